@@ -1,0 +1,2 @@
+// Entry point of the engine executable.
+int main() { return 0; }

@@ -1,0 +1,35 @@
+# Every library the engine uses comes from a Debian package (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+# The C++ build of Lua 5.1: a script error unwinds C++ frames, so destructors run.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(GTest REQUIRED)
+if(ENGINE_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+endif()
+
+find_path(XVIDCORE_INCLUDE_DIR xvid.h REQUIRED)
+find_library(XVIDCORE_LIBRARY xvidcore REQUIRED)
+add_library(Xvid::xvidcore UNKNOWN IMPORTED)
+set_target_properties(Xvid::xvidcore PROPERTIES
+  IMPORTED_LOCATION ${XVIDCORE_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${XVIDCORE_INCLUDE_DIR})
+
+find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)
+find_library(TOLUA_LIBRARY NAMES tolua++5.1 tolua++ REQUIRED)
+add_library(Tolua::tolua UNKNOWN IMPORTED)
+set_target_properties(Tolua::tolua PROPERTIES
+  IMPORTED_LOCATION ${TOLUA_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${TOLUA_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES PkgConfig::LUA)
+
+# What any part of the engine may link; kept in one list so that the engine
+# library, the tools and the tests agree.
+set(ENGINE_EXTERNAL_LIBS
+  PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::VORBISFILE PkgConfig::LUA
+  Tolua::tolua Xvid::xvidcore JPEG::JPEG ZLIB::ZLIB Threads::Threads)

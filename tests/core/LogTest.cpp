@@ -1,0 +1,98 @@
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/system/DebugOutput.h"
+
+namespace {
+
+std::vector<std::string> g_captured;
+void Capture(const char* text) { g_captured.emplace_back(text); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_path = std::filesystem::temp_directory_path() /
+             ("report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
+    std::filesystem::remove(m_path);
+    g_captured.clear();
+    m_previousSink = plat::SetDebugSink(Capture);
+  }
+  void TearDown() override {
+    plat::SetDebugSink(m_previousSink);
+    CLog::SetEnabled(false);
+    std::filesystem::remove(m_path);
+  }
+  std::filesystem::path m_path;
+  plat::DebugSink m_previousSink = nullptr;
+};
+
+TEST_F(LogTest, WritesNothingWhileTheLogFlagIsOff) {
+  CLog::SetEnabled(false);
+  CLog::Open(m_path.c_str(), true, true);
+  LogMessage("hello");
+  EXPECT_FALSE(std::filesystem::exists(m_path));
+  EXPECT_TRUE(g_captured.empty());
+}
+
+TEST_F(LogTest, EveryMessageEndsWithExactlyOneNewline) {
+  CLog::SetEnabled(true);
+  CLog::Open(m_path.c_str(), true, false);
+  const std::string banner = ReadFile(m_path);
+  LogMessage("with\n");
+  LogMessage("without");
+  LogMessage("%s", "");
+  LogMessage("");
+  LogMessage(nullptr);
+  EXPECT_EQ(ReadFile(m_path), banner + "with\nwithout\n\n");
+}
+
+TEST_F(LogTest, ReopeningTruncatesTheFile) {
+  CLog::SetEnabled(true);
+  CLog::Open(m_path.c_str(), true, false);
+  LogMessage("first run");
+  CLog::Open(m_path.c_str(), true, false);
+  LogMessage("second run");
+  const std::string content = ReadFile(m_path);
+  EXPECT_EQ(content.find("first run"), std::string::npos);
+  EXPECT_NE(content.find("second run\n"), std::string::npos);
+  EXPECT_EQ(content.rfind("//====", 0), 0u);
+}
+
+TEST_F(LogTest, DebuggerCopyComesWithItsOwnNewline) {
+  CLog::SetEnabled(true);
+  CLog::Open(nullptr, false, true);
+  LogMessage("abc");
+  EXPECT_EQ(g_captured, (std::vector<std::string>{"abc", "\n"}));
+}
+
+TEST(TraceStreamTest, SendsWholeLinesAndPiecesOf1023Characters) {
+  g_captured.clear();
+  const TraceCallback previous = SetTraceCallback(Capture);
+  TraceStream << 'a' << 'b' << '\n';
+  ASSERT_EQ(g_captured, (std::vector<std::string>{"ab\n"}));
+  g_captured.clear();
+  TraceStream << std::string(1030, 'x');
+  ASSERT_EQ(g_captured.size(), 1u);
+  EXPECT_EQ(g_captured[0], std::string(1023, 'x'));
+  TraceStream << '\n';
+  EXPECT_EQ(g_captured.back(), std::string(7, 'x') + "\n");
+  SetTraceCallback(previous);
+}
+
+}  // namespace
