@@ -50,6 +50,7 @@ bool LoadFakeLevel(const std::string& file, std::string& name, CLevel*& level) {
   const size_t dot = file.find(".lvl");
   if (dot == std::string::npos) return false;
   name = file.substr(0, dot);
+  Calls().push_back("load " + name);
   level = new FakeLevel(name, file);
   return true;
 }
