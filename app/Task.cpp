@@ -166,4 +166,5 @@ void CTask::ResetScheduler() {
   scheduler.loopStart = 0.0;
   scheduler.now = 0.0;
   scheduler.running = false;
+  scheduler.visiting = nullptr;
 }
