@@ -27,6 +27,3 @@ void CCore::PlaceSceneCamera() {}
 
 // Rebuilds the display with the current options. Waits for the display.
 void CCore::ResetDisplay() {}
-
-// Posts the quit message. Waits for the platform message queue.
-void CCore::PostQuitMessage() {}

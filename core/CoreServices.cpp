@@ -5,6 +5,7 @@
 
 #include "core/CoreObject.h"
 #include "core/Log.h"
+#include "platform/system/Messages.h"
 #include "platform/system/Paths.h"
 #include "save/PrintManager.h"
 #include "scene/Interface.h"
@@ -269,6 +270,9 @@ void CCore::OnItemEvent(int /*scriptHandle*/, const std::string& /*item*/, const
                         void* /*data*/, int value) {
   if (event == "SetCursor") SetCursor(value);
 }
+
+// The input task sees the quit message and ends the application.
+void CCore::PostQuitMessage() { plat::PostQuitMessage(0); }
 
 // ---- Sound managers ----
 

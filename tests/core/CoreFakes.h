@@ -120,7 +120,7 @@ class FakeScene : public TQuietScriptObject<CScene> {
 
 class FakeDecor : public CDecor {
  public:
-  explicit FakeDecor(std::string name) : m_name(std::move(name)), scene("scene") {}
+  explicit FakeDecor(std::string name) : scene("scene"), m_name(std::move(name)) {}
   const std::string& GetName() const override { return m_name; }
   bool IsActive() const override { return active; }
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }

@@ -2,6 +2,7 @@
 
 #include "CoreFakes.h"
 #include "core/RandomInt.h"
+#include "platform/system/Messages.h"
 #include "platform/system/Random.h"
 #include "save/PrintManager.h"
 #include "scene/Menu.h"
@@ -256,6 +257,15 @@ TEST_F(CoreServicesTest, MaskAndPrintManagerReportFailuresAndLeaveNothing) {
   EXPECT_EQ(Calls(), (Strings{"tga:release", "tga:create Mask other.tga 4294902015"}));
   CTgaItem::SetFactory(nullptr);
   CPrintManager::SetFactory(nullptr);
+}
+
+TEST_F(CoreServicesTest, PostQuitMessagePostsQuitWithCodeZero) {
+  plat::ClearMessages();
+  Core().PostQuitMessage();
+  const std::optional<plat::Message> message = plat::PollMessage();
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->type, plat::MessageType::Quit);
+  EXPECT_EQ(message->param, 0);
 }
 
 TEST(RandomInt, StaysWithinZeroToN) {
