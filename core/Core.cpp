@@ -181,6 +181,7 @@ void CCore::SetGameVersion(int major, int minor, int revision) {
 bool CCore::Destroy() {
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
+    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
   }

@@ -260,6 +260,13 @@ class CCore {
   int GetSkippedFlips() const { return m_skippedFlips; }
   void SetGameVersion(int major, int minor, int revision);
   int GetGameTimeMs() const { return m_gameTimeMs; }
+  // Set as the last step of the game's start routine.
+  void SetGameStarted(bool started) { m_gameStarted = started; }
+  bool IsGameStarted() const { return m_gameStarted; }
+  // The texts that name the item under the mouse in this frame and in the
+  // previous one, shared by zones, sprite-world items and scenes.
+  std::string& GetHoverKey() { return m_hoverKey; }
+  std::string& GetLastHoverKey() { return m_lastHoverKey; }
 
   // Mouse buttons of this frame and of the previous one, written by the
   // game's input latch; an item that acts on a click clears the current flag.
@@ -361,12 +368,14 @@ class CCore {
   float m_pendingFieldOfView = 0.0f;
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
+  bool m_gameStarted = false;
   CScriptManager* m_scriptManager = nullptr;
   std::vector<CItem*> m_items;  // owned
   CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
   CItem* m_cursorItem = nullptr;
   float m_cursorItemX = 0.0f;
   float m_cursorItemY = 0.0f;
+  std::string m_hoverKey, m_lastHoverKey;
   std::vector<CCoreCommand> m_commands;
   size_t m_resumeIndex = 0;
   // Modules queued for start, by the handle their command carries.
