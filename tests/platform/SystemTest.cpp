@@ -20,13 +20,18 @@ TEST(TimeTest, ClockNeverGoesBackAndSleepCanBeSwitchedOff) {
   plat::SetSleepEnabled(true);
 }
 
-TEST(TimeTest, ExecutableDirCanBeOverriddenAndRestored) {
+TEST(TimeTest, ExecutableAndCurrentDirCanBeOverriddenAndRestored) {
   const auto real = plat::ExecutableDir();
   EXPECT_TRUE(std::filesystem::exists(real / "platform_tests"));
   plat::SetExecutableDirForTests("/tmp/somewhere");
   EXPECT_EQ(plat::ExecutableDir(), "/tmp/somewhere");
   plat::SetExecutableDirForTests({});
   EXPECT_EQ(plat::ExecutableDir(), real);
+
+  EXPECT_EQ(plat::CurrentDir(), std::filesystem::current_path());
+  plat::SetCurrentDirForTests("/tmp/elsewhere");
+  EXPECT_EQ(plat::CurrentDir(), "/tmp/elsewhere");
+  plat::SetCurrentDirForTests({});
 }
 
 TEST(RandomTest, FollowsTheClassicRuntimeSequence) {
