@@ -23,8 +23,11 @@ class CScriptManager;
 //   uint8_t                 a number                         the low 8 bits of the int
 //   const char*             a string or nil                  the characters, null for nil
 //   void*                   any userdata or nil              the pointer
-//   bool                    a number, boolean or nil         true for non-zero numbers and true
+//   bool                    a number or nil                  true for non-zero numbers
 //   CItem* (any ScriptType) a value of that type or nil      the object, null for nil
+//
+// A 5.1 boolean is taken as the 4.0 value a comparison gave: true as the
+// number 1, false as nil.
 //
 // A leading `CScriptManager&` parameter receives the manager that opened the
 // state. Every argument must be present, and no argument may follow the last;
@@ -47,14 +50,25 @@ inline int TruncateToInt(double value) {
   return static_cast<int>(value);
 }
 
+// The type of the value at `i` as Lua 4.0 saw it (booleans as 1 or nil).
+inline int Lua40Type(lua_State* L, int i) {
+  const int type = lua_type(L, i);
+  if (type != LUA_TBOOLEAN) return type;
+  return lua_toboolean(L, i) ? LUA_TNUMBER : LUA_TNIL;
+}
+
+inline double Lua40Number(lua_State* L, int i) {
+  return lua_type(L, i) == LUA_TBOOLEAN ? 1.0 : lua_tonumber(L, i);
+}
+
 template <typename T, typename = void>
 struct Arg;
 
 template <>
 struct Arg<int> {
   static constexpr const char* kExpected = "number";
-  static bool Check(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
-  static int Get(lua_State* L, int i) { return TruncateToInt(lua_tonumber(L, i)); }
+  static bool Check(lua_State* L, int i) { return Lua40Type(L, i) == LUA_TNUMBER; }
+  static int Get(lua_State* L, int i) { return TruncateToInt(Lua40Number(L, i)); }
 };
 template <>
 struct Arg<uint8_t> : Arg<int> {
@@ -62,22 +76,22 @@ struct Arg<uint8_t> : Arg<int> {
 };
 template <>
 struct Arg<float> : Arg<int> {
-  static float Get(lua_State* L, int i) { return static_cast<float>(lua_tonumber(L, i)); }
+  static float Get(lua_State* L, int i) { return static_cast<float>(Lua40Number(L, i)); }
 };
 template <>
 struct Arg<double> : Arg<int> {
-  static double Get(lua_State* L, int i) { return lua_tonumber(L, i); }
+  static double Get(lua_State* L, int i) { return Lua40Number(L, i); }
 };
 template <>
 struct Arg<const char*> {
   static constexpr const char* kExpected = "string";
-  static bool Check(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TNIL; }
+  static bool Check(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING || Lua40Type(L, i) == LUA_TNIL; }
   static const char* Get(lua_State* L, int i) { return lua_tostring(L, i); }
 };
 template <>
 struct Arg<void*> {
   static constexpr const char* kExpected = "userdata";
-  static bool Check(lua_State* L, int i) { return lua_isuserdata(L, i) || lua_type(L, i) == LUA_TNIL; }
+  static bool Check(lua_State* L, int i) { return lua_isuserdata(L, i) || Lua40Type(L, i) == LUA_TNIL; }
   static void* Get(lua_State* L, int i) {
     if (lua_islightuserdata(L, i)) return lua_touserdata(L, i);
     for (int type = 0; type < kScriptTypeCount; ++type) {
@@ -90,19 +104,16 @@ template <>
 struct Arg<bool> {
   static constexpr const char* kExpected = "bool";
   static bool Check(lua_State* L, int i) {
-    const int type = lua_type(L, i);
-    return type == LUA_TNUMBER || type == LUA_TBOOLEAN || type == LUA_TNIL;
+    const int type = Lua40Type(L, i);
+    return type == LUA_TNUMBER || type == LUA_TNIL;
   }
-  static bool Get(lua_State* L, int i) {
-    if (lua_type(L, i) == LUA_TBOOLEAN) return lua_toboolean(L, i) != 0;
-    return lua_type(L, i) == LUA_TNUMBER && lua_tonumber(L, i) != 0;
-  }
+  static bool Get(lua_State* L, int i) { return Lua40Type(L, i) == LUA_TNUMBER && Lua40Number(L, i) != 0; }
 };
 template <typename T>
 struct Arg<T*, std::void_t<decltype(ScriptTypeOf<T>::value)>> {
   static constexpr ScriptType kType = ScriptTypeOf<T>::value;
   static inline const char* const kExpected = ScriptTypeName(kType);
-  static bool Check(lua_State* L, int i) { return lua_type(L, i) == LUA_TNIL || IsScriptObject(L, i, kType); }
+  static bool Check(lua_State* L, int i) { return Lua40Type(L, i) == LUA_TNIL || IsScriptObject(L, i, kType); }
   static T* Get(lua_State* L, int i) { return static_cast<T*>(ToScriptObject(L, i, kType)); }
 };
 
