@@ -13,6 +13,7 @@
 #include "save/PrintManager.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "script/ScriptManager.h"
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
@@ -66,6 +67,7 @@ CCore::CCore() : m_curLevel(m_levels.end()) {
   value = plat::GetProfileString(kOptionSection, "bFullScreen", "", m_configPath);
   m_fullScreen = IntegerValue(value) != 0;
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
+  MakeScriptManager();
 }
 
 CCore::~CCore() {
@@ -173,9 +175,7 @@ void CCore::SetSaveManager(CSaveManager* saveManager) {
 }
 
 void CCore::SetGameVersion(int major, int minor, int revision) {
-  m_gameVersion[0] = major;
-  m_gameVersion[1] = minor;
-  m_gameVersion[2] = revision;
+  m_gameVersion = {major, minor, revision};
 }
 
 bool CCore::Destroy() {
@@ -205,6 +205,7 @@ bool CCore::Destroy() {
   m_saveManager = nullptr;
   DestroyMask();
   FreeTabCursor();
+  m_scriptManager->Close();
   DestroyPrintManager();
 
   // A current interface other than the main one belongs to the module that

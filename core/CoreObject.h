@@ -21,6 +21,7 @@ class CMenu;
 class CPrintManager;
 class CSaveManager;
 class CScene;
+class CScriptHost;
 class CScriptManager;
 class CScriptObject;
 class CSoundManagerEx;
@@ -252,13 +253,14 @@ class CCore {
   int GetQuality() const { return m_quality; }
   const std::string& GetDataRoot() const { return m_dataRoot; }
   const std::filesystem::path& GetConfigPath() const { return m_configPath; }
-  CScriptManager* GetScriptManager() const { return m_scriptManager; }
+  CScriptManager* GetScriptManager() const { return m_scriptManager.get(); }
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
   void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
   bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
   void SetSkippedFlips(int count) { m_skippedFlips = count; }
   int GetSkippedFlips() const { return m_skippedFlips; }
   void SetGameVersion(int major, int minor, int revision);
+  std::array<int, 3> GetGameVersion() const { return m_gameVersion; }
   int GetGameTimeMs() const { return m_gameTimeMs; }
   // Set as the last step of the game's start routine.
   void SetGameStarted(bool started) { m_gameStarted = started; }
@@ -296,6 +298,7 @@ class CCore {
   void ApplyPendingView();
   void ResetDisplay();
   void DeleteItems();
+  void MakeScriptManager();
   // Links to the script layer and the 3D scene.
   void RestoreWarpState();
   void RestoreOrientation();
@@ -369,7 +372,9 @@ class CCore {
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
   bool m_gameStarted = false;
-  CScriptManager* m_scriptManager = nullptr;
+  // The script layer reaches the core through the host.
+  std::shared_ptr<CScriptHost> m_scriptHost;
+  std::unique_ptr<CScriptManager> m_scriptManager;
   std::vector<CItem*> m_items;  // owned
   CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
   CItem* m_cursorItem = nullptr;
@@ -381,7 +386,7 @@ class CCore {
   // Modules queued for start, by the handle their command carries.
   std::map<uint64_t, CScriptObject*> m_queuedModules;  // owned
   uint64_t m_nextModuleHandle = 1;
-  int m_gameVersion[3] = {0, 0, 0};
+  std::array<int, 3> m_gameVersion{};
   int m_skippedFlips = 0;
   int m_language = 0;
   int m_codePage = 1252;
