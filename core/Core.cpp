@@ -163,6 +163,16 @@ void CCore::ReadDisplayOptions() {
   m_use32BitsScreen = value == "1";
 }
 
+CScratchTexture& CCore::GetScratchTexture(int size) {
+  switch (size) {
+    case 16: return m_scratchTextures[0];
+    case 32: return m_scratchTextures[1];
+    case 64: return m_scratchTextures[2];
+    case 128: return m_scratchTextures[3];
+    default: return m_scratchTextures[4];
+  }
+}
+
 void CCore::SetMainInterface(CInterface* interface) {
   if (m_mainInterface != nullptr && m_mainInterface != interface) delete m_mainInterface;
   m_mainInterface = interface;

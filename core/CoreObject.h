@@ -12,6 +12,7 @@
 #include "core/Core.h"
 #include "core/CoreCommand.h"
 #include "core/CursorState.h"
+#include "core/ScratchTexture.h"
 
 class CDecor;
 class CInterface;
@@ -230,6 +231,10 @@ class CCore {
   bool StopAllSounds();
   void PostQuitMessage();
 
+  // The scratch texture of 16, 32, 64 or 128 pixels; any other size gives
+  // the 256-pixel one.
+  CScratchTexture& GetScratchTexture(int size);
+
   // ---- Video ----
   bool IsVideoPlaying() const { return m_videoPlaying; }
   CVideoItem* GetVideoItem() const { return m_videoItem; }
@@ -315,6 +320,7 @@ class CCore {
   bool m_useHardware = false;
   bool m_use32BitsSprites = false;
   bool m_softBilinear = false;
+  std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
   bool m_use32BitsScreen = false;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;
