@@ -33,8 +33,11 @@ void CopyKeyed(CSurface& destination, const CSurface& source, const CKeyedSpan& 
     const uint8_t* from = source.Row(span.sourceTop + y) + span.sourceLeft * Bytes;
     uint8_t* to = destination.Row(span.destinationTop + y) + span.destinationLeft * Bytes;
     for (int x = 0; x < span.width; ++x) {
+      // Writing the old value back under the key keeps the loop free of
+      // branches, so it vectorises; the destination ends the same.
       const uint32_t pixel = ReadPixel<Bytes>(from + x * Bytes);
-      if (pixel != key) WritePixel<Bytes>(to + x * Bytes, pixel);
+      const uint32_t kept = ReadPixel<Bytes>(to + x * Bytes);
+      WritePixel<Bytes>(to + x * Bytes, pixel == key ? kept : pixel);
     }
   }
 }
