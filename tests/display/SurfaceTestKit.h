@@ -20,6 +20,7 @@ class CSpySurface : public CSurface {
     Set(w, h, pixelFormat, rowPitch, 0, 1);
     m_rowBytes = static_cast<size_t>(std::abs(pitch)) * BytesPerPixel();
     m_memory.assign(m_rowBytes * (h + 2), kGuard);
+    if (m_rowBytes == 0) return;  // formats below a byte per pixel hold nothing
     for (uint32_t y = 0; y < h; ++y) std::memset(RowStart(y), 0, w * BytesPerPixel());
   }
 
@@ -38,11 +39,13 @@ class CSpySurface : public CSurface {
   // Pixel (x, y) read or written without the lock protocol.
   uint32_t Get(int x, int y) const {
     uint32_t value = 0;
+    if (m_rowBytes == 0) return value;
     std::memcpy(&value, RowStart(y) + x * BytesPerPixel(), BytesPerPixel());
     return value;
   }
   void Put(int x, int y, uint32_t value) { std::memcpy(RowStart(y) + x * BytesPerPixel(), &value, BytesPerPixel()); }
   void FillWith(uint32_t value) {
+    if (m_rowBytes == 0) return;
     for (uint32_t y = 0; y < height; ++y)
       for (uint32_t x = 0; x < width; ++x) Put(x, y, value);
   }
