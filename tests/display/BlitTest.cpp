@@ -90,6 +90,19 @@ TEST(ConvertSurface, ConvertsEveryRgbPairOverTheCommonArea) {
   }
 }
 
+TEST(ConvertSurface, LocksAndUnlocksDestinationThenSourceThenPalette) {
+  CSpySurface palette(256, 1, CPixelFormat(PIXEL_X8R8G8B8), 256);
+  CPair pair(PIXEL_PALETTE8, PIXEL_X8R8G8B8, 1);
+  CopySurfacePalette(pair.destination, pair.source, palette);
+  EXPECT_LT(pair.destination.lockTurn, pair.source.lockTurn);
+  EXPECT_LT(pair.source.lockTurn, palette.lockTurn);
+  EXPECT_LT(palette.lockTurn, pair.destination.unlockTurn);
+  EXPECT_LT(pair.destination.unlockTurn, pair.source.unlockTurn);
+  EXPECT_LT(pair.source.unlockTurn, palette.unlockTurn);
+  EXPECT_EQ(palette.flagsAtLock, SURFACE_LOCK_READ);
+  EXPECT_EQ(palette.flagsAtUnlock, 0u);
+}
+
 TEST(ConvertSurface, ColourKeyClearsMatchingPixelsUnlessTheSourceHasAlpha) {
   CPair keyed(PIXEL_R5G6B5, PIXEL_A8R8G8B8, 0x1234);
   keyed.source.Put(1, 1, 0xF81F);

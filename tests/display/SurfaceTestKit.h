@@ -26,12 +26,14 @@ class CSpySurface : public CSurface {
 
   void Lock(int level) override {
     ++locks;
+    lockTurn = ++Turn();
     lastLevel = level;
     flagsAtLock = flags;
     pixels = RowStart(0);
   }
   void Unlock() override {
     ++unlocks;
+    unlockTurn = ++Turn();
     flagsAtUnlock = flags;
     pixels = nullptr;
   }
@@ -67,8 +69,16 @@ class CSpySurface : public CSurface {
   int lastLevel = -1;
   uint32_t flagsAtLock = 0;
   uint32_t flagsAtUnlock = 0;
+  // When the last Lock and Unlock happened, counted over all spy surfaces.
+  int lockTurn = 0;
+  int unlockTurn = 0;
 
  private:
+  static int& Turn() {
+    static int turn = 0;
+    return turn;
+  }
+
   // Memory rows: guard, image rows in memory order, guard.
   uint8_t* RowStart(int y) const {
     const size_t memoryRow = pitch < 0 ? height - y : y + 1;
