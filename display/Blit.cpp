@@ -1,7 +1,6 @@
 #include "display/Blit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "display/PixelAccess.h"
