@@ -130,11 +130,13 @@ void CCore::ReadStartOptions() {
       m_charSet = language.charSet;
     }
   }
+  m_fileManager.SetLanguage(m_language);
 
   // dataset 0, 1, 2 is low, medium, high quality (1 to 3); a missing key is
   // low, and values beyond the three are held to the nearest quality.
   GetMemoVar("dataset", value);
   m_quality = std::clamp(IntegerValue(value) + 1, 1, 3);
+  m_fileManager.SetQuality(m_quality);
 
   GetMemoVar("bCenterMouse", value);
   m_centerViewAllowed = value == "1";
@@ -215,7 +217,9 @@ bool CCore::Destroy() {
   m_saveManager = nullptr;
   DestroyMask();
   FreeTabCursor();
+  m_textTable.Clear();
   m_scriptManager->Close();
+  m_fileManager.Reset();
   DestroyPrintManager();
 
   // A current interface other than the main one belongs to the module that

@@ -13,6 +13,8 @@
 #include "core/CoreCommand.h"
 #include "core/CursorState.h"
 #include "core/ScratchTexture.h"
+#include "files/FileManager.h"
+#include "files/TextTable.h"
 
 class CDecor;
 class CInterface;
@@ -64,8 +66,9 @@ class CCore {
   bool SetSectionMemoVar(std::string_view section, std::string_view key, std::string_view text);
   bool GetMemoVar(std::string_view key, std::string& out) const;
   bool SetMemoVar(std::string_view key, std::string_view text);
-  // LOG (the engine log), LOC (language), dataset (quality) and
-  // bCenterMouse, read when the core is created.
+  // LOG (the engine log), LOC (language, also the file manager's language
+  // folder), dataset (the file manager's quality) and bCenterMouse, read when
+  // the core is created.
   void ReadStartOptions();
   // bScreenResolution, bUseHardware, bSoftBilinear, bUse32BitsSprites and
   // bUse32BitsScreen, read whenever the display is opened.
@@ -259,6 +262,8 @@ class CCore {
   const std::string& GetDataRoot() const { return m_dataRoot; }
   const std::filesystem::path& GetConfigPath() const { return m_configPath; }
   CScriptManager* GetScriptManager() const { return m_scriptManager.get(); }
+  CFileManager& GetFileManager() { return m_fileManager; }
+  CTextTable& GetTextTable() { return m_textTable; }
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
   void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
   bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
@@ -381,6 +386,8 @@ class CCore {
   // The script layer reaches the core through the host.
   std::shared_ptr<CScriptHost> m_scriptHost;
   std::unique_ptr<CScriptManager> m_scriptManager;
+  CTextTable m_textTable;
+  CFileManager m_fileManager;
   std::vector<CItem*> m_items;  // owned
   CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
   CItem* m_cursorItem = nullptr;

@@ -1,9 +1,12 @@
 // What the script layer asks of the engine, answered by the core.
+#include <iterator>
 #include <memory>
 
 #include "core/CoreObject.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
+#include "script/ScriptFileSource.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptManager.h"
 
@@ -13,9 +16,21 @@ class CCoreScriptHost : public CScriptHost {
  public:
   explicit CCoreScriptHost(CCore& core) : m_core(core) {}
 
-  // Script files come through the file manager (or, in development mode,
-  // from its data folder); until it is there no script can be read.
-  std::optional<ScriptFile> LoadScriptFile(std::string_view) override { return std::nullopt; }
+  // Development mode reads loose files under the data folder; otherwise the
+  // file manager finds the name in its archives, patch or loose files.
+  std::optional<ScriptFile> LoadScriptFile(std::string_view name) override {
+    const std::string dataDir = GetDataDir();
+    if (m_core.IsDevMode()) return ReadDevModeScript(DataFolder(), dataDir, name);
+    const std::string file(name);
+    std::unique_ptr<std::istream> in =
+        m_core.GetFileManager().OpenStream(file.c_str(), std::ios::in | std::ios::binary);
+    if (in == nullptr) return std::nullopt;
+    ScriptFile script;
+    script.path = file;
+    script.bytes.assign(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
+    if (in->bad()) return std::nullopt;
+    return script;
+  }
 
   void OnItemEvent(const ScriptEvent& event) override {
     m_core.OnItemEvent(event.scriptHandle, event.itemName, event.eventName, event.data, event.value);
@@ -42,11 +57,10 @@ class CCoreScriptHost : public CScriptHost {
   int Rand() override { return plat::SharedRandom().Next(); }
   void SeedRand(uint32_t seed) override { plat::SharedRandom().Seed(seed); }
 
-  std::string GetDataDir() override {
-    const std::string& root = m_core.GetDataRoot();
-    return root.empty() || root.back() == '\\' || root.back() == '/' ? root : root + "\\";
+  std::string GetDataDir() override { return m_core.GetFileManager().GetDataDir(); }
+  bool FileExists(std::string_view name) override {
+    return plat::ResolvePath(DataFolder(), name).has_value();
   }
-  bool FileExists(std::string_view) override { return false; }
 
   std::string GetConfigValue(std::string_view section, std::string_view key) override {
     std::string value;
@@ -71,6 +85,15 @@ class CCoreScriptHost : public CScriptHost {
   bool IsSequenceRunning() override { return false; }
 
  private:
+  // The file manager's data folder as a path of this system.
+  std::filesystem::path DataFolder() const {
+    std::string text = m_core.GetFileManager().GetDataDir();
+    for (char& c : text) {
+      if (c == '\\') c = '/';
+    }
+    return text.empty() ? std::filesystem::path(".") : std::filesystem::path(text);
+  }
+
   CCore& m_core;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
+#include "script/ScriptManager.h"
 
 namespace coretest {
 namespace {
@@ -37,6 +38,33 @@ TEST_F(ScriptObjectTest, CreateWithoutScriptTakesTheCoreScreenOnce) {
   EXPECT_FALSE(object.IsEndRequested());
   object.End();  // twice is harmless
   EXPECT_EQ(object.GetScriptHandle(), -1);
+}
+
+TEST_F(ScriptObjectTest, CreateLoadsTheScriptUnderANewHandleAndEndUnloadsIt) {
+  WriteConfig("[OPTION]\nDEVMODE=1\n");
+  MakeCore();
+  std::filesystem::create_directories(m_folder / "CMN" / "CMN" / "scp");
+  std::ofstream(m_folder / "CMN" / "CMN" / "scp" / "Journal.scp") << "JOURNAL = {}\nfunction JOURNAL.UnInitialize() end\n";
+  Core().GetFileManager().SetDataDir(m_folder.string().c_str());
+  ASSERT_TRUE(Core().GetScriptManager()->Create(nullptr));
+
+  FakeModule first("first"), second("second");
+  ASSERT_TRUE(first.Create("Journal", "scp\\Journal.scp", 100.0f));
+  ASSERT_TRUE(second.Create("Journal", "scp\\Journal.scp", 100.0f));
+  EXPECT_NE(first.GetScriptHandle(), -1);
+  EXPECT_NE(first.GetScriptHandle(), second.GetScriptHandle());
+  EXPECT_EQ(first.GetScriptManager(), Core().GetScriptManager());
+  EXPECT_NE(Core().GetScriptManager()->GetScript(first.GetScriptHandle()), nullptr);
+
+  const int handle = first.GetScriptHandle();
+  first.End();
+  EXPECT_EQ(Core().GetScriptManager()->GetScript(handle), nullptr);
+  EXPECT_EQ(first.GetScriptHandle(), handle) << "the handle keeps its value";
+  EXPECT_EQ(first.GetScriptManager(), nullptr);
+
+  FakeModule missing("missing");
+  EXPECT_FALSE(missing.Create("Gone", "scp\\Gone.scp", 100.0f));
+  EXPECT_NE(missing.GetScriptHandle(), -1) << "the handle stays set";
 }
 
 }  // namespace
