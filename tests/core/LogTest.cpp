@@ -50,6 +50,13 @@ TEST_F(LogTest, WritesNothingWhileTheLogFlagIsOff) {
   EXPECT_TRUE(g_captured.empty());
 }
 
+TEST_F(LogTest, OpeningWhileTheLogFlagIsOffLeavesAnOldFileAlone) {
+  std::ofstream(m_path) << "previous run\n";
+  CLog::SetEnabled(false);
+  CLog::Open(m_path.c_str(), true, true);
+  EXPECT_EQ(ReadFile(m_path), "previous run\n");
+}
+
 TEST_F(LogTest, EveryMessageEndsWithExactlyOneNewline) {
   CLog::SetEnabled(true);
   CLog::Open(m_path.c_str(), true, false);
@@ -57,7 +64,8 @@ TEST_F(LogTest, EveryMessageEndsWithExactlyOneNewline) {
   LogMessage("with\n");
   LogMessage("without");
   LogMessage("%s", "");
-  LogMessage("");
+  const char* emptyFormat = "";
+  LogMessage(emptyFormat, 0);
   LogMessage(nullptr);
   EXPECT_EQ(ReadFile(m_path), banner + "with\nwithout\n\n");
 }
@@ -78,7 +86,24 @@ TEST_F(LogTest, DebuggerCopyComesWithItsOwnNewline) {
   CLog::SetEnabled(true);
   CLog::Open(nullptr, false, true);
   LogMessage("abc");
-  EXPECT_EQ(g_captured, (std::vector<std::string>{"abc", "\n"}));
+  LogMessage("%d\n", 12);
+  EXPECT_EQ(g_captured, (std::vector<std::string>{"abc", "\n", "12\n"}));
+}
+
+TEST(TraceTest, CutsTextsTo511CharactersAndFallsBackToTheDebugger) {
+  g_captured.clear();
+  const TraceCallback previous = SetTraceCallback(Capture);
+  EXPECT_EQ(GetTraceCallback(), Capture);
+  Trace("%s-%d", std::string(600, 'y').c_str(), 7);
+  ASSERT_EQ(g_captured.size(), 1u);
+  EXPECT_EQ(g_captured[0], std::string(511, 'y'));
+
+  const plat::DebugSink previousSink = plat::SetDebugSink(Capture);
+  EXPECT_EQ(SetTraceCallback(nullptr), Capture);
+  Trace("to the debugger %d", 1);
+  EXPECT_EQ(g_captured.back(), "to the debugger 1");
+  plat::SetDebugSink(previousSink);
+  SetTraceCallback(previous);
 }
 
 TEST(TraceStreamTest, SendsWholeLinesAndPiecesOf1023Characters) {

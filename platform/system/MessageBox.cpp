@@ -1,0 +1,87 @@
+#include "platform/system/MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+namespace {
+
+std::mutex g_mutex;
+MessageBoxResponder g_responder;
+
+// True when SDL's video is initialised on a driver that can show windows.
+bool HasWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+struct Button {
+  MessageAnswer answer;
+  const char* label;
+};
+
+std::vector<Button> ButtonsOf(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::OkCancel:
+      return {{MessageAnswer::Ok, "OK"}, {MessageAnswer::Cancel, "Cancel"}};
+    case MessageButtons::RetryCancel:
+      return {{MessageAnswer::Retry, "Retry"}, {MessageAnswer::Cancel, "Cancel"}};
+    case MessageButtons::Ok:
+      break;
+  }
+  return {{MessageAnswer::Ok, "OK"}};
+}
+
+std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::string& caption,
+                                         MessageButtons buttons) {
+  const std::vector<Button> choices = ButtonsOf(buttons);
+  std::vector<SDL_MessageBoxButtonData> data;
+  for (size_t i = 0; i < choices.size(); ++i) {
+    Uint32 flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (choices[i].answer == MessageAnswer::Cancel) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    data.push_back({flags, static_cast<int>(i), choices[i].label});
+  }
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(),
+                               static_cast<int>(data.size()), data.data(), nullptr};
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return std::nullopt;
+  return choices[static_cast<size_t>(pressed)].answer;
+}
+
+}  // namespace
+
+MessageAnswer HeadlessAnswer(MessageButtons buttons) {
+  return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+}
+
+MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageButtons buttons) {
+  MessageBoxResponder responder;
+  {
+    std::lock_guard lock(g_mutex);
+    responder = g_responder;
+  }
+  if (responder) return responder(text, caption, buttons);
+
+  const std::string textCopy(text);
+  const std::string captionCopy(caption);
+  if (HasWindowSystem()) {
+    if (auto answer = ShowWithSdl(textCopy, captionCopy, buttons)) return *answer;
+  }
+  std::fprintf(stderr, "%s: %s\n", captionCopy.c_str(), textCopy.c_str());
+  return HeadlessAnswer(buttons);
+}
+
+void SetMessageBoxResponder(MessageBoxResponder responder) {
+  std::lock_guard lock(g_mutex);
+  g_responder = std::move(responder);
+}
+
+}  // namespace plat

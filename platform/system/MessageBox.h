@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+// A modal message box for the few places that must ask the player before a
+// window exists (a missing disc at start-up, a library version mismatch).
+namespace plat {
+
+enum class MessageButtons { Ok, OkCancel, RetryCancel };
+enum class MessageAnswer { Ok, Cancel, Retry };
+
+using MessageBoxResponder =
+    std::function<MessageAnswer(std::string_view text, std::string_view caption, MessageButtons buttons)>;
+
+// Shows the box through SDL when a window system is up; otherwise writes the
+// text to standard error and returns HeadlessAnswer(buttons). A responder set
+// by SetMessageBoxResponder answers instead of either.
+MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageButtons buttons);
+
+// With nobody to answer, the answer that stops waiting: Ok for a lone OK
+// button, Cancel otherwise (answering Retry or OK would ask again forever).
+MessageAnswer HeadlessAnswer(MessageButtons buttons);
+
+// Scripts the answers (tests); an empty function restores the real box.
+void SetMessageBoxResponder(MessageBoxResponder responder);
+
+}  // namespace plat

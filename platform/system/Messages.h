@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+union SDL_Event;
+
+// The application's message queue: the quit request, posted from anywhere
+// (a script, the window's close button, a cancelled disc prompt) and polled
+// by the input task once per pass.
+namespace plat {
+
+enum class MessageType { Quit };
+
+struct Message {
+  MessageType type;
+  int param;  // Quit: the exit code
+};
+
+void PostQuitMessage(int exitCode);
+
+// Pumps the window system's events when SDL runs (its quit event becomes a
+// quit message; every event goes to the event listener), then takes the
+// oldest message.
+std::optional<Message> PollMessage();
+
+// Receives every SDL event the pump reads (the window and input layers).
+using EventListener = std::function<void(const SDL_Event&)>;
+void SetEventListener(EventListener listener);
+
+// Drops every queued message (tests).
+void ClearMessages();
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Names as the engine and its data write them: '\' or '/' separated, in any
+// letter case. On Linux each component is matched against the real files
+// ignoring ASCII case, and a name is always kept under the folder it is
+// resolved in.
+namespace plat {
+
+// Resolves `name` under `root`: each component is matched ignoring case, "."
+// is skipped and ".." steps back one component. Leading separators are taken
+// relative to root (data names such as "\Save.tmp" are appended to folders).
+// nullopt when a component is absent, when ".." would climb above root, or
+// when the name carries a drive ("C:...").
+std::optional<std::filesystem::path> ResolvePath(const std::filesystem::path& root,
+                                                 std::string_view name);
+
+// As ResolvePath, for a file about to be created: every folder must exist,
+// the last component may not (an existing one is matched ignoring case, a
+// new one is spelt as given).
+std::optional<std::filesystem::path> ResolvePathForWrite(const std::filesystem::path& root,
+                                                         std::string_view name);
+
+std::string ToUpperAscii(std::string_view text);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Orders as the C runtime's case-blind compare: both sides lower-cased.
+int CompareNoCase(std::string_view a, std::string_view b);
+
+// A path cut into its four parts, the way the C runtime splits it: drive
+// ("C:"), directory up to and including the last separator, base name, and
+// extension with its dot.
+struct SplitPathParts {
+  std::string drive;
+  std::string dir;
+  std::string name;
+  std::string ext;
+};
+SplitPathParts SplitPath(std::string_view path);
+
+}  // namespace plat

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Profile (ini) files: "[section]" lines, then "key=value" lines. Section and
+// key names are matched ignoring ASCII case; names and values are trimmed of
+// blanks and one pair of enclosing quotes is removed from a value. Files with
+// CRLF or LF line ends are both read; the file is read on every call, so a
+// write is seen by the next read at once.
+namespace plat {
+
+// Longest value a read returns, as the fixed 260-byte buffers of the callers.
+inline constexpr size_t kProfileValueMax = 259;
+
+// The value of `key` in `section` of `file`, or `defaultValue` when the file,
+// the section or the key is missing. Both are cut to kProfileValueMax.
+std::string GetProfileString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue, const std::filesystem::path& file);
+
+// Sets `key` of `section` to `value` (empty allowed), creating the file, the
+// section or the key as needed and keeping every other line as it was.
+// False when the file cannot be written (read-only file or folder).
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::filesystem::path& file);
+
+}  // namespace plat

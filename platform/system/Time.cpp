@@ -1,0 +1,50 @@
+#include "platform/system/Time.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace plat {
+namespace {
+
+std::atomic<bool> g_sleepEnabled{true};
+std::mutex g_dirMutex;
+std::filesystem::path g_dirOverride;
+
+std::chrono::steady_clock::duration SinceEpoch() {
+  return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+}  // namespace
+
+double ClockSeconds() { return std::chrono::duration<double>(SinceEpoch()).count(); }
+
+uint32_t TimeMilliseconds() {
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(SinceEpoch()).count());
+}
+
+void Sleep(uint32_t milliseconds) {
+  if (g_sleepEnabled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void SetSleepEnabled(bool enabled) { g_sleepEnabled.store(enabled); }
+
+std::filesystem::path ExecutableDir() {
+  {
+    std::lock_guard lock(g_dirMutex);
+    if (!g_dirOverride.empty()) return g_dirOverride;
+  }
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error);
+  return exe.parent_path();
+}
+
+void SetExecutableDirForTests(const std::filesystem::path& folder) {
+  std::lock_guard lock(g_dirMutex);
+  g_dirOverride = folder;
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// Clocks, sleeping and the executable's own folder.
+namespace plat {
+
+// Seconds of a monotonic clock since an arbitrary origin; callers use differences.
+double ClockSeconds();
+
+// Milliseconds of the same clock, wrapping at 2^32 like the system's
+// millisecond timer.
+uint32_t TimeMilliseconds();
+
+// Blocks the calling thread; does nothing while sleeping is disabled, so that
+// the engine's fixed waits (one second around start, exit and the disc
+// prompt) cost nothing in tests.
+void Sleep(uint32_t milliseconds);
+void SetSleepEnabled(bool enabled);
+
+// The folder that holds the running executable (config.ini and the log live
+// there). Tests point it at a temporary folder; an empty path restores the real one.
+std::filesystem::path ExecutableDir();
+void SetExecutableDirForTests(const std::filesystem::path& folder);
+
+}  // namespace plat

@@ -1,0 +1,99 @@
+#include "platform/system/Profile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TempFolder.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Ini(const std::string& content) { return m_folder.Write("config.ini", content); }
+  TempFolder m_folder;
+};
+
+TEST_F(ProfileTest, ReadsKeysIgnoringCaseBlanksQuotesAndLineEnds) {
+  const auto file = Ini(
+      "[OPTION]\r\n"
+      "DEVMODE=1\r\n"
+      "  Loc =  FR  \r\n"
+      "sName=\"Quoted name\"\r\n"
+      "sOdd=\"unbalanced\r\n"
+      "bEmpty=\r\n"
+      "[ install ]\r\n"
+      "PATH=/data\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"OPTION", "DEVMODE", "1"},       {"option", "devmode", "1"},       {"OPTION", "LOC", "FR"},
+      {"OPTION", "sName", "Quoted name"}, {"OPTION", "sOdd", "\"unbalanced"}, {"OPTION", "bEmpty", ""},
+      {"INSTALL", "path", "/data"},     {"OPTION", "PATH", "default"},    {"NOSECTION", "DEVMODE", "default"},
+      {"OPTION", "nProfiles", "default"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::GetProfileString(c.section, c.key, "default", file), c.expected) << c.section << "/" << c.key;
+  }
+}
+
+TEST_F(ProfileTest, MissingFileGivesTheDefault) {
+  EXPECT_EQ(plat::GetProfileString("OPTION", "LOG", "0", m_folder.Path() / "absent.ini"), "0");
+}
+
+TEST_F(ProfileTest, ValuesAndDefaultsAreCutTo259Characters) {
+  const std::string longValue(300, 'v');
+  const auto file = Ini("[OPTIONS]\nsName=" + longValue + "\n");
+  EXPECT_EQ(plat::GetProfileString("OPTIONS", "sName", "", file), longValue.substr(0, 259));
+  EXPECT_EQ(plat::GetProfileString("OPTIONS", "absent", longValue, file), longValue.substr(0, 259));
+}
+
+TEST_F(ProfileTest, WriteCreatesTheFileThenTheSectionThenTheKey) {
+  const auto file = m_folder.Path() / "new.ini";
+  ASSERT_TRUE(plat::WriteProfileString("OPTIONS", "sName", "Player", file));
+  ASSERT_TRUE(plat::WriteProfileString("OPTIONS", "bSubtitle", "1", file));
+  ASSERT_TRUE(plat::WriteProfileString("OTHER", "nVolume", "", file));
+  EXPECT_EQ(m_folder.Read("new.ini"), "[OPTIONS]\nsName=Player\nbSubtitle=1\n[OTHER]\nnVolume=\n");
+  EXPECT_EQ(plat::GetProfileString("options", "SNAME", "", file), "Player");
+}
+
+TEST_F(ProfileTest, WriteReplacesInPlaceAndKeepsEveryOtherLine) {
+  const auto file = Ini(
+      "; a comment\r\n"
+      "[OPTION]\r\n"
+      "LOG=0\r\n"
+      "DEVMODE=1\r\n"
+      "\r\n"
+      "[INSTALL]\r\n"
+      "PATH=x\r\n");
+  ASSERT_TRUE(plat::WriteProfileString("option", "log", "1", file));
+  ASSERT_TRUE(plat::WriteProfileString("OPTION", "nProfiles", "2", file));
+  EXPECT_EQ(m_folder.Read("config.ini"),
+            "; a comment\r\n"
+            "[OPTION]\r\n"
+            "log=1\r\n"
+            "DEVMODE=1\r\n"
+            "nProfiles=2\r\n"
+            "\r\n"
+            "[INSTALL]\r\n"
+            "PATH=x\r\n");
+}
+
+TEST_F(ProfileTest, WriteFailsWhereNoFileCanBeMade) {
+  m_folder.Write("plain-file", "x");
+  EXPECT_FALSE(plat::WriteProfileString("S", "k", "v", m_folder.Path() / "plain-file" / "config.ini"));
+  EXPECT_FALSE(plat::WriteProfileString("S", "k", "v", m_folder.Path() / "missing-folder" / "config.ini"));
+}
+
+TEST_F(ProfileTest, WriteFailsInAReadOnlyFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const auto folder = m_folder.Path() / "locked";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(plat::WriteProfileString("S", "k", "v", folder / "config.ini"));
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Small services: clock, sleep switch, executable folder, the 15-bit
+// generator, message boxes and the quit queue.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/system/MessageBox.h"
+#include "platform/system/Messages.h"
+#include "platform/system/Random.h"
+#include "platform/system/Time.h"
+
+namespace {
+
+TEST(TimeTest, ClockNeverGoesBackAndSleepCanBeSwitchedOff) {
+  plat::SetSleepEnabled(false);
+  const double before = plat::ClockSeconds();
+  plat::Sleep(60 * 1000);  // returns at once while sleeping is off
+  EXPECT_GE(plat::ClockSeconds(), before);
+  EXPECT_LT(plat::ClockSeconds() - before, 5.0);
+  plat::SetSleepEnabled(true);
+}
+
+TEST(TimeTest, ExecutableDirCanBeOverriddenAndRestored) {
+  const auto real = plat::ExecutableDir();
+  EXPECT_TRUE(std::filesystem::exists(real / "platform_tests"));
+  plat::SetExecutableDirForTests("/tmp/somewhere");
+  EXPECT_EQ(plat::ExecutableDir(), "/tmp/somewhere");
+  plat::SetExecutableDirForTests({});
+  EXPECT_EQ(plat::ExecutableDir(), real);
+}
+
+TEST(RandomTest, FollowsTheClassicRuntimeSequence) {
+  plat::CRandom15 random;  // the runtime's start seed is 1
+  std::vector<int> values;
+  for (int i = 0; i < 5; ++i) values.push_back(random.Next());
+  EXPECT_EQ(values, (std::vector<int>{41, 18467, 6334, 26500, 19169}));
+  random.Seed(0);
+  EXPECT_EQ(random.Next(), 38);
+  random.Seed(0xFFFFFFFFu);  // the state wraps modulo 2^32
+  for (int i = 0; i < 1000; ++i) {
+    const int value = random.Next();
+    ASSERT_GE(value, 0);
+    ASSERT_LE(value, plat::CRandom15::kMax);
+  }
+}
+
+TEST(MessageBoxTest, ScriptedAnswersReceiveTheBox) {
+  std::string seen;
+  plat::SetMessageBoxResponder([&](std::string_view text, std::string_view caption, plat::MessageButtons buttons) {
+    seen = std::string(caption) + ":" + std::string(text);
+    return buttons == plat::MessageButtons::RetryCancel ? plat::MessageAnswer::Retry : plat::MessageAnswer::Ok;
+  });
+  EXPECT_EQ(plat::ShowMessageBox("Insert disc 2", "Game", plat::MessageButtons::RetryCancel), plat::MessageAnswer::Retry);
+  EXPECT_EQ(seen, "Game:Insert disc 2");
+  plat::SetMessageBoxResponder({});
+}
+
+TEST(MessageBoxTest, WithoutAWindowSystemTheAnswerEndsTheWait) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(plat::ShowMessageBox("text", "caption", plat::MessageButtons::OkCancel), plat::MessageAnswer::Cancel);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");
+  EXPECT_EQ(plat::HeadlessAnswer(plat::MessageButtons::Ok), plat::MessageAnswer::Ok);
+  EXPECT_EQ(plat::HeadlessAnswer(plat::MessageButtons::RetryCancel), plat::MessageAnswer::Cancel);
+}
+
+TEST(MessagesTest, QuitMessagesComeOutInOrderOnce) {
+  plat::ClearMessages();
+  EXPECT_EQ(plat::PollMessage(), std::nullopt);
+  plat::PostQuitMessage(0);
+  plat::PostQuitMessage(3);
+  const auto first = plat::PollMessage();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->type, plat::MessageType::Quit);
+  EXPECT_EQ(first->param, 0);
+  EXPECT_EQ(plat::PollMessage()->param, 3);
+  EXPECT_EQ(plat::PollMessage(), std::nullopt);
+}
+
+}  // namespace
