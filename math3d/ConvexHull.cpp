@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+
+#include "platform/system/Random.h"
 
 // Incremental Delaunay-style insertion into a large enclosing tetrahedron that
 // keeps only the tetrahedra touching the enclosing corners: their faces
@@ -20,20 +21,6 @@ using CFace = std::array<int, 3>;
 constexpr size_t kMaxBoundaryFaces = 451;
 constexpr unsigned kJitterSeed = 367;
 constexpr double kInv32767 = 3.051850947599719e-05;
-
-// The classic 15-bit rand generator: the jitter it draws decides the facet
-// order, and a private copy keeps every other user's sequence untouched.
-class CJitterRandom {
- public:
-  explicit CJitterRandom(uint32_t seed) : m_state(seed) {}
-  int Next() {
-    m_state = m_state * 214013u + 2531011u;
-    return static_cast<int>((m_state >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t m_state;
-};
 
 struct CSphere4 {
   double x, y, z, squaredRadius;
@@ -125,7 +112,9 @@ class CHullBuilder {
     if (!(std::min({extent[0], extent[1], extent[2]}) > 0.0)) return false;
     const double largest = std::max({extent[0], extent[1], extent[2]});
     const double jitter = 1e-5 * largest;
-    CJitterRandom random(kJitterSeed);
+    // A generator of its own, reseeded on every call: the jitter decides the
+    // facet order, and the shared generator's users keep their sequence.
+    plat::CRandom15 random(kJitterSeed);
     for (int i = 0; i < m_n; ++i) {
       for (int k = 0; k < 3; ++k) m_points[i][k] += (0.5 - random.Next() * kInv32767) * jitter;
     }
