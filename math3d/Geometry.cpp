@@ -22,7 +22,9 @@ CPointCode& TriangleCrossing(CPointCode& out, const C3DVector& S0, const C3DVect
   const C3DVector T = S0 - V0;
   const float b2 = DotProduct(T, p) * inv;
   if (b2 < 0.0f || b2 > 1.0f) return out;
-  const C3DVector q = Cross(T, e1);
+  // E1 x T (not T x E1): with p = E2 x d the determinant has the sign of
+  // d . N, and this order keeps b1 and t positive for a crossing.
+  const C3DVector q = Cross(e1, T);
   const float b1 = DotProduct(q, d) * inv;
   if (b1 < 0.0f || b1 + b2 > 1.0f) return out;
   const float t = DotProduct(q, e2) * inv;
