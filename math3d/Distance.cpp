@@ -275,13 +275,16 @@ void OfferCandidate(CSegmentTriangleBest& best, Candidate which, const C3DLine& 
       best.Offer(dist, u, 1.0f - r, r);
       break;
     }
-    case kStart:
-      best.Offer(DistancePointTriangle(segment.origin, tri, &s, &t), 0.0f, s, t);
+    case kStart: {
+      const float dist = DistancePointTriangle(segment.origin, tri, &s, &t);
+      best.Offer(dist, 0.0f, s, t);
       break;
-    case kEnd:
-      best.Offer(DistancePointTriangle(segment.origin + segment.direction, tri, &s, &t), 1.0f, s,
-                 t);
+    }
+    case kEnd: {
+      const float dist = DistancePointTriangle(segment.origin + segment.direction, tri, &s, &t);
+      best.Offer(dist, 1.0f, s, t);
       break;
+    }
   }
 }
 
