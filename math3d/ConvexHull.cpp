@@ -67,9 +67,9 @@ bool InsideSphere(const CSphere4& s, const CPoint3& p) {
 
 class CHullBuilder {
  public:
-  explicit CHullBuilder(const std::vector<C3DVector>& points)
+  CHullBuilder(const std::vector<C3DVector>& points, size_t capacity)
       : m_n(static_cast<int>(points.size())),
-        m_capacity(6 * points.size() + 36),
+        m_capacity(std::max<size_t>(capacity, 1)),
         m_points(points.size() + 4),
         m_tetra(m_capacity, CTetra{-1, -1, -1, -1}),
         m_spheres(m_capacity),
@@ -189,5 +189,10 @@ class CHullBuilder {
 }  // namespace
 
 std::vector<std::vector<int>> ComputeHullTriangles(const std::vector<C3DVector>& points) {
-  return CHullBuilder(points).Run();
+  return CHullBuilder(points, 6 * points.size() + 36).Run();
+}
+
+std::vector<std::vector<int>> ComputeHullTrianglesWithCapacity(const std::vector<C3DVector>& points,
+                                                               size_t tetraCapacity) {
+  return CHullBuilder(points, tetraCapacity).Run();
 }

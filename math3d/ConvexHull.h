@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "math3d/3DVector.h"
@@ -9,3 +10,8 @@
 // given input. Empty when the cloud is too small or flat to enclose, or when
 // the working stores overflow.
 std::vector<std::vector<int>> ComputeHullTriangles(const std::vector<C3DVector>& points);
+
+// The same with a given tetrahedron store size (normally 6n + 36), so tests
+// can reach the store's limit.
+std::vector<std::vector<int>> ComputeHullTrianglesWithCapacity(const std::vector<C3DVector>& points,
+                                                               size_t tetraCapacity);
