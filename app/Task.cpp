@@ -77,15 +77,20 @@ void CTask::Insert() {
   if (m_scheduled) {
     const auto next = std::next(m_node);
     if (next != tasks.end() && m_due < (*next)->m_due) return;
-    tasks.erase(m_node);
   }
   auto place = tasks.begin();
   while (place != tasks.end() &&
-         ((*place)->m_due < m_due || ((*place)->m_due == m_due && (*place)->m_priority >= m_priority))) {
+         (*place == this || (*place)->m_due < m_due ||
+          ((*place)->m_due == m_due && (*place)->m_priority >= m_priority))) {
     ++place;
   }
-  m_node = tasks.insert(place, this);
-  m_scheduled = true;
+  // A scheduled task moves its own node: a pass costs no allocation.
+  if (m_scheduled) {
+    tasks.splice(place, tasks, m_node);
+  } else {
+    m_node = tasks.insert(place, this);
+    m_scheduled = true;
+  }
 }
 
 void CTask::Stop() {

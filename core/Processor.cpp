@@ -66,7 +66,8 @@ CpuIdentity IdentifyIntel(uint16_t signature, uint32_t features) {
 #ifdef ENGINE_HAS_CPUID
 CpuidRegisters HostQuery(uint32_t leaf) {
   CpuidRegisters r;
-  if (__get_cpuid_max(leaf & 0x80000000u, nullptr) >= leaf) __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
+  const auto highestLeaf = static_cast<uint32_t>(__get_cpuid_max(leaf & 0x80000000u, nullptr));
+  if (highestLeaf >= leaf) __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
   return r;
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 
-// TEMPORARY stand-in until the 2D drawing code's rectangle lands on main.
-// Integer screen rectangle, right and bottom inclusive.
+// The integer screen rectangle. Right and bottom are inclusive, so a surface's
+// bounds are (0, 0, width - 1, height - 1). The fields keep the order top,
+// bottom, right, left that the stored records use; the constructor takes them
+// in reading order.
 struct CRect {
   int top = 0;
   int bottom = 0;
   int right = 0;
   int left = 0;
 
-  constexpr CRect() = default;
-  constexpr CRect(int l, int t, int r, int b) : top(t), bottom(b), right(r), left(l) {}
+  CRect() = default;
+  CRect(int l, int t, int r, int b) : top(t), bottom(b), right(r), left(l) {}
+
   void SetZero() { top = bottom = right = left = 0; }
 };

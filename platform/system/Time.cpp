@@ -12,6 +12,7 @@ namespace {
 std::atomic<bool> g_sleepEnabled{true};
 std::mutex g_dirMutex;
 std::filesystem::path g_dirOverride;
+std::filesystem::path g_currentOverride;
 
 std::chrono::steady_clock::duration SinceEpoch() {
   return std::chrono::steady_clock::now().time_since_epoch();
@@ -45,6 +46,20 @@ std::filesystem::path ExecutableDir() {
 void SetExecutableDirForTests(const std::filesystem::path& folder) {
   std::lock_guard lock(g_dirMutex);
   g_dirOverride = folder;
+}
+
+std::filesystem::path CurrentDir() {
+  {
+    std::lock_guard lock(g_dirMutex);
+    if (!g_currentOverride.empty()) return g_currentOverride;
+  }
+  std::error_code error;
+  return std::filesystem::current_path(error);
+}
+
+void SetCurrentDirForTests(const std::filesystem::path& folder) {
+  std::lock_guard lock(g_dirMutex);
+  g_currentOverride = folder;
 }
 
 }  // namespace plat

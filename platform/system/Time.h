@@ -24,4 +24,9 @@ void SetSleepEnabled(bool enabled);
 std::filesystem::path ExecutableDir();
 void SetExecutableDirForTests(const std::filesystem::path& folder);
 
+// The process's current folder (the data root in development mode), with
+// the same kind of override.
+std::filesystem::path CurrentDir();
+void SetCurrentDirForTests(const std::filesystem::path& folder);
+
 }  // namespace plat

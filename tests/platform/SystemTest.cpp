@@ -1,7 +1,10 @@
 // Small services: clock, sleep switch, executable folder, the 15-bit
 // generator, message boxes and the quit queue.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/system/MessageBox.h"
@@ -20,13 +23,18 @@ TEST(TimeTest, ClockNeverGoesBackAndSleepCanBeSwitchedOff) {
   plat::SetSleepEnabled(true);
 }
 
-TEST(TimeTest, ExecutableDirCanBeOverriddenAndRestored) {
+TEST(TimeTest, ExecutableAndCurrentDirCanBeOverriddenAndRestored) {
   const auto real = plat::ExecutableDir();
   EXPECT_TRUE(std::filesystem::exists(real / "platform_tests"));
   plat::SetExecutableDirForTests("/tmp/somewhere");
   EXPECT_EQ(plat::ExecutableDir(), "/tmp/somewhere");
   plat::SetExecutableDirForTests({});
   EXPECT_EQ(plat::ExecutableDir(), real);
+
+  EXPECT_EQ(plat::CurrentDir(), std::filesystem::current_path());
+  plat::SetCurrentDirForTests("/tmp/elsewhere");
+  EXPECT_EQ(plat::CurrentDir(), "/tmp/elsewhere");
+  plat::SetCurrentDirForTests({});
 }
 
 TEST(RandomTest, FollowsTheClassicRuntimeSequence) {
@@ -74,6 +82,36 @@ TEST(MessagesTest, QuitMessagesComeOutInOrderOnce) {
   EXPECT_EQ(first->param, 0);
   EXPECT_EQ(plat::PollMessage()->param, 3);
   EXPECT_EQ(plat::PollMessage(), std::nullopt);
+}
+
+TEST(MessagesTest, WindowSystemQuitBecomesAQuitMessageAndEventsReachTheListener) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  plat::ClearMessages();
+  std::vector<Uint32> heard;
+  plat::SetEventListener([&](const SDL_Event& event) { heard.push_back(event.type); });
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  const auto message = plat::PollMessage();
+  plat::SetEventListener({});
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->type, plat::MessageType::Quit);
+  EXPECT_EQ(message->param, 0);
+  EXPECT_NE(std::find(heard.begin(), heard.end(), static_cast<Uint32>(SDL_QUIT)), heard.end());
+}
+
+TEST(MessageBoxTest, DummyVideoDriverIsNoWindowSystem) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+  const bool dummy = std::string(SDL_GetCurrentVideoDriver()) == "dummy";
+  ::testing::internal::CaptureStderr();
+  const plat::MessageAnswer answer =
+      dummy ? plat::ShowMessageBox("t", "c", plat::MessageButtons::RetryCancel) : plat::MessageAnswer::Cancel;
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!dummy) GTEST_SKIP() << "a real window system is present";
+  EXPECT_EQ(answer, plat::MessageAnswer::Cancel);
+  EXPECT_EQ(written, "c: t\n");
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "display/ColorFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/Blit.h"
+
+namespace {
+
+// Rows are 5-bit colour components, columns a byte of the pixel; the sum of
+// the three look-ups is the tinted pixel.
+struct CBlendTables {
+  uint32_t blue[32][256];
+  uint32_t green[32][256];
+  uint32_t red[32][256];
+};
+
+CBlendTables& Tables() {
+  static CBlendTables tables{};
+  return tables;
+}
+
+bool IsFiveFiveFive(const CPixelFormat& format) { return format.greenMask == 0x03E0; }
+
+}  // namespace
+
+void BuildBlendTables(int kind) {
+  if (kind != 16 && kind != 15) return;
+  const bool sixBitGreen = kind == 16;
+  const uint32_t greenMax = sixBitGreen ? 63 : 31;
+  const int greenShift = sixBitGreen ? 1 : 0;
+  const int redFrom = sixBitGreen ? 3 : 2;
+  const int redTo = sixBitGreen ? 11 : 10;
+  CBlendTables& tables = Tables();
+  for (uint32_t i = 0; i < 32; ++i) {
+    for (uint32_t j = 0; j < 256; ++j) {
+      tables.blue[i][j] = std::min<uint32_t>(31, (j & 31) + i);
+      tables.green[i][j] = std::min<uint32_t>(greenMax, (j & greenMax) + (i << greenShift)) << 5;
+      tables.red[i][j] = std::min<uint32_t>(31, ((j >> redFrom) & 31) + i) << redTo;
+    }
+  }
+}
+
+void AddColor32(void* pixels, int r, int g, int b, int width, int height, int pitch) {
+  const uint8_t add[4] = {static_cast<uint8_t>(b << 3), static_cast<uint8_t>(g << 3), static_cast<uint8_t>(r << 3),
+                          0};
+  uint8_t* row = static_cast<uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y, row += static_cast<ptrdiff_t>(pitch) * 4) {
+    for (int i = 0; i < width * 4; ++i) {
+      const unsigned sum = row[i] + add[i & 3];
+      row[i] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+    }
+  }
+}
+
+void AddColor16(void* pixels, int r, int g, int b, int width, int height, int pitch) {
+  const CBlendTables& tables = Tables();
+  const uint32_t* blue = tables.blue[b & 31];
+  const uint32_t* green = tables.green[g & 31];
+  const uint32_t* red = tables.red[r & 31];
+  uint8_t* row = static_cast<uint8_t*>(pixels);
+  for (int y = 0; y < height; ++y, row += static_cast<ptrdiff_t>(pitch) * 2) {
+    for (int x = 0; x < width; ++x) {
+      uint16_t p;
+      std::memcpy(&p, row + 2 * x, 2);
+      const uint16_t tinted = static_cast<uint16_t>(blue[p & 0xFF] + red[p >> 8] + green[(p >> 5) & 0xFF]);
+      std::memcpy(row + 2 * x, &tinted, 2);
+    }
+  }
+}
+
+bool CColorFilter::Create(const unsigned* argb) {
+  Release();
+  m_colour = *argb;
+  if (m_screen.IsHardware()) return true;
+  if (MakeWorkSurface()) BuildBlendTables(IsFiveFiveFive(m_work.format) ? 15 : 16);
+  return true;
+}
+
+bool CColorFilter::MakeWorkSurface() {
+  const CSurface* back = m_screen.BackSurface();
+  if (back == nullptr) return false;
+  return m_work.Create(back->width, back->height, back->format);
+}
+
+void CColorFilter::Apply() {
+  if (m_screen.IsHardware()) {
+    if (m_work.pitch != 0) m_work.Release();
+    m_screen.DrawAdditiveQuad(m_colour);
+    return;
+  }
+  CSurface* back = m_screen.BackSurface();
+  if (back == nullptr) return;
+  if (m_work.pitch == 0 && !MakeWorkSurface()) return;
+  const uint32_t bits = back->format.bitsPerPixel & ~7u;
+  if (bits != 16 && bits != 32) return;
+
+  CopySurface(m_work, *back);
+  CSurfaceLock lock(m_work, SURFACE_LOCK_READ | SURFACE_LOCK_WRITE);
+  const int r = static_cast<int>((m_colour >> 16 & 0xFF) >> 3);
+  const int g = static_cast<int>((m_colour >> 8 & 0xFF) >> 3);
+  const int b = static_cast<int>((m_colour & 0xFF) >> 3);
+  const int width = static_cast<int>(std::min(back->width, m_work.width));
+  const int height = static_cast<int>(std::min(back->height, m_work.height));
+  if (bits == 16)
+    AddColor16(m_work.pixels, r, g, b, width, height, m_work.pitch);
+  else
+    AddColor32(m_work.pixels, r, g, b, width, height, m_work.pitch);
+  lock.Unlock();
+  CopySurface(*back, m_work);
+}

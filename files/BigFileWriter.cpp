@@ -1,0 +1,166 @@
+#include "files/BigFileWriter.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "files/Lzss.h"
+
+namespace {
+
+void PutU32(std::ostream& out, uint32_t v) {
+  const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  out.write(b, 4);
+}
+
+bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+bool CBigFileWriter::Fail(std::string message) {
+  m_error = std::move(message);
+  return false;
+}
+
+// Names the reader can find and an extractor can write without leaving its
+// folder.
+bool CBigFileWriter::CheckName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return Fail("invalid name \"" + name + "\"");
+  if (name.size() > kBigFileMaxNameLength) return Fail("name longer than 259 bytes: " + name);
+  if (name.find('\0') != std::string::npos || name.find(':') != std::string::npos) {
+    return Fail("invalid character in name \"" + name + "\"");
+  }
+  return true;
+}
+
+CBigFileWriter::Folder* CBigFileWriter::MakeFolders(const std::vector<std::string>& parts, size_t count) {
+  Folder* folder = &m_root;
+  for (size_t i = 0; i < count; ++i) {
+    if (!CheckName(parts[i])) return nullptr;
+    if (folder->files.count(parts[i])) {
+      Fail("\"" + parts[i] + "\" is both a file and a folder");
+      return nullptr;
+    }
+    folder = &folder->folders[parts[i]];
+  }
+  return folder;
+}
+
+bool CBigFileWriter::AddDirectory(std::string_view path) {
+  const std::vector<std::string> parts = CBigFileBase::SplitPath(path);
+  return MakeFolders(parts, parts.size()) != nullptr;
+}
+
+bool CBigFileWriter::AddFile(std::string_view path, std::vector<uint8_t> content) {
+  const std::vector<std::string> parts = CBigFileBase::SplitPath(path);
+  if (parts.empty()) return Fail("empty file name");
+  Folder* folder = MakeFolders(parts, parts.size() - 1);
+  const std::string& name = parts.back();
+  if (!folder || !CheckName(name)) return false;
+  if (content.size() > size_t(INT32_MAX)) return Fail("file larger than 2 GiB: " + std::string(path));
+  if (folder->folders.count(name)) return Fail("\"" + name + "\" is both a file and a folder");
+  if (!folder->files.emplace(name, File{std::move(content), {}, {}}).second) {
+    return Fail("two files named \"" + std::string(path) + "\" (names ignore case)");
+  }
+  return true;
+}
+
+bool CBigFileWriter::AddFileFrom(std::string_view path, const std::filesystem::path& source) {
+  if (!AddFile(path, {})) return false;
+  const std::vector<std::string> parts = CBigFileBase::SplitPath(path);
+  MakeFolders(parts, parts.size() - 1)->files[parts.back()].source = source;
+  return true;
+}
+
+bool CBigFileWriter::AddTree(const std::filesystem::path& root) {
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator it(root, error), end;
+  if (error) return Fail("cannot read folder " + root.string() + ": " + error.message());
+  for (; it != end; it.increment(error)) {
+    if (error) return Fail("cannot read folder " + root.string() + ": " + error.message());
+    const std::string name = std::filesystem::relative(it->path(), root).generic_string();
+    if (it->is_directory()) {
+      if (!AddDirectory(name)) return false;
+    } else if (it->is_regular_file()) {
+      if (!AddFileFrom(name, it->path())) return false;
+    } else {
+      return Fail("not a file or a folder: " + it->path().string());
+    }
+  }
+  return true;
+}
+
+bool CBigFileWriter::WriteData(std::ostream& out, Folder& folder, bool compress, uint32_t& fileCount,
+                               uint32_t& dirCount) {
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  for (auto& [name, file] : folder.files) {
+    std::vector<uint8_t> content;
+    if (!file.source.empty() && !ReadWhole(file.source, content)) return Fail("cannot read " + file.source.string());
+    const std::vector<uint8_t>& data = file.source.empty() ? file.content : content;
+    if (data.size() > size_t(INT32_MAX)) return Fail("file larger than 2 GiB: " + file.source.string());
+    const auto at = uint64_t(out.tellp());
+    if (at - kBigFileHeaderSize > UINT32_MAX) return Fail("archive larger than 4 GiB");
+    file.record = BigFileRecord{uint32_t(data.size()), 0, uint32_t(at - kBigFileHeaderSize)};
+    std::vector<uint8_t> coded;
+    if (compress && !data.empty()) {
+      coded.resize(size_t(LzssMaxEncodedSize(int(data.size()))));
+      coded.resize(size_t(LzssEncodeBlock(codec, data.data(), coded.data(), int(data.size()))));
+    }
+    const bool useCoded = !coded.empty() && coded.size() < data.size();
+    file.record.compressed = useCoded ? 1 : 0;
+    const std::vector<uint8_t>& stored = useCoded ? coded : data;
+    out.write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
+    static const char kPad[4] = {};
+    out.write(kPad, std::streamsize((4 - stored.size() % 4) % 4));
+    ++fileCount;
+  }
+  for (auto& [name, child] : folder.folders) {
+    ++dirCount;
+    if (!WriteData(out, child, compress, fileCount, dirCount)) return false;
+  }
+  return bool(out);
+}
+
+void CBigFileWriter::WriteTree(std::ostream& out, const Folder& folder) const {
+  PutU32(out, uint32_t(folder.files.size() + folder.folders.size()));
+  for (const auto& [name, file] : folder.files) {
+    PutU32(out, uint32_t(name.size()));
+    out.write(name.data(), std::streamsize(name.size()));
+    PutU32(out, kBigFileFileFlag);
+    PutU32(out, file.record.size);
+    PutU32(out, file.record.compressed);
+    PutU32(out, file.record.offset);
+  }
+  for (const auto& [name, child] : folder.folders) {
+    PutU32(out, uint32_t(name.size()));
+    out.write(name.data(), std::streamsize(name.size()));
+    PutU32(out, kBigFileDirectoryFlag);
+    WriteTree(out, child);
+  }
+}
+
+bool CBigFileWriter::Write(const std::filesystem::path& archive, bool compress) {
+  std::ofstream out(archive, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail("cannot create " + archive.string());
+  out.write(std::string(kBigFileHeaderSize, '\0').data(), kBigFileHeaderSize);
+  uint32_t fileCount = 0;
+  uint32_t dirCount = 0;
+  if (!WriteData(out, m_root, compress, fileCount, dirCount)) return false;
+  const auto treeOffset = uint64_t(out.tellp());
+  if (treeOffset > UINT32_MAX) return Fail("archive larger than 4 GiB");
+  WriteTree(out, m_root);
+  out.seekp(0);
+  out.write(kBigFileVersionText, kBigFileVersionSize);
+  PutU32(out, dirCount);
+  PutU32(out, fileCount);
+  PutU32(out, uint32_t(treeOffset));
+  PutU32(out, kBigFileHeaderSize);
+  out.close();
+  if (!out) return Fail("cannot write " + archive.string());
+  return true;
+}

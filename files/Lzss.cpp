@@ -1,0 +1,572 @@
+#include "files/Lzss.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kWindowMask = kLzssWindowSize - 1;
+constexpr int kRoot = kLzssWindowSize;
+// The longest token (copy: 1 + 10 + 4 bits).
+constexpr int kLongestToken = 15;
+// More free bits than an end token needs: the end token fits in the last
+// word, and the decoder never loads a word after it.
+constexpr int kEndTokenBits = 11;
+
+uint32_t LoadLe32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void StoreLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+// Minus INT_MIN has no int; such a header is cut to the largest length.
+int StoredLength(int32_t header) { return header == INT_MIN ? INT_MAX : (header < 0 ? -header : header); }
+
+}  // namespace
+
+CLzssCodec::~CLzssCodec() { Release(); }
+
+int CLzssCodec::Init(int check) {
+  if (check != kLzssCheckNumber) return kLzssBadCheck;
+  Release();
+  m_window = new (std::nothrow) uint8_t[kLzssWindowSize]();
+  if (!m_window) return kLzssNoMemory;
+  try {
+    m_tree.assign(kLzssWindowSize + 1, Node{0, 0, 0});
+  } catch (const std::bad_alloc&) {
+    Release();
+    return kLzssNoMemory;
+  }
+  return kLzssOk;
+}
+
+void CLzssCodec::Release() {
+  delete[] m_window;
+  m_window = nullptr;
+  m_tree.clear();
+  m_tree.shrink_to_fit();
+}
+
+int CLzssCodec::SetCallbacks(LzssBufferCallback buffer, LzssSeekCallback seek, int bufferSize, void* user) {
+  if (bufferSize < kLzssMaxMatch) return kLzssBufferTooSmall;
+  m_bufferCallback = buffer;
+  m_seekCallback = seek;
+  m_bufferSize = bufferSize;
+  m_user = user;
+  return kLzssOk;
+}
+
+int CLzssCodec::Open(int mode) {
+  if (m_open) return kLzssNotOpen;
+  m_length = 0;
+  if (!m_bufferCallback) return kLzssNoCallback;
+  if (mode == kLzssCompress) {
+    m_mode = kLzssCompress;
+    m_open = true;
+    m_word = 0;
+    m_bitsFree = 32;
+    m_writePos = 1;
+    m_coded = 0;
+    m_matchLength = 0;
+    m_lookahead = 0;
+    m_pendingSteps = 0;
+    m_space = 0;
+    m_outBytes = 0;
+    m_outBuffer = nullptr;
+    m_started = false;
+    m_position = 0;
+    return kLzssOk;
+  }
+  if (mode != kLzssDecode) return kLzssOk;
+  int available = 0;
+  uint8_t* buffer = m_bufferCallback(m_bufferSize, available, m_user);
+  if (!buffer || available < 4) return kLzssBufferFailed;
+  const int32_t header = int32_t(LoadLe32(buffer));
+  StartDecoding(buffer + 4, available - 4);
+  m_mode = header < 0 ? kLzssReadStored : kLzssDecode;
+  m_length = StoredLength(header);
+  m_open = true;
+  return m_length;
+}
+
+void CLzssCodec::StartDecoding(const uint8_t* input, int available) {
+  m_input = input;
+  m_inputLeft = available;
+  m_bits = 0;
+  m_bitCount = 0;
+  m_writePos = 1;
+  m_copyLeft = -1;
+  m_ended = false;
+  m_truncated = false;
+  m_callbackFailed = false;
+  m_position = 0;
+}
+
+// Fetches the next piece of the source; false at its end or on failure.
+bool CLzssCodec::Refill() {
+  if (!m_bufferCallback) return false;
+  int available = 0;
+  uint8_t* buffer = m_bufferCallback(m_bufferSize, available, m_user);
+  if (!buffer) {
+    m_callbackFailed = true;
+    return false;
+  }
+  m_input = buffer;
+  m_inputLeft = std::max(available, 0);
+  return m_inputLeft > 0;
+}
+
+// Loads whole words until `bits` are available; false when the source ends
+// first (the bits already loaded stay usable).
+bool CLzssCodec::TopUp(int bits) {
+  while (m_bitCount < bits) {
+    if (m_inputLeft < 4) {
+      // A valid source is a run of whole words, so a ragged tail is the
+      // end of the data, never the start of a word continued later.
+      if (!Refill()) return false;
+      continue;
+    }
+    m_bits |= uint64_t(LoadLe32(m_input)) << (32 - m_bitCount);
+    m_input += 4;
+    m_inputLeft -= 4;
+    m_bitCount += 32;
+  }
+  return true;
+}
+
+uint32_t CLzssCodec::TakeBits(int count) {
+  const uint32_t value = uint32_t(m_bits >> (64 - count));
+  m_bits <<= count;
+  m_bitCount -= count;
+  return value;
+}
+
+int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
+  uint8_t* const window = m_window;
+  int w = m_writePos;
+  int produced = 0;
+  if (m_copyLeft > 0) {
+    const int n = std::min(m_copyLeft, count);
+    int s = m_copySource;
+    for (int i = 0; i < n; ++i) {
+      const uint8_t b = window[s];
+      window[w] = b;
+      out[produced++] = b;
+      s = (s + 1) & kWindowMask;
+      w = (w + 1) & kWindowMask;
+    }
+    m_copyLeft -= n;
+    m_copySource = s;
+  }
+  while (produced < count && !m_ended && !m_truncated) {
+    if (m_bitCount < kLongestToken) TopUp(kLongestToken);
+    // The data ends with an end token: running out of bits before it, or
+    // meeting it before the header's length, means the stream is short.
+    if (m_bitCount < 9) {
+      m_truncated = true;
+      break;
+    }
+    if (TakeBits(1)) {
+      const uint8_t b = uint8_t(TakeBits(8));
+      window[w] = b;
+      w = (w + 1) & kWindowMask;
+      out[produced++] = b;
+      continue;
+    }
+    if (m_bitCount < 10) {
+      m_truncated = true;
+      break;
+    }
+    int s = int(TakeBits(10));
+    if (s == 0) {
+      m_ended = true;
+      m_truncated = true;
+      break;
+    }
+    if (m_bitCount < 4) {
+      m_truncated = true;
+      break;
+    }
+    const int length = int(TakeBits(4)) + 2;
+    const int n = std::min(length, count - produced);
+    for (int i = 0; i < n; ++i) {
+      const uint8_t b = window[s];
+      window[w] = b;
+      out[produced++] = b;
+      s = (s + 1) & kWindowMask;
+      w = (w + 1) & kWindowMask;
+    }
+    if (n < length) {
+      m_copyLeft = length - n;
+      m_copySource = s;
+    }
+  }
+  m_writePos = w;
+  return produced;
+}
+
+int CLzssCodec::CopyStored(uint8_t* out, int count) {
+  int produced = 0;
+  while (produced < count) {
+    if (m_inputLeft == 0 && !Refill()) {
+      m_truncated = true;
+      break;
+    }
+    const int n = std::min(m_inputLeft, count - produced);
+    std::memcpy(out + produced, m_input, size_t(n));
+    m_input += n;
+    m_inputLeft -= n;
+    produced += n;
+  }
+  return produced;
+}
+
+// Produces at most what is left of the data; the position counts it.
+int CLzssCodec::Deliver(uint8_t* out, int count) {
+  count = std::min(count, m_length - m_position);
+  const int produced = m_mode == kLzssDecode ? DecodeTokens(out, count) : CopyStored(out, count);
+  m_position += produced;
+  return produced;
+}
+
+int CLzssCodec::Read(uint8_t* buffer, int count) {
+  if (m_mode == kLzssCompress || m_mode == kLzssWriteStored) return kLzssNotReadable;
+  if (!m_open) return kLzssNotOpen;
+  if (count <= 0) return 0;
+  const int produced = Deliver(buffer, count);
+  if (m_callbackFailed) {
+    m_callbackFailed = false;
+    return kLzssBufferFailed;
+  }
+  return count - produced;
+}
+
+int CLzssCodec::Skip(int distance) {
+  uint8_t scratch[kLzssWindowSize];
+  while (distance > 0) {
+    const int produced = Deliver(scratch, std::min(distance, kLzssWindowSize));
+    if (produced == 0) break;
+    distance -= produced;
+  }
+  if (m_callbackFailed) {
+    m_callbackFailed = false;
+    return kLzssBufferFailed;
+  }
+  return kLzssOk;
+}
+
+int CLzssCodec::Seek(int offset, int origin) {
+  if (m_mode == kLzssCompress || m_mode == kLzssWriteStored) return kLzssNotReadable;
+  if (!m_open) return kLzssNotOpen;
+  int64_t distance;
+  switch (origin) {
+    case 0: distance = int64_t(offset) - m_position; break;
+    case 1: distance = offset; break;
+    case 2: distance = int64_t(m_length) - offset - m_position; break;
+    default: return m_position;
+  }
+  if (distance < 0) {
+    if (!m_seekCallback) return kLzssNoCallback;
+    const int64_t target = std::max<int64_t>(0, m_position + distance);
+    m_seekCallback(0, m_user);
+    m_open = false;
+    const int opened = Open(kLzssDecode);
+    if (opened < 0) return opened;
+    distance = target;
+  }
+  const int skipped = Skip(int(std::min<int64_t>(distance, INT_MAX)));
+  return skipped < 0 ? skipped : m_position;
+}
+
+int CLzssCodec::Tell() const { return m_open ? m_position : kLzssNotOpen; }
+
+int CLzssCodec::Write(const uint8_t* data, int count) {
+  if (m_mode == kLzssDecode || m_mode == kLzssReadStored) return kLzssNotWritable;
+  if (!m_open) return kLzssNotOpen;
+  if (count <= 0) return m_coded;
+  // Short data costs more coded than stored: the header says which.
+  if (!m_started && count < kLzssMaxMatch) m_mode = kLzssWriteStored;
+  const int total = count;
+  if (m_mode == kLzssWriteStored) {
+    if (!m_started) {
+      const int r = EnsureSpace();
+      if (r < 0) return r;
+      m_outBytes += 4;
+      m_space -= 4;
+      m_coded = 4;
+      m_started = true;
+    }
+    while (count > 0) {
+      if (m_space == 0) {
+        const int r = HandOver();
+        if (r < 0) return r;
+      }
+      const int n = std::min(m_space, count);
+      std::memcpy(m_outBuffer + m_outBytes, data, size_t(n));
+      m_outBytes += n;
+      m_space -= n;
+      m_coded += n;
+      data += n;
+      count -= n;
+      m_position += n;
+    }
+    return m_coded;
+  }
+  if (!m_started) {
+    const int r = EnsureSpace();
+    if (r < 0) return r;
+    StartEncoding(data, count);
+  }
+  const int r = EncodeTokens(data, count, false);
+  if (r < 0) return r;
+  m_position += total;
+  return m_coded;
+}
+
+int CLzssCodec::Close() {
+  if (!m_open) return kLzssNotOpen;
+  m_open = false;
+  if (m_mode == kLzssDecode || m_mode == kLzssReadStored) return kLzssOk;
+  if (m_mode == kLzssCompress) {
+    if (!m_started) {
+      const int r = EnsureSpace();
+      if (r < 0) return r;
+      const uint8_t* none = nullptr;
+      int zero = 0;
+      StartEncoding(none, zero);
+    }
+    const uint8_t* none = nullptr;
+    int zero = 0;
+    int r = EncodeTokens(none, zero, true);
+    if (r >= 0) r = FinishBits();
+    if (r < 0) return r;
+  }
+  if (!m_seekCallback) return kLzssNoCallback;
+  const int r = HandOver();
+  if (r < 0) return r;
+  StoreLe32(m_outBuffer, uint32_t(m_mode == kLzssCompress ? m_position : -m_position));
+  m_seekCallback(0, m_user);
+  int unused = 0;
+  if (!m_bufferCallback(4, unused, m_user)) return kLzssBufferFailed;
+  return m_mode == kLzssCompress ? m_coded : m_position;
+}
+
+// Encoder ---------------------------------------------------------------
+
+void CLzssCodec::StartEncoding(const uint8_t*& data, int& count) {
+  m_outBytes += 4;
+  m_space -= 4;
+  m_coded = 4;
+  m_word = 0;
+  m_bitsFree = 32;
+  m_pendingSteps = 0;
+  m_writePos = 1;
+  ResetTree();
+  const int n = std::min(count, kLzssMaxMatch);
+  if (n > 0) std::memcpy(m_window + 1, data, size_t(n));
+  data += n;
+  count -= n;
+  m_lookahead = n;
+  InsertNode(1);
+  m_matchLength = 0;
+  m_started = true;
+}
+
+int CLzssCodec::EncodeTokens(const uint8_t*& data, int& count, bool flushing) {
+  for (;;) {
+    if (m_pendingSteps == 0) {
+      if (m_lookahead == 0 || (!flushing && count == 0)) return kLzssOk;
+      const int r = EnsureSpace();
+      if (r < 0) return r;
+      m_pendingSteps = EmitToken();
+    }
+    while (m_pendingSteps > 0) {
+      const int ahead = (m_writePos + kLzssMaxMatch) & kWindowMask;
+      if (count == 0 && !flushing) return kLzssOk;
+      RemoveNode(ahead);
+      if (count > 0) {
+        m_window[ahead] = *data++;
+        --count;
+      } else {
+        --m_lookahead;
+      }
+      m_writePos = (m_writePos + 1) & kWindowMask;
+      InsertNode(m_writePos);
+      --m_pendingSteps;
+    }
+  }
+}
+
+int CLzssCodec::EmitToken() {
+  const int length = std::min(m_matchLength, m_lookahead);
+  if (length <= 1) {
+    PutBits(0x100u | m_window[m_writePos], 9);
+    return 1;
+  }
+  PutBits(uint32_t(m_matchPosition) << 4 | uint32_t(length - 2), 15);
+  return length;
+}
+
+void CLzssCodec::PutBits(uint32_t value, int count) {
+  if (count < m_bitsFree) {
+    m_word |= value << (m_bitsFree - count);
+    m_bitsFree -= count;
+    return;
+  }
+  const int rest = count - m_bitsFree;
+  m_word |= value >> rest;
+  PutWord(m_word);
+  m_word = rest ? value << (32 - rest) : 0;
+  m_bitsFree = 32 - rest;
+}
+
+void CLzssCodec::PutWord(uint32_t word) {
+  StoreLe32(m_outBuffer + m_outBytes, word);
+  m_outBytes += 4;
+  m_space -= 4;
+  m_coded += 4;
+}
+
+int CLzssCodec::EnsureSpace() { return m_space < 4 ? HandOver() : kLzssOk; }
+
+int CLzssCodec::HandOver() {
+  if (!m_bufferCallback) return kLzssNoCallback;
+  int unused = 0;
+  uint8_t* buffer = m_bufferCallback(m_outBytes, unused, m_user);
+  if (!buffer) return kLzssBufferFailed;
+  m_outBuffer = buffer;
+  m_outBytes = 0;
+  m_space = m_bufferSize;
+  return kLzssOk;
+}
+
+int CLzssCodec::FinishBits() {
+  const bool endFits = m_bitsFree > kEndTokenBits;
+  int r = EnsureSpace();
+  if (r < 0) return r;
+  PutWord(m_word);
+  m_word = 0;
+  m_bitsFree = 32;
+  if (endFits) return kLzssOk;
+  r = EnsureSpace();
+  if (r < 0) return r;
+  PutWord(0);
+  return kLzssOk;
+}
+
+void CLzssCodec::ResetTree() { std::fill(m_tree.begin(), m_tree.end(), Node{0, 0, 0}); }
+
+void CLzssCodec::InsertNode(int p) {
+  m_matchLength = 0;
+  if (p == 0) return;
+  int16_t* link = &m_tree[kRoot].childA;
+  int parent = kRoot;
+  const uint8_t* window = m_window;
+  while (*link != 0) {
+    const int node = *link;
+    int i = 0;
+    int diff = 0;
+    for (; i < kLzssMaxMatch; ++i) {
+      diff = int8_t(uint8_t(window[(p + i) & kWindowMask] - window[(node + i) & kWindowMask]));
+      if (diff != 0) break;
+    }
+    if (i >= m_matchLength) {
+      m_matchLength = i;
+      m_matchPosition = node;
+    }
+    if (i == kLzssMaxMatch) {
+      // An equal string: the newer position takes the older one's place.
+      Node& old = m_tree[node];
+      m_tree[p] = old;
+      if (old.childA) m_tree[old.childA].parent = int16_t(p);
+      if (old.childB) m_tree[old.childB].parent = int16_t(p);
+      *link = int16_t(p);
+      old = Node{0, 0, 0};
+      return;
+    }
+    parent = node;
+    link = diff >= 0 ? &m_tree[node].childA : &m_tree[node].childB;
+  }
+  *link = int16_t(p);
+  m_tree[p] = Node{int16_t(parent), 0, 0};
+}
+
+// Makes `newNode` (0: none) hang where `oldNode` hangs from its parent.
+void CLzssCodec::ReplaceNode(int oldNode, int newNode) {
+  const int parent = m_tree[oldNode].parent;
+  Node& up = m_tree[parent];
+  if (up.childA == oldNode) {
+    up.childA = int16_t(newNode);
+  } else {
+    up.childB = int16_t(newNode);
+  }
+  if (newNode) m_tree[newNode].parent = int16_t(parent);
+}
+
+void CLzssCodec::RemoveNode(int p) {
+  Node& node = m_tree[p];
+  if (node.parent == 0) return;
+  int replacement;
+  if (node.childA == 0) {
+    replacement = node.childB;
+  } else if (node.childB == 0) {
+    replacement = node.childA;
+  } else {
+    int q = node.childB;
+    while (m_tree[q].childA != 0) q = m_tree[q].childA;
+    ReplaceNode(q, m_tree[q].childB);
+    m_tree[q].childA = node.childA;
+    m_tree[q].childB = node.childB;
+    m_tree[node.childA].parent = int16_t(q);
+    if (node.childB) m_tree[node.childB].parent = int16_t(q);
+    replacement = q;
+  }
+  ReplaceNode(p, replacement);
+  node = Node{0, 0, 0};
+}
+
+// One-shot forms ------------------------------------------------------------
+
+int LzssDecodeBlock(CLzssCodec& codec, const uint8_t* source, int sourceSize, uint8_t* destination,
+                    int capacity) {
+  if (!codec.m_window) return kLzssNotOpen;
+  if (sourceSize < 4) return kLzssBufferFailed;
+  const int32_t header = int32_t(LoadLe32(source));
+  if (header < 0) return kLzssBufferFailed;
+  const LzssBufferCallback saved = codec.m_bufferCallback;
+  codec.m_bufferCallback = nullptr;  // the block is the whole source
+  codec.StartDecoding(source + 4, sourceSize - 4);
+  const int wanted = std::min<int>(header, std::max(capacity, 0));
+  const int produced = codec.DecodeTokens(destination, wanted);
+  codec.m_bufferCallback = saved;
+  return produced == wanted ? header : kLzssBufferFailed;
+}
+
+int LzssEncodeBlock(CLzssCodec& codec, const uint8_t* source, uint8_t* destination, int length) {
+  if (!codec.m_window) return kLzssNotOpen;
+  const int total = length;
+  codec.m_outBuffer = destination;
+  codec.m_outBytes = 0;
+  codec.m_space = INT_MAX;  // the caller sized the destination
+  codec.StartEncoding(source, length);
+  codec.EncodeTokens(source, length, true);
+  codec.FinishBits();
+  codec.m_started = false;
+  StoreLe32(destination, uint32_t(total));
+  return codec.m_coded;
+}
+
+int LzssMaxEncodedSize(int length) {
+  // Every byte a 9-bit literal, the end token, and one more word.
+  const int64_t bits = int64_t(std::max(length, 0)) * 9 + kEndTokenBits;
+  return int(4 + 4 * ((bits + 31) / 32 + 1));
+}
+
+int LzssStoredSize(const uint8_t* header) { return StoredLength(int32_t(LoadLe32(header))); }

@@ -1,0 +1,331 @@
+#include "files/Lzss.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/LzssFileStream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A source that serves its bytes in pieces of at most `piece` bytes.
+struct MemorySource {
+  Bytes data;
+  size_t pos = 0;
+  int piece = 1 << 20;
+  Bytes buffer = Bytes(1 << 16);
+
+  static uint8_t* Fill(int count, int& available, void* user) {
+    auto* self = static_cast<MemorySource*>(user);
+    const size_t n = std::min<size_t>({size_t(count), size_t(self->piece), self->data.size() - self->pos});
+    std::memcpy(self->buffer.data(), self->data.data() + self->pos, n);
+    self->pos += n;
+    available = int(n);
+    return self->buffer.data();
+  }
+  static void Seek(int offset, void* user) { static_cast<MemorySource*>(user)->pos = size_t(offset); }
+};
+
+struct MemorySink {
+  Bytes out;
+  size_t pos = 0;
+  Bytes buffer;
+
+  static uint8_t* Flush(int count, int&, void* user) {
+    auto* self = static_cast<MemorySink*>(user);
+    if (self->out.size() < self->pos + size_t(count)) self->out.resize(self->pos + size_t(count));
+    std::memcpy(self->out.data() + self->pos, self->buffer.data(), size_t(count));
+    self->pos += size_t(count);
+    return self->buffer.data();
+  }
+  static void Seek(int offset, void* user) { static_cast<MemorySink*>(user)->pos = size_t(offset); }
+};
+
+class LzssTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(codec.Init(kLzssCheckNumber), kLzssOk); }
+
+  Bytes EncodeBlock(const Bytes& data) {
+    Bytes out(size_t(LzssMaxEncodedSize(int(data.size()))));
+    out.resize(size_t(LzssEncodeBlock(codec, data.data(), out.data(), int(data.size()))));
+    return out;
+  }
+
+  // Streams `data` through the encoder in writes of random sizes.
+  Bytes EncodeStreaming(const Bytes& data, int bufferSize, std::mt19937& rng) {
+    MemorySink sink;
+    sink.buffer.resize(size_t(bufferSize));
+    EXPECT_EQ(codec.SetCallbacks(&MemorySink::Flush, &MemorySink::Seek, bufferSize, &sink), kLzssOk);
+    EXPECT_EQ(codec.Open(kLzssCompress), kLzssOk);
+    size_t done = 0;
+    while (done < data.size()) {
+      const size_t n = std::min<size_t>(data.size() - done, std::uniform_int_distribution<size_t>(1, 3000)(rng));
+      EXPECT_GE(codec.Write(data.data() + done, int(n)), 0);
+      done += n;
+    }
+    // A stored stream's close gives its data length, a coded one its size.
+    const int closed = codec.Close();
+    EXPECT_EQ(size_t(closed), (data.size() > 0 && data.size() < 17) ? data.size() : sink.out.size());
+    return sink.out;
+  }
+
+  void OpenSource(MemorySource& source, int bufferSize = 4096) {
+    ASSERT_EQ(codec.SetCallbacks(&MemorySource::Fill, &MemorySource::Seek, bufferSize, &source), kLzssOk);
+    ASSERT_GE(codec.Open(kLzssDecode), 0);
+  }
+
+  CLzssCodec codec;
+};
+
+// Mixed data: runs, repeats near and far, and noise.
+Bytes MixedData(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes data;
+  const std::string words[] = {"door ", "key ", "lantern ", "the ", "room\n"};
+  while (data.size() < size) {
+    switch (rng() % 4) {
+      case 0: data.insert(data.end(), rng() % 40 + 1, uint8_t(rng())); break;
+      case 1: {
+        const std::string& w = words[rng() % 5];
+        data.insert(data.end(), w.begin(), w.end());
+        break;
+      }
+      case 2:
+        if (data.size() > 2000) {
+          const size_t from = data.size() - 1 - rng() % 2000;
+          for (size_t i = 0, n = rng() % 30 + 2; i < n; ++i) data.push_back(data[from + i]);
+        }
+        break;
+      default:
+        for (int i = 0, n = int(rng() % 20); i < n; ++i) data.push_back(uint8_t(rng()));
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+// Bit patterns worked out by hand: a round trip alone passes when both
+// sides share a mistake.
+TEST_F(LzssTest, EncodesHandComputedVectors) {
+  const struct {
+    std::string input;
+    Bytes expected;
+    const char* why;
+  } cases[] = {
+      {"abc", {3, 0, 0, 0, 0x60, 0xAC, 0xD8, 0xB0, 0, 0, 0, 0}, "27 literal bits; the end token needs a second word"},
+      {"aaaaa", {5, 0, 0, 0, 0x00, 0x12, 0x80, 0xB0, 0, 0, 0, 0}, "a literal, then a copy of 4 from position 1"},
+      {"", {0, 0, 0, 0, 0, 0, 0, 0}, "an empty stream is one all-zero word"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodeBlock(ToBytes(c.input)), c.expected) << c.why;
+    Bytes decoded(c.input.size());
+    EXPECT_EQ(LzssDecodeBlock(codec, c.expected.data(), int(c.expected.size()), decoded.data(), int(decoded.size())),
+              int(c.input.size()));
+    EXPECT_EQ(decoded, ToBytes(c.input)) << c.why;
+  }
+}
+
+TEST_F(LzssTest, RunStartsWithLiteralThenLongestCopyFromOneBelow) {
+  const Bytes run(20, 'x');
+  const Bytes coded = EncodeBlock(run);
+  const uint32_t word = uint32_t(coded[4]) | coded[5] << 8 | coded[6] << 16 | uint32_t(coded[7]) << 24;
+  // 1 'x' (9 bits) then 0, P = 1, L = 15 (a copy of 17).
+  EXPECT_EQ(word >> 8, (0x100u | 'x') << 15 | 1u << 4 | 15u);
+}
+
+TEST_F(LzssTest, DecodesStreamsByteByByteAcrossPendingCopies) {
+  MemorySource source{{5, 0, 0, 0, 0x00, 0x12, 0x80, 0xB0, 0, 0, 0, 0}};
+  OpenSource(source);
+  EXPECT_EQ(codec.GetLength(), 5);
+  std::string out;
+  for (int i = 0; i < 5; ++i) {
+    uint8_t b = 0;
+    ASSERT_EQ(codec.Read(&b, 1), 0);
+    out += char(b);
+  }
+  EXPECT_EQ(out, "aaaaa");
+  EXPECT_FALSE(codec.IsTruncated());
+}
+
+TEST_F(LzssTest, StoredStreamReadsUnchanged) {
+  MemorySource source{{0xFB, 0xFF, 0xFF, 0xFF, 'h', 'e', 'l', 'l', 'o'}};
+  OpenSource(source);
+  EXPECT_EQ(codec.GetMode(), kLzssReadStored);
+  Bytes out(5);
+  EXPECT_EQ(codec.Read(out.data(), 5), 0);
+  EXPECT_EQ(out, ToBytes("hello"));
+  EXPECT_EQ(LzssStoredSize(source.data.data()), 5);
+}
+
+TEST_F(LzssTest, ShortFirstWriteMakesStoredStream) {
+  MemorySink sink;
+  sink.buffer.resize(64);
+  ASSERT_EQ(codec.SetCallbacks(&MemorySink::Flush, &MemorySink::Seek, 64, &sink), kLzssOk);
+  ASSERT_EQ(codec.Open(kLzssCompress), kLzssOk);
+  const Bytes data = ToBytes("sixteen bytes!!!");
+  codec.Write(data.data(), 16);
+  EXPECT_EQ(codec.Close(), 16);
+  Bytes expected = {0xF0, 0xFF, 0xFF, 0xFF};
+  expected.insert(expected.end(), data.begin(), data.end());
+  EXPECT_EQ(sink.out, expected);
+}
+
+TEST_F(LzssTest, ReportsItsErrorCodes) {
+  CLzssCodec fresh;
+  EXPECT_EQ(fresh.Init(1234), kLzssBadCheck);
+  EXPECT_EQ(fresh.Tell(), kLzssNotOpen);
+  EXPECT_EQ(fresh.Open(kLzssDecode), kLzssNoCallback);
+  EXPECT_EQ(codec.SetCallbacks(&MemorySource::Fill, nullptr, 16, nullptr), kLzssBufferTooSmall);
+
+  MemorySource source{{3, 0, 0, 0, 0x60, 0xAC, 0xD8, 0xB0, 0, 0, 0, 0}};
+  ASSERT_EQ(codec.SetCallbacks(&MemorySource::Fill, nullptr, 64, &source), kLzssOk);
+  ASSERT_EQ(codec.Open(kLzssDecode), 3);
+  EXPECT_EQ(codec.Open(kLzssDecode), kLzssNotOpen);
+  EXPECT_EQ(codec.Write(source.data.data(), 1), kLzssNotWritable);
+  uint8_t b = 0;
+  ASSERT_EQ(codec.Read(&b, 1), 0);
+  EXPECT_EQ(codec.Seek(0, 0), kLzssNoCallback) << "a backward seek needs the seek callback";
+  codec.Close();
+
+  MemorySink sink;
+  sink.buffer.resize(64);
+  ASSERT_EQ(codec.SetCallbacks(&MemorySink::Flush, &MemorySink::Seek, 64, &sink), kLzssOk);
+  ASSERT_EQ(codec.Open(kLzssCompress), kLzssOk);
+  EXPECT_EQ(codec.Read(&b, 1), kLzssNotReadable);
+  EXPECT_EQ(codec.Seek(0, 0), kLzssNotReadable);
+  codec.Close();
+
+  auto failing = [](int, int&, void*) -> uint8_t* { return nullptr; };
+  ASSERT_EQ(codec.SetCallbacks(failing, nullptr, 64, nullptr), kLzssOk);
+  EXPECT_EQ(codec.Open(kLzssDecode), kLzssBufferFailed);
+}
+
+// Sizes around the window and far past it, written and read in pieces of
+// random sizes, through small and large buffers.
+TEST_F(LzssTest, RoundTripsAcrossWindowWraps) {
+  std::mt19937 rng(7);
+  for (const size_t size : {0u, 1u, 16u, 17u, 18u, 1023u, 1024u, 1025u, 5000u, 70000u}) {
+    const Bytes data = MixedData(size, uint32_t(size));
+    for (const int bufferSize : {17, 4096}) {
+      SCOPED_TRACE("size " + std::to_string(size) + " buffer " + std::to_string(bufferSize));
+      const Bytes coded = EncodeStreaming(data, bufferSize, rng);
+      if (size >= 17) {
+        EXPECT_EQ(coded, EncodeBlock(data)) << "streaming and one-shot forms agree";
+      }
+      MemorySource source{coded};
+      source.piece = 4 * int(rng() % 50 + 1);
+      OpenSource(source, bufferSize < 64 ? 64 : bufferSize);
+      ASSERT_EQ(codec.GetLength(), int(size));
+      Bytes out(size);
+      size_t done = 0;
+      while (done < size) {
+        const size_t n = std::min<size_t>(size - done, rng() % 700 + 1);
+        ASSERT_EQ(codec.Read(out.data() + done, int(n)), 0);
+        done += n;
+      }
+      EXPECT_EQ(out, data);
+      EXPECT_FALSE(codec.IsTruncated());
+      codec.Close();
+    }
+  }
+}
+
+TEST_F(LzssTest, OneShotDecodeStopsAtCapacity) {
+  const Bytes data = MixedData(3000, 3);
+  const Bytes coded = EncodeBlock(data);
+  Bytes out(100);
+  EXPECT_EQ(LzssDecodeBlock(codec, coded.data(), int(coded.size()), out.data(), 100), 3000);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin()));
+  EXPECT_EQ(LzssDecodeBlock(codec, coded.data(), int(coded.size()) / 2, out.data(), 100), 3000)
+      << "the first 100 bytes need only the start of the stream";
+  Bytes all(3000);
+  EXPECT_EQ(LzssDecodeBlock(codec, coded.data(), int(coded.size()) / 2, all.data(), 3000), kLzssBufferFailed);
+}
+
+TEST_F(LzssTest, SeeksByRestartingAndSkipping) {
+  const Bytes data = MixedData(9000, 11);
+  MemorySource source{EncodeBlock(data)};
+  OpenSource(source);
+  Bytes half(4500);
+  ASSERT_EQ(codec.Read(half.data(), 4500), 0);
+  EXPECT_EQ(codec.Seek(0, 0), 0);
+  uint8_t b = 0;
+  ASSERT_EQ(codec.Read(&b, 1), 0);
+  EXPECT_EQ(b, data[0]);
+  EXPECT_EQ(codec.Seek(0, 2), 9000) << "origin 2 counts backwards from the end";
+  EXPECT_EQ(codec.Seek(100, 2), 8900);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 30; ++i) {
+    const int target = int(rng() % 9000);
+    ASSERT_EQ(codec.Seek(target, 0), target);
+    ASSERT_EQ(codec.Read(&b, 1), 0);
+    EXPECT_EQ(b, data[size_t(target)]);
+    EXPECT_EQ(codec.Seek(-1, 1), target);
+  }
+}
+
+TEST_F(LzssTest, TruncatedStreamDeliversWhatItHasAndReportsTheRest) {
+  const Bytes data = MixedData(5000, 2);
+  Bytes coded = EncodeBlock(data);
+  coded.resize(coded.size() / 2);
+  MemorySource source{coded};
+  OpenSource(source);
+  Bytes out(5000, 0xEE);
+  const int missing = codec.Read(out.data(), 5000);
+  EXPECT_GT(missing, 0);
+  EXPECT_TRUE(codec.IsTruncated());
+  const int delivered = codec.Tell();
+  EXPECT_EQ(delivered, 5000 - missing);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + delivered, data.begin()));
+}
+
+TEST_F(LzssTest, EndTokenBeforeHeaderLengthIsAShortfall) {
+  // "abc" coded, with a header that promises 10 bytes.
+  MemorySource source{{10, 0, 0, 0, 0x60, 0xAC, 0xD8, 0xB0, 0, 0, 0, 0}};
+  OpenSource(source);
+  Bytes out(10);
+  EXPECT_EQ(codec.Read(out.data(), 10), 7);
+  EXPECT_TRUE(codec.IsTruncated());
+}
+
+TEST(LzssFileStream, WritesInPlaceAndReadsBack) {
+  const auto path = std::filesystem::temp_directory_path() / ("lzss_stream_" + std::to_string(getpid()));
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const Bytes prefix = ToBytes("PREFIX--");
+  ASSERT_EQ(write(fd, prefix.data(), prefix.size()), ssize_t(prefix.size()));
+  const Bytes data = MixedData(40000, 9);
+
+  CLzssFileStream writer;
+  ASSERT_EQ(writer.OpenWrite(fd, 8), 1);
+  ASSERT_EQ(writer.Write(data.data(), int(data.size())), 1);
+  const int coded = writer.Close();
+  EXPECT_EQ(writer.GetWriteEnd(), coded);
+  EXPECT_EQ(lseek(fd, 0, SEEK_END), 8 + coded) << "the header is patched in place, not appended";
+
+  CLzssFileStream reader;
+  ASSERT_EQ(reader.OpenRead(fd, 8), 1);
+  Bytes out(data.size());
+  int delivered = 0;
+  EXPECT_EQ(reader.Read(out.data(), int(out.size()), &delivered), 1);
+  EXPECT_EQ(delivered, int(data.size()));
+  EXPECT_EQ(out, data);
+  EXPECT_EQ(reader.Seek(10, 0), 10);
+  EXPECT_EQ(reader.Tell(), 10);
+  reader.Close();
+  close(fd);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
