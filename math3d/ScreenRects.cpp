@@ -93,11 +93,8 @@ CRect Intersection(const CRect& s, const CRect& v) {
                std::min(s.bottom, v.bottom));
 }
 
-// The sphere in camera space, its radius under the scale rule.
-CSphere SphereInCamera(const CCamera& camera, const CFrame3D& node, const CSphere& sphere) {
-  const float radius = NonZeroScale(
-      NonZeroScale(node.WorldScale() * NonZeroScale(sphere.radius)) / camera.Frame().WorldScale());
-  return {camera.Frame().WorldToLocal(node.LocalToWorld(sphere.centre)), radius};
+C3DVector CentreInCamera(const CCamera& camera, const CFrame3D& node, const CSphere& sphere) {
+  return camera.Frame().WorldToLocal(node.LocalToWorld(sphere.centre));
 }
 
 // Screen coordinate of the two tangent directions in the plane of the
@@ -196,9 +193,10 @@ CRectHit& ComputeOverlapRect(CRectHit& out, const CCamera& a, const CCamera& b) 
 
 CRectDepthRange& ComputeSphereScreenRect(CRectDepthRange& out, const CCamera& camera,
                                          const CFrame3D& node, const CSphere& sphere) {
-  const CSphere s = SphereInCamera(camera, node, sphere);
-  const C3DVector& c = s.centre;
-  const float r = s.radius;
+  const C3DVector c = CentreInCamera(camera, node, sphere);
+  // A radius, product or quotient of exactly 0 stands for 1.0.
+  const float r = NonZeroScale(
+      NonZeroScale(node.WorldScale() * NonZeroScale(sphere.radius)) / camera.Frame().WorldScale());
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
   if ((camera.ClassifySphere(c, r) & (kOutsideAll | kOutNear)) ||
       !TangentRange(camera, c.x, c.z, r, true, left, right) ||
@@ -214,8 +212,11 @@ CRectDepthRange& ComputeSphereScreenRect(CRectDepthRange& out, const CCamera& ca
 
 CAngularSize& NodeSphereAngularSize(CAngularSize& out, const CCamera& camera, const CFrame3D& node,
                                     const CSphere& sphere) {
-  const CSphere s = SphereInCamera(camera, node, sphere);
-  return SphereAngularSize(out, C3DVector(), s.centre, s.radius);
+  // Each operand or product of exactly 0 stands for 1.0.
+  const float radius =
+      NonZeroScale(NonZeroScale(NonZeroScale(node.WorldScale()) * NonZeroScale(sphere.radius)) *
+                   NonZeroScale(1.0f / camera.Frame().WorldScale()));
+  return SphereAngularSize(out, C3DVector(), CentreInCamera(camera, node, sphere), radius);
 }
 
 CAngularSize& SphereAngularSize(CAngularSize& out, const C3DVector& eye, const C3DVector& centre,
