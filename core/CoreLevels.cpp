@@ -2,6 +2,7 @@
 // main-loop step performs, screen transitions and the zone sequence.
 #include "core/CoreObject.h"
 #include "core/Log.h"
+#include "math3d/Frame3D.h"
 #include "scene/Decor.h"
 #include "scene/Level.h"
 #include "scene/Scene.h"
@@ -161,7 +162,20 @@ void CCore::ApplyPendingView() {
     LogMessage("Erreur( CCore \\ MainLoop ) : Erreur pas de level courant.\n");
     return;
   }
-  m_curLevel->second->SetCurCamera(m_pendingRotation, m_pendingTranslation, m_pendingFieldOfView);
+  const auto& [qx, qy, qz, qw] = m_pendingRotation;
+  const auto& [tx, ty, tz] = m_pendingTranslation;
+  m_curLevel->second->SetCurCamera(CQuaternion(qx, qy, qz, qw), C3DVector(tx, ty, tz), m_pendingFieldOfView);
+}
+
+void CCore::PlaceSceneCamera() {
+  CDecor* decor = GetCurDecorPtr();
+  CScene* scene = decor != nullptr ? GetCurScenePtr() : nullptr;
+  CFrame3D* camera = scene != nullptr ? scene->GetCameraNode() : nullptr;
+  if (camera == nullptr) return;
+  CFrame3D warpFrame;
+  if (decor->GetCurWarpFrame(warpFrame)) {
+    camera->SetPosition(CFrame3D::Root(), warpFrame.GetPosition(CFrame3D::Root()));
+  }
 }
 
 void CCore::SetPendingView(const std::array<float, 4>& rotation,

@@ -1,7 +1,9 @@
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "math3d/3DVector.h"
+#include "math3d/Quaternion.h"
 
 class CDecor;
 
@@ -30,8 +32,9 @@ class CLevel {
   // With an active level and decor, saves level file, level, decor, scene
   // and view into script globals.
   virtual void SaveWarpState() = 0;
-  virtual void SetCurCamera(const std::array<float, 4>& rotation,
-                            const std::array<float, 3>& translation, float fieldOfView) = 0;
+  // Through the current decor to the current scene's camera.
+  virtual void SetCurCamera(const CQuaternion& rotation, const C3DVector& translation,
+                            float fieldOfView) = 0;
   // False when the decor is unknown; deactivates the previous decor.
   virtual bool SetCurDecor(const std::string& name) = 0;
   // False without an active decor.

@@ -15,6 +15,7 @@
 #include "core/CoreObject.h"
 #include "core/Log.h"
 #include "core/ScriptObject.h"
+#include "math3d/Frame3D.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Time.h"
 #include "scene/Decor.h"
@@ -109,13 +110,14 @@ class FakeScene : public TQuietScriptObject<CScene> {
     Calls().push_back(m_name + ":turn " + view + " " + std::to_string(flag));
   }
   bool IsViewStable() const override { return stable; }
-  CFrame3D* GetCameraNode() override { return nullptr; }
+  CFrame3D* GetCameraNode() override { return &camera; }
   CItem* FindItem(const std::string&) override { return nullptr; }
   bool ReleasesSharedFaces() const override { return false; }
   void SetHandle(int handle) { m_scriptHandle = handle; }
 
   bool active = true;
   bool stable = true;
+  CFrame3D camera;
 };
 
 class FakeDecor : public CDecor {
@@ -126,7 +128,10 @@ class FakeDecor : public CDecor {
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }
   void Update(int) override {}
   void UpdateSounds(int) override {}
-  bool GetCurWarpFrame(CFrame3D&) override { return false; }
+  bool GetCurWarpFrame(CFrame3D& frame) override {
+    frame.SetPosition(CFrame3D::Root(), C3DVector(3, 4, 5));
+    return true;
+  }
 
   bool active = true;
   bool hasScene = true;
@@ -150,7 +155,7 @@ class FakeLevel : public CLevel {
   CDecor* GetCurDecor() const override { return hasDecor ? const_cast<FakeDecor*>(&decor) : nullptr; }
   void DestroyDecors() override { Record("destroyDecors"); }
   void SaveWarpState() override { Record("saveWarpState"); }
-  void SetCurCamera(const std::array<float, 4>&, const std::array<float, 3>&, float fov) override {
+  void SetCurCamera(const CQuaternion&, const C3DVector&, float fov) override {
     Record("camera " + std::to_string(static_cast<int>(fov)));
   }
   bool SetCurDecor(const std::string& name) override {

@@ -49,6 +49,9 @@ TEST_F(CoreLevelTest, SelectingMakesTheLevelCurrentAndTheSwitchCostsOneFrame) {
   EXPECT_EQ(Core().MainLoop(), 0);
   EXPECT_STREQ(Core().GetCurDecorName(), "decor");
   EXPECT_STREQ(Core().GetCurSceneName(), "scene");
+  const C3DVector camera = Level("a")->decor.scene.camera.GetPosition(CFrame3D::Root());
+  EXPECT_EQ(camera.x, 3.0f) << "the camera stands at the decor's warp frame";
+  EXPECT_EQ(camera.z, 5.0f);
 }
 
 TEST_F(CoreLevelTest, APendingViewGoesToTheCurrentLevelOrIsReported) {
