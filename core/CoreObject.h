@@ -74,7 +74,7 @@ class CCore {
   // bUse32BitsScreen, read whenever the display is opened.
   void ReadDisplayOptions();
 
-  // ---- Virtual operations, in the order the game core knows them ----
+  // ---- Virtual operations; the game core replaces some of them ----
   virtual void PostRender(bool complete);
   virtual void UpdateInput() {}
   virtual void OnVideoEnd() {}
@@ -300,7 +300,6 @@ class CCore {
   void EndVideo();
   void LoadLevel(const std::string& file);
   void DestroyLevel(const std::string& name);
-  void DestroyLevelNamed(const std::string& name);
   void ForgetLevel(const CLevel* level);
   void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
@@ -309,7 +308,7 @@ class CCore {
   void ResetDisplay();
   void DeleteItems();
   void MakeScriptManager();
-  // Links to the script layer and the 3D scene.
+  // Links to the script layer, the input state and the 3D scene.
   void RestoreWarpState();
   void RestoreOrientation();
   void PlaceSceneCamera();
