@@ -1,0 +1,223 @@
+#include "script/Lua40Library.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <lua.hpp>
+
+#include "script/ScriptRun.h"
+
+namespace {
+
+// 4.0's answer of dostring and dofile: the chunk's results (a true value when
+// it gave none), or nil and the name of the error.
+int RunAndPassResults(lua_State* L, std::string_view source, const std::string& chunkName) {
+  const int base = lua_gettop(L);
+  int status = LoadScriptChunk(L, source, chunkName);
+  if (status == 0) status = CallScript(L, 0, LUA_MULTRET);
+  if (status != 0) {
+    lua_settop(L, base);
+    lua_pushnil(L);
+    lua_pushstring(L, status == LUA_ERRSYNTAX ? "syntax error"
+                      : status == LUA_ERRMEM  ? "memory error"
+                      : status == LUA_ERRERR  ? "error in error handling"
+                                              : "run-time error");
+    return 2;
+  }
+  const int results = lua_gettop(L) - base;
+  if (results > 0) return results;
+  lua_pushnumber(L, 1);
+  return 1;
+}
+
+int DoString(lua_State* L) {
+  size_t length = 0;
+  const char* text = luaL_checklstring(L, 1, &length);
+  const char* name = luaL_optstring(L, 2, text);
+  lua_settop(L, 0);
+  return RunAndPassResults(L, std::string_view(text, length), name);
+}
+
+int DoFile(lua_State* L) {
+  const char* path = luaL_checkstring(L, 1);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    lua_pushnil(L);
+    lua_pushstring(L, "file error");
+    return 2;
+  }
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string chunkName = std::string("@") + path;
+  lua_settop(L, 0);
+  return RunAndPassResults(L, source, chunkName);
+}
+
+// 4.0's default alert went to the standard error stream.
+int Alert(lua_State* L) {
+  std::fputs(luaL_checkstring(L, 1), stderr);
+  return 0;
+}
+
+// The rest is plain Lua over the 5.1 libraries. It receives the engine's
+// error handler, and keeps its own copies of the base functions that the
+// script API later replaces (tonumber, tostring).
+constexpr const char* kLibrary = R"LUA(
+local reportError = ...
+local string, table, math, io, os = string, table, math, io, os
+local rawget, rawset, type, next, select, unpack, xpcall = rawget, rawset, type, next, select, unpack, xpcall
+local floor, ceil = math.floor, math.ceil
+
+local function trunc(x)
+  if x >= 0 then return floor(x) end
+  return ceil(x)
+end
+
+local function pack(...) return { n = select("#", ...), ... } end
+
+-- Strings.
+strlen, strsub, strlower, strupper = string.len, string.sub, string.lower, string.upper
+strchar, strrep, strbyte, ascii = string.char, string.rep, string.byte, string.byte
+format, strfind, gsub = string.format, string.find, string.gsub
+
+-- Tables: 4.0 counts an array by its field n, else by its largest numeric key.
+function getn(t)
+  local n = rawget(t, "n")
+  if type(n) == "number" then return trunc(n) end
+  local max = 0
+  for k, v in next, t do
+    if type(k) == "number" and k > max then max = k end
+  end
+  return trunc(max)
+end
+local getn = getn
+
+function tinsert(t, ...)
+  local count = select("#", ...)
+  local n = getn(t)
+  local pos, value = n + 1, (select(count, ...))
+  if count > 1 then pos = trunc((...)) end
+  rawset(t, "n", n + 1)
+  for i = n, pos, -1 do rawset(t, i + 1, rawget(t, i)) end
+  rawset(t, pos, value)
+end
+
+function tremove(t, pos)
+  local n = getn(t)
+  pos = pos and trunc(pos) or n
+  if n <= 0 then return end
+  local removed = rawget(t, pos)
+  for i = pos, n - 1 do rawset(t, i, rawget(t, i + 1)) end
+  rawset(t, "n", n - 1)
+  rawset(t, n, nil)
+  return removed
+end
+
+function foreach(t, f)
+  for k, v in next, t do
+    local result = f(k, v)
+    if result ~= nil then return result end
+  end
+end
+
+function foreachi(t, f)
+  for i = 1, getn(t) do
+    local result = f(i, t[i])
+    if result ~= nil then return result end
+  end
+end
+
+function sort(t, comp) table.sort(t, comp) end
+
+-- Calls and globals.
+function call(f, args, mode, ...)
+  local n = getn(args)
+  if not (mode and string.find(mode, "x", 1, true)) then return f(unpack(args, 1, n)) end
+  local saved = _ERRORMESSAGE
+  if select("#", ...) > 0 then _ERRORMESSAGE = (...) end
+  local results = pack(xpcall(function() return f(unpack(args, 1, n)) end, reportError))
+  _ERRORMESSAGE = saved
+  if results[1] then return unpack(results, 2, results.n) end
+  return nil
+end
+
+function globals() return _G end
+function getglobal(name) return _G[name] end
+function setglobal(name, value) _G[name] = value end
+function rawgetglobal(name) return rawget(_G, name) end
+function rawsetglobal(name, value) rawset(_G, name, value) end
+local collect = collectgarbage
+function collectgarbage() collect("collect") end
+
+function _ERRORMESSAGE(message)
+  if _ALERT then _ALERT("error: " .. message .. "\n") end
+end
+
+-- Mathematics: 4.0 measured angles in degrees.
+local rad, deg = math.rad, math.deg
+function sin(x) return math.sin(rad(x)) end
+function cos(x) return math.cos(rad(x)) end
+function tan(x) return math.tan(rad(x)) end
+function asin(x) return deg(math.asin(x)) end
+function acos(x) return deg(math.acos(x)) end
+function atan(x) return deg(math.atan(x)) end
+function atan2(y, x) return deg(math.atan2(y, x)) end
+for _, name in next, {"abs", "ceil", "floor", "sqrt", "exp", "log", "log10", "frexp", "ldexp",
+                      "min", "max", "deg", "rad", "random", "randomseed"} do
+  _G[name] = math[name]
+end
+mod = math.fmod
+PI = math.pi
+
+-- Files: 4.0 kept a current input and output file.
+local function isFile(x) return io.type(x) == "file" end
+function write(...)
+  local first = ...
+  local ok, err
+  if isFile(first) then ok, err = first:write(select(2, ...)) else ok, err = io.write(...) end
+  if ok then return 1 end
+  return nil, err
+end
+function read(...)
+  local first = ...
+  if isFile(first) then return first:read(select(2, ...)) end
+  return io.read(...)
+end
+function readfrom(name)
+  if name == nil then io.input():close(); io.input(io.stdin); return 1 end
+  local file, err = io.open(name, "r")
+  if not file then return nil, err end
+  io.input(file)
+  return file
+end
+local function setOutput(name, mode)
+  if name == nil then io.output():close(); io.output(io.stdout); return 1 end
+  local file, err = io.open(name, mode)
+  if not file then return nil, err end
+  io.output(file)
+  return file
+end
+function writeto(name) return setOutput(name, "w") end
+function appendto(name) return setOutput(name, "a") end
+openfile = io.open
+function closefile(file) return file:close() end
+function seek(file, whence, offset) return file:seek(whence, offset) end
+function flush(file) return (file or io.output()):flush() end
+remove, rename, tmpname, getenv = os.remove, os.rename, os.tmpname, os.getenv
+date, clock = os.date, os.clock
+)LUA";
+
+}  // namespace
+
+void OpenLua40Library(lua_State* L) {
+  lua_register(L, "dostring", DoString);
+  lua_register(L, "dofile", DoFile);
+  lua_register(L, "_ALERT", Alert);
+  if (luaL_loadbuffer(L, kLibrary, std::char_traits<char>::length(kLibrary), "=lua40") != 0) {
+    lua_pop(L, 1);
+    return;
+  }
+  lua_pushcfunction(L, ReportScriptError);
+  CallScript(L, 1, 0);
+}

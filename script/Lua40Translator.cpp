@@ -1,0 +1,210 @@
+#include "script/Lua40Translator.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// What the `for k, v in` detector has seen so far.
+enum class ForState { None, For, Key, Comma, Value };
+
+class CTranslator {
+ public:
+  explicit CTranslator(std::string_view source) : m_in(source) { m_out.reserve(source.size() + source.size() / 16); }
+
+  std::string Run() {
+    if (!m_in.empty() && m_in[0] == '#') m_out += "--";
+    while (m_pos < m_in.size()) Step();
+    return std::move(m_out);
+  }
+
+ private:
+  char At(size_t pos) const { return pos < m_in.size() ? m_in[pos] : '\0'; }
+
+  void Step() {
+    const char c = m_in[m_pos];
+    if (IsSpace(c)) {
+      m_out += c;
+      ++m_pos;
+    } else if (c == '-' && At(m_pos + 1) == '-') {
+      Comment();
+    } else if (c == '"' || c == '\'') {
+      QuotedString(c);
+    } else if (c == '[' && At(m_pos + 1) == '[') {
+      LongString();
+    } else if (c == '%' && UpvalueFollows()) {
+      ++m_pos;  // the variable itself follows; 5.1 closures capture it
+    } else if (IsNameStart(c)) {
+      Name();
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               (c == '.' && std::isdigit(static_cast<unsigned char>(At(m_pos + 1))))) {
+      Number();
+    } else {
+      Symbol();
+    }
+  }
+
+  void Comment() {
+    const size_t end = m_in.find('\n', m_pos);
+    const std::string_view text = m_in.substr(m_pos, end == std::string_view::npos ? end : end - m_pos);
+    // `--[[` or `--[==[` opens a block comment in 5.1; in 4.0 it was a line.
+    size_t probe = 2;
+    if (At(m_pos + probe) == '[') {
+      ++probe;
+      while (At(m_pos + probe) == '=') ++probe;
+      if (At(m_pos + probe) == '[') {
+        m_out += "-- ";
+        m_out += text.substr(2);
+        m_pos += text.size();
+        return;
+      }
+    }
+    m_out += text;
+    m_pos += text.size();
+  }
+
+  void QuotedString(char quote) {
+    size_t end = m_pos + 1;
+    while (end < m_in.size() && m_in[end] != quote && m_in[end] != '\n') {
+      end += (m_in[end] == '\\' && end + 1 < m_in.size()) ? 2 : 1;
+    }
+    if (end < m_in.size() && m_in[end] == quote) ++end;
+    m_out += m_in.substr(m_pos, end - m_pos);
+    m_pos = end;
+    Token(TokenKind::Value, "");
+  }
+
+  // 4.0 long strings nest; 5.1 refuses `[[` inside one, so the text is
+  // re-enclosed in level brackets that it does not contain.
+  void LongString() {
+    size_t depth = 1;
+    size_t end = m_pos + 2;
+    while (end < m_in.size() && depth > 0) {
+      if (m_in[end] == '[' && At(end + 1) == '[') {
+        ++depth;
+        end += 2;
+      } else if (m_in[end] == ']' && At(end + 1) == ']') {
+        --depth;
+        end += 2;
+      } else {
+        ++end;
+      }
+    }
+    if (depth > 0) {  // unterminated: let the compiler report it where it is
+      m_out += m_in.substr(m_pos);
+      m_pos = m_in.size();
+      return;
+    }
+    const std::string_view body = m_in.substr(m_pos + 2, end - m_pos - 4);
+    std::string level;
+    const auto closesEarly = [&body](const std::string& closer) {
+      return (std::string(body) + closer).find(closer) != body.size();
+    };
+    while (closesEarly("]" + level + "]")) level += '=';
+    m_out += "[" + level + "[";
+    m_out += body;
+    m_out += "]" + level + "]";
+    m_pos = end;
+    Token(TokenKind::Value, "");
+  }
+
+  bool UpvalueFollows() const {
+    size_t probe = m_pos + 1;
+    while (probe < m_in.size() && (m_in[probe] == ' ' || m_in[probe] == '\t')) ++probe;
+    return IsNameStart(At(probe));
+  }
+
+  // The next significant character is a single `=` (an assignment).
+  bool AssignmentFollows(size_t from) const {
+    while (from < m_in.size() && IsSpace(m_in[from])) ++from;
+    return At(from) == '=' && At(from + 1) != '=';
+  }
+
+  void Name() {
+    size_t end = m_pos;
+    while (end < m_in.size() && IsNameChar(m_in[end])) ++end;
+    const std::string name(m_in.substr(m_pos, end - m_pos));
+    m_pos = end;
+    if (name == "true" || name == "false") {
+      if (m_last == ".") {
+        m_out.erase(m_out.rfind('.'), 1);  // `t.true` reads the field named "true"
+        m_out += "[\"" + name + "\"]";
+      } else if ((m_last == "{" || m_last == "," || m_last == ";") && AssignmentFollows(end)) {
+        m_out += "[\"" + name + "\"]";
+      } else {
+        m_out += "lua40_" + name;
+      }
+      Token(TokenKind::Name, name);
+      return;
+    }
+    m_out += name;
+    Token(name == "for" || name == "in" ? TokenKind::Keyword : TokenKind::Name, name);
+  }
+
+  void Number() {
+    size_t end = m_pos;
+    while (end < m_in.size()) {
+      const char c = m_in[end];
+      if (IsNameChar(c) || c == '.') {
+        ++end;
+      } else if ((c == '+' || c == '-') && (m_in[end - 1] == 'e' || m_in[end - 1] == 'E')) {
+        ++end;
+      } else {
+        break;
+      }
+    }
+    m_out += m_in.substr(m_pos, end - m_pos);
+    m_pos = end;
+    Token(TokenKind::Value, "");
+  }
+
+  void Symbol() {
+    const char c = m_in[m_pos++];
+    m_out += c;
+    // `Name` looks for the `.` of a field access; `..` and `...` are other tokens.
+    if (c == '.' && At(m_pos) == '.') {
+      while (At(m_pos) == '.') m_out += m_in[m_pos++];
+      Token(TokenKind::Symbol, "..");
+      return;
+    }
+    Token(TokenKind::Symbol, std::string(1, c));
+  }
+
+  enum class TokenKind { Name, Keyword, Value, Symbol };
+
+  // Feeds the `for k, v in t` detector and remembers the last token.
+  void Token(TokenKind kind, const std::string& text) {
+    switch (m_for) {
+      case ForState::None:
+        m_for = (kind == TokenKind::Keyword && text == "for") ? ForState::For : ForState::None;
+        break;
+      case ForState::For:
+        m_for = kind == TokenKind::Name ? ForState::Key : ForState::None;
+        break;
+      case ForState::Key:
+        m_for = text == "," ? ForState::Comma : ForState::None;
+        break;
+      case ForState::Comma:
+        m_for = kind == TokenKind::Name ? ForState::Value : ForState::None;
+        break;
+      case ForState::Value:
+        if (kind == TokenKind::Keyword && text == "in") m_out += " next,";
+        m_for = ForState::None;
+        break;
+    }
+    m_last = text;
+  }
+
+  std::string_view m_in;
+  size_t m_pos = 0;
+  std::string m_out;
+  std::string m_last;
+  ForState m_for = ForState::None;
+};
+
+}  // namespace
+
+std::string TranslateLua40(std::string_view source) { return CTranslator(source).Run(); }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+
+#include "script/ScriptBinding.h"
+
+// The script API: every script function the engine registers, in its fixed
+// registration order, from the one table in ScriptApi.cpp.
+const ScriptBindingEntry* GetScriptApi(size_t* count);
+
+// Registers every binding as a global (after the standard libraries, so that
+// the API's `tonumber` and `tostring` replace the base library's).
+void OpenScriptApi(lua_State* L, CScriptManager& manager);
+// Sets every registered name to nil, whatever the scripts put there.
+void CloseScriptApi(lua_State* L);
