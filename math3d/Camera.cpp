@@ -6,9 +6,13 @@
 
 namespace {
 
-bool IsEyePointMode(int mode) { return mode == CCamera::kEyePoint || mode == CCamera::kEyePointKeepFar; }
+bool IsEyePointMode(int mode) {
+  return mode == CCamera::kEyePoint || mode == CCamera::kEyePointKeepFar;
+}
 
-bool HasDepthTest(int mode) { return mode == CCamera::kPerspective || mode == CCamera::kParallel || IsEyePointMode(mode); }
+bool HasDepthTest(int mode) {
+  return mode == CCamera::kPerspective || mode == CCamera::kParallel || IsEyePointMode(mode);
+}
 
 // Side planes in test order, with their outcode bits.
 struct CSide {
@@ -264,7 +268,8 @@ uint32_t CCamera::ClassifySides(const C3DVector& c, const C3DVector h[3],
   uint32_t code = 0;
   for (const CSide& side : sides) {
     const float d = DotProduct(side.normal, offset);
-    const float reach = std::fabs(DotProduct(side.normal, h[0])) + std::fabs(DotProduct(side.normal, h[1])) +
+    const float reach = std::fabs(DotProduct(side.normal, h[0])) +
+                        std::fabs(DotProduct(side.normal, h[1])) +
                         std::fabs(DotProduct(side.normal, h[2]));
     if (d > 0.0f) {
       if (d > reach) return kOutsideAll;

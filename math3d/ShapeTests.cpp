@@ -63,7 +63,8 @@ bool SegmentIntersectsOrientedBox(const C3DVector& p0, const C3DVector& p1,
   using std::fabs;
   const C3DVector d = p1 - p0;
   const C3DVector m = (p0 + p1) - box.centre * 2.0f;
-  const C3DVector A[3] = {box.axis[0] * (2.0f * box.extent[0]), box.axis[1] * (2.0f * box.extent[1]),
+  const C3DVector A[3] = {box.axis[0] * (2.0f * box.extent[0]),
+                          box.axis[1] * (2.0f * box.extent[1]),
                           box.axis[2] * (2.0f * box.extent[2])};
   for (const C3DVector& a : A) {
     if (fabs(DotProduct(m, a)) > fabs(DotProduct(a, a)) + fabs(DotProduct(a, d))) return false;

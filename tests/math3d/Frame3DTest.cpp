@@ -181,8 +181,9 @@ TEST_F(Frame3DTest, FrameTransformMapsBetweenNodes) {
   const CFrameTransform rotationOnly(&other, &grandchild, CFrameTransform::kRotationOnly);
   EXPECT_EQ(rotationOnly.translation, C3DVector());
   EXPECT_EQ(rotationOnly.scale, 1.0f);
-  EXPECT_TRUE(VectorNear(rotationOnly.Apply(p), InverseRotateVector(other.WorldRotation(),
-                                                                     RotateVector(grandchild.WorldRotation(), p))));
+  EXPECT_TRUE(VectorNear(
+      rotationOnly.Apply(p),
+      InverseRotateVector(other.WorldRotation(), RotateVector(grandchild.WorldRotation(), p))));
   const CFrameTransform none(&other, &grandchild, 5);
   EXPECT_EQ(none.Apply(p), p);
 }
