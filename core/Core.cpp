@@ -13,6 +13,7 @@
 #include "save/PrintManager.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "script/ScriptManager.h"
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
@@ -66,6 +67,7 @@ CCore::CCore() : m_curLevel(m_levels.end()) {
   value = plat::GetProfileString(kOptionSection, "bFullScreen", "", m_configPath);
   m_fullScreen = IntegerValue(value) != 0;
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
+  MakeScriptManager();
 }
 
 CCore::~CCore() {
@@ -161,6 +163,16 @@ void CCore::ReadDisplayOptions() {
   m_use32BitsScreen = value == "1";
 }
 
+CScratchTexture& CCore::GetScratchTexture(int size) {
+  switch (size) {
+    case 16: return m_scratchTextures[0];
+    case 32: return m_scratchTextures[1];
+    case 64: return m_scratchTextures[2];
+    case 128: return m_scratchTextures[3];
+    default: return m_scratchTextures[4];
+  }
+}
+
 void CCore::SetMainInterface(CInterface* interface) {
   if (m_mainInterface != nullptr && m_mainInterface != interface) delete m_mainInterface;
   m_mainInterface = interface;
@@ -173,14 +185,13 @@ void CCore::SetSaveManager(CSaveManager* saveManager) {
 }
 
 void CCore::SetGameVersion(int major, int minor, int revision) {
-  m_gameVersion[0] = major;
-  m_gameVersion[1] = minor;
-  m_gameVersion[2] = revision;
+  m_gameVersion = {major, minor, revision};
 }
 
 bool CCore::Destroy() {
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
+    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
   }
@@ -204,6 +215,7 @@ bool CCore::Destroy() {
   m_saveManager = nullptr;
   DestroyMask();
   FreeTabCursor();
+  m_scriptManager->Close();
   DestroyPrintManager();
 
   // A current interface other than the main one belongs to the module that

@@ -12,6 +12,7 @@
 #include "core/Core.h"
 #include "core/CoreCommand.h"
 #include "core/CursorState.h"
+#include "core/ScratchTexture.h"
 
 class CDecor;
 class CInterface;
@@ -21,6 +22,7 @@ class CMenu;
 class CPrintManager;
 class CSaveManager;
 class CScene;
+class CScriptHost;
 class CScriptManager;
 class CScriptObject;
 class CSoundManagerEx;
@@ -229,6 +231,10 @@ class CCore {
   bool StopAllSounds();
   void PostQuitMessage();
 
+  // The scratch texture of 16, 32, 64 or 128 pixels; any other size gives
+  // the 256-pixel one.
+  CScratchTexture& GetScratchTexture(int size);
+
   // ---- Video ----
   bool IsVideoPlaying() const { return m_videoPlaying; }
   CVideoItem* GetVideoItem() const { return m_videoItem; }
@@ -252,14 +258,22 @@ class CCore {
   int GetQuality() const { return m_quality; }
   const std::string& GetDataRoot() const { return m_dataRoot; }
   const std::filesystem::path& GetConfigPath() const { return m_configPath; }
-  CScriptManager* GetScriptManager() const { return m_scriptManager; }
+  CScriptManager* GetScriptManager() const { return m_scriptManager.get(); }
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
   void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
   bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
   void SetSkippedFlips(int count) { m_skippedFlips = count; }
   int GetSkippedFlips() const { return m_skippedFlips; }
   void SetGameVersion(int major, int minor, int revision);
+  std::array<int, 3> GetGameVersion() const { return m_gameVersion; }
   int GetGameTimeMs() const { return m_gameTimeMs; }
+  // Set as the last step of the game's start routine.
+  void SetGameStarted(bool started) { m_gameStarted = started; }
+  bool IsGameStarted() const { return m_gameStarted; }
+  // The texts that name the item under the mouse in this frame and in the
+  // previous one, shared by zones, sprite-world items and scenes.
+  std::string& GetHoverKey() { return m_hoverKey; }
+  std::string& GetLastHoverKey() { return m_lastHoverKey; }
 
   // Mouse buttons of this frame and of the previous one, written by the
   // game's input latch; an item that acts on a click clears the current flag.
@@ -289,6 +303,7 @@ class CCore {
   void ApplyPendingView();
   void ResetDisplay();
   void DeleteItems();
+  void MakeScriptManager();
   // Links to the script layer and the 3D scene.
   void RestoreWarpState();
   void RestoreOrientation();
@@ -305,6 +320,7 @@ class CCore {
   bool m_useHardware = false;
   bool m_use32BitsSprites = false;
   bool m_softBilinear = false;
+  std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
   bool m_use32BitsScreen = false;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;
@@ -361,18 +377,22 @@ class CCore {
   float m_pendingFieldOfView = 0.0f;
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
-  CScriptManager* m_scriptManager = nullptr;
+  bool m_gameStarted = false;
+  // The script layer reaches the core through the host.
+  std::shared_ptr<CScriptHost> m_scriptHost;
+  std::unique_ptr<CScriptManager> m_scriptManager;
   std::vector<CItem*> m_items;  // owned
   CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
   CItem* m_cursorItem = nullptr;
   float m_cursorItemX = 0.0f;
   float m_cursorItemY = 0.0f;
+  std::string m_hoverKey, m_lastHoverKey;
   std::vector<CCoreCommand> m_commands;
   size_t m_resumeIndex = 0;
   // Modules queued for start, by the handle their command carries.
   std::map<uint64_t, CScriptObject*> m_queuedModules;  // owned
   uint64_t m_nextModuleHandle = 1;
-  int m_gameVersion[3] = {0, 0, 0};
+  std::array<int, 3> m_gameVersion{};
   int m_skippedFlips = 0;
   int m_language = 0;
   int m_codePage = 1252;

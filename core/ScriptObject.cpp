@@ -1,6 +1,7 @@
 #include "core/ScriptObject.h"
 
 #include "core/CoreObject.h"
+#include "script/ScriptManager.h"
 
 CScriptObject::~CScriptObject() { CScriptObject::End(); }
 
@@ -27,9 +28,10 @@ void CScriptObject::End() {
   m_endRequested = false;
 }
 
-// Takes a new handle and loads the script under it for this object.
-// Waits for the script manager: until it lands no script can be loaded.
-bool CScriptObject::LoadScript() { return false; }
+bool CScriptObject::LoadScript() {
+  m_scriptHandle = NewScriptHandle();
+  return m_scriptManager != nullptr &&
+         m_scriptManager->CreateScript(this, m_scriptHandle, m_scriptFile.c_str());
+}
 
-// Waits for the script manager.
-void CScriptObject::UnloadScript() {}
+void CScriptObject::UnloadScript() { m_scriptManager->DestroyScript(m_scriptHandle); }

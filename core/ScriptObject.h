@@ -49,9 +49,6 @@ class CScriptObject {
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
 
  protected:
-  bool LoadScript();
-  void UnloadScript();
-
   CScriptManager* m_scriptManager = nullptr;  // not owned
   int m_scriptHandle = -1;
   std::string m_scriptFile;
@@ -61,4 +58,8 @@ class CScriptObject {
   uint16_t m_screenWidth = 640;
   uint16_t m_screenHeight = 480;
   CSoundManagerEx* m_soundManager = nullptr;  // the object's own, when it has one
+
+ private:
+  bool LoadScript();
+  void UnloadScript();
 };

@@ -1,7 +1,6 @@
 #include "display/Blit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "display/PixelAccess.h"
@@ -59,10 +58,12 @@ void ConvertRgb(CSurface& destination, const CSurface& source, CArea area, bool 
       constexpr int S = decltype(sourceSize)::value;
       constexpr int D = decltype(destinationSize)::value;
       if (keyed)
-        ConvertArea<S, D>(destination, source, area,
-                          [&](uint32_t pixel) { return pixel == keyValue ? 0u : convert(pixel) | opaque; });
+        ConvertArea<S, D>(destination, source, area, [convert, opaque, keyValue](uint32_t pixel) {
+          return pixel == keyValue ? 0u : convert(pixel) | opaque;
+        });
       else
-        ConvertArea<S, D>(destination, source, area, [&](uint32_t pixel) { return convert(pixel) | opaque; });
+        ConvertArea<S, D>(destination, source, area,
+                          [convert, opaque](uint32_t pixel) { return convert(pixel) | opaque; });
     });
   });
 }
@@ -182,7 +183,8 @@ bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurfac
 
   CSurfaceLock destinationLock(destination, SURFACE_LOCK_WRITE);
   CSurfaceLock sourceLock(source, SURFACE_LOCK_READ);
-  if (!destination.IsEmpty() && !source.IsEmpty()) {
+  const bool addressable = !destination.IsEmpty() && !source.IsEmpty();
+  if (addressable) {
     const bool sourceAlpha = (from.flags & PF_ALPHA) != 0;
     const CPixelConverter convert(to, from, sourceAlpha && (to.flags & PF_ALPHA));
     const uint32_t opaque = sourceAlpha ? 0 : to.alphaMask;
@@ -194,13 +196,13 @@ bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurfac
           StretchArea<S, D>(destination, destinationRect, source, sourceRect, [](uint32_t pixel) { return pixel; });
         else
           StretchArea<S, D>(destination, destinationRect, source, sourceRect,
-                            [&](uint32_t pixel) { return convert(pixel) | opaque; });
+                            [convert, opaque](uint32_t pixel) { return convert(pixel) | opaque; });
       });
     });
   }
   destinationLock.Unlock();
   sourceLock.Unlock();
-  return true;
+  return addressable;
 }
 
 void ConvertDepth(CSurface& destination, CSurface& source) {

@@ -42,13 +42,20 @@ void BuildBlendTables(int kind) {
 }
 
 void AddColor32(void* pixels, int r, int g, int b, int width, int height, int pitch) {
-  const uint8_t add[4] = {static_cast<uint8_t>(b << 3), static_cast<uint8_t>(g << 3), static_cast<uint8_t>(r << 3),
-                          0};
+  const uint32_t add = static_cast<uint32_t>(b & 31) << 3 | static_cast<uint32_t>(g & 31) << 11 |
+                       static_cast<uint32_t>(r & 31) << 19;
   uint8_t* row = static_cast<uint8_t*>(pixels);
   for (int y = 0; y < height; ++y, row += static_cast<ptrdiff_t>(pitch) * 4) {
-    for (int i = 0; i < width * 4; ++i) {
-      const unsigned sum = row[i] + add[i & 3];
-      row[i] = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+    for (int x = 0; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, row + 4 * x, 4);
+      // Four saturating byte adds in one word: add the low seven bits, fix
+      // the top bit, then force every byte that carried out to 0xFF.
+      const uint32_t low = (p & 0x7F7F7F7F) + (add & 0x7F7F7F7F);
+      const uint32_t sum = low ^ ((p ^ add) & 0x80808080);
+      const uint32_t carry = ((p & add) | ((p | add) & ~sum)) & 0x80808080;
+      const uint32_t tinted = sum | ((carry >> 7) * 0xFF);
+      std::memcpy(row + 4 * x, &tinted, 4);
     }
   }
 }

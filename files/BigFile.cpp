@@ -10,6 +10,7 @@
 
 #include "files/BigFileSource.h"
 #include "files/LzssFileStream.h"
+#include "platform/system/Paths.h"
 
 CBigFile::CBigFile(int handleCount) : m_handleCount(handleCount), m_startTime(std::chrono::steady_clock::now()) {}
 
@@ -46,7 +47,7 @@ int CBigFile::Close() {
 int CBigFile::OpenArchive(const char* path, int /*flags*/) {
   if (!CheckParameter(path != nullptr)) return 0;
   if (m_isOpen) {
-    if (CompareNamesNoCase(m_name, path) == 0) return 1;
+    if (plat::CompareNoCase(m_name, path) == 0) return 1;
     Close();
   }
   if (!SetName(path)) return 0;

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "files/BigFileSource.h"
-#include "files/BigFileWarning.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 
 const char kBigFileVersionText[kBigFileVersionSize + 1] = "VeskBF - 2.02.0\x1A";
 const char kBigFileLibraryText[] = "Vesk BigFile Library Version 2.07.0";
@@ -16,25 +17,11 @@ namespace {
 constexpr int kFormatVersionAt = 9;
 constexpr int kFormatVersionLength = 6;
 
-int FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool EqualNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
+void ShowWarning(const char* text, const char* caption) {
+  plat::ShowMessageBox(text, caption, plat::MessageButtons::Ok);
 }
 
 }  // namespace
-
-int CompareNamesNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int d = FoldCase(static_cast<unsigned char>(a[i])) - FoldCase(static_cast<unsigned char>(b[i]));
-    if (d != 0) return d;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 CBigFileBase::CBigFileBase() { CBigFileBase::Reset(); }
 
@@ -64,7 +51,7 @@ int CBigFileBase::Init(int version) {
                   "VESKBF.H reports to be at version %d\nand LIBRARY indicates version %d.\n"
                   "Check out for updated library\nat technical direction offices.",
                   kBigFileLibraryVersion, version);
-    ShowBigFileWarning(text, "WARNING...");
+    ShowWarning(text, "WARNING...");
   }
   m_versionText = kBigFileLibraryText;
   m_lock = std::make_unique<std::mutex>();
@@ -171,7 +158,7 @@ int CBigFileBase::AddEntry(const char* name, uint32_t flags, const BigFileRecord
 size_t CBigFileBase::FindInsertIndex(std::string_view name) const {
   const auto& entries = m_currentDir->entries;
   const auto it = std::upper_bound(entries.begin(), entries.end(), name, [](std::string_view n, const BigFileEntry& e) {
-    return CompareNamesNoCase(n, e.name) < 0;
+    return plat::CompareNoCase(n, e.name) < 0;
   });
   return size_t(it - entries.begin());
 }
@@ -182,9 +169,9 @@ size_t CBigFileBase::FindInsertIndex(std::string_view name) const {
 BigFileEntry* CBigFileBase::FindEntry(std::string_view name, uint32_t kindFlags) const {
   auto& entries = m_currentDir->entries;
   auto it = std::lower_bound(entries.begin(), entries.end(), name, [](const BigFileEntry& e, std::string_view n) {
-    return CompareNamesNoCase(e.name, n) < 0;
+    return plat::CompareNoCase(e.name, n) < 0;
   });
-  for (; it != entries.end() && CompareNamesNoCase(it->name, name) == 0; ++it) {
+  for (; it != entries.end() && plat::CompareNoCase(it->name, name) == 0; ++it) {
     const bool match = kindFlags == 0 ? !it->IsDirectory() : (it->flags & kindFlags) == kindFlags;
     if (match) return &*it;
   }
@@ -291,14 +278,11 @@ int CBigFileBase::FindNext(BigFileFindData* data) {
 }
 
 const BigFileRecord* CBigFileBase::FindFileByPath(const char* path) {
-  std::string_view rest(path);
-  if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);  // a drive letter names no folder here
-  const size_t cut = rest.find_last_of("/\\");
-  const std::string folder(cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut + 1));
-  const std::string_view name = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+  // A drive names no folder of the archive and is ignored.
+  const plat::SplitPathParts parts = plat::SplitPath(path);
   if (!PushDir()) return nullptr;
   const BigFileRecord* record = nullptr;
-  if (folder.empty() || ChangeDir(folder.c_str())) record = FindFile(name);
+  if (parts.dir.empty() || ChangeDir(parts.dir.c_str())) record = FindFile(parts.name + parts.ext);
   PopDir();
   return record;
 }
@@ -350,17 +334,18 @@ int CBigFileBase::CheckParameter(intptr_t value) {
 
 int CBigFileBase::CheckVersionText(const char* text) {
   if (!CheckParameter(text != nullptr)) return 0;
-  if (!EqualNoCase(text, "VeskBF", 6) || static_cast<unsigned char>(text[15]) != 0x1A) {
+  if (!plat::EqualsNoCase(std::string_view(text, 6), "VeskBF") || static_cast<unsigned char>(text[15]) != 0x1A) {
     SetError(kBigFileInvalid, 0);
     return 0;
   }
-  if (!EqualNoCase(text + kFormatVersionAt, kBigFileVersionText + kFormatVersionAt, kFormatVersionLength)) {
+  if (!plat::EqualsNoCase(std::string_view(text + kFormatVersionAt, kFormatVersionLength),
+                          std::string_view(kBigFileVersionText + kFormatVersionAt, kFormatVersionLength))) {
     char theirs[kBigFileVersionSize + 1] = {};
     std::memcpy(theirs, text, kBigFileVersionSize);
     char message[160];
     std::snprintf(message, sizeof message, "Current version : \n%15s\nBigfile version : \n%15s", kBigFileVersionText,
                   theirs);
-    ShowBigFileWarning(message, "BIGFILE FILE VERSION WARNING...");
+    ShowWarning(message, "BIGFILE FILE VERSION WARNING...");
   }
   return 1;
 }

@@ -150,6 +150,3 @@ class CBigFileBase {
   std::atomic<int> m_lastErrorDetail{0};
   std::unique_ptr<std::mutex> m_lock;
 };
-
-// Case-insensitive order of single-byte names (ASCII letters fold).
-int CompareNamesNoCase(std::string_view a, std::string_view b);

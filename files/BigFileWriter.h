@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/BigFileBase.h"
+#include "platform/system/Paths.h"
 
 // Builds archives in the format CBigFile reads: the header, the file data
 // (each file at a 4-byte boundary, data base 32), then the directory tree;
@@ -29,7 +30,7 @@ class CBigFileWriter {
 
  private:
   struct NoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const { return CompareNamesNoCase(a, b) < 0; }
+    bool operator()(const std::string& a, const std::string& b) const { return plat::CompareNoCase(a, b) < 0; }
   };
   struct File {
     std::vector<uint8_t> content;

@@ -96,6 +96,7 @@ void CScript::PushTable() const {
 }
 
 bool CScript::RunTableFunction(const char* name) {
+  const CRunning running(*this);
   const std::string text = m_tableName + "." + name + "()";
   return RunScriptText(m_manager.GetState(), text, text) == 0;
 }
@@ -131,6 +132,7 @@ CScript::Outcome CScript::Call(const char* name, int resultCount, const std::fun
   }
   lua_remove(L, -2);
   if (!lua_isfunction(L, -1)) return Outcome::NotAFunction;
+  const CRunning running(*this);
   const int argCount = pushArguments();
   return CallScript(L, argCount, resultCount) == 0 ? Outcome::Done : Outcome::Failed;
 }

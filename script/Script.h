@@ -34,12 +34,26 @@ class CScript {
   void WidgetNotify(const char* widget, const char* event, const char* itemName, const char* text);
 
   void* GetOwner() const { return m_owner; }
+  // True while one of this object's calls into the script runs.
+  bool IsRunning() const { return m_runningCalls > 0; }
   const std::string& GetTableName() const { return m_tableName; }
   const std::string& GetPath() const { return m_path; }
 
  private:
   enum class Handler { ZoneClic, Sound, SpriteAnim, Sprite, Action, Widget, Count };
   enum class Outcome { NotAFunction, Done, Failed };
+
+  // Counts a call into the script for IsRunning.
+  class CRunning {
+   public:
+    explicit CRunning(CScript& script) : m_script(script) { ++m_script.m_runningCalls; }
+    ~CRunning() { --m_script.m_runningCalls; }
+    CRunning(const CRunning&) = delete;
+    CRunning& operator=(const CRunning&) = delete;
+
+   private:
+    CScript& m_script;
+  };
 
   // Calls the table's function `name` with what `pushArguments` pushes; on
   // Done the `resultCount` results are on the stack above `base`.
@@ -55,4 +69,5 @@ class CScript {
   std::string m_path;
   bool m_has[static_cast<int>(Handler::Count)] = {};
   void* m_owner = nullptr;
+  int m_runningCalls = 0;
 };

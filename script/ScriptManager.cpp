@@ -79,6 +79,7 @@ void CScriptManager::Close() {
     auto node = m_scripts.extract(m_scripts.begin());
     node.mapped().reset();
   }
+  m_retired.clear();
   if (m_state != nullptr) {
     CloseScriptApi(m_state);
     lua_close(m_state);
@@ -141,8 +142,22 @@ bool CScriptManager::DestroyScript(int handle) {
     return false;
   }
   auto node = m_scripts.extract(found);
-  node.mapped().reset();
+  DeleteScript(std::move(node.mapped()));
   return true;
+}
+
+void CScriptManager::DeleteScript(std::unique_ptr<CScript> script) {
+  if (script->IsRunning()) {
+    m_retired.push_back(std::move(script));
+  } else {
+    script.reset();
+  }
+}
+
+void CScriptManager::DeleteRetiredScripts() {
+  std::vector<std::unique_ptr<CScript>> retired = std::move(m_retired);
+  m_retired.clear();
+  for (auto& script : retired) DeleteScript(std::move(script));
 }
 
 bool CScriptManager::InitializeScript(int handle) {
@@ -206,6 +221,7 @@ void CScriptManager::DispatchEvents() {
     }
   }
   m_events.clear();
+  DeleteRetiredScripts();
 }
 
 bool CScriptManager::Notify(int handle, const char* function, const char* format, ...) {

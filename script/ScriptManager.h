@@ -53,6 +53,8 @@ class CScriptManager {
   const std::string& GetRootPath() const { return m_rootPath; }
 
   bool CreateScript(void* owner, int handle, const char* file);
+  // A script whose own call is running (it asked, through the engine, for its
+  // own end) leaves the map at once and is deleted at the next dispatch.
   bool DestroyScript(int handle);
   bool InitializeScript(int handle);
   bool UnInitializeScript(int handle);
@@ -91,10 +93,13 @@ class CScriptManager {
   bool CallFunction(const char* errorSubject, bool isGlobal, const char* function, const char* format,
                     va_list args);
   CScript* FindScript(int handle, const char* operation) const;
+  void DeleteScript(std::unique_ptr<CScript> script);
+  void DeleteRetiredScripts();
 
   CScriptHost& m_host;
   std::string m_rootPath;
   std::map<int, std::unique_ptr<CScript>> m_scripts;
+  std::vector<std::unique_ptr<CScript>> m_retired;  // destroyed during their own call
   lua_State* m_state = nullptr;
   std::vector<ScriptEvent> m_events;
   std::string m_rootScript;

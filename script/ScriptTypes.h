@@ -40,6 +40,6 @@ bool IsScriptObject(lua_State* L, int index, ScriptType type);
 // The pointer of a value of that type, else null.
 void* ToScriptObject(lua_State* L, int index, ScriptType type);
 
-// The name scripts and error texts use for the value at `index`: the script
+// The name error texts use for argument `index` (counted from 1): the script
 // type's name for engine values, else Lua's type name ("no value" past the top).
 const char* ScriptValueTypeName(lua_State* L, int index);

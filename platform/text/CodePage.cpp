@@ -36,7 +36,9 @@ char32_t DecodeOne(iconv_t cd, const char* bytes, size_t length) {
   return out[0];
 }
 
-int g_processCodePage = 1252;
+// The process page is asked for at every character step; a pointer avoids
+// the lookup.
+const CCodePage* g_processPage = nullptr;
 
 }  // namespace
 
@@ -87,8 +89,11 @@ int CCodePage::ForCharSet(int charSet) {
   }
 }
 
-void SetProcessCodePage(int codePage) { g_processCodePage = CCodePage::Get(codePage).Number(); }
+void SetProcessCodePage(int codePage) { g_processPage = &CCodePage::Get(codePage); }
 
-const CCodePage& ProcessCodePage() { return CCodePage::Get(g_processCodePage); }
+const CCodePage& ProcessCodePage() {
+  if (g_processPage == nullptr) g_processPage = &CCodePage::Get(1252);
+  return *g_processPage;
+}
 
 }  // namespace plat

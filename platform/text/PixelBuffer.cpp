@@ -37,15 +37,20 @@ struct Packing {
   Channel red, green, blue;
   uint32_t keep;  // bits the text never touches (alpha, padding)
   uint32_t text[3];
+  uint32_t solid;  // the text colour packed
 
   Packing(const PixelBuffer& target, uint32_t colorRef)
       : red(target.redMask), green(target.greenMask), blue(target.blueMask),
         keep(~(target.redMask | target.greenMask | target.blueMask)),
-        text{colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF} {}
+        text{colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF},
+        solid(red.Pack(text[0]) | green.Pack(text[1]) | blue.Pack(text[2])) {}
 
+  // from + (to - from) * coverage / 255, rounded, without a division: the
+  // weighted sum is at most 255 * 255, where (t + (t >> 8)) >> 8 with
+  // t = v + 128 equals v / 255 rounded to nearest.
   static uint32_t Mix(uint32_t from, uint32_t to, uint32_t coverage) {
-    const int delta = static_cast<int>(to) - static_cast<int>(from);
-    return static_cast<uint32_t>(static_cast<int>(from) + (delta * static_cast<int>(coverage) + (delta >= 0 ? 127 : -127)) / 255);
+    const uint32_t t = from * (255 - coverage) + to * coverage + 128;
+    return (t + (t >> 8)) >> 8;
   }
 
   uint32_t Blend(uint32_t pixel, uint32_t coverage) const {
@@ -54,9 +59,7 @@ struct Packing {
            blue.Pack(Mix(blue.Read(pixel), text[2], coverage));
   }
 
-  uint32_t Solid(uint32_t pixel) const {
-    return (pixel & keep) | red.Pack(text[0]) | green.Pack(text[1]) | blue.Pack(text[2]);
-  }
+  uint32_t Solid(uint32_t pixel) const { return (pixel & keep) | solid; }
 };
 
 template <int Bytes>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
+#include "script/ScriptManager.h"
 
 namespace coretest {
 namespace {
@@ -91,6 +92,7 @@ TEST_F(CoreCommandTest, VideoPlaysFullScreenUpperCasedAndEndsWithItsCommand) {
   EXPECT_FALSE(Core().IsVideoPlaying());
   EXPECT_EQ(Core().GetVideoItem(), nullptr);
   EXPECT_EQ(Calls(), (Strings{"video:stop", "video:delete", "core:videoEnd"}));
+  EXPECT_EQ(Core().GetScriptManager()->GetEventCount(), 1u) << "the item's script hears \"End\"";
 }
 
 TEST_F(CoreCommandTest, AVideoOverACurrentLevelSavesItsState) {
@@ -105,6 +107,36 @@ TEST_F(CoreCommandTest, AVideoOverACurrentLevelSavesItsState) {
   Core().QueueVideoEnd();
   Core().RunCommands();
   EXPECT_FALSE(Core().IsRestoreWarpStatePending()) << "the level was never unloaded";
+}
+
+TEST_F(CoreCommandTest, StoppingTheLastModuleRebuildsTheLevelFromTheScriptGlobals) {
+  CScriptManager& scripts = *Core().GetScriptManager();
+  ASSERT_TRUE(scripts.Create(nullptr));
+  const std::pair<const char*, const char*> globals[] = {
+      {"CurLevelFile", "a.lvl"}, {"CurLevel", "a"}, {"CurDecor", "hall"}, {"CurScene", "door"}};
+  for (const auto& [name, text] : globals) {
+    ScriptValue value;
+    value.type = ScriptValue::String;
+    value.text = text;
+    scripts.SetValueWithName(name, value);
+  }
+  Core().QueueLoadLevel("a.lvl");
+  Core().QueueSetStateLevel("a", "hall", "door", "");
+  Core().QueuePlayVideo("a.zvf", -1, -1, -1, -1, "");  // saves the level and marks it for restoring
+  Core().RunCommands();
+  Core().QueueDestroyAllLevels();
+  Core().QueueStartPuzzle(new FakeModule("A"));
+  Core().RunCommands();
+  EXPECT_EQ(Core().GetLevelCount(), 0u);
+
+  Calls().clear();
+  Core().StopPuzzle();
+  Core().RunCommands();
+  EXPECT_EQ(Calls(), (Strings{"A:delete", "load a"}));
+  EXPECT_TRUE(Core().IsLevelCurrent());
+  EXPECT_EQ(Core().GetPendingDecor(), "hall");
+  EXPECT_EQ(Core().GetPendingScene(), "door");
+  EXPECT_FALSE(Core().IsRestoreWarpStatePending());
 }
 
 TEST_F(CoreCommandTest, ANullModuleQueuesNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CoreFakes.h"
 #include "core/RandomInt.h"
 #include "platform/system/Messages.h"
@@ -266,6 +268,16 @@ TEST_F(CoreServicesTest, PostQuitMessagePostsQuitWithCodeZero) {
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->type, plat::MessageType::Quit);
   EXPECT_EQ(message->param, 0);
+}
+
+TEST_F(CoreServicesTest, ScratchTexturesBySizeWithTheLargestForAnyOther) {
+  const int sizes[] = {16, 32, 64, 128, 256};
+  std::set<const CScratchTexture*> slots;
+  for (int size : sizes) slots.insert(&Core().GetScratchTexture(size));
+  EXPECT_EQ(slots.size(), 5u);
+  for (int odd : {100, 0, -16, 512}) {
+    EXPECT_EQ(&Core().GetScratchTexture(odd), &Core().GetScratchTexture(256)) << odd;
+  }
 }
 
 TEST(RandomInt, StaysWithinZeroToN) {

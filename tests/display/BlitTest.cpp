@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "SurfaceTestKit.h"
+#include "display/Draw.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ TEST(ConvertSurface, ConvertsEveryRgbPairOverTheCommonArea) {
     EXPECT_FALSE(pair.destination.IsLocked());
     EXPECT_FALSE(pair.source.IsLocked());
   }
+}
+
+TEST(ConvertSurface, LocksAndUnlocksDestinationThenSourceThenPalette) {
+  CSpySurface palette(256, 1, CPixelFormat(PIXEL_X8R8G8B8), 256);
+  CPair pair(PIXEL_PALETTE8, PIXEL_X8R8G8B8, 1);
+  CopySurfacePalette(pair.destination, pair.source, palette);
+  EXPECT_LT(pair.destination.lockTurn, pair.source.lockTurn);
+  EXPECT_LT(pair.source.lockTurn, palette.lockTurn);
+  EXPECT_LT(palette.lockTurn, pair.destination.unlockTurn);
+  EXPECT_LT(pair.destination.unlockTurn, pair.source.unlockTurn);
+  EXPECT_LT(pair.source.unlockTurn, palette.unlockTurn);
+  EXPECT_EQ(palette.flagsAtLock, SURFACE_LOCK_READ);
+  EXPECT_EQ(palette.flagsAtUnlock, 0u);
 }
 
 TEST(ConvertSurface, ColourKeyClearsMatchingPixelsUnlessTheSourceHasAlpha) {
@@ -283,6 +297,31 @@ TEST(StretchSurface, RectanglesOutsideTheSurfacesCopyNothing) {
   EXPECT_FALSE(StretchSurface(destination, whole, depth, whole));
   EXPECT_EQ(destination.Get(0, 0), 0x1111u);
   EXPECT_EQ(source.locks, 0);
+}
+
+// A surface whose allocation was refused keeps its size but has no pixels:
+// every copy and drawing routine must pass it by.
+TEST(EmptySurface, IsNeitherReadNorWritten) {
+  CMemorySurface refused(70000, 70000, CPixelFormat(PIXEL_X8R8G8B8));
+  ASSERT_TRUE(refused.IsEmpty());
+  CSpySurface other(4, 3, CPixelFormat(PIXEL_X8R8G8B8), 5);
+  other.FillWith(0x123456);
+  const CRect rect(0, 0, 3, 2);
+  const unsigned colour = 0xFFFFFFFF;
+  CopySurface(refused, other);
+  CopySurface(other, refused);
+  CopyRectColorKey(refused, rect, other, rect, 0);
+  CopyRectColorKey(other, rect, refused, rect, 0);
+  EXPECT_FALSE(StretchSurface(refused, rect, other, rect));
+  EXPECT_FALSE(StretchSurface(other, rect, refused, rect));
+  FillRect(refused, rect, &colour);
+  ClearSurface(refused, &colour);
+  DrawLine(refused, {0, 0}, {3, 2}, &colour);
+  DrawString(refused, {0, 0}, "AB", &colour);
+  PutPixel(refused, {1, 1}, &colour);
+  DrawCheckerboard(refused, 2);
+  EXPECT_EQ(other.Get(0, 0), 0x123456u);
+  EXPECT_TRUE(other.GuardsIntact());
 }
 
 }  // namespace

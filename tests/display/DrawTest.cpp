@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -192,6 +193,15 @@ TEST_F(BitmapFontTest, LetterALandsInItsCell) {
     for (int c = 0; c < 8; ++c)
       if (rows[r] & (0x80 >> c)) expected.insert({3 + c, r});
   EXPECT_EQ(SetPixels(surface), expected);
+
+  auto glyphIsBlank = [](int code) {
+    const uint8_t* rows = BitmapFontGlyphs() + code * 16;
+    return std::all_of(rows, rows + 16, [](uint8_t row) { return row == 0; });
+  };
+  EXPECT_TRUE(glyphIsBlank(0x00));
+  EXPECT_TRUE(glyphIsBlank(0x20));
+  EXPECT_TRUE(glyphIsBlank(0xFF));
+  EXPECT_FALSE(glyphIsBlank(0x01));  // the smiling face
 
   CSpySurface empty(12, 16, CPixelFormat(PIXEL_X8R8G8B8), 12);
   LockForTest(empty);

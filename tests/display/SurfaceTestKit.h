@@ -20,17 +20,20 @@ class CSpySurface : public CSurface {
     Set(w, h, pixelFormat, rowPitch, 0, 1);
     m_rowBytes = static_cast<size_t>(std::abs(pitch)) * BytesPerPixel();
     m_memory.assign(m_rowBytes * (h + 2), kGuard);
+    if (m_rowBytes == 0) return;  // formats below a byte per pixel hold nothing
     for (uint32_t y = 0; y < h; ++y) std::memset(RowStart(y), 0, w * BytesPerPixel());
   }
 
   void Lock(int level) override {
     ++locks;
+    lockTurn = ++Turn();
     lastLevel = level;
     flagsAtLock = flags;
     pixels = RowStart(0);
   }
   void Unlock() override {
     ++unlocks;
+    unlockTurn = ++Turn();
     flagsAtUnlock = flags;
     pixels = nullptr;
   }
@@ -38,11 +41,13 @@ class CSpySurface : public CSurface {
   // Pixel (x, y) read or written without the lock protocol.
   uint32_t Get(int x, int y) const {
     uint32_t value = 0;
+    if (m_rowBytes == 0) return value;
     std::memcpy(&value, RowStart(y) + x * BytesPerPixel(), BytesPerPixel());
     return value;
   }
   void Put(int x, int y, uint32_t value) { std::memcpy(RowStart(y) + x * BytesPerPixel(), &value, BytesPerPixel()); }
   void FillWith(uint32_t value) {
+    if (m_rowBytes == 0) return;
     for (uint32_t y = 0; y < height; ++y)
       for (uint32_t x = 0; x < width; ++x) Put(x, y, value);
   }
@@ -64,8 +69,16 @@ class CSpySurface : public CSurface {
   int lastLevel = -1;
   uint32_t flagsAtLock = 0;
   uint32_t flagsAtUnlock = 0;
+  // When the last Lock and Unlock happened, counted over all spy surfaces.
+  int lockTurn = 0;
+  int unlockTurn = 0;
 
  private:
+  static int& Turn() {
+    static int turn = 0;
+    return turn;
+  }
+
   // Memory rows: guard, image rows in memory order, guard.
   uint8_t* RowStart(int y) const {
     const size_t memoryRow = pitch < 0 ? height - y : y + 1;

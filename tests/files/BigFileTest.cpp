@@ -10,6 +10,7 @@
 
 #include "files/BigFileApi.h"
 #include "files/Lzss.h"
+#include "platform/system/MessageBox.h"
 #include "tests/files/RawArchive.h"
 #include "tests/files/TempDir.h"
 
@@ -259,10 +260,26 @@ TEST_F(BigFileTest, RefusesMalformedArchives) {
   EXPECT_EQ(reader.GetLastError(), kBigFileCannotOpen);
 }
 
-TEST_F(BigFileTest, ArchiveOfAnotherFormatVersionStillOpens) {
+// Version mismatches warn once and carry on.
+TEST_F(BigFileTest, WarnsOfOtherVersionsAndCarriesOn) {
+  std::vector<std::string> boxes;
+  plat::SetMessageBoxResponder([&](std::string_view text, std::string_view caption, plat::MessageButtons) {
+    boxes.push_back(std::string(caption) + "|" + std::string(text));
+    return plat::MessageAnswer::Ok;
+  });
+  CBigFile older;
+  EXPECT_EQ(older.Init(2069), 1);
   RawArchive a;
   a.Count(0);
   EXPECT_EQ(Open(a.Build(0, std::string_view("VESKBF - 2.03.1\x1A", 16))), 1);
+  EXPECT_EQ(Open(a.Build(0, std::string_view("veskbf - 2.02.0\x1A", 16))), 1);
+  plat::SetMessageBoxResponder({});
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "WARNING...|VESKBF.H reports to be at version 2070\nand LIBRARY indicates version 2069.\n"
+                       "Check out for updated library\nat technical direction offices.",
+                       "BIGFILE FILE VERSION WARNING...|Current version : \nVeskBF - 2.02.0\x1A\nBigfile version : \n"
+                       "VESKBF - 2.03.1\x1A",
+                   }));
 }
 
 // Reads alternate between a stored and a compressed entry of one reader:

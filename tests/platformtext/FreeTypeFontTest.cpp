@@ -96,7 +96,8 @@ TEST(FreeTypeFont, BoldIsWiderThanRegular) {
 }
 
 TEST(FreeTypeFont, CyrillicAndCentralEuropeanLettersHaveGlyphs) {
-  const AbcWidth& notdef = MakeFont(16, 400, 0)->AbcTable(256)[0x01];
+  auto western = MakeFont(16, 400, 0);
+  const AbcWidth& notdef = western->AbcTable(256)[0x01];
   auto russian = MakeFont(16, 400, 204);
   auto czech = MakeFont(16, 400, 238);
   const AbcWidth& be = russian->AbcTable(256)[0xC1];     // Cyrillic capital BE

@@ -17,6 +17,7 @@
 class CFakeScriptHost : public CScriptHost {
  public:
   std::map<std::string, std::string> files;  // by the name the loader asks for
+  std::function<std::optional<ScriptFile>(std::string_view)> loader;  // set: replaces `files`
   std::vector<ScriptEvent> events;
   std::vector<std::string> calls;
   std::map<std::string, std::string> config;  // "SECTION/key" -> value
@@ -32,6 +33,7 @@ class CFakeScriptHost : public CScriptHost {
   bool sequenceRunning = false;
 
   std::optional<ScriptFile> LoadScriptFile(std::string_view name) override {
+    if (loader) return loader(name);
     const auto found = files.find(std::string(name));
     if (found == files.end()) return std::nullopt;
     return ScriptFile{found->first, found->second};

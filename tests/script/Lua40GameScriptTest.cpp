@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "FakeScriptHost.h"
+#include "files/BigFile.h"
+#include "files/BigFileWriter.h"
 
 namespace {
 
@@ -38,10 +43,41 @@ function ROOM.ActionNotify(item, event, data, value)
 end
 )";
 
-class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {};
+// Reads a script out of an archive, as the file manager does for archived files.
+std::optional<ScriptFile> ReadFromArchive(CBigFile& reader, std::string_view name) {
+  int handle = 0;
+  if (!reader.OpenFile(std::string(name).c_str(), &handle, kBigFileBinary)) return std::nullopt;
+  std::string bytes(static_cast<size_t>(reader.GetFileSize(handle)), '\0');
+  int done = 0;
+  reader.ReadFile(handle, bytes.data(), static_cast<int>(bytes.size()), &done);
+  reader.CloseFile(handle);
+  bytes.resize(static_cast<size_t>(done));
+  return ScriptFile{std::string(name), bytes};
+}
+
+class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    archive = std::filesystem::temp_directory_path() /
+              ("room-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bf");
+    CBigFileWriter writer;
+    const std::string script = kRoomScript;
+    writer.AddFile("SCP\\ROOM.SCP", std::vector<uint8_t>(script.begin(), script.end()));
+    ASSERT_TRUE(writer.Write(archive, true)) << writer.GetError();
+    reader.Init(kBigFileLibraryVersion);
+    ASSERT_EQ(reader.OpenArchive(archive.c_str(), 0), 1);
+    host.loader = [this](std::string_view name) { return ReadFromArchive(reader, name); };
+  }
+  void TearDown() override {
+    reader.Close();
+    std::filesystem::remove(archive);
+  }
+
+  std::filesystem::path archive;
+  CBigFile reader;
+};
 
 TEST_F(Lua40GameScript, InitializesUpdatesEachFrameGetsEventsAndSurvivesItsError) {
-  host.files["SCP\\ROOM.SCP"] = kRoomScript;
   const int handle = NewScriptHandle();
   ASSERT_TRUE(manager.CreateScript(nullptr, handle, "Scp\\Room.scp"));
   ASSERT_TRUE(manager.InitializeScript(handle));

@@ -101,6 +101,22 @@ TEST_F(ScriptManagerTest, NotifyCallsTableAndGlobalFunctions) {
   EXPECT_TRUE(manager.Notify("Twice", "i", 1)) << "the state stays usable";
 }
 
+TEST_F(ScriptManagerTest, ScriptErrorsOfEveryKindLeaveTheStateUsable) {
+  const char* const failures[] = {
+      "local function f(n) return f(n + 1) + 1 end f(1)",       // Lua stack overflow
+      "local function f() return pcall(f) end f() error('end')",  // C stack overflow
+      "error({})",                                              // a message that is no text
+      "_ERRORMESSAGE = function() error('again') end error('x')",
+      "x = = 1",                                                // syntax
+      "GetTime(1)",                                             // a binding's argument check
+  };
+  for (const char* code : failures) {
+    EXPECT_NE(manager.DoString(code), 0) << code;
+    EXPECT_EQ(lua_gettop(manager.GetState()), 0) << code;
+    EXPECT_EQ(Eval("r = 1 + 1"), "2") << code;
+  }
+}
+
 TEST_F(ScriptManagerTest, GlobalsReadAndWrittenByName) {
   ScriptValue value;
   manager.DoString("n = 2.5 s = 'txt' t = {} b = (1 == 1)");

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "FakeScriptHost.h"
+#include "script/ScriptBinding.h"
 
 namespace {
+
+// What an engine routine that ends the calling script's owner does.
+int DestroyScriptOf(CScriptManager& manager, int handle) { return manager.DestroyScript(handle) ? 0 : -1; }
+const ScriptBindingEntry kDestroyBinding[] = {{"DestroyScriptOf", &script_binding::Bind<&DestroyScriptOf>}};
 
 class ScriptTest : public ScriptManagerFixture, public ::testing::Test {};
 
@@ -134,6 +141,22 @@ TEST_F(ScriptTest, DeletingALoadedScriptRunsUnInitializeOnceMore) {
   EXPECT_EQ(Eval("r = n"), "2");
   EXPECT_FALSE(manager.DestroyScript(handle));
   EXPECT_TRUE(CLogCapture::Contains("Erreur ( CScriptManager \\ DestroyScript ) : Script introuvable !"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptTest, AScriptDestroyedDuringItsOwnCallIsDeletedAtTheNextDispatch) {
+  RegisterScriptBindings(manager.GetState(), manager, kDestroyBinding, std::size(kDestroyBinding));
+  const int handle = Load("SELF.SCP", "SELF = {} ends = 0 function SELF.UnInitialize() ends = ends + 1 end "
+                                      "function SELF.Update(t) DestroyScriptOf(handle) return 1 end");
+  manager.DoString(("handle = " + std::to_string(handle)).c_str());
+  EXPECT_TRUE(manager.ScriptUpdate(handle, 1));
+  EXPECT_EQ(manager.GetScript(handle), nullptr);
+  EXPECT_EQ(Eval("r = ends"), "0");
+  manager.DispatchEvents();
+  EXPECT_EQ(Eval("r = ends"), "1");
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The hot copies of the 2D layer on a 1024x768 frame, each beside a memcpy of
+// the bytes it writes, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "display/Blit.h"
+#include "display/ColorFilter.h"
+#include "display/Draw.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1024;
+constexpr uint32_t kHeight = 768;
+
+// A frame with a little of everything, so that keyed copies branch both ways.
+void FillPattern(CMemorySurface& surface) {
+  uint8_t* bytes = static_cast<uint8_t*>(surface.pixels);
+  const size_t count = static_cast<size_t>(kWidth) * kHeight * surface.BytesPerPixel();
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+}
+
+void Memcpy(benchmark::State& state) {
+  const size_t bytes = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(Memcpy)->Arg(kWidth * kHeight * 2)->Arg(kWidth * kHeight * 4);
+
+void Convert(benchmark::State& state, int from, int to) {
+  CMemorySurface source(kWidth, kHeight, CPixelFormat(from));
+  CMemorySurface destination(kWidth, kHeight, CPixelFormat(to));
+  FillPattern(source);
+  for (auto _ : state) {
+    CopySurface(destination, source);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight *
+                          destination.BytesPerPixel());
+}
+BENCHMARK_CAPTURE(Convert, R5G6B5ToX8R8G8B8, PIXEL_R5G6B5, PIXEL_X8R8G8B8);
+BENCHMARK_CAPTURE(Convert, X8R8G8B8ToR5G6B5, PIXEL_X8R8G8B8, PIXEL_R5G6B5);
+BENCHMARK_CAPTURE(Convert, R5G6B5Raw, PIXEL_R5G6B5, PIXEL_R5G6B5);
+BENCHMARK_CAPTURE(Convert, X8R8G8B8Raw, PIXEL_X8R8G8B8, PIXEL_X8R8G8B8);
+
+void KeyedCopy(benchmark::State& state, int format) {
+  CMemorySurface source(kWidth, kHeight, CPixelFormat(format));
+  CMemorySurface destination(kWidth, kHeight, CPixelFormat(format));
+  FillPattern(source);
+  const CRect whole(0, 0, kWidth - 1, kHeight - 1);
+  for (auto _ : state) {
+    CopyRectColorKey(destination, whole, source, whole, 0xFF000000);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight *
+                          destination.BytesPerPixel());
+}
+BENCHMARK_CAPTURE(KeyedCopy, R5G6B5, PIXEL_R5G6B5);
+BENCHMARK_CAPTURE(KeyedCopy, X8R8G8B8, PIXEL_X8R8G8B8);
+
+void Fill(benchmark::State& state, int format) {
+  CMemorySurface surface(kWidth, kHeight, CPixelFormat(format));
+  const unsigned colour = 0xFF336699;
+  const CRect whole(0, 0, kWidth - 1, kHeight - 1);
+  for (auto _ : state) {
+    FillRect(surface, whole, &colour);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * surface.BytesPerPixel());
+}
+BENCHMARK_CAPTURE(Fill, R5G6B5, PIXEL_R5G6B5);
+BENCHMARK_CAPTURE(Fill, R8G8B8, PIXEL_R8G8B8);
+BENCHMARK_CAPTURE(Fill, X8R8G8B8, PIXEL_X8R8G8B8);
+
+void AddColor(benchmark::State& state, int bits) {
+  CMemorySurface surface(kWidth, kHeight, CPixelFormat(bits == 16 ? PIXEL_R5G6B5 : PIXEL_X8R8G8B8));
+  FillPattern(surface);
+  BuildBlendTables(16);
+  for (auto _ : state) {
+    if (bits == 16)
+      AddColor16(surface.pixels, 1, 2, 3, kWidth, kHeight, kWidth);
+    else
+      AddColor32(surface.pixels, 1, 2, 3, kWidth, kHeight, kWidth);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * surface.BytesPerPixel());
+}
+BENCHMARK_CAPTURE(AddColor, Bits16, 16);
+BENCHMARK_CAPTURE(AddColor, Bits32, 32);
+
+}  // namespace

@@ -1,0 +1,210 @@
+// LZSS decode and encode throughput on mixed game-like data, with zlib's
+// inflate and deflate on the same buffer so the ratio is visible.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/Lzss.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kSize = 4 * 1024 * 1024;
+
+// Script-like text: words, numbers and punctuation on short lines.
+void AppendText(Bytes& out, std::mt19937& rng, size_t size) {
+  static const char* const kWords[] = {"function", "local", "end", "if", "then", "return", "Scene", "Zone",
+                                       "PlaySound", "self", "nil", "true", "door", "lantern", "key", "=", "(", ")"};
+  const size_t target = out.size() + size;
+  while (out.size() < target) {
+    const std::string word = kWords[rng() % std::size(kWords)];
+    out.insert(out.end(), word.begin(), word.end());
+    out.push_back(rng() % 9 == 0 ? '\n' : ' ');
+    if (rng() % 13 == 0) {
+      const std::string number = std::to_string(rng() % 1000);
+      out.insert(out.end(), number.begin(), number.end());
+    }
+  }
+  out.resize(target);
+}
+
+// Picture-like rows of 16-bit pixels: smooth gradients with a little noise.
+void AppendPicture(Bytes& out, std::mt19937& rng, size_t size) {
+  const size_t target = out.size() + size;
+  const int phase = int(rng() % 64);
+  for (int x = 0; out.size() < target; ++x) {
+    const int r = int(16 + 15 * std::sin((x + phase) / 40.0)) & 31;
+    const int g = int(32 + 31 * std::cos(x / 57.0)) & 63;
+    const int b = (x / 8 + int(rng() % 3)) & 31;
+    const uint16_t pixel = uint16_t(r << 11 | g << 5 | b);
+    out.push_back(uint8_t(pixel));
+    out.push_back(uint8_t(pixel >> 8));
+  }
+  out.resize(target);
+}
+
+const Bytes& MixedData() {
+  static const Bytes data = [] {
+    std::mt19937 rng(42);
+    Bytes d;
+    while (d.size() < kSize) {
+      if (rng() % 2) {
+        AppendText(d, rng, kBlock);
+      } else {
+        AppendPicture(d, rng, kBlock);
+      }
+    }
+    return d;
+  }();
+  return data;
+}
+
+// Compressed blocks of kBlock bytes each, as an archive holds many files.
+struct LzssBlocks {
+  std::vector<Bytes> coded;
+  size_t codedBytes = 0;
+};
+
+const LzssBlocks& Coded() {
+  static const LzssBlocks blocks = [] {
+    LzssBlocks b;
+    CLzssCodec codec;
+    codec.Init(kLzssCheckNumber);
+    const Bytes& data = MixedData();
+    for (size_t at = 0; at < data.size(); at += kBlock) {
+      Bytes out(static_cast<size_t>(LzssMaxEncodedSize(static_cast<int>(kBlock))));
+      out.resize(size_t(LzssEncodeBlock(codec, data.data() + at, out.data(), int(kBlock))));
+      b.codedBytes += out.size();
+      b.coded.push_back(std::move(out));
+    }
+    return b;
+  }();
+  return blocks;
+}
+
+void ReportRatio(benchmark::State& state, size_t coded) {
+  state.counters["ratio"] = double(coded) / double(MixedData().size());
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(MixedData().size()));
+}
+
+void LzssDecode(benchmark::State& state) {
+  const LzssBlocks& blocks = Coded();
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  Bytes out(kBlock);
+  for (auto _ : state) {
+    for (const Bytes& block : blocks.coded) {
+      LzssDecodeBlock(codec, block.data(), int(block.size()), out.data(), int(kBlock));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportRatio(state, blocks.codedBytes);
+}
+
+// The streaming decoder in reads of state.range(0) bytes, through its
+// buffer callback, as an archive entry is read.
+struct BlockSource {
+  const Bytes* block = nullptr;
+  size_t pos = 0;
+  Bytes buffer = Bytes(16384);
+  static uint8_t* Fill(int count, int& available, void* user) {
+    auto* self = static_cast<BlockSource*>(user);
+    const size_t n = std::min(size_t(count), self->block->size() - self->pos);
+    std::memcpy(self->buffer.data(), self->block->data() + self->pos, n);
+    self->pos += n;
+    available = int(n);
+    return self->buffer.data();
+  }
+};
+
+void LzssDecodeStreaming(benchmark::State& state) {
+  const LzssBlocks& blocks = Coded();
+  const int piece = int(state.range(0));
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  BlockSource source;
+  codec.SetCallbacks(&BlockSource::Fill, nullptr, int(source.buffer.size()), &source);
+  Bytes out(kBlock);
+  for (auto _ : state) {
+    for (const Bytes& block : blocks.coded) {
+      source.block = &block;
+      source.pos = 0;
+      codec.Open(kLzssDecode);
+      for (int at = 0; at < int(kBlock); at += piece) codec.Read(out.data() + at, std::min(piece, int(kBlock) - at));
+      codec.Close();
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportRatio(state, blocks.codedBytes);
+}
+
+void LzssEncode(benchmark::State& state) {
+  const Bytes& data = MixedData();
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  Bytes out(static_cast<size_t>(LzssMaxEncodedSize(static_cast<int>(kBlock))));
+  size_t coded = 0;
+  for (auto _ : state) {
+    coded = 0;
+    for (size_t at = 0; at < data.size(); at += kBlock) {
+      coded += size_t(LzssEncodeBlock(codec, data.data() + at, out.data(), int(kBlock)));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportRatio(state, coded);
+}
+
+void ZlibDeflate(benchmark::State& state) {
+  const Bytes& data = MixedData();
+  Bytes out(compressBound(kBlock));
+  size_t coded = 0;
+  for (auto _ : state) {
+    coded = 0;
+    for (size_t at = 0; at < data.size(); at += kBlock) {
+      uLongf length = uLongf(out.size());
+      compress2(out.data(), &length, data.data() + at, kBlock, int(state.range(0)));
+      coded += length;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportRatio(state, coded);
+}
+
+void ZlibInflate(benchmark::State& state) {
+  const Bytes& data = MixedData();
+  std::vector<Bytes> blocks;
+  size_t coded = 0;
+  for (size_t at = 0; at < data.size(); at += kBlock) {
+    Bytes out(compressBound(kBlock));
+    uLongf length = uLongf(out.size());
+    compress2(out.data(), &length, data.data() + at, kBlock, 6);
+    out.resize(length);
+    coded += length;
+    blocks.push_back(std::move(out));
+  }
+  Bytes out(kBlock);
+  for (auto _ : state) {
+    for (const Bytes& block : blocks) {
+      uLongf length = kBlock;
+      uncompress(out.data(), &length, block.data(), uLong(block.size()));
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportRatio(state, coded);
+}
+
+}  // namespace
+
+BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LzssDecodeStreaming)->Arg(1)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(LzssEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibDeflate)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
