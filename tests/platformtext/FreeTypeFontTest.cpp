@@ -75,6 +75,39 @@ TEST(FreeTypeFont, InkOfEachCharacterLiesInsideItsAbcBoxAndCell) {
   }
 }
 
+TEST(FreeTypeFont, ThePenMovesByAPlusBPlusC) {
+  for (int height : {12, 16, 37}) {
+    auto font = MakeFont(height);
+    for (const char* glyph : {"I", "W", "m", "\xC9"}) {
+      const AbcWidth& abc = font->AbcTable(256)[static_cast<uint8_t>(glyph[0])];
+      Canvas one;
+      Canvas two;
+      plat::CTextContext first(one.view);
+      plat::CTextContext second(two.view);
+      for (plat::CTextContext* c : {&first, &second}) {
+        c->SelectFont(font.get());
+        c->SetBackMode(plat::BackMode::Transparent);
+        c->SetTextColor(0x00FFFFFF);
+      }
+      const std::string twice = std::string(glyph) + glyph;
+      first.ExtTextOut(10, 10, 0, glyph, 1, nullptr);
+      second.ExtTextOut(10, 10, 0, twice.c_str(), 2, nullptr);
+      EXPECT_EQ(two.InkBox()[2] - one.InkBox()[2], abc.a + abc.b + abc.c) << height << glyph;
+    }
+  }
+}
+
+TEST(FreeTypeFont, EveryCharacterOfTheGameFontsHasAnAdvance) {
+  for (int height : {12, 14, 15, 16, 20, 25, 30, 37}) {
+    auto font = MakeFont(height, height == 20 || height == 16 ? 700 : 400);
+    const AbcWidth* table = font->AbcTable(256);
+    for (int code = 0x20; code < 0x100; ++code) {
+      EXPECT_GT(table[code].a + table[code].b + table[code].c, 0) << height << " " << code;
+      EXPECT_GE(table[code].b, 0) << height << " " << code;
+    }
+  }
+}
+
 TEST(FreeTypeFont, BlankCharactersHaveNoInkButAnAdvance) {
   auto font = MakeFont(16);
   const AbcWidth& space = font->AbcTable(256)[' '];

@@ -1,0 +1,367 @@
+#include "text/TextManager.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/ZoneList.h"
+#include "platform/system/MessageBox.h"
+#include "text/MultiByte.h"
+#include "text/TextErrors.h"
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+
+}  // namespace
+
+bool CTextManager::CheckVersion(int headerVersion) {
+  ResetError();
+  if (headerVersion != TEXT_LIBRARY_VERSION) {
+    char message[256];
+    std::snprintf(message, sizeof(message),
+                  "VESKTD.H reports to be at version %d\nand LIBRARY indicates version %d.\n"
+                  "Check out for updated library\nat technical direction offices.\n",
+                  headerVersion, TEXT_LIBRARY_VERSION);
+    plat::ShowMessageBox(message, "WARNING...", plat::MessageButtons::Ok);
+  }
+  versionText = TEXT_LIBRARY_VERSION_TEXT;
+  // Every system this engine runs on measures Hebrew by ABC widths, as NT did.
+  CTextFont::windowsNT = true;
+  return true;
+}
+
+const char* CTextManager::GetLastErrorText() const { return GetErrorText(lastError, lastErrorDetail); }
+
+int CTextManager::NextTabStop(int x) const {
+  for (int stop : tabStops) {
+    if (stop > x) return stop;
+  }
+  return x + defaultTabSpacing;
+}
+
+bool CTextManager::Fail(int code, int detail) {
+  lastError = code;
+  lastErrorDetail = detail;
+  return false;
+}
+
+bool CTextManager::Render(plat::CTextContext* dc, CZoneList* lineZones, CTextLinkSet* links) {
+  ResetError();
+  hdc = dc;
+  paragraphs.clear();
+  if (hdc == nullptr) return Fail(TEXT_ERR_LINE_SIZE);
+  SavedState saved;
+  if (saveDcState) {
+    SaveState(saved);
+    saved.font = hdc->SelectFont(font.hfont);
+  }
+  hdc->SetMapMode(plat::MapMode::Text);
+  hdc->SetTextAlign(plat::kTextAlignLeftTop);
+  font.Select(hdc, font.hfont);
+  if (!SplitParagraphs()) return false;
+  if (links != nullptr) links->ClearRects();
+  std::vector<TextLine> lines;
+  if (!WrapParagraphs(lines)) return false;
+  AlignHorizontally(lines);
+  AlignVertically(lines);
+  DrawAndReport(lines, lineZones, links);
+  if (saveDcState) RestoreState(saved);
+  return true;
+}
+
+void CTextManager::SaveState(SavedState& saved) const {
+  saved.mapMode = hdc->GetMapMode();
+  saved.textAlign = hdc->GetTextAlign();
+  saved.textColor = hdc->GetTextColor();
+  saved.backColor = hdc->GetBackColor();
+  saved.backMode = hdc->GetBackMode();
+}
+
+void CTextManager::RestoreState(const SavedState& saved) const {
+  hdc->SetBackMode(saved.backMode);
+  hdc->SetBackColor(saved.backColor);
+  hdc->SetTextColor(saved.textColor);
+  hdc->SetTextAlign(saved.textAlign);
+  hdc->SetMapMode(saved.mapMode);
+  hdc->SelectFont(saved.font);
+}
+
+bool CTextManager::IsLineBreak(const char* p, const char* end) const {
+  switch (font.lineBreakMode) {
+    case 0: return *p == kCarriageReturn;
+    case 1: return *p == kLineFeed;
+    case 2: return *p == kCarriageReturn && p + 1 < end && p[1] == kLineFeed;
+    default: return false;
+  }
+}
+
+bool CTextManager::SplitParagraphs() {
+  if (text == nullptr || textLength <= 0) return Fail(TEXT_ERR_NO_TEXT);
+  const char* end = text + textLength;
+  const char* start = text;
+  for (;;) {
+    const char* cursor = start;
+    while (cursor < end && *cursor != font.endChar && !IsLineBreak(cursor, end)) {
+      cursor = NextChar(cursor, end);
+    }
+    paragraphs.push_back({start, std::string(start, cursor)});
+    // The walk ends at the end character, or at the text's length: nothing
+    // past `textLength` is read, whatever follows it.
+    if (cursor >= end || *cursor == font.endChar) return true;
+    start = cursor + (font.lineBreakMode == 2 ? 2 : 1);
+  }
+}
+
+std::string CTextManager::Drawable(const char* from, const char* to) const {
+  std::string run(from, to);
+  // In Thai the break character only marks word boundaries; it is never drawn.
+  if (font.thai) std::erase(run, font.breakChar);
+  return run;
+}
+
+bool CTextManager::MeasureRun(const char* run, int bytes, TextSize* size) {
+  if (bytes < 0) return Fail(TEXT_ERR_CAP, bytes);
+  *size = {0, font.cellHeight};
+  int result;
+  if (font.thai) {
+    const std::string drawn = Drawable(run, run + bytes);
+    result = font.engine->Measure(hdc, drawn.data(), static_cast<int>(drawn.size()), size, 0, 0, -1);
+  } else {
+    result = font.engine->Measure(hdc, run, bytes, size, 0, 0, -1);
+  }
+  return result == 1 || Fail(TEXT_ERR_LINE_SIZE);
+}
+
+bool CTextManager::WrapParagraphs(std::vector<TextLine>& lines) {
+  for (const TextParagraph& paragraph : paragraphs) {
+    if (!WrapParagraph(paragraph, lines)) return false;
+  }
+  return true;
+}
+
+bool CTextManager::FindLineEnd(const char* lineStart, const char* end, const char** overflow,
+                               bool* restFits) {
+  const int x0 = left + marginLeft;
+  const int limit = right - marginRight;
+  *restFits = false;
+  if (lineStart >= end) {
+    *restFits = true;
+    return true;
+  }
+  TextSize size;
+  const auto fits = [&](const char* e) {
+    return MeasureRun(lineStart, static_cast<int>(e - lineStart), &size) && x0 + size.cx <= limit;
+  };
+  const int estimate = font.averageCharWidth > 0 ? (limit - x0) / font.averageCharWidth : 0;
+  const char* e = estimate > 0 ? AdvanceChars(lineStart, end, estimate) : lineStart;
+  if (fits(e)) {
+    while (e < end) {
+      e = NextChar(e, end);
+      if (!fits(e)) break;
+    }
+    if (lastError != 0) return false;
+    *restFits = e >= end && x0 + size.cx <= limit;
+  } else {
+    if (lastError != 0) return false;
+    // Shorten to the longest run that fits, then take back the character
+    // that broke it. Even in a box too narrow for anything, the overflowing
+    // run holds one character, so that every line moves on.
+    const char* removed = NextChar(lineStart, end);
+    while (e > lineStart) {
+      removed = e;
+      e = PrevChar(lineStart, e);
+      if (fits(e)) break;
+      if (lastError != 0) return false;
+    }
+    e = removed;
+  }
+  *overflow = e;
+  return true;
+}
+
+bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<TextLine>& lines) {
+  const char* start = paragraph.text.data();
+  const char* end = start + paragraph.text.size();
+  const char* p = start;
+  for (;;) {
+    const char* overflow = end;
+    bool restFits = false;
+    if (!FindLineEnd(p, end, &overflow, &restFits)) return false;
+    if (restFits) return AddLine(paragraph, p, end, true, lines);
+    const char* overflowing = PrevChar(p, overflow);
+    int skip = 0;
+    const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
+    const char* lineEnd;
+    const char* next;
+    if (breakAt > p) {
+      lineEnd = breakAt;
+      next = AdvanceChars(breakAt, end, skip);
+      while (next < end && *next == font.breakChar) ++next;
+    } else if (overflowing > p) {
+      // No break point: the word is cut before the character that overflows.
+      // The engine always asks for this; without breakLongWords there is no
+      // better place to cut either, and the layout must go on.
+      lineEnd = next = overflowing;
+    } else {
+      // The line's first character alone is wider than the box: it takes the
+      // line by itself rather than leave an empty line forever; blanks after
+      // it would only make empty lines.
+      lineEnd = next = overflow;
+      while (next < end && *next == font.breakChar) ++next;
+    }
+    const bool last = next >= end;
+    if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
+    if (last) return true;
+    p = next;
+  }
+}
+
+bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const char* to,
+                           bool last, std::vector<TextLine>& lines) {
+  if (to < from) return Fail(TEXT_ERR_HLINE, static_cast<int>(to - from));
+  TextSegment segment;
+  segment.text = Drawable(from, to);
+  TextSize size;
+  if (!MeasureRun(segment.text.data(), static_cast<int>(segment.text.size()), &size)) return false;
+  segment.x = left + marginLeft;
+  segment.width = size.cx;
+  segment.height = size.cy;
+  segment.textColor = textColor;
+  segment.backColor = backColor;
+  segment.transparent = transparent;
+  segment.source = paragraph.source + (from - paragraph.text.data());
+  TextLine line;
+  line.totalWidth = segment.width;
+  line.height = segment.height;
+  line.source = segment.source;
+  line.lastOfParagraph = last;
+  line.segments.push_back(std::move(segment));
+  lines.push_back(std::move(line));
+  return true;
+}
+
+void CTextManager::AlignHorizontally(std::vector<TextLine>& lines) const {
+  const int width = right - marginRight - (left + marginLeft);
+  const int natural = font.rightToLeft ? HA_RIGHT : HA_LEFT;
+  int mode = hAlign == HA_DEFAULT ? natural : hAlign;
+  if (mode == HA_JUSTIFY && font.thai) mode = HA_LEFT;
+  for (TextLine& line : lines) {
+    int lineMode = mode;
+    if (hAlign == HA_JUSTIFY && !justifyLastLine && line.lastOfParagraph) lineMode = natural;
+    const int room = width - line.totalWidth;
+    line.xOffset = 0;
+    line.extraWidth = 0;
+    switch (lineMode) {
+      case HA_RIGHT: line.xOffset = room; break;
+      case HA_CENTER: line.xOffset = room / 2; break;
+      case HA_JUSTIFY: line.extraWidth = room; break;
+      default: break;
+    }
+  }
+}
+
+void CTextManager::AlignVertically(std::vector<TextLine>& lines) const {
+  if (lines.empty()) return;
+  const int height = bottom - marginBottom - marginTop - top;
+  int scaledSum = 0;
+  int advanceSum = 0;
+  for (const TextLine& line : lines) {
+    const int advance = line.height + leading;
+    scaledSum += advance * lineSpacing / 100;
+    advanceSum += advance;
+  }
+  const int total = advanceSum * lineSpacing / 100;
+  const int room = height - total;
+  const int count = static_cast<int>(lines.size());
+  for (TextLine& line : lines) {
+    line.remainder = total - scaledSum;
+    line.yOffset = 0;
+    line.extraSpacing = 0;
+    switch (vAlign) {
+      case VA_BOTTOM: line.yOffset = room; break;
+      case VA_CENTER: line.yOffset = room / 2; break;
+      case VA_JUSTIFY:
+        if (count > 1) {
+          line.extraSpacing = room / (count - 1);
+          line.remainder += room % (count - 1);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+bool CTextManager::SegmentVisible(const TextLine& line, const TextSegment& segment, int x,
+                                  int y) const {
+  const int bottomLimit = bottom - marginBottom;
+  if (wholeLinesOnly ? y + segment.height > bottomLimit : y >= bottomLimit) return false;
+  if (!clipRuns) return true;
+  const int width = line.extraWidth + line.totalWidth;
+  return x >= left + marginLeft && y >= top + marginTop &&
+         x + width - 1 <= right - marginRight && y + line.height - 1 <= bottomLimit;
+}
+
+void CTextManager::DrawAndReport(std::vector<TextLine>& lines, CZoneList* lineZones,
+                                 CTextLinkSet* links) {
+  if (lines.empty()) return;
+  int y = top + marginTop + lines.front().yOffset;
+  int remainder = lines.front().remainder;
+  for (size_t index = 0; index < lines.size(); ++index) {
+    const TextLine& line = lines[index];
+    bool zoneAdded = false;
+    for (const TextSegment& segment : line.segments) {
+      const int x = line.xOffset + segment.x;
+      if (!SegmentVisible(line, segment, x, y)) continue;
+      if (drawEnabled) {
+        hdc->SetTextColor(segment.textColor);
+        hdc->SetBackColor(segment.backColor);
+        hdc->SetBackMode(segment.transparent ? plat::BackMode::Transparent : plat::BackMode::Opaque);
+        font.engine->Draw(hdc, segment.text.data(), static_cast<int>(segment.text.size()), x, y,
+                          font.rightToLeft, line.extraWidth);
+      }
+      if (lineZones != nullptr && !zoneAdded) {
+        lineZones->Add(x, y, line.extraWidth + line.totalWidth, line.height,
+                       reinterpret_cast<intptr_t>(line.source));
+        zoneAdded = true;
+      }
+      if (links != nullptr) {
+        const int origin = font.rightToLeft ? x + segment.width + line.extraWidth : x;
+        CollectLinkRects(*links, static_cast<int>(index), line, segment, origin, y);
+      }
+    }
+    y += (line.height + leading) * lineSpacing / 100 + line.extraSpacing;
+    if (remainder > 0) {
+      ++y;
+      --remainder;
+    }
+  }
+}
+
+void CTextManager::CollectLinkRects(CTextLinkSet& links, int lineIndex, const TextLine& line,
+                                    const TextSegment& segment, int x, int y) {
+  const char* copy = segment.text.data();
+  const int bytes = static_cast<int>(segment.text.size());
+  const int segmentChars = CountChars(copy, copy + bytes);
+  for (const TextLink& link : links.Links()) {
+    const int offset = CharsBetween(segment.source, link.first);
+    const int firstChar = std::max(0, offset);
+    const int lastChar = std::min(offset + link.chars, segmentChars);
+    if (firstChar >= lastChar) continue;
+    const int firstByte = static_cast<int>(AdvanceChars(copy, copy + bytes, firstChar) - copy);
+    TextSize before;
+    TextSize own;
+    font.engine->Measure(hdc, copy, bytes, &before, line.extraWidth, 0, firstChar);
+    font.engine->Measure(hdc, copy, bytes, &own, line.extraWidth, firstByte, lastChar - firstChar);
+    TextLinkRect rect;
+    rect.left = font.rightToLeft ? x - before.cx - own.cx : x + before.cx;
+    rect.right = rect.left + own.cx;
+    rect.top = y;
+    rect.bottom = y + segment.height;
+    rect.line = lineIndex;
+    rect.first = segment.source + firstByte;
+    rect.chars = lastChar - firstChar;
+    rect.link = &link;
+    links.AddRect(rect);
+  }
+}
