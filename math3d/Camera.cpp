@@ -6,9 +6,13 @@
 
 namespace {
 
-bool IsEyePointMode(int mode) { return mode == CCamera::kEyePoint || mode == CCamera::kEyePointKeepFar; }
+bool IsEyePointMode(int mode) {
+  return mode == CCamera::kEyePoint || mode == CCamera::kEyePointKeepFar;
+}
 
-bool HasDepthTest(int mode) { return mode == CCamera::kPerspective || mode == CCamera::kParallel || IsEyePointMode(mode); }
+bool HasDepthTest(int mode) {
+  return mode == CCamera::kPerspective || mode == CCamera::kParallel || IsEyePointMode(mode);
+}
 
 // Side planes in test order, with their outcode bits.
 struct CSide {
@@ -214,20 +218,8 @@ uint32_t CCamera::ClassifySphere(const C3DVector& c, float r) const {
     code |= kOutFar;
   }
   if (m_mode == kPerspective) {
-    const CSide sides[4] = {{m_leftPlane, kOutLeft},
-                            {m_rightPlane, kOutRight},
-                            {m_topPlane, kOutTop},
-                            {m_bottomPlane, kOutBottom}};
-    for (const CSide& side : sides) {
-      const float d = DotProduct(side.normal, c);
-      if (d > 0.0f) {
-        if (d > r) return kOutsideAll;
-        code |= side.bit;
-      } else if (r > -d) {
-        code |= side.bit;
-      }
-    }
-    return code;
+    const uint32_t sides = ClassifySides(c, r, nullptr);
+    return sides == kOutsideAll ? kOutsideAll : (code | sides);
   }
   const C3DVector s = Project(c);
   const float rx = r * m_fx;
@@ -254,18 +246,22 @@ uint32_t CCamera::ClassifySphere(const C3DVector& c, float r) const {
   return code;
 }
 
-uint32_t CCamera::ClassifySides(const C3DVector& c, const C3DVector h[3],
-                                const C3DVector& origin) const {
+// offset is the centre relative to the planes' common point; a side reaches
+// `radius` plus the extent of the half-axes h along its normal (no half-axes
+// for a sphere).
+uint32_t CCamera::ClassifySides(const C3DVector& offset, float radius, const C3DVector* h) const {
   const CSide sides[4] = {{m_leftPlane, kOutLeft},
                           {m_rightPlane, kOutRight},
                           {m_topPlane, kOutTop},
                           {m_bottomPlane, kOutBottom}};
-  const C3DVector offset = c - origin;
   uint32_t code = 0;
   for (const CSide& side : sides) {
     const float d = DotProduct(side.normal, offset);
-    const float reach = std::fabs(DotProduct(side.normal, h[0])) + std::fabs(DotProduct(side.normal, h[1])) +
-                        std::fabs(DotProduct(side.normal, h[2]));
+    float reach = radius;
+    if (h) {
+      reach = std::fabs(DotProduct(side.normal, h[0])) + std::fabs(DotProduct(side.normal, h[1])) +
+              std::fabs(DotProduct(side.normal, h[2]));
+    }
     if (d > 0.0f) {
       if (d > reach) return kOutsideAll;
       code |= side.bit;
@@ -302,7 +298,7 @@ uint32_t CCamera::ClassifyOrientedBox(const CFrameTransform& placement,
     const uint32_t sphere = ClassifySphere(c, radius);
     return sphere == kOutsideAll ? kOutsideAll : (code | sphere);
   }
-  const uint32_t sides = ClassifySides(c, h, m_mode == kPerspective ? C3DVector() : m_eye);
+  const uint32_t sides = ClassifySides(m_mode == kPerspective ? c : c - m_eye, 0.0f, h);
   return sides == kOutsideAll ? kOutsideAll : (code | sides);
 }
 

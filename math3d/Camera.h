@@ -97,7 +97,7 @@ class CCamera {
  private:
   void UpdateFocalLengths();
   void UpdateFrustum();
-  uint32_t ClassifySides(const C3DVector& c, const C3DVector h[3], const C3DVector& origin) const;
+  uint32_t ClassifySides(const C3DVector& offset, float radius, const C3DVector* h) const;
 
   float m_fx = 0.0f;
   float m_fy = 0.0f;

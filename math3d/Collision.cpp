@@ -107,7 +107,8 @@ bool OrientedBoxesOverlap(const float a[3], const float b[3], const CMatrix3x3& 
   auto absR = [&](int i, int j) { return std::fabs(R(i, j)); };
   auto separates = [](float rA, float rB, float t) { return (rA + rB) * (rA + rB) < t * t; };
   for (int i = 0; i < 3; ++i) {
-    if (separates(a[i], b[0] * absR(i, 0) + b[1] * absR(i, 1) + b[2] * absR(i, 2), T[i])) return false;
+    if (separates(a[i], b[0] * absR(i, 0) + b[1] * absR(i, 1) + b[2] * absR(i, 2), T[i]))
+      return false;
   }
   for (int j = 0; j < 3; ++j) {
     const float t = T[0] * R(0, j) + T[1] * R(1, j) + T[2] * R(2, j);
@@ -184,7 +185,8 @@ CPointPairCode& SweepSphereOrientedBox(CPointPairCode& out, const C3DVector& A, 
       const float f = AxisOffset(A, box, i);
       if (std::fabs(f) <= box.extent[i]) continue;
       const float sign = Sign(f);
-      out = {{OntoFacePlane(A, box, i, sign, grown.extent[i]), OntoFacePlane(A, box, i, sign, box.extent[i])},
+      out = {{OntoFacePlane(A, box, i, sign, grown.extent[i]),
+              OntoFacePlane(A, box, i, sign, box.extent[i])},
              kContactTouching};
       return out;
     }
@@ -284,7 +286,8 @@ CPointPairCode& SweepSphereMeshFace(CPointPairCode& out, const C3DVector& A, con
   const C3DVector& n = plane.normal;
   const C3DVector motion = B - A;
   const float approach = DotProduct(n, motion);
-  if (!(plane.SignedDistance(A) > 0.0f && plane.SignedDistance(B) < r && approach < 0.0f)) return out;
+  if (!(plane.SignedDistance(A) > 0.0f && plane.SignedDistance(B) < r && approach < 0.0f))
+    return out;
   const float t = (r + plane.distance - DotProduct(n, A)) / approach;
   const C3DVector C = A + motion * t;  // centre where the sphere touches the plane
   // Between A and B: strictly inside the sphere on the diameter A-B.

@@ -14,7 +14,7 @@
 
 // Result codes.
 enum : uint32_t {
-  kContactFront = 1,   // the query starts on the front side of the face plane
+  kContactFront = 1,  // the query starts on the front side of the face plane
   kContactBack = 2,
   kContactEdge = 4,
   kContactFace = 8,

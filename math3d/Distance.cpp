@@ -270,8 +270,8 @@ void OfferCandidate(CSegmentTriangleBest& best, Candidate which, const C3DLine& 
       break;
     }
     case kEdge2: {
-      const float dist = DistanceSegmentSegment(
-          segment, {tri.origin + tri.edge0, tri.edge1 - tri.edge0}, &u, &r);
+      const float dist =
+          DistanceSegmentSegment(segment, {tri.origin + tri.edge0, tri.edge1 - tri.edge0}, &u, &r);
       best.Offer(dist, u, 1.0f - r, r);
       break;
     }
@@ -317,12 +317,10 @@ float DistanceSegmentSegment(const C3DLine& first, const C3DLine& second, float*
 float DistancePointTriangle(const C3DVector& point, const C3DTriangle& triangle, float* sOut,
                             float* tOut) {
   const C3DVector kdiff = triangle.origin - point;
-  const CQuadratic q{DotProduct(triangle.edge0, triangle.edge0),
-                     DotProduct(triangle.edge0, triangle.edge1),
-                     DotProduct(triangle.edge1, triangle.edge1),
-                     DotProduct(triangle.edge0, kdiff),
-                     DotProduct(triangle.edge1, kdiff),
-                     DotProduct(kdiff, kdiff)};
+  const CQuadratic q{
+      DotProduct(triangle.edge0, triangle.edge0), DotProduct(triangle.edge0, triangle.edge1),
+      DotProduct(triangle.edge1, triangle.edge1), DotProduct(triangle.edge0, kdiff),
+      DotProduct(triangle.edge1, kdiff),          DotProduct(kdiff, kdiff)};
   float s = 0.0f;
   float t = 0.0f;
   if (q.a * q.c - q.b * q.b == 0.0f) {
@@ -344,9 +342,8 @@ float DistanceSegmentTriangle(const C3DLine& segment, const C3DTriangle& tri, fl
   const float A00 = DotProduct(M, M), A01 = -DotProduct(M, E0), A02 = -DotProduct(M, E1);
   const float A11 = DotProduct(E0, E0), A12 = DotProduct(E0, E1), A22 = DotProduct(E1, E1);
   const float B0 = -DotProduct(kdiff, M), B1 = DotProduct(kdiff, E0), B2 = DotProduct(kdiff, E1);
-  const float C00 = A11 * A22 - A12 * A12, C01 = A12 * A02 - A22 * A01,
-              C02 = A12 * A01 - A11 * A02, C11 = A00 * A22 - A02 * A02,
-              C12 = A02 * A01 - A00 * A12, C22 = A00 * A11 - A01 * A01;
+  const float C00 = A11 * A22 - A12 * A12, C01 = A12 * A02 - A22 * A01, C02 = A12 * A01 - A11 * A02,
+              C11 = A00 * A22 - A02 * A02, C12 = A02 * A01 - A00 * A12, C22 = A00 * A11 - A01 * A01;
   const float det = A00 * C00 + A01 * C01 + A02 * C02;
 
   CSegmentTriangleBest best;
@@ -394,9 +391,8 @@ float DistanceSegmentTriangle(const C3DLine& segment, const C3DTriangle& tri, fl
   return best.distance;
 }
 
-CPointPair ClosestPointsSegmentTriangle(const C3DVector& a, const C3DVector& b,
-                                        const C3DVector& q0, const C3DVector& q1,
-                                        const C3DVector& q2) {
+CPointPair ClosestPointsSegmentTriangle(const C3DVector& a, const C3DVector& b, const C3DVector& q0,
+                                        const C3DVector& q1, const C3DVector& q2) {
   const C3DLine segment{a, b - a};
   const C3DTriangle triangle{q0, q1 - q0, q2 - q0};
   float u = 0.0f, s = 0.0f, t = 0.0f;

@@ -22,6 +22,5 @@ float DistanceSegmentTriangle(const C3DLine& segment, const C3DTriangle& triangl
                               float* segmentParam, float* s, float* t);
 
 // The closest points of segment a-b and triangle q0 q1 q2.
-CPointPair ClosestPointsSegmentTriangle(const C3DVector& a, const C3DVector& b,
-                                        const C3DVector& q0, const C3DVector& q1,
-                                        const C3DVector& q2);
+CPointPair ClosestPointsSegmentTriangle(const C3DVector& a, const C3DVector& b, const C3DVector& q0,
+                                        const C3DVector& q1, const C3DVector& q2);

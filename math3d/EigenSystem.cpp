@@ -70,7 +70,7 @@ CEigenSystem JacobiEigen(const CMatrix3x3& m) {
       z[k] = 0.0f;
     }
   }
-  return CEigenSystem({d[0], d[1], d[2]}, {C3DVector(v[0][0], v[0][1], v[0][2]),
-                                           C3DVector(v[1][0], v[1][1], v[1][2]),
-                                           C3DVector(v[2][0], v[2][1], v[2][2])});
+  return CEigenSystem({d[0], d[1], d[2]},
+                      {C3DVector(v[0][0], v[0][1], v[0][2]), C3DVector(v[1][0], v[1][1], v[1][2]),
+                       C3DVector(v[2][0], v[2][1], v[2][2])});
 }

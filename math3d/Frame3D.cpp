@@ -110,8 +110,9 @@ void CFrame3D::UpdateWorldTransform() const {
   } else {
     m_parent->UpdateWorldTransform();
     m_worldRotation = m_parent->m_worldRotation * m_localRotation;
-    m_worldPosition = m_parent->m_worldPosition +
-                      RotateVector(m_parent->m_worldRotation, m_localPosition * m_parent->m_worldScale);
+    m_worldPosition =
+        m_parent->m_worldPosition +
+        RotateVector(m_parent->m_worldRotation, m_localPosition * m_parent->m_worldScale);
     m_worldScale = NonZeroScale(m_localScale * m_parent->m_worldScale);
   }
   m_worldValid = true;
@@ -254,8 +255,8 @@ void CFrame3D::SetParent(CFrame3D* newParent, bool keepWorld) {
   if (IsRoot(this) || newParent == this || newParent == m_parent) return;
   if (keepWorld) {
     const CFrame3D* oldParent = m_parent;
-    m_localScale =
-        NonZeroScale(NonZeroScale(oldParent->WorldScale() * m_localScale) / newParent->WorldScale());
+    m_localScale = NonZeroScale(NonZeroScale(oldParent->WorldScale() * m_localScale) /
+                                newParent->WorldScale());
     m_localPosition = newParent->WorldToLocal(WorldPosition());
     m_localRotation =
         newParent->WorldRotation().Conjugate() * (oldParent->WorldRotation() * m_localRotation);

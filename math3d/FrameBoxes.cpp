@@ -30,11 +30,13 @@ COrientedBox& FinishBox(COrientedBox& out) {
 
 }  // namespace
 
-CBoundingBox& TransformBoxToWorld(CBoundingBox& out, const CFrame3D& node, const CBoundingBox& box) {
+CBoundingBox& TransformBoxToWorld(CBoundingBox& out, const CFrame3D& node,
+                                  const CBoundingBox& box) {
   return BoundCorners(out, box, [&](const C3DVector& p) { return node.LocalToWorld(p); });
 }
 
-CBoundingBox& TransformBoxToLocal(CBoundingBox& out, const CFrame3D& node, const CBoundingBox& box) {
+CBoundingBox& TransformBoxToLocal(CBoundingBox& out, const CFrame3D& node,
+                                  const CBoundingBox& box) {
   return BoundCorners(out, box, [&](const C3DVector& p) { return node.WorldToLocal(p); });
 }
 
@@ -81,7 +83,8 @@ COrientedBox& TransformOrientedBoxBetweenFrames(COrientedBox& out, const CFrame3
   for (int i = 0; i < 3; ++i) {
     result.axis[i] =
         InverseRotateVector(to.WorldRotation(), RotateVector(from.WorldRotation(), box.axis[i]));
-    result.extent[i] = NonZeroScale(inverseToScale * ScaledExtent(box.extent[i], NonZeroScale(fromScale)));
+    result.extent[i] =
+        NonZeroScale(inverseToScale * ScaledExtent(box.extent[i], NonZeroScale(fromScale)));
   }
   out = result;
   return FinishBox(out);

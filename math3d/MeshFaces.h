@@ -10,8 +10,8 @@
 // write through it. A face is named by its 16-bit index.
 struct CMeshFaces {
   const C3DVector* vertices = nullptr;
-  const uint16_t* indices = nullptr;     // three per face, in order
-  const CPlane* facePlanes = nullptr;    // one per face, unit normal toward the front side
+  const uint16_t* indices = nullptr;   // three per face, in order
+  const CPlane* facePlanes = nullptr;  // one per face, unit normal toward the front side
   // Three per face; edge plane i belongs to the edge from corner i to corner
   // (i + 1) mod 3 and its normal points into the face.
   const CPlane* edgePlanes = nullptr;

@@ -52,8 +52,9 @@ CBoxOnScreen BoxOnScreen(const CCamera& camera, const CFrame3D& node, const COri
   }
   if (!anyVisible) return result;
 
-  float screen[4] = {camera.Fx() * bounds[kMinX] + camera.Cx(), camera.Fx() * bounds[kMaxX] + camera.Cx(),
-                     camera.Fy() * bounds[kMinY] + camera.Cy(), camera.Fy() * bounds[kMaxY] + camera.Cy()};
+  float screen[4] = {
+      camera.Fx() * bounds[kMinX] + camera.Cx(), camera.Fx() * bounds[kMaxX] + camera.Cx(),
+      camera.Fy() * bounds[kMinY] + camera.Cy(), camera.Fy() * bounds[kMaxY] + camera.Cy()};
   if (code & kOutNear) {
     for (int k = 0; k < 8; ++k) {
       for (int i = 0; i < 3; ++i) {
@@ -107,7 +108,8 @@ bool TangentRange(const CCamera& camera, float a, float z, float r, bool horizon
   const float cosine = std::sqrt(d * d - r * r) / d;
   const float sine = r / d;
   auto project = [&](float pa, float pz) {
-    const C3DVector s = camera.Project(horizontal ? C3DVector(pa, 0.0f, pz) : C3DVector(0.0f, pa, pz));
+    const C3DVector s =
+        camera.Project(horizontal ? C3DVector(pa, 0.0f, pz) : C3DVector(0.0f, pa, pz));
     return horizontal ? s.x : s.y;
   };
   lo = project(a * cosine - z * sine, a * sine + z * cosine);
@@ -195,8 +197,8 @@ CRectDepthRange& ComputeSphereScreenRect(CRectDepthRange& out, const CCamera& ca
                                          const CFrame3D& node, const CSphere& sphere) {
   const C3DVector c = CentreInCamera(camera, node, sphere);
   // A radius, product or quotient of exactly 0 stands for 1.0.
-  const float r = NonZeroScale(
-      NonZeroScale(node.WorldScale() * NonZeroScale(sphere.radius)) / camera.Frame().WorldScale());
+  const float r = NonZeroScale(NonZeroScale(node.WorldScale() * NonZeroScale(sphere.radius)) /
+                               camera.Frame().WorldScale());
   float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
   if ((camera.ClassifySphere(c, r) & (kOutsideAll | kOutNear)) ||
       !TangentRange(camera, c.x, c.z, r, true, left, right) ||

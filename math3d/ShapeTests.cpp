@@ -2,30 +2,14 @@
 
 #include <cmath>
 
+#include "math3d/Geometry.h"
+
 namespace {
 
-bool CrossesTriangle(const C3DVector& p0, const C3DVector& p1, const C3DVector& q0,
-                     const C3DVector& q1, const C3DVector& q2, unsigned flags, bool bounded) {
-  const C3DVector e1 = q1 - q0;
-  const C3DVector e2 = q2 - q0;
-  const C3DVector dir = p1 - p0;
-  const C3DVector pv = Cross(dir, e2);
-  const float det = DotProduct(pv, e1);  // positive: meets the front face
-  if ((flags & (det > 0.0f ? 1u : 2u)) == 0) return false;
-  if (!(std::fabs(det) > kSmallFloat)) return false;
-  const float inv = 1.0f / det;
-  const C3DVector tv = p0 - q0;
-  const float u = DotProduct(tv, pv) * inv;
-  if (u < 0.0f || u > 1.0f) return false;
-  const C3DVector qv = Cross(tv, e1);
-  const float v = DotProduct(qv, dir) * inv;
-  if (v < 0.0f || u + v > 1.0f) return false;
-  if (bounded) {
-    const float t = DotProduct(e2, qv) * inv;
-    if (t < 0.0f || t > 1.0f) return false;
-  }
-  return true;
-}
+// The crossing direction bits run the other way round from those of the
+// segment-triangle routine: bit 1 here is a line meeting the front face,
+// that is running against the normal.
+unsigned SwapSides(unsigned flags) { return ((flags & 1u) << 1) | ((flags & 2u) >> 1); }
 
 // Outcode bits of one axis: below min, above max.
 unsigned AxisCode(float value, float lo, float hi) {
@@ -63,7 +47,8 @@ bool SegmentIntersectsOrientedBox(const C3DVector& p0, const C3DVector& p1,
   using std::fabs;
   const C3DVector d = p1 - p0;
   const C3DVector m = (p0 + p1) - box.centre * 2.0f;
-  const C3DVector A[3] = {box.axis[0] * (2.0f * box.extent[0]), box.axis[1] * (2.0f * box.extent[1]),
+  const C3DVector A[3] = {box.axis[0] * (2.0f * box.extent[0]),
+                          box.axis[1] * (2.0f * box.extent[1]),
                           box.axis[2] * (2.0f * box.extent[2])};
   for (const C3DVector& a : A) {
     if (fabs(DotProduct(m, a)) > fabs(DotProduct(a, a)) + fabs(DotProduct(a, d))) return false;
@@ -84,10 +69,12 @@ bool SegmentIntersectsOrientedBox(const C3DVector& p0, const C3DVector& p1,
 
 bool LineCrossesTriangle(const C3DVector& p0, const C3DVector& p1, const C3DVector& q0,
                          const C3DVector& q1, const C3DVector& q2, unsigned flags) {
-  return CrossesTriangle(p0, p1, q0, q1, q2, flags, false);
+  CPointCode out;
+  return IntersectLineTriangle(out, p0, p1, q0, q1, q2, SwapSides(flags)).code != 0;
 }
 
 bool SegmentCrossesTriangle(const C3DVector& p0, const C3DVector& p1, const C3DVector& q0,
                             const C3DVector& q1, const C3DVector& q2, unsigned flags) {
-  return CrossesTriangle(p0, p1, q0, q1, q2, flags, true);
+  CPointCode out;
+  return IntersectSegmentTriangle(out, p0, p1, q0, q1, q2, SwapSides(flags)).code != 0;
 }

@@ -36,7 +36,8 @@ TEST_F(CameraTest, Defaults) {
 
 TEST_F(CameraTest, ProjectsThroughTheFocalLength) {
   EXPECT_TRUE(VectorNear(camera.Project(C3DVector(0, 0, 10)), C3DVector(320, 240, 0.1f)));
-  EXPECT_TRUE(VectorNear(camera.Project(C3DVector(1, 0, 1)), C3DVector(729.5813f, 240, 1.0f), 1e-3f));
+  EXPECT_TRUE(
+      VectorNear(camera.Project(C3DVector(1, 0, 1)), C3DVector(729.5813f, 240, 1.0f), 1e-3f));
 }
 
 TEST_F(CameraTest, UnprojectInvertsProject) {
@@ -87,12 +88,9 @@ TEST_F(CameraTest, ClassifyPointKeepsAOnePixelMargin) {
     uint32_t code;
   };
   const Case cases[] = {
-      {{justInside, 0, 1}, 0},
-      {{edge * 1.001f, 0, 1}, kOutLeft},
-      {{0, 0, 0.5f}, kOutNear},
-      {{-10, 0, 0.5f}, kOutNear | kOutLeft},
-      {{0, 0, 40000}, kOutFar},
-      {{100, 100, 10}, kOutRight | kOutBottom},
+      {{justInside, 0, 1}, 0},  {{edge * 1.001f, 0, 1}, kOutLeft},
+      {{0, 0, 0.5f}, kOutNear}, {{-10, 0, 0.5f}, kOutNear | kOutLeft},
+      {{0, 0, 40000}, kOutFar}, {{100, 100, 10}, kOutRight | kOutBottom},
       {{0, -100, 10}, kOutTop},
   };
   for (const Case& c : cases) EXPECT_EQ(camera.ClassifyPoint(c.p), c.code) << c.p.x << " " << c.p.z;
@@ -106,14 +104,15 @@ TEST_F(CameraTest, ClassifySphere) {
   };
   const Case cases[] = {
       {{0, 0, 100}, 1, 0},
-      {{0, 0, 0.5f}, 0.4f, kOutsideAll},             // wholly nearer than near
-      {{-1, 0, 1.5f}, 0.6f, kOutNear | kOutLeft},     // straddles near and the left side
+      {{0, 0, 0.5f}, 0.4f, kOutsideAll},           // wholly nearer than near
+      {{-1, 0, 1.5f}, 0.6f, kOutNear | kOutLeft},  // straddles near and the left side
       {{0, 0, 31999}, 5, kOutFar},
       {{0, 0, 32010}, 5, kOutsideAll},
-      {{-1000, 0, 100}, 10, kOutsideAll},             // wholly beyond the left plane
+      {{-1000, 0, 100}, 10, kOutsideAll},  // wholly beyond the left plane
       {{0, 0, 100}, 200, kOutNear | kOutLeft | kOutRight | kOutTop | kOutBottom},
   };
-  for (const Case& c : cases) EXPECT_EQ(camera.ClassifySphere(c.centre, c.radius), c.code) << c.centre.x;
+  for (const Case& c : cases)
+    EXPECT_EQ(camera.ClassifySphere(c.centre, c.radius), c.code) << c.centre.x;
   camera.SetProjectionMode(CCamera::kParallel);
   const float focal[2] = {10.0f, 10.0f};
   camera.SetFocalLengths(focal);

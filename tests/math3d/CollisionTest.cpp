@@ -165,7 +165,8 @@ class MeshFaceTest : public ::testing::Test {
   MeshFaceTest() {
     for (int f = 0; f < 2; ++f) {
       const C3DVector& v0 = vertices[indices[3 * f]];
-      const C3DVector n = Cross(vertices[indices[3 * f + 1]] - v0, vertices[indices[3 * f + 2]] - v0).Normalized();
+      const C3DVector n =
+          Cross(vertices[indices[3 * f + 1]] - v0, vertices[indices[3 * f + 2]] - v0).Normalized();
       facePlanes[f] = {n, DotProduct(n, v0)};
       for (int i = 0; i < 3; ++i) {
         const C3DVector& a = vertices[indices[3 * f + i]];
@@ -195,7 +196,8 @@ TEST_F(MeshFaceTest, SegmentThroughAFace) {
   // Through the other triangle of the square.
   EXPECT_EQ(IntersectSegmentMeshFace(out, {0.5f, 1.5f, 1}, {0.5f, 1.5f, -1}, mesh, 0, 3).code, 0u);
   EXPECT_EQ(IntersectSegmentMeshFace(out, {0.5f, 1.5f, 1}, {0.5f, 1.5f, -1}, mesh, 1, 3).code, 9u);
-  EXPECT_EQ(IntersectSegmentMeshFace(out, {1.5f, 0.5f, 1}, {1.5f, 0.5f, 0.5f}, mesh, 0, 3).code, 0u);
+  EXPECT_EQ(IntersectSegmentMeshFace(out, {1.5f, 0.5f, 1}, {1.5f, 0.5f, 0.5f}, mesh, 0, 3).code,
+            0u);
 }
 
 TEST_F(MeshFaceTest, RestingSphere) {

@@ -29,7 +29,9 @@ struct CDomain {
 constexpr double kWide = 1e4;
 constexpr CDomain kLine{-kWide, kWide}, kRay{0, kWide}, kSegment{0, 1};
 
-double PointAt(const C3DLine& l, double p, int axis) { return l.origin[axis] + p * l.direction[axis]; }
+double PointAt(const C3DLine& l, double p, int axis) {
+  return l.origin[axis] + p * l.direction[axis];
+}
 
 double ReferenceLinear(const C3DLine& a, CDomain da, const C3DLine& b, CDomain db) {
   auto squared = [&](double s, double t) {
@@ -119,7 +121,8 @@ TEST(DistanceLinear, ParallelAndDegenerateInputs) {
 TEST(DistanceLinear, NamedCases) {
   float s, t;
   // Skew segments with interior closest points: the common perpendicular.
-  EXPECT_FLOAT_EQ(DistanceSegmentSegment({{-1, 0, 0}, {2, 0, 0}}, {{0, -1, 2}, {0, 2, 0}}, &s, &t), 2.0f);
+  EXPECT_FLOAT_EQ(DistanceSegmentSegment({{-1, 0, 0}, {2, 0, 0}}, {{0, -1, 2}, {0, 2, 0}}, &s, &t),
+                  2.0f);
   EXPECT_FLOAT_EQ(s, 0.5f);
   EXPECT_FLOAT_EQ(t, 0.5f);
   // Parallel, same direction, the second wholly beyond the first's end.
@@ -143,9 +146,13 @@ double ReferencePointTriangle(const C3DVector& p, const C3DTriangle& tri) {
     }
     return sum;
   };
-  return std::sqrt(TernaryMin(0, 1, [&](double s) {
-    return TernaryMin(0, 1 - s, [&](double t) { return squared(s, t); }, 40);
-  }, 40));
+  return std::sqrt(TernaryMin(
+      0, 1,
+      [&](double s) {
+        return TernaryMin(
+            0, 1 - s, [&](double t) { return squared(s, t); }, 40);
+      },
+      40));
 }
 
 TEST(DistancePointTriangle, MatchesBruteForceAndNamedCases) {
@@ -176,7 +183,8 @@ TEST(DistancePointTriangle, MatchesBruteForceAndNamedCases) {
     EXPECT_EQ(t, v.t);
   }
   // A triangle with parallel edges is a segment.
-  EXPECT_NEAR(DistancePointTriangle({1, 1, 0}, {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, &s, &t), 1.0f, 1e-6f);
+  EXPECT_NEAR(DistancePointTriangle({1, 1, 0}, {{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, &s, &t), 1.0f,
+              1e-6f);
 }
 
 TEST(DistanceSegmentTriangle, MatchesBruteForce) {
@@ -186,10 +194,13 @@ TEST(DistanceSegmentTriangle, MatchesBruteForce) {
     const C3DLine segment{random.Vector(4), random.Vector(4)};
     float u, s, t;
     const float distance = DistanceSegmentTriangle(segment, tri, &u, &s, &t);
-    const double reference = TernaryMin(0, 1, [&](double pu) {
-      const C3DVector p = segment.origin + segment.direction * static_cast<float>(pu);
-      return ReferencePointTriangle(p, tri);
-    }, 40);
+    const double reference = TernaryMin(
+        0, 1,
+        [&](double pu) {
+          const C3DVector p = segment.origin + segment.direction * static_cast<float>(pu);
+          return ReferencePointTriangle(p, tri);
+        },
+        40);
     EXPECT_NEAR(distance, reference, 2e-3f) << i;
     const C3DVector onSegment = segment.origin + segment.direction * u;
     const C3DVector onTriangle = tri.origin + tri.edge0 * s + tri.edge1 * t;
@@ -206,12 +217,13 @@ TEST(DistanceSegmentTriangle, NamedCases) {
   EXPECT_FLOAT_EQ(s, 0.25f);
   EXPECT_FLOAT_EQ(t, 0.25f);
   // Lying in the triangle's plane, outside it.
-  EXPECT_NEAR(DistanceSegmentTriangle({{3, 3, 0}, {1, -1, 0}}, tri, &u, &s, &t), std::sqrt(8.0f), 1e-5f);
+  EXPECT_NEAR(DistanceSegmentTriangle({{3, 3, 0}, {1, -1, 0}}, tri, &u, &s, &t), std::sqrt(8.0f),
+              1e-5f);
   // A zero-length segment is a point.
   EXPECT_NEAR(DistanceSegmentTriangle({{0.5f, 0.5f, 2}, {}}, tri, &u, &s, &t), 2.0f, 1e-6f);
 
-  const CPointPair pair = ClosestPointsSegmentTriangle({0.5f, 0.5f, 5}, {0.5f, 0.5f, 1},
-                                                       {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+  const CPointPair pair = ClosestPointsSegmentTriangle({0.5f, 0.5f, 5}, {0.5f, 0.5f, 1}, {0, 0, 0},
+                                                       {2, 0, 0}, {0, 2, 0});
   EXPECT_TRUE(VectorNear(pair.first, {0.5f, 0.5f, 1}));
   EXPECT_TRUE(VectorNear(pair.second, {0.5f, 0.5f, 0}));
 }

@@ -181,8 +181,15 @@ TEST_F(Frame3DTest, FrameTransformMapsBetweenNodes) {
   const CFrameTransform rotationOnly(&other, &grandchild, CFrameTransform::kRotationOnly);
   EXPECT_EQ(rotationOnly.translation, C3DVector());
   EXPECT_EQ(rotationOnly.scale, 1.0f);
-  EXPECT_TRUE(VectorNear(rotationOnly.Apply(p), InverseRotateVector(other.WorldRotation(),
-                                                                     RotateVector(grandchild.WorldRotation(), p))));
+  EXPECT_TRUE(VectorNear(
+      rotationOnly.Apply(p),
+      InverseRotateVector(other.WorldRotation(), RotateVector(grandchild.WorldRotation(), p))));
+  // A node of scale 0 under the root keeps world scale 0; the relative scale
+  // of 0 stands for 1.0.
+  CFrame3D flat(Root, C3DVector(1, 0, 0), CQuaternion(), 0.0f);
+  const CFrameTransform fromFlat(Root, &flat, CFrameTransform::kFull);
+  EXPECT_EQ(fromFlat.scale, 1.0f);
+  EXPECT_EQ(fromFlat.Apply(C3DVector(2, 0, 0)), C3DVector(3, 0, 0));
   const CFrameTransform none(&other, &grandchild, 5);
   EXPECT_EQ(none.Apply(p), p);
 }

@@ -19,13 +19,38 @@ TEST(IntersectSegmentTriangle, Cases) {
     C3DVector point;
   };
   const Case cases[] = {
-      {"down through the middle (against the normal)", {0.25f, 0.25f, 1}, {0.25f, 0.25f, -1}, 3, 2 | 8, {0.25f, 0.25f, 0}},
-      {"up through the middle (along the normal)", {0.25f, 0.25f, -1}, {0.25f, 0.25f, 1}, 3, 1 | 8, {0.25f, 0.25f, 0}},
-      {"ends exactly on the plane", {0.25f, 0.25f, -1}, {0.25f, 0.25f, 0}, 3, 1 | 8, {0.25f, 0.25f, 0}},
+      {"down through the middle (against the normal)",
+       {0.25f, 0.25f, 1},
+       {0.25f, 0.25f, -1},
+       3,
+       2 | 8,
+       {0.25f, 0.25f, 0}},
+      {"up through the middle (along the normal)",
+       {0.25f, 0.25f, -1},
+       {0.25f, 0.25f, 1},
+       3,
+       1 | 8,
+       {0.25f, 0.25f, 0}},
+      {"ends exactly on the plane",
+       {0.25f, 0.25f, -1},
+       {0.25f, 0.25f, 0},
+       3,
+       1 | 8,
+       {0.25f, 0.25f, 0}},
       {"through a vertex", {0, 0, -1}, {0, 0, 1}, 3, 1 | 8, {0, 0, 0}},
       {"parallel to the plane", {0, 0, 0}, {1, 1, 0}, 3, 0, {0, 0, 0}},
-      {"against the normal with front only", {0.25f, 0.25f, 1}, {0.25f, 0.25f, -1}, 1, 0, {0.25f, 0.25f, 1}},
-      {"stops short of the plane", {0.25f, 0.25f, -1}, {0.25f, 0.25f, -0.5f}, 3, 0, {0.25f, 0.25f, -1}},
+      {"against the normal with front only",
+       {0.25f, 0.25f, 1},
+       {0.25f, 0.25f, -1},
+       1,
+       0,
+       {0.25f, 0.25f, 1}},
+      {"stops short of the plane",
+       {0.25f, 0.25f, -1},
+       {0.25f, 0.25f, -0.5f},
+       3,
+       0,
+       {0.25f, 0.25f, -1}},
       {"outside the triangle", {0.75f, 0.75f, -1}, {0.75f, 0.75f, 1}, 3, 0, {0.75f, 0.75f, -1}},
   };
   for (const Case& c : cases) {
@@ -243,7 +268,7 @@ TEST(SegmentIntersectsBox, CasesAndRandomCrossCheck) {
   box.min = {-1, -1, -1};
   box.max = {1, 1, 1};
   EXPECT_TRUE(SegmentIntersectsBox({-0.5f, 0, 0}, {0.5f, 0, 0}, box));
-  EXPECT_TRUE(SegmentIntersectsBox({-1, 1, 1}, {1, 1, 1}, box));   // on a face edge
+  EXPECT_TRUE(SegmentIntersectsBox({-1, 1, 1}, {1, 1, 1}, box));  // on a face edge
   EXPECT_FALSE(SegmentIntersectsBox({2, 0, 0}, {3, 5, 5}, box));  // beyond one face
   // Passes near an edge, no face has both ends beyond it: a cross axis rejects.
   EXPECT_FALSE(SegmentIntersectsBox({0, 1.5f, -3}, {3, 1.5f, 0}, box));
@@ -263,21 +288,23 @@ TEST(SegmentIntersectsOrientedBox, MatchesTheAxisAlignedTestInTheBoxFrame) {
   CBoundingBox local;
   local.min = {-1, -0.5f, -2};
   local.max = {1, 0.5f, 2};
-  EXPECT_FALSE(SegmentIntersectsOrientedBox(centre + box.axis[0] * 1.5f, centre + box.axis[0] * 3.0f, box));
-  EXPECT_TRUE(SegmentIntersectsOrientedBox(centre - box.axis[1] * 3.0f, centre + box.axis[1] * 3.0f, box));
+  EXPECT_FALSE(
+      SegmentIntersectsOrientedBox(centre + box.axis[0] * 1.5f, centre + box.axis[0] * 3.0f, box));
+  EXPECT_TRUE(
+      SegmentIntersectsOrientedBox(centre - box.axis[1] * 3.0f, centre + box.axis[1] * 3.0f, box));
   CTestRandom random(13);
   for (int i = 0; i < 1000; ++i) {
     const C3DVector p0 = random.Vector(3), p1 = random.Vector(3);
-    const bool expected = ClippedSegmentMeetsBox(InverseRotateVector(turn, p0),
-                                                 InverseRotateVector(turn, p1), local);
+    const bool expected =
+        ClippedSegmentMeetsBox(InverseRotateVector(turn, p0), InverseRotateVector(turn, p1), local);
     EXPECT_EQ(SegmentIntersectsOrientedBox(centre + p0, centre + p1, box), expected) << i;
   }
 }
 
 TEST(PlaneRegions, PointsAndSpheres) {
   // The unit cube as six inward planes.
-  const std::vector<CPlane> cube = {{{1, 0, 0}, 0},  {{-1, 0, 0}, -1}, {{0, 1, 0}, 0},
-                                    {{0, -1, 0}, -1}, {{0, 0, 1}, 0},  {{0, 0, -1}, -1}};
+  const std::vector<CPlane> cube = {{{1, 0, 0}, 0},   {{-1, 0, 0}, -1}, {{0, 1, 0}, 0},
+                                    {{0, -1, 0}, -1}, {{0, 0, 1}, 0},   {{0, 0, -1}, -1}};
   EXPECT_TRUE(PointInsidePlanes(C3DVector(0.5f, 0.5f, 0.5f), cube));
   EXPECT_TRUE(PointInsidePlanes(C3DVector(0, 0, 0), cube));
   EXPECT_FALSE(PointInsidePlanes(C3DVector(1.1f, 0.5f, 0.5f), cube));

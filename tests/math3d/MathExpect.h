@@ -23,9 +23,9 @@ inline ::testing::AssertionResult QuaternionNear(const CQuaternion& a, const CQu
   const float d[4] = {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
   for (float v : d) {
     if (!(std::fabs(v) <= tolerance)) {
-      return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ", "
-                                           << a.w << ") vs (" << b.x << ", " << b.y << ", " << b.z
-                                           << ", " << b.w << ")";
+      return ::testing::AssertionFailure()
+             << "(" << a.x << ", " << a.y << ", " << a.z << ", " << a.w << ") vs (" << b.x << ", "
+             << b.y << ", " << b.z << ", " << b.w << ")";
     }
   }
   return ::testing::AssertionSuccess();

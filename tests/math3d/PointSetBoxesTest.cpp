@@ -13,7 +13,8 @@ namespace {
 
 std::vector<C3DVector> CubeCorners() {
   std::vector<C3DVector> corners;
-  for (int k = 0; k < 8; ++k) corners.emplace_back(k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f);
+  for (int k = 0; k < 8; ++k)
+    corners.emplace_back(k & 1 ? 1.0f : -1.0f, k & 2 ? 1.0f : -1.0f, k & 4 ? 1.0f : -1.0f);
   return corners;
 }
 
@@ -66,7 +67,8 @@ TEST(ComputeHullTriangles, SphereHullIsClosed) {
 TEST(ComputeHullTriangles, GivesUpCleanly) {
   EXPECT_TRUE(ComputeHullTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}).empty());
   // Flat along z: the enclosing tetrahedron would be flat.
-  EXPECT_TRUE(ComputeHullTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}}).empty());
+  EXPECT_TRUE(
+      ComputeHullTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 3, 0}}).empty());
   // A tetrahedron store too small for the insertions: the empty list, no
   // write past the store.
   const std::vector<C3DVector> points = SpherePoints(40, 1.0f);
@@ -138,7 +140,8 @@ TEST(PointSetBoxes, ThinDiagonalCloudTakesTheHullBox) {
   EXPECT_GT(best, 0.99f);
   // Every point inside the box.
   for (const C3DVector& p : points) {
-    for (int i = 0; i < 3; ++i) EXPECT_LE(std::fabs(DotProduct(p - hull.centre, hull.axis[i])), hull.extent[i] + 1e-4f);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_LE(std::fabs(DotProduct(p - hull.centre, hull.axis[i])), hull.extent[i] + 1e-4f);
   }
   const COrientedBox chosen = ComputeOrientedBox(points);
   EXPECT_EQ(chosen.centre, hull.centre);

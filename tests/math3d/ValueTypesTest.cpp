@@ -67,7 +67,8 @@ TEST(C3DVector, ArithmeticAndProducts) {
 
 TEST(C3DVector, NormalizedFast) {
   EXPECT_EQ(C3DVector().NormalizedFast(), C3DVector());
-  EXPECT_TRUE(VectorNear(C3DVector(3, 0, 4).NormalizedFast(), C3DVector(0.6f, 0, 0.8f), 1.0f / 2048));
+  EXPECT_TRUE(
+      VectorNear(C3DVector(3, 0, 4).NormalizedFast(), C3DVector(0.6f, 0, 0.8f), 1.0f / 2048));
 }
 
 TEST(Clamp, LowTestedFirst) {
@@ -203,8 +204,10 @@ TEST(SlerpSpin, ExtraHalfTurns) {
   const CQuaternion b(C3DVector(0, 0, 1), kPi / 2);
   CQuaternion out;
   EXPECT_TRUE(QuaternionNear(SlerpSpin(out, a, b, 0.0f, 1), a));
-  EXPECT_TRUE(QuaternionNear(SlerpSpin(out, a, b, 1.0f, 1), CQuaternion(-b.x, -b.y, -b.z, -b.w), 1e-5f));
-  EXPECT_TRUE(QuaternionNear(SlerpSpin(out, a, b, 0.5f, 0), CQuaternion(C3DVector(0, 0, 1), kPi / 4)));
+  EXPECT_TRUE(
+      QuaternionNear(SlerpSpin(out, a, b, 1.0f, 1), CQuaternion(-b.x, -b.y, -b.z, -b.w), 1e-5f));
+  EXPECT_TRUE(
+      QuaternionNear(SlerpSpin(out, a, b, 0.5f, 0), CQuaternion(C3DVector(0, 0, 1), kPi / 4)));
 }
 
 TEST(QuaternionExpLog, IdentityAndRoundTrip) {
