@@ -4,12 +4,18 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "files/BigFile.h"
+#include "files/BigFileStreamBuf.h"
+#include "files/BigFileWriter.h"
 #include "files/Lzss.h"
 
 namespace {
@@ -201,6 +207,28 @@ void ZlibInflate(benchmark::State& state) {
   ReportRatio(state, coded);
 }
 
+// Character-by-character parsing of a compressed archive entry through the
+// stream buffer: linear in the entry's size thanks to its get area.
+void ArchiveEntryStream(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / ("bench_lzss_" + std::to_string(getpid()) + ".bf");
+  CBigFileWriter writer;
+  const Bytes& data = MixedData();
+  writer.AddFile("DATA", Bytes(data.begin(), data.begin() + state.range(0)));
+  writer.Write(path, true);
+  CBigFile reader;
+  reader.Init(kBigFileLibraryVersion);
+  reader.OpenArchive(path.c_str(), 0);
+  for (auto _ : state) {
+    CBigFileIStream stream(reader);
+    stream.Open("DATA", std::ios::in | std::ios::binary);
+    unsigned sum = 0;
+    for (int c; (c = stream.get()) != EOF;) sum += unsigned(c) + unsigned(stream.peek());
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
@@ -208,3 +236,4 @@ BENCHMARK(LzssDecodeStreaming)->Arg(1)->Arg(4096)->Arg(65536)->Unit(benchmark::k
 BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzssEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibDeflate)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(ArchiveEntryStream)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,9 @@ CLzssCodec::~CLzssCodec() { Release(); }
 int CLzssCodec::Init(int check) {
   if (check != kLzssCheckNumber) return kLzssBadCheck;
   Release();
-  m_window = new (std::nothrow) uint8_t[kLzssWindowSize]();
+  // The encoder mirrors the window's first bytes behind its end, so that a
+  // string compare never wraps.
+  m_window = new (std::nothrow) uint8_t[kLzssWindowSize + kLzssMaxMatch]();
   if (!m_window) return kLzssNoMemory;
   try {
     m_tree.assign(kLzssWindowSize + 1, Node{0, 0, 0});
@@ -370,7 +372,10 @@ void CLzssCodec::StartEncoding(const uint8_t*& data, int& count) {
   m_writePos = 1;
   ResetTree();
   const int n = std::min(count, kLzssMaxMatch);
-  if (n > 0) std::memcpy(m_window + 1, data, size_t(n));
+  if (n > 0) {
+    std::memcpy(m_window + 1, data, size_t(n));
+    std::memcpy(m_window + kLzssWindowSize + 1, data, size_t(std::min(n, kLzssMaxMatch - 1)));
+  }
   data += n;
   count -= n;
   m_lookahead = n;
@@ -392,7 +397,9 @@ int CLzssCodec::EncodeTokens(const uint8_t*& data, int& count, bool flushing) {
       if (count == 0 && !flushing) return kLzssOk;
       RemoveNode(ahead);
       if (count > 0) {
-        m_window[ahead] = *data++;
+        m_window[ahead] = *data;
+        if (ahead < kLzssMaxMatch) m_window[kLzssWindowSize + ahead] = *data;
+        ++data;
         --count;
       } else {
         --m_lookahead;
@@ -468,13 +475,14 @@ void CLzssCodec::InsertNode(int p) {
   if (p == 0) return;
   int16_t* link = &m_tree[kRoot].childA;
   int parent = kRoot;
-  const uint8_t* window = m_window;
+  const uint8_t* const key = m_window + p;
   while (*link != 0) {
     const int node = *link;
+    const uint8_t* const other = m_window + node;
     int i = 0;
     int diff = 0;
     for (; i < kLzssMaxMatch; ++i) {
-      diff = int8_t(uint8_t(window[(p + i) & kWindowMask] - window[(node + i) & kWindowMask]));
+      diff = int8_t(uint8_t(key[i] - other[i]));
       if (diff != 0) break;
     }
     if (i >= m_matchLength) {

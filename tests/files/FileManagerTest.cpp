@@ -430,15 +430,18 @@ TEST_F(FileManagerTest, HandleTableSurvivesConcurrentUse) {
     char buffer[64];
     while (!stop) bytes += files.Read(streamed, buffer, sizeof buffer);
   });
+  while (bytes == 0) std::this_thread::yield();  // the reader is under way
   for (int i = 0; i < 200; ++i) {
     int h = 0;
     files.Open(h, "SND", "rb");
     files.Close(h);
     if (i == 150) files.CloseAllExcept(streamed);
   }
+  const int before = bytes;
+  while (bytes == before && bytes < 50000) std::this_thread::yield();  // and still reading
   stop = true;
   sound.join();
-  EXPECT_GT(bytes.load(), 0);
+  EXPECT_EQ(OpenAndRead("SND"), std::string(50000, 's'));
 }
 
 }  // namespace
