@@ -114,12 +114,6 @@ std::FILE* CBigFile::Loose(int handle) const {
   return m_slots[size_t(handle)].loose;
 }
 
-bool CBigFile::IsEntry(int handle) const {
-  if (!m_lock) return false;
-  std::lock_guard<std::mutex> guard(*m_lock);
-  return Entry(handle) != nullptr;
-}
-
 int CBigFile::OpenFile(const char* path, int* handle, int mode) {
   if (!CheckParameter(path != nullptr)) return 0;
   if (!handle) {

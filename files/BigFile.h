@@ -53,8 +53,6 @@ class CBigFile : public CBigFileBase {
   int CloseFile(int handle);
   int WriteFile(int handle, const void* data, int count, int* done);
   int FindFreeHandle() const;
-  // True when the handle holds an archive entry (false: a loose file or free).
-  bool IsEntry(int handle) const;
 
   void SetArchiveEnabled(int value) { m_archiveEnabled = value; }
   void SetDiskFirst(int value) { m_diskFirst = value; }

@@ -42,7 +42,6 @@ class CTextTable {
   void Clear();
 
   uint32_t GetHeaderValue() const { return m_headerValue; }
-  size_t GetCount() const { return m_entries.size(); }
 
  private:
   std::map<uint32_t, TextEntry> m_entries;

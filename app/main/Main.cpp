@@ -1,6 +1,7 @@
-// Entry point of the engine executable: the arguments go through the same
-// command-line rules as on the original platform, then the application frame
-// runs the game's hooks and the main loop.
+// Entry point of the engine executable: the arguments are joined into one
+// command line and split again by the engine's own rules (blanks, tabs and
+// double quotes), then the application frame runs the game's hooks and the
+// main loop.
 #include <string>
 #include <vector>
 

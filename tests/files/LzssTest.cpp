@@ -44,6 +44,7 @@ struct MemorySink {
 
   static uint8_t* Flush(int count, int&, void* user) {
     auto* self = static_cast<MemorySink*>(user);
+    if (count == 0) return self->buffer.data();
     if (self->out.size() < self->pos + size_t(count)) self->out.resize(self->pos + size_t(count));
     std::memcpy(self->out.data() + self->pos, self->buffer.data(), size_t(count));
     self->pos += size_t(count);
