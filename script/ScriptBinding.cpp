@@ -13,6 +13,13 @@ void RaiseArgumentError(lua_State* L, int argument, const char* expected) {
   std::abort();  // lua_error does not return
 }
 
+void RaiseRoutineError(lua_State* L, const char* what) {
+  const char* name = lua_tostring(L, lua_upvalueindex(2));
+  lua_pushfstring(L, "error in function '%s'.\n     %s\n", name != nullptr ? name : "?", what);
+  lua_error(L);
+  std::abort();
+}
+
 }  // namespace script_binding
 
 void RegisterScriptBindings(lua_State* L, CScriptManager& manager, const ScriptBindingEntry* entries, size_t count) {

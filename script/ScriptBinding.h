@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -199,16 +200,27 @@ struct Routine<R (*)(A...)> {
   }
 };
 
+[[noreturn]] void RaiseRoutineError(lua_State* L, const char* what);
+
 // Tries the routines in turn and calls the first whose arguments match; when
 // none matches, the error is the last one's. One routine is a plain binding;
-// several give the chain of a name registered more than once.
+// several give the chain of a name registered more than once. An engine
+// exception becomes a script error: it must not unwind through the interpreter.
 template <auto... F>
 int Bind(lua_State* L) {
   int result = -1;
-  ((result < 0 && Routine<decltype(F)>::Mismatch(L) == 0
-        ? result = Routine<decltype(F)>::template Call<F>(L, typename Routine<decltype(F)>::Args{})
-        : 0),
-   ...);
+  bool failed = false;
+  std::string failure;
+  try {
+    ((result < 0 && Routine<decltype(F)>::Mismatch(L) == 0
+          ? result = Routine<decltype(F)>::template Call<F>(L, typename Routine<decltype(F)>::Args{})
+          : 0),
+     ...);
+  } catch (const std::exception& error) {
+    failed = true;
+    failure = error.what();
+  }
+  if (failed) RaiseRoutineError(L, failure.c_str());
   if (result >= 0) return result;
   using Last = Routine<std::tuple_element_t<sizeof...(F) - 1, std::tuple<decltype(F)...>>>;
   const int argument = Last::Mismatch(L);

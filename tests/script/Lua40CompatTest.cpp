@@ -36,6 +36,11 @@ TEST(Lua40Translator, RewritesOnlyWhatChangedBetween40And51) {
       {"#!/bin/lua\nx = 1", "--#!/bin/lua\nx = 1", "first line comment"},
       {"x = a..b.. true", "x = a..b.. lua40_true", "concatenation is not a field access"},
       {"x = 1.5e+3 + .5", "x = 1.5e+3 + .5", "numbers untouched"},
+      {"s = 'open", "s = 'open", "unterminated string left for the compiler"},
+      {"s = [[open [[ x ]]", "s = [[open [[ x ]]", "unterminated long string left for the compiler"},
+      {"s = [[a]]]]", "s = [[a]]]]", "text after a long string"},
+      {"x = 5 % 3 --", "x = 5 % 3 --", "a % before no name, a comment at the end"},
+      {"t.false", "t[\"false\"]", "field at the end of the text"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateLua40(c.source), c.expected) << c.why;

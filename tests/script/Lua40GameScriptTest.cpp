@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "FakeScriptHost.h"
-#include "files/BigFile.h"
 #include "files/BigFileWriter.h"
+#include "files/FileManager.h"
+#include "script/ScriptFileSource.h"
 
 namespace {
 
@@ -43,38 +44,27 @@ function ROOM.ActionNotify(item, event, data, value)
 end
 )";
 
-// Reads a script out of an archive, as the file manager does for archived files.
-std::optional<ScriptFile> ReadFromArchive(CBigFile& reader, std::string_view name) {
-  int handle = 0;
-  if (!reader.OpenFile(std::string(name).c_str(), &handle, kBigFileBinary)) return std::nullopt;
-  std::string bytes(static_cast<size_t>(reader.GetFileSize(handle)), '\0');
-  int done = 0;
-  reader.ReadFile(handle, bytes.data(), static_cast<int>(bytes.size()), &done);
-  reader.CloseFile(handle);
-  bytes.resize(static_cast<size_t>(done));
-  return ScriptFile{std::string(name), bytes};
-}
-
+// The game's data: the script in the common archive of disc 1, installed.
 class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {
  protected:
   void SetUp() override {
-    archive = std::filesystem::temp_directory_path() /
-              ("room-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".bf");
+    root = std::filesystem::temp_directory_path() /
+           ("room-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(root / "cd1");
     CBigFileWriter writer;
     const std::string script = kRoomScript;
     writer.AddFile("SCP\\ROOM.SCP", std::vector<uint8_t>(script.begin(), script.end()));
-    ASSERT_TRUE(writer.Write(archive, true)) << writer.GetError();
-    reader.Init(kBigFileLibraryVersion);
-    ASSERT_EQ(reader.OpenArchive(archive.c_str(), 0), 1);
-    host.loader = [this](std::string_view name) { return ReadFromArchive(reader, name); };
+    ASSERT_TRUE(writer.Write(root / "cd1" / "cmn_cmn.bf", true)) << writer.GetError();
+    files.SetDataDir(root.c_str());
+    files.SetDiscCallback([](int) { return false; });
+    files.AddBigFile("cmn_cmn.bf", 0, true);
+    files.AddFile("SCP\\ROOM.SCP", 0, true);
+    host.loader = [this](std::string_view name) { return ReadScriptFile(files, false, name); };
   }
-  void TearDown() override {
-    reader.Close();
-    std::filesystem::remove(archive);
-  }
+  void TearDown() override { std::filesystem::remove_all(root); }
 
-  std::filesystem::path archive;
-  CBigFile reader;
+  std::filesystem::path root;
+  CFileManager files;
 };
 
 TEST_F(Lua40GameScript, InitializesUpdatesEachFrameGetsEventsAndSurvivesItsError) {

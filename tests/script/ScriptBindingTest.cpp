@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "FakeScriptHost.h"
@@ -29,6 +30,7 @@ int Count(CScriptManager& manager, const char* text) {
   return manager.GetState() != nullptr ? 7 : 0;
 }
 void SaveNow() { g_seen = "now"; }
+int Throw() { throw std::runtime_error("disk gone"); }
 void SaveGiven(const char*, const char*, const char*, const char*, CQuaternion*, C3DVector*, float fov) {
   g_seen = "given " + std::to_string(static_cast<int>(fov));
 }
@@ -46,6 +48,7 @@ const ScriptBindingEntry kTestBindings[] = {
     {"MakeNothing", &script_binding::Bind<&MakeNothing>},
     {"Count", &script_binding::Bind<&Count>},
     {"Save", &script_binding::Bind<&SaveNow, &SaveGiven, &SaveNow>},
+    {"Throw", &script_binding::Bind<&Throw>},
 };
 
 class ScriptBindingTest : public ScriptManagerFixture, public ::testing::Test {
@@ -133,6 +136,11 @@ TEST_F(ScriptBindingTest, ANameRegisteredSeveralTimesTriesEachAndFailsAsTheLast)
   EXPECT_EQ(Try("Save()"), "now");
   EXPECT_EQ(Try("Save('f', 'l', 'd', 's', nil, nil, 60)"), "given 60");
   EXPECT_EQ(Try("Save('f')"), "'error in function 'Save'.\n     argument #1 is 'string'; 'no value' expected.\n'");
+}
+
+TEST_F(ScriptBindingTest, AnEngineExceptionBecomesAScriptError) {
+  EXPECT_EQ(Try("Throw()"), "'error in function 'Throw'.\n     disk gone\n'");
+  EXPECT_EQ(Eval("r = 1 + 1"), "2");
 }
 
 TEST_F(ScriptBindingTest, UnregisteringSetsEveryNameToNil) {

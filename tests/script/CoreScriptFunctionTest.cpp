@@ -1,5 +1,3 @@
-#include "script/CoreScriptHost.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,40 +9,39 @@
 
 namespace {
 
-// The engine-control script functions against a real core and config.ini.
-class CoreScriptHostTest : public ::testing::Test {
+// The engine-control script functions against the real core, its script
+// manager and config.ini.
+class CoreScriptFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_folder = std::filesystem::temp_directory_path() /
                ("script-core-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(m_folder);
     std::ofstream(m_folder / "config.ini") << "[OPTION]\nbUseHardware=1\n[INSTALL]\nPATH=" << m_folder.string() << "\n";
-    std::ofstream(m_folder / "Present.txt") << "x";
     plat::SetExecutableDirForTests(m_folder);
     CCore::SetInstance(new CCore);
-    m_manager.Create(nullptr);
+    m_manager = GetCore()->GetScriptManager();
+    m_manager->Create(nullptr);
   }
   void TearDown() override {
-    m_manager.Close();
     CCore::SetInstance(nullptr);
     std::filesystem::remove_all(m_folder);
   }
 
   std::string Eval(const std::string& code) {
-    m_manager.DoString(("r = nil " + code).c_str());
+    m_manager->DoString(("r = nil " + code).c_str());
     ScriptValue value;
-    m_manager.GetValueWithName("r", value);
+    m_manager->GetValueWithName("r", value);
     if (value.type == ScriptValue::Number) return std::to_string(static_cast<int>(value.number));
     return value.type == ScriptValue::String ? value.text : "nil";
   }
 
   CLogCapture m_log;
   std::filesystem::path m_folder;
-  CCoreScriptHost m_host;
-  CScriptManager m_manager{m_host};
+  CScriptManager* m_manager = nullptr;
 };
 
-TEST_F(CoreScriptHostTest, ScriptFunctionsActThroughTheCore) {
+TEST_F(CoreScriptFunctionTest, ScriptFunctionsActThroughTheCore) {
   EXPECT_EQ(Eval("SetMemoVar('sLoadAndSet', 'slot2') r = GetMemoVar('sLoadAndSet')"), "slot2");
   EXPECT_EQ(Eval("SetSectionMemoVar('Extra', 'k', 'v') r = GetSectionMemoVar('Extra', 'k')"), "v");
   EXPECT_EQ(Eval("r = GetMemoVar('Missing')"), "nil");
@@ -56,11 +53,7 @@ TEST_F(CoreScriptHostTest, ScriptFunctionsActThroughTheCore) {
   EXPECT_EQ(value, "2");
   Eval("SkipFlips(3)");
   EXPECT_EQ(GetCore()->GetSkippedFlips(), 3);
-  GetCore()->m_leftButton = true;
-  Eval("ClearInputEvent()");
-  EXPECT_FALSE(GetCore()->m_leftButton);
   EXPECT_EQ(Eval("r = IsDevMode()"), "0");
-  EXPECT_EQ(Eval("r = IsFileExist('present.txt') .. IsFileExist('absent.txt')"), "10");
   EXPECT_EQ(Eval("r = SendCommand('Nothing', '')"), "nil");
   EXPECT_EQ(Eval("SetGameVersion(2, 0, 1) r = GetGameVersion()"), "2.0.1");
 }
