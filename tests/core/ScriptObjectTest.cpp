@@ -41,12 +41,9 @@ TEST_F(ScriptObjectTest, CreateWithoutScriptTakesTheCoreScreenOnce) {
 }
 
 TEST_F(ScriptObjectTest, CreateLoadsTheScriptUnderANewHandleAndEndUnloadsIt) {
-  // Development mode reads loose scripts under the current folder.
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(m_folder);
+  // Development mode reads loose scripts under the file manager's data folder.
   WriteConfig("[OPTION]\nDEVMODE=1\n");
-  MakeCore();
-  std::filesystem::current_path(previous);
+  MakeCore().GetFileManager().SetDataDir((m_folder.string() + "/").c_str());
   std::filesystem::create_directories(m_folder / "CMN" / "CMN" / "scp");
   std::ofstream(m_folder / "CMN" / "CMN" / "scp" / "Journal.scp")
       << "JOURNAL = {}\nfunction JOURNAL.UnInitialize() end\n";

@@ -1,0 +1,91 @@
+#include "script/CoreScriptHost.h"
+
+#include <filesystem>
+
+#include "core/CoreObject.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Random.h"
+#include "platform/system/Time.h"
+#include "script/ScriptFileSource.h"
+#include "script/ScriptManager.h"
+
+std::optional<ScriptFile> CCoreScriptHost::LoadScriptFile(std::string_view name) {
+  return ReadScriptFile(GetCore()->GetFileManager(), GetCore()->IsDevMode(), name);
+}
+
+void CCoreScriptHost::OnItemEvent(const ScriptEvent& event) {
+  GetCore()->OnItemEvent(event.scriptHandle, event.itemName, event.eventName, event.data, event.value);
+}
+
+std::optional<std::string> CCoreScriptHost::Command(std::string_view name, std::string_view argument) {
+  const char* answer = GetCore()->Command(std::string(name), std::string(argument));
+  if (answer == nullptr) return std::nullopt;
+  return std::string(answer);
+}
+
+// The interfaces come with the scene subsystem.
+std::optional<std::string> CCoreScriptHost::InterfaceCommand(std::string_view, std::string_view) {
+  return std::nullopt;
+}
+
+void CCoreScriptHost::PostQuitMessage() { GetCore()->PostQuitMessage(); }
+
+// Without a main interface there is nothing to re-create.
+bool CCoreScriptHost::RecreateMainInterface() { return true; }
+
+// The save manager's variables and the sprite-world items' random events
+// come with their subsystems.
+void CCoreScriptHost::ClearSaveVariables() {}
+void CCoreScriptHost::ResetSpwRandomEvents() {}
+
+void CCoreScriptHost::ReInitGame() { GetCore()->ReInitGame(); }
+
+uint32_t CCoreScriptHost::GetGameTime() { return static_cast<uint32_t>(GetCore()->GetGameTimeMs()); }
+
+uint32_t CCoreScriptHost::GetTimerTime() { return plat::TimeMilliseconds(); }
+
+int CCoreScriptHost::Rand() { return plat::SharedRandom().Next(); }
+
+void CCoreScriptHost::SeedRand(uint32_t seed) { plat::SharedRandom().Seed(seed); }
+
+std::string CCoreScriptHost::GetDataDir() {
+  std::string dir = GetCore()->GetDataRoot();
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  return dir;
+}
+
+bool CCoreScriptHost::FileExists(std::string_view dataRelativeName) {
+  const auto path = plat::ResolvePath(GetCore()->GetDataRoot(), dataRelativeName);
+  std::error_code error;
+  return path && std::filesystem::is_regular_file(*path, error);
+}
+
+std::string CCoreScriptHost::GetConfigValue(std::string_view section, std::string_view key) {
+  std::string value;
+  GetCore()->GetSectionMemoVar(section, key, value);
+  return value;
+}
+
+void CCoreScriptHost::SetConfigValue(std::string_view section, std::string_view key, std::string_view value) {
+  GetCore()->SetSectionMemoVar(section, key, value);
+}
+
+void CCoreScriptHost::QueueResetDisplay() { GetCore()->QueueResetDisplay(); }
+
+void CCoreScriptHost::SetGameVersion(int major, int minor, int patch) {
+  GetCore()->SetGameVersion(major, minor, patch);
+}
+
+std::array<int, 3> CCoreScriptHost::GetGameVersion() { return GetCore()->GetGameVersion(); }
+
+bool CCoreScriptHost::IsDevMode() { return GetCore()->IsDevMode(); }
+
+bool CCoreScriptHost::IsRenderHardware() { return GetCore()->UseHardware(); }
+
+void CCoreScriptHost::SkipFlips(int count) { GetCore()->SetSkippedFlips(count); }
+
+void CCoreScriptHost::ClearInputEvent() { GetCore()->m_leftButton = false; }
+
+// The input recorder comes with the core's development tools.
+void CCoreScriptHost::PlaySequence(std::string_view) {}
+bool CCoreScriptHost::IsSequenceRunning() { return false; }
