@@ -101,7 +101,7 @@ bool MoveOntoBorder(const CRect& clip, int code, int& x, int& y, int fromX, int 
   int newX = x, newY = y;
   if ((code & 3) && x != fromX) {
     const int edge = (code & 1) ? clip.right : clip.left;
-    const double slope = static_cast<double>(y - fromY) / (static_cast<double>(x) - fromX);
+    const double slope = (static_cast<double>(y) - fromY) / (static_cast<double>(x) - fromX);
     const int crossing = RoundHalfUp(fromY + (static_cast<double>(edge) - fromX) * slope);
     if (crossing >= clip.top && crossing <= clip.bottom) {
       newX = edge;
@@ -111,7 +111,7 @@ bool MoveOntoBorder(const CRect& clip, int code, int& x, int& y, int fromX, int 
   }
   if ((code & 12) && y != fromY) {
     const int edge = (code & 8) ? clip.bottom : clip.top;
-    const double slope = static_cast<double>(x - fromX) / (static_cast<double>(y) - fromY);
+    const double slope = (static_cast<double>(x) - fromX) / (static_cast<double>(y) - fromY);
     const int crossing = RoundHalfUp(fromX + (static_cast<double>(edge) - fromY) * slope);
     if (crossing >= clip.left && crossing <= clip.right) {
       newX = crossing;

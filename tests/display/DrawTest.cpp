@@ -41,6 +41,9 @@ TEST(ClipLine, MovesEndsOntoTheBorder) {
       {-5, -5, 5, 5, true, 0, 0, 5, 5},        // the top edge wins over the left edge
       {-1, 8, 2, 11, true, 0, 9, 0, 9},        // grazes the corner
       {12, -3, 15, 4, false, 12, -3, 15, 4},   // both right
+      // Ends far apart: their differences overflow an int.
+      {-2000000000, -2000000000, 2000000000, 2000000000, true, 0, 0, 9, 9},
+      {2000000000, -1999999991, -2000000000, 2000000009, true, 9, 0, 0, 9},
   };
   for (const auto& c : cases) {
     int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
