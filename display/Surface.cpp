@@ -131,12 +131,12 @@ void CMipmapSurface::FreeBlock() {
 
 bool CMipmapSurface::Create(uint32_t w, uint32_t h, const CPixelFormat& pixelFormat, int32_t rowPitch,
                             uint32_t levels) {
-  FreeBlock();
   Set(w, h, pixelFormat, rowPitch, SURFACE_OWNS_MEMORY, levels);
   return Allocate();
 }
 
 bool CMipmapSurface::Allocate() {
+  FreeBlock();
   uint64_t levelBytes = ImageBytes(pitch, BytesPerPixel(), height);
   uint64_t total = 0;
   // Levels past the point where a quarter of the previous size rounds to

@@ -165,6 +165,9 @@ TEST(MipmapSurface, RecreatingAPaletteVariantDropsThePalette) {
   EXPECT_TRUE(surface.Palette().IsEmpty()) << "the palette must not point into the freed block";
   EXPECT_TRUE(surface.CreateWithPalette(8, 8, CPixelFormat(PIXEL_PALETTE8), 16, 1, kArgb));
   EXPECT_EQ(surface.Palette().pixels, surface.Block());
+  EXPECT_TRUE(surface.Allocate());
+  EXPECT_TRUE(surface.Palette().IsEmpty()) << "allocating again frees the block the palette described";
+  EXPECT_TRUE(surface.CreateWithPalette(8, 8, CPixelFormat(PIXEL_PALETTE8), 16, 1, kArgb));
   surface.Release();
   EXPECT_TRUE(surface.Palette().IsEmpty());
   EXPECT_TRUE(surface.IsEmpty());
