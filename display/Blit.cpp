@@ -75,7 +75,9 @@ void ConvertPaletted(CSurface& destination, const CSurface& source, const CSurfa
                      bool colourKey, uint32_t keyValue) {
   const CPixelFormat& to = destination.format;
   const int paletteBytes = palette.BytesPerPixel();
-  if (source.format.bitsPerPixel != 8 || !IsWholeBytePixel(to) || paletteBytes < 2 || paletteBytes > 4) return;
+  if (source.format.bitsPerPixel != 8 || !IsWholeBytePixel(to) || !IsWholeBytePixel(palette.format) ||
+      paletteBytes < 2)
+    return;
   const bool copyEntries = to == palette.format && !colourKey;
   const bool entriesOnly = (source.format.flags & PF_ALPHA) && colourKey;
   const CPixelConverter convert(to, palette.format, false);

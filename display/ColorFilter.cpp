@@ -20,7 +20,13 @@ CBlendTables& Tables() {
   return tables;
 }
 
-bool IsFiveFiveFive(const CPixelFormat& format) { return format.greenMask == 0x03E0; }
+// The kind the tables hold now (16 or 15), 0 before the first build.
+int& BuiltKind() {
+  static int kind = 0;
+  return kind;
+}
+
+int BlendKind(const CPixelFormat& format) { return format.greenMask == 0x03E0 ? 15 : 16; }
 
 }  // namespace
 
@@ -32,6 +38,7 @@ void BuildBlendTables(int kind) {
   const int redFrom = sixBitGreen ? 3 : 2;
   const int redTo = sixBitGreen ? 11 : 10;
   CBlendTables& tables = Tables();
+  BuiltKind() = kind;
   for (uint32_t i = 0; i < 32; ++i) {
     for (uint32_t j = 0; j < 256; ++j) {
       tables.blue[i][j] = std::min<uint32_t>(31, (j & 31) + i);
@@ -80,7 +87,7 @@ bool CColorFilter::Create(const unsigned* argb) {
   Release();
   m_colour = *argb;
   if (m_screen.IsHardware()) return true;
-  if (MakeWorkSurface()) BuildBlendTables(IsFiveFiveFive(m_work.format) ? 15 : 16);
+  if (MakeWorkSurface()) BuildBlendTables(BlendKind(m_work.format));
   return true;
 }
 
@@ -109,6 +116,11 @@ void CColorFilter::Apply() {
   const int b = static_cast<int>((m_colour & 0xFF) >> 3);
   const int width = static_cast<int>(std::min(back->width, m_work.width));
   const int height = static_cast<int>(std::min(back->height, m_work.height));
+  // The work surface may have been made here rather than in Create (no back
+  // buffer yet at the time), and the tables are shared: tinting through
+  // tables of the other 16-bit layout, or none, would wreck the frame.
+  const int kind = BlendKind(m_work.format);
+  if (bits == 16 && BuiltKind() != kind) BuildBlendTables(kind);
   if (bits == 16)
     AddColor16(m_work.pixels, r, g, b, width, height, m_work.pitch);
   else

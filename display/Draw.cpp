@@ -93,6 +93,13 @@ int Outcode(const CRect& clip, int x, int y) {
 
 int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
 
+// Where the line through (a, b) and (fromA, fromB) meets a = edge: the b
+// coordinate there, rounded half up.
+int Crossing(int edge, int a, int b, int fromA, int fromB) {
+  const double slope = (static_cast<double>(b) - fromB) / (static_cast<double>(a) - fromA);
+  return RoundHalfUp(fromB + (static_cast<double>(edge) - fromA) * slope);
+}
+
 // Moves the end (x, y), outside the clip with `code`, onto the clip border
 // along the line through (fromX, fromY). A crossing with a horizontal edge
 // wins over one with a vertical edge; false when neither lies on the border.
@@ -101,8 +108,7 @@ bool MoveOntoBorder(const CRect& clip, int code, int& x, int& y, int fromX, int 
   int newX = x, newY = y;
   if ((code & 3) && x != fromX) {
     const int edge = (code & 1) ? clip.right : clip.left;
-    const double slope = static_cast<double>(y - fromY) / (static_cast<double>(x) - fromX);
-    const int crossing = RoundHalfUp(fromY + (static_cast<double>(edge) - fromX) * slope);
+    const int crossing = Crossing(edge, x, y, fromX, fromY);
     if (crossing >= clip.top && crossing <= clip.bottom) {
       newX = edge;
       newY = crossing;
@@ -111,8 +117,7 @@ bool MoveOntoBorder(const CRect& clip, int code, int& x, int& y, int fromX, int 
   }
   if ((code & 12) && y != fromY) {
     const int edge = (code & 8) ? clip.bottom : clip.top;
-    const double slope = static_cast<double>(x - fromX) / (static_cast<double>(y) - fromY);
-    const int crossing = RoundHalfUp(fromX + (static_cast<double>(edge) - fromY) * slope);
+    const int crossing = Crossing(edge, y, x, fromY, fromX);
     if (crossing >= clip.left && crossing <= clip.right) {
       newX = crossing;
       newY = edge;

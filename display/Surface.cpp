@@ -1,5 +1,6 @@
 #include "display/Surface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -130,15 +131,18 @@ void CMipmapSurface::FreeBlock() {
 
 bool CMipmapSurface::Create(uint32_t w, uint32_t h, const CPixelFormat& pixelFormat, int32_t rowPitch,
                             uint32_t levels) {
-  FreeBlock();
   Set(w, h, pixelFormat, rowPitch, SURFACE_OWNS_MEMORY, levels);
   return Allocate();
 }
 
 bool CMipmapSurface::Allocate() {
+  FreeBlock();
   uint64_t levelBytes = ImageBytes(pitch, BytesPerPixel(), height);
   uint64_t total = 0;
-  for (uint32_t level = 0; level < mipLevels || level == 0; ++level) {
+  // Levels past the point where a quarter of the previous size rounds to
+  // nothing add no bytes; stopping there keeps a level count read from a file
+  // from spinning here.
+  for (uint32_t level = 0; (level < mipLevels || level == 0) && levelBytes != 0; ++level) {
     total += levelBytes;
     levelBytes /= 4;
   }
@@ -185,17 +189,18 @@ void CMipmapSurface::Lock(int level) {
   m_savedHeight = height;
   m_savedPitch = pitch;
   if (mipLevels < 2 || pixels == nullptr) return;
-  const int last = static_cast<int>(mipLevels) - 1;
-  level = level < 0 ? 0 : (level > last ? last : level);
+  const uint32_t last = mipLevels - 1;
+  level = level < 0 ? 0 : static_cast<int>(std::min(static_cast<uint32_t>(level), last));
   size_t offset = 0;
   size_t levelBytes = static_cast<size_t>(width) * height * BytesPerPixel();
-  for (int i = 0; i < level; ++i) {
+  for (int i = 0; i < level && levelBytes != 0; ++i) {
     offset += levelBytes;
     levelBytes /= 4;
   }
   pixels = static_cast<uint8_t*>(pixels) + offset;
-  width >>= level;
-  height >>= level;
+  // A shift by the word's width or more is undefined; such levels are empty.
+  width = level < 32 ? width >> level : 0;
+  height = level < 32 ? height >> level : 0;
   pitch = static_cast<int32_t>(width);
 }
 

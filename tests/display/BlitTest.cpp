@@ -181,6 +181,17 @@ TEST(ConvertSurface, PalettedSourceGoesThroughEveryPaletteAndDestinationSize) {
   }
 }
 
+TEST(ConvertSurface, PaletteOtherThan16_24Or32BitsCopiesNothing) {
+  const CPixelFormat formats[] = {CPixelFormat(134), CPixelFormat(20, PF_RGB, 0, 0xFC000, 0x3F00, 0xFF, 0)};
+  for (const CPixelFormat& format : formats) {
+    SCOPED_TRACE(format.bitsPerPixel);
+    CSpySurface palette(256, 1, format, 256);
+    CPair images(PIXEL_PALETTE8, PIXEL_X8R8G8B8, 5);
+    CopySurfacePalette(images.destination, images.source, palette);
+    images.ExpectArea(kUntouched);
+  }
+}
+
 TEST(ConvertSurface, PaletteIndexZeroIsTransparentUnlessFormatsMatch) {
   CPalettePair into1555(PIXEL_B8G8R8, PIXEL_A1R5G5B5, 256);
   into1555.images.source.Put(2, 1, 0);

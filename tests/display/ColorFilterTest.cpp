@@ -11,7 +11,7 @@ class CFakeScreen : public IColorFilterScreen {
  public:
   CFakeScreen(int format, bool hardware) : back(4, 3, CPixelFormat(format), 5), m_hardware(hardware) {}
 
-  CSurface* BackSurface() override { return &back; }
+  CSurface* BackSurface() override { return open ? &back : nullptr; }
   bool IsHardware() const override { return m_hardware; }
   void DrawAdditiveQuad(uint32_t argb) override {
     ++quads;
@@ -19,6 +19,7 @@ class CFakeScreen : public IColorFilterScreen {
   }
 
   CSpySurface back;
+  bool open = true;  // false: no display yet
   int quads = 0;
   uint32_t quadColour = 0;
 
@@ -58,6 +59,22 @@ TEST(ColorFilter, SoftwarePathAddsWithSaturation) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Tint(c.format, c.pixel, c.colour), c.expected) << c.format << " " << std::hex << c.pixel;
+}
+
+TEST(ColorFilter, CreatedBeforeTheDisplayOpensTintsWithTablesOfTheBackBuffersLayout) {
+  for (int format : {PIXEL_R5G6B5, PIXEL_R5G5B5}) {
+    SCOPED_TRACE(format);
+    // The tables are shared; leave them built for the other layout.
+    BuildBlendTables(format == PIXEL_R5G6B5 ? 15 : 16);
+    CFakeScreen screen(format, false);
+    screen.open = false;
+    CColorFilter filter(screen);
+    const unsigned colour = 0x00080808;
+    filter.Create(&colour);
+    screen.open = true;
+    filter.Apply();
+    EXPECT_EQ(screen.back.Get(3, 2), format == PIXEL_R5G6B5 ? 0x0841u : 0x0421u);
+  }
 }
 
 TEST(ColorFilter, HardwarePathHandsTheColourToTheDevice) {

@@ -41,6 +41,9 @@ TEST(ClipLine, MovesEndsOntoTheBorder) {
       {-5, -5, 5, 5, true, 0, 0, 5, 5},        // the top edge wins over the left edge
       {-1, 8, 2, 11, true, 0, 9, 0, 9},        // grazes the corner
       {12, -3, 15, 4, false, 12, -3, 15, 4},   // both right
+      // Ends far apart: their differences overflow an int.
+      {-2000000000, -2000000000, 2000000000, 2000000000, true, 0, 0, 9, 9},
+      {2000000000, -1999999991, -2000000000, 2000000009, true, 9, 0, 0, 9},
   };
   for (const auto& c : cases) {
     int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
@@ -210,23 +213,42 @@ TEST_F(BitmapFontTest, LetterALandsInItsCell) {
   EXPECT_TRUE(SetPixels(empty).empty());
 }
 
-TEST_F(BitmapFontTest, HighCodesUseTheirOwnGlyphsAndTextIsClipped) {
-  const uint8_t* glyph = BitmapFontGlyphs() + 0x82 * 16;
+TEST_F(BitmapFontTest, HighCodesUseTheirOwnGlyphs) {
+  char glyphs[BITMAP_FONT_BYTES] = {};
+  glyphs[0x82 * 16 + 2] = '\x81';  // the outer columns of row 2
+  glyphs[0x02 * 16 + 2] = '\x18';  // the code without its top bit differs
+  SetBitmapFont(glyphs, 10, 16);
   CSpySurface surface(24, 16, CPixelFormat(PIXEL_R5G6B5), 25);
   LockForTest(surface);
   DrawString(surface, {10, 0}, "\x82", &kWhite);
-  CPixelSet expected;
-  for (int r = 0; r < 16; ++r)
-    for (int b = 0; b < 8; ++b)
-      if (glyph[r] >> b & 1) expected.insert({10 + 10 - b, r});
-  EXPECT_FALSE(expected.empty());
-  EXPECT_EQ(SetPixels(surface), expected);
+  EXPECT_EQ(SetPixels(surface), (CPixelSet{{13, 2}, {20, 2}}));
+}
 
-  CSpySurface clipped(6, 5, CPixelFormat(PIXEL_R5G6B5), -7);
-  LockForTest(clipped);
-  DrawString(clipped, {-5, -3}, "\xDB\xDB\xDB\xDB", CRect(-50, -50, 50, 50), &kWhite);
-  EXPECT_FALSE(SetPixels(clipped).empty());
-  EXPECT_TRUE(clipped.GuardsIntact());
+TEST_F(BitmapFontTest, TextIsClippedToTheClipAndTheSurface) {
+  char solid[BITMAP_FONT_BYTES];
+  std::memset(solid, 0xFF, sizeof solid);
+  SetBitmapFont(solid, 10, 16);
+  // From (-9, -3) the first cell's columns are -6 to 1, the second's 4 to 11,
+  // and rows -3 to 12.
+  const struct {
+    CRect clip;
+    std::vector<int> columns;
+    int top, bottom;
+  } cases[] = {
+      {CRect(-50, -50, 50, 50), {0, 1, 4, 5}, 0, 4},
+      {CRect(1, 1, 4, 3), {1, 4}, 1, 3},
+      {CRect(2, 0, 3, 4), {}, 0, -1},
+  };
+  for (const auto& c : cases) {
+    CSpySurface surface(6, 5, CPixelFormat(PIXEL_R5G6B5), -7);
+    LockForTest(surface);
+    DrawString(surface, {-9, -3}, "ABCD", c.clip, &kWhite);
+    CPixelSet expected;
+    for (int x : c.columns)
+      for (int y = c.top; y <= c.bottom; ++y) expected.insert({x, y});
+    EXPECT_EQ(SetPixels(surface), expected) << c.clip.left << "," << c.clip.top;
+    EXPECT_TRUE(surface.GuardsIntact());
+  }
 }
 
 TEST_F(BitmapFontTest, CellHeightIsHeldToTheGlyphRows) {

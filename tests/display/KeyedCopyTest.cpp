@@ -94,15 +94,18 @@ TEST(CopyRectColorKey, DifferentOrUnsupportedFormatsCopyNothing) {
   }
 }
 
-// A 64-column face at one pixel per tile, and a destination twice as wide.
+// A 64-column face of two rows at one pixel per tile, and a destination twice
+// as wide and `scaleY` times as high.
 struct CDarkenFixture {
   CSpySurface destination;
   CSpySurface map;
   std::vector<uint64_t> rows;
   CTileMaskRows mask;
 
-  explicit CDarkenFixture(int format)
-      : destination(128, 2, CPixelFormat(format), 131), map(64, 2, CPixelFormat(PIXEL_R5G6B5), 65), rows(2, 0) {
+  explicit CDarkenFixture(int format, uint32_t scaleY = 1)
+      : destination(128, 2 * scaleY, CPixelFormat(format), 131),
+        map(64, 2, CPixelFormat(PIXEL_R5G6B5), 65),
+        rows(2, 0) {
     destination.FillWith(0xFFFF);
     map.FillWith(0x0FFF);
     mask = {rows.data(), 2, 0, 1, 1, 64};
@@ -142,6 +145,21 @@ TEST(DarkenTileRuns, HalvesBlocksUnderDirtyTilesExceptRunsOfTheMarker) {
     EXPECT_EQ(fixture.destination.Get(127, 1), c.halved);
     EXPECT_TRUE(fixture.destination.GuardsIntact());
   }
+}
+
+TEST(DarkenTileRuns, RunAtTheFaceEdgeDarkensOneBlockMoreOnScaledRows) {
+  CDarkenFixture fixture(PIXEL_R5G6B5, 2);
+  fixture.MarkColumns(1, 60, 63);
+  fixture.mask.firstDirtyRow = 1;
+  fixture.map.Put(61, 1, 0);
+  DarkenTileRuns(fixture.destination, fixture.destination, fixture.map, fixture.mask);
+  // Map pixels 61 and 62 darken destination columns 122 to 125; the run ends
+  // at the face's edge, so the block after them (126, 127) is darkened too,
+  // although map pixel 63 and the one left of it are both the marker.
+  for (int y = 0; y < 4; ++y)
+    for (int x = 116; x < 128; ++x)
+      EXPECT_EQ(fixture.destination.Get(x, y), y >= 2 && x >= 122 ? 0x7BEFu : 0xFFFFu) << x << "," << y;
+  EXPECT_TRUE(fixture.destination.GuardsIntact());
 }
 
 }  // namespace

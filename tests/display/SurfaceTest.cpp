@@ -120,6 +120,22 @@ TEST(MipmapSurface, LevelsFollowEachOtherInOneAlignedBlock) {
   }
 }
 
+TEST(MipmapSurface, LevelCountBeyondTheImageAddsNoBytes) {
+  // A level count as a damaged file may give it: the levels past 1x1 are
+  // empty, and locking one stays within the block.
+  CMipmapSurface surface(4, 4, kArgb, 0, 0xFFFFFFFF);
+  ASSERT_FALSE(surface.IsEmpty());
+  EXPECT_EQ(surface.BlockSize(), 64u + 16 + 4 + 1 + 63);
+  const uintptr_t levelZero = Address(surface.pixels);
+  for (int level : {2, 40, 0x7FFFFFFF}) {
+    surface.Lock(level);
+    EXPECT_EQ(surface.width, level == 2 ? 1u : 0u) << level;
+    EXPECT_EQ(surface.height, surface.width);
+    EXPECT_EQ(Address(surface.pixels) - levelZero, level == 2 ? 80u : 85u);
+    surface.Unlock();
+  }
+}
+
 TEST(MipmapSurface, BottomUpImageKeepsItsNegativePitchAcrossLocks) {
   CMipmapSurface surface(640, 480, k565, -640, 1);
   ASSERT_FALSE(surface.IsEmpty());
@@ -149,6 +165,9 @@ TEST(MipmapSurface, RecreatingAPaletteVariantDropsThePalette) {
   EXPECT_TRUE(surface.Palette().IsEmpty()) << "the palette must not point into the freed block";
   EXPECT_TRUE(surface.CreateWithPalette(8, 8, CPixelFormat(PIXEL_PALETTE8), 16, 1, kArgb));
   EXPECT_EQ(surface.Palette().pixels, surface.Block());
+  EXPECT_TRUE(surface.Allocate());
+  EXPECT_TRUE(surface.Palette().IsEmpty()) << "allocating again frees the block the palette described";
+  EXPECT_TRUE(surface.CreateWithPalette(8, 8, CPixelFormat(PIXEL_PALETTE8), 16, 1, kArgb));
   surface.Release();
   EXPECT_TRUE(surface.Palette().IsEmpty());
   EXPECT_TRUE(surface.IsEmpty());
