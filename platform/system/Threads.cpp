@@ -97,7 +97,7 @@ bool CSemaphore::WaitFor(uint32_t milliseconds) {
 CPeriodicTimer::~CPeriodicTimer() { Stop(); }
 
 bool CPeriodicTimer::Start(uint32_t periodMilliseconds, std::function<void()> callback) {
-  if (periodMilliseconds == 0 || IsRunning()) return false;
+  if (periodMilliseconds == 0 || IsRunning() || m_thread.get_id() == std::this_thread::get_id()) return false;
   Stop();  // joins a thread that was stopped from its own callback
   std::lock_guard lock(m_mutex);
   m_stop = false;
@@ -116,7 +116,7 @@ void CPeriodicTimer::Stop() {
 
 bool CPeriodicTimer::IsRunning() const {
   std::lock_guard lock(m_mutex);
-  return m_thread.joinable() && !m_stop;
+  return !m_stop;
 }
 
 void CPeriodicTimer::Run(uint32_t periodMilliseconds, std::function<void()> callback) {
