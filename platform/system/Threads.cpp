@@ -35,11 +35,11 @@ CEvent::CEvent(bool manualReset, bool initiallySet, std::string_view name) : m_n
   if (!m_name.empty()) g_namedEvents[m_name] = m_state;
 }
 
+// Notifying under the lock: a waiter released by this call may destroy the
+// event as soon as it returns, and it cannot return before the lock is free.
 void CEvent::Set() {
-  {
-    std::lock_guard lock(m_state->mutex);
-    m_state->set = true;
-  }
+  std::lock_guard lock(m_state->mutex);
+  m_state->set = true;
   if (m_state->manualReset) {
     m_state->signalled.notify_all();
   } else {
@@ -70,11 +70,10 @@ bool CEvent::WaitFor(uint32_t milliseconds) {
 CSemaphore::CSemaphore(int initialCount, int maximumCount) : m_count(initialCount), m_maximum(maximumCount) {}
 
 bool CSemaphore::Release(int count) {
-  {
-    std::lock_guard lock(m_mutex);
-    if (count <= 0 || count > m_maximum - m_count) return false;
-    m_count += count;
-  }
+  // Notified under the lock, as CEvent::Set and for the same reason.
+  std::lock_guard lock(m_mutex);
+  if (count <= 0 || count > m_maximum - m_count) return false;
+  m_count += count;
   m_changed.notify_all();
   return true;
 }
