@@ -56,6 +56,8 @@ class CSemaphore {
 };
 
 // A thread that calls a function every `period` milliseconds until stopped.
+// It may be stopped from its own callback, but not destroyed there: the
+// thread still runs on its members after the callback returns.
 // Periods are counted from the start, not from the end of each call, so the
 // rate does not drift; a late call does not cause a burst of catch-up calls.
 class CPeriodicTimer {
