@@ -25,23 +25,6 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
-// True when SDL's video runs on a driver that can show windows, or, before
-// any window exists (the start-up disc prompt), when a display server is
-// named in the environment: SDL can show a box without being initialised.
-bool HasWindowSystem() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && !IsHeadlessDriver(driver);
-  }
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested != nullptr && IsHeadlessDriver(requested)) return false;
-  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
-
-namespace {
-
 struct Button {
   MessageAnswer answer;
   const char* label;
@@ -77,6 +60,19 @@ std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::str
 }
 
 }  // namespace
+
+// True when SDL's video runs on a driver that can show windows, or, before
+// any window exists (the start-up disc prompt), when a display server is
+// named in the environment: SDL can show a box without being initialised.
+bool HasWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && !IsHeadlessDriver(driver);
+  }
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested != nullptr && IsHeadlessDriver(requested)) return false;
+  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
 
 MessageAnswer HeadlessAnswer(MessageButtons buttons) {
   return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
