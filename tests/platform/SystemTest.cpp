@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/MessageBox.h"
@@ -53,6 +54,14 @@ TEST(RandomTest, FollowsTheClassicRuntimeSequence) {
     ASSERT_GE(value, 0);
     ASSERT_LE(value, plat::CRandom15::kMax);
   }
+}
+
+TEST(RandomTest, EachThreadHasItsOwnSequence) {
+  plat::SharedRandom().Seed(0);
+  int other = -1;
+  std::thread([&] { other = plat::SharedRandom().Next(); }).join();
+  EXPECT_EQ(other, 41);  // seed 1, untouched by this thread's seeding
+  EXPECT_EQ(plat::SharedRandom().Next(), 38);
 }
 
 TEST(MessageBoxTest, ScriptedAnswersReceiveTheBox) {
