@@ -36,18 +36,6 @@ TEST(EventTest, EventsOfOneNameShareTheirState) {
   EXPECT_FALSE(other.WaitFor(0));
 }
 
-TEST(EventTest, WakesAWaiterOnAnotherThread) {
-  plat::CEvent ready(false);
-  std::atomic<bool> woke{false};
-  std::thread waiter([&] {
-    ready.Wait();
-    woke = true;
-  });
-  ready.Set();
-  waiter.join();
-  EXPECT_TRUE(woke);
-}
-
 TEST(EventTest, ManualResetReleasesEveryWaiterAutoResetOnePerSet) {
   constexpr int kWaiters = 3;
   plat::CEvent gate(true);
