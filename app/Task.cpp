@@ -72,18 +72,22 @@ void CTask::Start(double delay) {
   Insert();
 }
 
+bool CTask::StaysInFrontOf(const CTask& task) const {
+  return m_due < task.m_due || (m_due == task.m_due && m_priority >= task.m_priority);
+}
+
 void CTask::Insert() {
   std::list<CTask*>& tasks = GetScheduler().tasks;
   if (m_scheduled) {
+    // Checking the successor alone would leave a task shifted backwards
+    // behind tasks now due after it, and the pass would wait for those.
     const auto next = std::next(m_node);
-    if (next != tasks.end() && m_due < (*next)->m_due) return;
+    const bool beforeNext = next != tasks.end() && m_due < (*next)->m_due;
+    const bool afterPrevious = m_node == tasks.begin() || (*std::prev(m_node))->StaysInFrontOf(*this);
+    if (beforeNext && afterPrevious) return;
   }
   auto place = tasks.begin();
-  while (place != tasks.end() &&
-         (*place == this || (*place)->m_due < m_due ||
-          ((*place)->m_due == m_due && (*place)->m_priority >= m_priority))) {
-    ++place;
-  }
+  while (place != tasks.end() && (*place == this || (*place)->StaysInFrontOf(*this))) ++place;
   // A scheduled task moves its own node: a pass costs no allocation.
   if (m_scheduled) {
     tasks.splice(place, tasks, m_node);

@@ -85,6 +85,9 @@ class CTask {
 
  private:
   void CopyFrom(const CTask& other);
+  // True when this queued task keeps its place in front of `task` being
+  // inserted: an earlier due time, or the same one and no lower priority.
+  bool StaysInFrontOf(const CTask& task) const;
   void Visit(double now);
   static void Replace(std::unique_ptr<CTaskFunction>& slot, const CTaskFunction* function);
   // Invokes `slot` on the task; false when the callback destroyed the task.

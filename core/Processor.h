@@ -64,7 +64,9 @@ std::string GetCpuName();
 
 // Result of a clock-rate measurement.
 struct CpuSpeed {
-  uint32_t cycles = 0;        // time-stamp-counter cycles over all samples
+  // Time-stamp-counter cycles over all samples: 64 bits, since twenty samples
+  // of a processor above 3.58 GHz pass 2^32.
+  uint64_t cycles = 0;
   uint32_t microseconds = 0;  // sampled time over all samples
   uint32_t mhz = 0;           // cycles / microseconds, truncated
   uint32_t mhzRounded = 0;    // the same, rounded at 6 tenths (see FinishCpuSpeed)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -15,11 +16,13 @@ namespace {
 std::mutex g_mutex;
 MessageBoxResponder g_responder;
 
-// True when SDL's video is initialised on a driver that can show windows.
-bool HasWindowSystem() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+bool IsHeadlessDriver(const char* driver) {
+  return std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
 }
 
 struct Button {
@@ -57,6 +60,19 @@ std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::str
 }
 
 }  // namespace
+
+// True when SDL's video runs on a driver that can show windows, or, before
+// any window exists (the start-up disc prompt), when a display server is
+// named in the environment: SDL can show a box without being initialised.
+bool HasWindowSystem() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && !IsHeadlessDriver(driver);
+  }
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested != nullptr && IsHeadlessDriver(requested)) return false;
+  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
 
 MessageAnswer HeadlessAnswer(MessageButtons buttons) {
   return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;

@@ -13,10 +13,15 @@ enum class MessageAnswer { Ok, Cancel, Retry };
 using MessageBoxResponder =
     std::function<MessageAnswer(std::string_view text, std::string_view caption, MessageButtons buttons)>;
 
-// Shows the box through SDL when a window system is up; otherwise writes the
-// text to standard error and returns HeadlessAnswer(buttons). A responder set
+// Shows the box through SDL when a window system is up (SDL's video on a
+// real driver or, before it starts, a DISPLAY or WAYLAND_DISPLAY in the
+// environment); otherwise, or when SDL cannot show it, writes the text to
+// standard error and returns HeadlessAnswer(buttons). A responder set
 // by SetMessageBoxResponder answers instead of either.
 MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageButtons buttons);
+
+// Whether a box can be put on screen (see ShowMessageBox).
+bool HasWindowSystem();
 
 // With nobody to answer, the answer that stops waiting: Ok for a lone OK
 // button, Cancel otherwise (answering Retry or OK would ask again forever).

@@ -3,7 +3,7 @@
 namespace plat {
 
 CRandom15& SharedRandom() {
-  static CRandom15 random;
+  thread_local CRandom15 random;
   return random;
 }
 

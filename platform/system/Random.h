@@ -24,7 +24,10 @@ class CRandom15 {
   uint32_t m_state;
 };
 
-// The process-wide generator, standing where the runtime's srand/rand stood.
+// The generator standing where the runtime's srand/rand stood. Like the
+// multithreaded runtime's, its state belongs to the calling thread (each
+// thread starts from seed 1), so a sound or movie thread neither races with
+// the main thread nor shifts its sequence.
 CRandom15& SharedRandom();
 
 }  // namespace plat

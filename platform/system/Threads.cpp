@@ -35,11 +35,11 @@ CEvent::CEvent(bool manualReset, bool initiallySet, std::string_view name) : m_n
   if (!m_name.empty()) g_namedEvents[m_name] = m_state;
 }
 
+// Notifying under the lock: a waiter released by this call may destroy the
+// event as soon as it returns, and it cannot return before the lock is free.
 void CEvent::Set() {
-  {
-    std::lock_guard lock(m_state->mutex);
-    m_state->set = true;
-  }
+  std::lock_guard lock(m_state->mutex);
+  m_state->set = true;
   if (m_state->manualReset) {
     m_state->signalled.notify_all();
   } else {
@@ -70,11 +70,10 @@ bool CEvent::WaitFor(uint32_t milliseconds) {
 CSemaphore::CSemaphore(int initialCount, int maximumCount) : m_count(initialCount), m_maximum(maximumCount) {}
 
 bool CSemaphore::Release(int count) {
-  {
-    std::lock_guard lock(m_mutex);
-    if (count <= 0 || count > m_maximum - m_count) return false;
-    m_count += count;
-  }
+  // Notified under the lock, as CEvent::Set and for the same reason.
+  std::lock_guard lock(m_mutex);
+  if (count <= 0 || count > m_maximum - m_count) return false;
+  m_count += count;
   m_changed.notify_all();
   return true;
 }
@@ -97,7 +96,7 @@ bool CSemaphore::WaitFor(uint32_t milliseconds) {
 CPeriodicTimer::~CPeriodicTimer() { Stop(); }
 
 bool CPeriodicTimer::Start(uint32_t periodMilliseconds, std::function<void()> callback) {
-  if (periodMilliseconds == 0 || IsRunning()) return false;
+  if (periodMilliseconds == 0 || IsRunning() || m_thread.get_id() == std::this_thread::get_id()) return false;
   Stop();  // joins a thread that was stopped from its own callback
   std::lock_guard lock(m_mutex);
   m_stop = false;
@@ -116,7 +115,7 @@ void CPeriodicTimer::Stop() {
 
 bool CPeriodicTimer::IsRunning() const {
   std::lock_guard lock(m_mutex);
-  return m_thread.joinable() && !m_stop;
+  return !m_stop;
 }
 
 void CPeriodicTimer::Run(uint32_t periodMilliseconds, std::function<void()> callback) {

@@ -56,6 +56,8 @@ class CSemaphore {
 };
 
 // A thread that calls a function every `period` milliseconds until stopped.
+// It may be stopped from its own callback, but not destroyed there: the
+// thread still runs on its members after the callback returns.
 // Periods are counted from the start, not from the end of each call, so the
 // rate does not drift; a late call does not cause a burst of catch-up calls.
 class CPeriodicTimer {
@@ -65,7 +67,8 @@ class CPeriodicTimer {
   CPeriodicTimer& operator=(const CPeriodicTimer&) = delete;
   ~CPeriodicTimer();
 
-  // False when the timer already runs or the period is 0.
+  // False when the timer already runs, the period is 0, or it is called
+  // from the timer's own callback (that thread is still running it).
   bool Start(uint32_t periodMilliseconds, std::function<void()> callback);
   // Waits for a call in progress to end; from inside the callback it only
   // asks the thread to end after that call.
@@ -77,7 +80,7 @@ class CPeriodicTimer {
 
   mutable std::mutex m_mutex;
   std::condition_variable m_stopRequested;
-  bool m_stop = false;
+  bool m_stop = true;  // also "not running": IsRunning reads no thread handle
   std::thread m_thread;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,12 +102,23 @@ TEST_F(ApplicationTest, ExceptionFromATaskGoesToTheExceptionHookWithoutTheExitHo
   EXPECT_EQ(g_events, (Args{"exception: Direct Draw (Flip) : lost\n", "process exit 0"}));
 }
 
+int g_context;
+
 TEST_F(ApplicationTest, ExitApplicationRunsTheExitHookThenEndsWithItsCode) {
   SetExitHandler(ThrowExit);
-  const CApplicationHook start([](void* context) { ExitApplication(context, 0); });
+  const CApplicationHook start([](void* context) { ExitApplication(context, 3); });
+  const CApplicationHook exit([](void* context) { g_events.push_back(context == &g_context ? "exit" : "exit?"); });
   SetStartHook(&start);
-  EXPECT_THROW(RunApplication({"adv"}), ProcessExit);
-  EXPECT_EQ(g_events, (Args{"exit", "process exit 0"}));
+  SetExitHook(&exit);
+  EXPECT_THROW(RunApplication({"adv"}, &g_context), ProcessExit);
+  EXPECT_EQ(g_events, (Args{"exit", "process exit 3"}));
+}
+
+TEST_F(ApplicationTest, ExceptionsOutsideTheStandardFamilyPassThroughTheFrame) {
+  const CApplicationHook start([](void*) { throw 42; });
+  SetStartHook(&start);
+  EXPECT_THROW(RunApplication({"adv"}), int);
+  EXPECT_TRUE(g_events.empty());
 }
 
 TEST_F(ApplicationTest, HookSlotsHoldTheirOwnClones) {
@@ -132,6 +144,11 @@ TEST_F(ApplicationTest, ArgumentAccessors) {
   EXPECT_EQ(GetArg(4), "");
   RunApplication({});
   EXPECT_EQ(FindArg(""), -1);
+
+  setenv("ENGINE_TEST_VARIABLE", "on", 1);
+  EXPECT_EQ(GetEnvVar("ENGINE_TEST_VARIABLE"), "on");
+  unsetenv("ENGINE_TEST_VARIABLE");
+  EXPECT_EQ(GetEnvVar("ENGINE_TEST_VARIABLE"), "");
 }
 
 }  // namespace

@@ -174,6 +174,21 @@ TEST_F(TaskTest, ShiftMovesDueAndFiniteEndAndReordersTheList) {
   EXPECT_EQ(g_log, (Log{"second.begin@0.250", "second@0.250"}));
 }
 
+TEST_F(TaskTest, ShiftBackwardsMovesATaskInFrontOfTasksDueLater) {
+  CTask early;
+  CTask middle;
+  CTask late;
+  Record(early, "early");
+  Record(middle, "middle");
+  Record(late, "late");
+  early.Start(1.0);
+  middle.Start(2.0);
+  late.Start(3.0);
+  middle.Shift(-1.5);  // due 0.5: still before its successor, but no longer after its predecessor
+  PassAt(0.75);
+  EXPECT_EQ(g_log, (Log{"middle.begin@0.750", "middle@0.750"}));
+}
+
 TEST_F(TaskTest, TaskStartedDuringAPassWaitsForTheNextPass) {
   static CTask* late = nullptr;
   CTask lateTask;

@@ -78,8 +78,21 @@ TEST_F(LogTest, ReopeningTruncatesTheFile) {
   LogMessage("second run");
   const std::string content = ReadFile(m_path);
   EXPECT_EQ(content.find("first run"), std::string::npos);
-  EXPECT_NE(content.find("second run\n"), std::string::npos);
   EXPECT_EQ(content.rfind("//====", 0), 0u);
+  const size_t debugging = content.find("// Debugging : ");
+  ASSERT_NE(debugging, std::string::npos);
+  EXPECT_EQ(content.find("// Debugging : ", debugging + 1), std::string::npos);  // one banner only
+  EXPECT_TRUE(content.ends_with("//\nsecond run\n"));
+}
+
+TEST_F(LogTest, AFileThatCannotBeOpenedStillLeavesTheDebuggerCopy) {
+  const std::filesystem::path unwritable = m_path / "no-such-folder" / "report.log";
+  CLog::SetEnabled(true);
+  CLog::Open(unwritable.c_str(), true, true);
+  g_captured.clear();
+  LogMessage("still %s", "here");
+  EXPECT_EQ(g_captured, (std::vector<std::string>{"still here", "\n"}));
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
 TEST_F(LogTest, DebuggerCopyComesWithItsOwnNewline) {

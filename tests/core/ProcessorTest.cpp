@@ -144,6 +144,13 @@ TEST(CpuSpeedTest, StopsWhenThreeSamplesAgreeOrAfterTwenty) {
   MeasureCpuSpeed(speed, std::ref(alternating));
   EXPECT_EQ(alternating.taken, 20u);
   EXPECT_EQ(speed.mhz, 710u);
+
+  ScriptedSamples fastUnsettled;  // twenty samples hold more than 2^32 cycles
+  for (int i = 0; i < 20; ++i) fastUnsettled.mhz.push_back(i % 2 ? 4000 : 4020);
+  MeasureCpuSpeed(speed, std::ref(fastUnsettled));
+  EXPECT_EQ(speed.cycles, 20ull * 4010 * 60000);
+  EXPECT_EQ(speed.mhz, 4010u);
+  EXPECT_EQ(speed.mhzRounded, 4010u);
 }
 
 double g_manualTime = 0;

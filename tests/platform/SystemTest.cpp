@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/MessageBox.h"
@@ -52,6 +56,14 @@ TEST(RandomTest, FollowsTheClassicRuntimeSequence) {
   }
 }
 
+TEST(RandomTest, EachThreadHasItsOwnSequence) {
+  plat::SharedRandom().Seed(0);
+  int other = -1;
+  std::thread([&] { other = plat::SharedRandom().Next(); }).join();
+  EXPECT_EQ(other, 41);  // seed 1, untouched by this thread's seeding
+  EXPECT_EQ(plat::SharedRandom().Next(), 38);
+}
+
 TEST(MessageBoxTest, ScriptedAnswersReceiveTheBox) {
   std::string seen;
   plat::SetMessageBoxResponder([&](std::string_view text, std::string_view caption, plat::MessageButtons buttons) {
@@ -63,7 +75,62 @@ TEST(MessageBoxTest, ScriptedAnswersReceiveTheBox) {
   plat::SetMessageBoxResponder({});
 }
 
+// Sets (or, with null, removes) environment variables for one test.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      m_saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+      Set(name, value);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : m_saved) Set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  static void Set(const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+TEST(MessageBoxTest, BeforeSdlVideoStartsTheEnvironmentNamesTheWindowSystem) {
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* driver;
+    bool expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, false}, {"", "", nullptr, false},       {":0", nullptr, nullptr, true},
+      {nullptr, "wayland-0", nullptr, true}, {":0", nullptr, "dummy", false}, {":0", nullptr, "offscreen", false},
+      {":0", nullptr, "x11", true},
+  };
+  for (const Case& c : cases) {
+    const ScopedEnvironment environment{{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland},
+                                        {"SDL_VIDEODRIVER", c.driver}};
+    EXPECT_EQ(plat::HasWindowSystem(), c.expected)
+        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " " << (c.driver ? c.driver : "-");
+  }
+}
+
+TEST(MessageBoxTest, ABoxSdlCannotShowFallsBackToStandardError) {
+  const ScopedEnvironment environment{{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
+  ASSERT_TRUE(plat::HasWindowSystem());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(plat::ShowMessageBox("Insert disc 1", "Game", plat::MessageButtons::OkCancel), plat::MessageAnswer::Cancel);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Game: Insert disc 1\n");
+}
+
 TEST(MessageBoxTest, WithoutAWindowSystemTheAnswerEndsTheWait) {
+  const ScopedEnvironment environment{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(plat::ShowMessageBox("text", "caption", plat::MessageButtons::OkCancel), plat::MessageAnswer::Cancel);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "caption: text\n");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,16 +36,36 @@ TEST(EventTest, EventsOfOneNameShareTheirState) {
   EXPECT_FALSE(other.WaitFor(0));
 }
 
-TEST(EventTest, WakesAWaiterOnAnotherThread) {
-  plat::CEvent ready(false);
-  std::atomic<bool> woke{false};
-  std::thread waiter([&] {
-    ready.Wait();
-    woke = true;
-  });
-  ready.Set();
-  waiter.join();
-  EXPECT_TRUE(woke);
+TEST(EventTest, ManualResetReleasesEveryWaiterAutoResetOnePerSet) {
+  constexpr int kWaiters = 3;
+  plat::CEvent gate(true);
+  plat::CSemaphore passed(0, kWaiters);
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      if (gate.WaitFor(kLongWait)) passed.Release();
+    });
+  }
+  gate.Set();
+  for (std::thread& waiter : waiters) waiter.join();
+  for (int i = 0; i < kWaiters; ++i) EXPECT_TRUE(passed.WaitFor(0));
+
+  plat::CEvent turn(false);
+  plat::CSemaphore woke(0, 2);
+  waiters.clear();
+  for (int i = 0; i < 2; ++i) {
+    waiters.emplace_back([&] {
+      turn.Wait();
+      woke.Release();
+    });
+  }
+  turn.Set();
+  ASSERT_TRUE(woke.WaitFor(kLongWait));
+  EXPECT_FALSE(turn.WaitFor(0));  // taken by the one waiter it released
+  EXPECT_FALSE(woke.WaitFor(0));  // the other still waits
+  turn.Set();
+  for (std::thread& waiter : waiters) waiter.join();
+  EXPECT_TRUE(woke.WaitFor(0));
 }
 
 TEST(SemaphoreTest, CountsUpToItsMaximum) {
@@ -79,11 +100,16 @@ TEST(PeriodicTimerTest, CallsUntilStoppedAndNeverAfter) {
 TEST(PeriodicTimerTest, CanStopItselfFromItsCallbackAndStartAgain) {
   plat::CPeriodicTimer timer;
   plat::CEvent stopped(true);
+  bool restartedInside = true;
   ASSERT_TRUE(timer.Start(1, [&] {
     timer.Stop();
+    // Refused: this thread still runs the callback it would replace.
+    restartedInside = timer.Start(1, [] {});
     stopped.Set();
   }));
   ASSERT_TRUE(stopped.WaitFor(kLongWait));
+  EXPECT_FALSE(restartedInside);
+  EXPECT_FALSE(timer.IsRunning());
   plat::CEvent again(true);
   ASSERT_TRUE(timer.Start(1, [&] { again.Set(); }));
   EXPECT_TRUE(again.WaitFor(kLongWait));
