@@ -29,6 +29,20 @@ void StoreLe32(uint8_t* p, uint32_t v) {
 // Minus INT_MIN has no int; such a header is cut to the largest length.
 int StoredLength(int32_t header) { return header == INT_MIN ? INT_MAX : (header < 0 ? -header : header); }
 
+// Copies `count` bytes from window position `source` to `out` and to the
+// window at `write` (the two may overlap: a match repeats its own output).
+// Returns the source position after the copy; `write` advances in place.
+inline int CopyFromWindow(uint8_t* window, int source, int& write, uint8_t* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint8_t b = window[source];
+    window[write] = b;
+    out[i] = b;
+    source = (source + 1) & kWindowMask;
+    write = (write + 1) & kWindowMask;
+  }
+  return source;
+}
+
 }  // namespace
 
 CLzssCodec::~CLzssCodec() { Release(); }
@@ -156,16 +170,9 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
   int produced = 0;
   if (m_copyLeft > 0) {
     const int n = std::min(m_copyLeft, count);
-    int s = m_copySource;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t b = window[s];
-      window[w] = b;
-      out[produced++] = b;
-      s = (s + 1) & kWindowMask;
-      w = (w + 1) & kWindowMask;
-    }
+    m_copySource = CopyFromWindow(window, m_copySource, w, out, n);
+    produced = n;
     m_copyLeft -= n;
-    m_copySource = s;
   }
   while (produced < count && !m_ended && !m_truncated) {
     if (m_bitCount < kLongestToken) TopUp(kLongestToken);
@@ -198,13 +205,8 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
     }
     const int length = int(TakeBits(4)) + 2;
     const int n = std::min(length, count - produced);
-    for (int i = 0; i < n; ++i) {
-      const uint8_t b = window[s];
-      window[w] = b;
-      out[produced++] = b;
-      s = (s + 1) & kWindowMask;
-      w = (w + 1) & kWindowMask;
-    }
+    s = CopyFromWindow(window, s, w, out + produced, n);
+    produced += n;
     if (n < length) {
       m_copyLeft = length - n;
       m_copySource = s;
