@@ -165,38 +165,42 @@ const char* ExpectedAt(int argument, std::index_sequence<I...>) {
   return expected;
 }
 
-template <typename F>
-struct Routine;
-
+// A routine's argument checks and its call: `invoke` makes the call with the
+// arguments read from the stack, and the result (if any) is pushed.
 template <typename R, typename... A>
-struct Routine<R (*)(CScriptManager&, A...)> {
+struct RoutineFrame {
   using Args = std::index_sequence_for<A...>;
   static int Mismatch(lua_State* L) { return FirstMismatch<A...>(L, Args{}); }
   static const char* Expected(int argument) { return ExpectedAt<A...>(argument, Args{}); }
-  template <auto F, size_t... I>
-  static int Call(lua_State* L, std::index_sequence<I...>) {
+  template <typename Invoke>
+  static int Finish(lua_State* L, Invoke invoke) {
     if constexpr (std::is_void_v<R>) {
-      F(ManagerOf(L), Arg<A>::Get(L, static_cast<int>(I) + 1)...);
+      invoke();
       return 0;
     } else {
-      return Push(L, F(ManagerOf(L), Arg<A>::Get(L, static_cast<int>(I) + 1)...));
+      return Push(L, invoke());
     }
   }
 };
 
+template <typename F>
+struct Routine;
+
+// A routine that takes the manager first gets it from the binding's upvalue.
 template <typename R, typename... A>
-struct Routine<R (*)(A...)> {
-  using Args = std::index_sequence_for<A...>;
-  static int Mismatch(lua_State* L) { return FirstMismatch<A...>(L, Args{}); }
-  static const char* Expected(int argument) { return ExpectedAt<A...>(argument, Args{}); }
+struct Routine<R (*)(CScriptManager&, A...)> : RoutineFrame<R, A...> {
   template <auto F, size_t... I>
   static int Call(lua_State* L, std::index_sequence<I...>) {
-    if constexpr (std::is_void_v<R>) {
-      F(Arg<A>::Get(L, static_cast<int>(I) + 1)...);
-      return 0;
-    } else {
-      return Push(L, F(Arg<A>::Get(L, static_cast<int>(I) + 1)...));
-    }
+    return RoutineFrame<R, A...>::Finish(
+        L, [L] { return F(ManagerOf(L), Arg<A>::Get(L, static_cast<int>(I) + 1)...); });
+  }
+};
+
+template <typename R, typename... A>
+struct Routine<R (*)(A...)> : RoutineFrame<R, A...> {
+  template <auto F, size_t... I>
+  static int Call(lua_State* L, std::index_sequence<I...>) {
+    return RoutineFrame<R, A...>::Finish(L, [L] { return F(Arg<A>::Get(L, static_cast<int>(I) + 1)...); });
   }
 };
 
