@@ -10,6 +10,7 @@
 #include "platform/system/Profile.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
+#include "platform/text/CodePage.h"
 #include "save/PrintManager.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -131,6 +132,9 @@ void CCore::ReadStartOptions() {
     }
   }
   m_fileManager.SetLanguage(m_language);
+  // Lead bytes and line breaking follow the game's code page, as they would
+  // on a system set up for its language.
+  plat::SetProcessCodePage(m_codePage);
 
   // dataset 0, 1, 2 is low, medium, high quality (1 to 3); a missing key is
   // low, and values beyond the three are held to the nearest quality.

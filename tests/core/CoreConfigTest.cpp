@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
+#include "platform/text/CodePage.h"
 
 namespace coretest {
 namespace {
@@ -103,7 +104,9 @@ TEST_F(CoreConfigTest, LanguageCodesIgnoreCaseAndUnknownOnesKeepTheCodePage) {
     EXPECT_EQ(core.GetLanguage(), c.language) << c.loc;
     EXPECT_EQ(core.GetCodePage(), c.codePage) << c.loc;
     EXPECT_EQ(core.GetCharSet(), c.charSet) << c.loc;
+    EXPECT_EQ(plat::ProcessCodePage().Number(), c.codePage) << c.loc;
   }
+  plat::SetProcessCodePage(1252);
 }
 
 TEST_F(CoreConfigTest, MemoVarsReadAndWriteAnySection) {
