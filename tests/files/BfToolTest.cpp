@@ -1,33 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sys/wait.h>
 #include <random>
 #include <string>
 
 #include "files/BigFile.h"
 #include "files/BigFileWriter.h"
 #include "tests/files/RawArchive.h"
+#include "tests/files/RunTool.h"
 #include "tests/files/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a tool and gives its exit code; the standard output goes to `out`.
 int BfTool(const std::string& arguments, std::string* out = nullptr) {
-  const std::string command = std::string(ENGINE_TOOLS_DIR) + "/bftool " + arguments + " 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  const int status = pclose(pipe);
-  if (out) *out = text;
-  return WEXITSTATUS(status);
+  return RunTool("bftool " + arguments, out);
 }
 
 std::string Slurp(const fs::path& path) {
@@ -100,7 +91,6 @@ TEST_F(BfToolTest, ReadsAnArchiveWrittenByAnotherProgram) {
 }
 
 TEST_F(BfToolTest, ReportsErrorsWithAnExitCode) {
-  EXPECT_EQ(BfTool("--help"), 0);
   EXPECT_EQ(BfTool("list"), 2);
   EXPECT_EQ(BfTool("extract " + (dir / "missing.bf").string() + " nope " + (dir / "x").string()), 1);
 }
@@ -128,3 +118,14 @@ TEST(BigFileWriter, RefusesNamesTheReaderCouldNotServe) {
 }
 
 }  // namespace
+
+// Every tool answers --help with its usage on the standard output and exit
+// code 0, and a call without arguments with exit code 2.
+TEST(Tools, HelpAndMissingArguments) {
+  for (const char* tool : {"bftool", "mklist", "mktext"}) {
+    std::string usage;
+    EXPECT_EQ(RunTool(std::string(tool) + " --help", &usage), 0) << tool;
+    EXPECT_EQ(usage.rfind(std::string("usage: ") + tool, 0), 0u) << tool << ": " << usage;
+    EXPECT_EQ(RunTool(tool), 2) << tool;
+  }
+}

@@ -327,6 +327,12 @@ TEST_F(BigFileTest, TruncatedCompressedEntryReportsTheShortfall) {
   EXPECT_LT(done, 5000);
   EXPECT_EQ(out.substr(0, size_t(done)), text.substr(0, size_t(done)));
   EXPECT_EQ(reader.Tell(h), done);
+
+  // A seek past the cut stops where the coded data ends, and says so.
+  ASSERT_EQ(reader.Seek(h, 0, 0), 1);
+  EXPECT_EQ(reader.Seek(h, 4999, 0), 0);
+  EXPECT_EQ(reader.GetLastError(), kBigFileStreamError);
+  EXPECT_EQ(reader.Tell(h), done);
 }
 
 TEST_F(BigFileTest, TwoThreadsReadEntriesOfOneReader) {

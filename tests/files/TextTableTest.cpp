@@ -1,7 +1,6 @@
 #include "files/TextTable.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
 #include "files/TextTableWriter.h"
+#include "tests/files/RunTool.h"
 #include "tests/files/TempDir.h"
 
 namespace {
@@ -147,11 +147,6 @@ TEST(TextTableWriter, EncodesIntoACodePage) {
   EXPECT_FALSE(bad.GetError().empty());
   ASSERT_TRUE(bad.ParseSource("2\t\xE6\x97\xA5\n"));
   EXPECT_FALSE(bad.ConvertFromUtf8("CP1252")) << "a character the code page lacks";
-}
-
-int RunTool(const std::string& command) {
-  const int status = std::system((std::string(ENGINE_TOOLS_DIR) + "/" + command + " 2>/dev/null").c_str());
-  return WEXITSTATUS(status);
 }
 
 TEST(TextTools, BuildTablesAndListFiles) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+// Runs one of the tools with its arguments and gives its exit code; the
+// standard output goes to `out` and the error output is dropped.
+inline int RunTool(const std::string& commandLine, std::string* out = nullptr) {
+  const std::string command = std::string(ENGINE_TOOLS_DIR) + "/" + commandLine + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  const int status = pclose(pipe);
+  if (out) *out = text;
+  return WEXITSTATUS(status);
+}
