@@ -26,8 +26,14 @@ void CallErrorMessageHandler(lua_State* L, const char* message) {
 
 }  // namespace
 
+// error() without a message stays silent, as it did in 4.0; a value that is
+// no text (4.0's error refused one) is reported by its type.
 int ReportScriptError(lua_State* L) {
-  if (const char* message = lua_tostring(L, 1)) {
+  const char* message = lua_tostring(L, 1);
+  if (message == nullptr && !lua_isnoneornil(L, 1)) {
+    message = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  if (message != nullptr) {
     LogScriptError(message);
     CallErrorMessageHandler(L, message);
   }

@@ -111,7 +111,9 @@ TEST_F(ScriptManagerTest, ScriptErrorsOfEveryKindLeaveTheStateUsable) {
       "GetTime(1)",                                             // a binding's argument check
   };
   for (const char* code : failures) {
+    CLogCapture::Clear();
     EXPECT_NE(manager.DoString(code), 0) << code;
+    EXPECT_TRUE(CLogCapture::Contains("\n/** LUA ERROR\n")) << code;
     EXPECT_EQ(lua_gettop(manager.GetState()), 0) << code;
     EXPECT_EQ(Eval("r = 1 + 1"), "2") << code;
   }
