@@ -20,16 +20,8 @@ set_target_properties(Xvid::xvidcore PROPERTIES
   IMPORTED_LOCATION ${XVIDCORE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${XVIDCORE_INCLUDE_DIR})
 
-find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)
-find_library(TOLUA_LIBRARY NAMES tolua++5.1 tolua++ REQUIRED)
-add_library(Tolua::tolua UNKNOWN IMPORTED)
-set_target_properties(Tolua::tolua PROPERTIES
-  IMPORTED_LOCATION ${TOLUA_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${TOLUA_INCLUDE_DIR}
-  INTERFACE_LINK_LIBRARIES PkgConfig::LUA)
-
 # What any part of the engine may link; kept in one list so that the engine
 # library, the tools and the tests agree.
 set(ENGINE_EXTERNAL_LIBS
   PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::VORBISFILE PkgConfig::LUA
-  Tolua::tolua Xvid::xvidcore JPEG::JPEG ZLIB::ZLIB Threads::Threads)
+  Xvid::xvidcore JPEG::JPEG ZLIB::ZLIB Threads::Threads)

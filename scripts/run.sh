@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and starts the engine on its bundled sample game.
+# Installs, builds and starts the engine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
