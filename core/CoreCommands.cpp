@@ -20,6 +20,14 @@ int IntegerArgument(const std::string& text) {
   return value;
 }
 
+// A module handle is the whole text or nothing: a text with anything after
+// the digits, or too large for 64 bits, names no module.
+bool ParseHandle(const std::string& text, uint64_t& handle) {
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, handle);
+  return error == std::errc{} && stop == end;
+}
+
 }  // namespace
 
 bool CCore::Queue(int code, std::vector<std::string> arguments) {
@@ -115,7 +123,7 @@ bool CCore::RunCommand(const CCoreCommand& command) {
 
 void CCore::StartModule(const std::string& handleText) {
   uint64_t handle = 0;
-  std::from_chars(handleText.data(), handleText.data() + handleText.size(), handle);
+  if (!ParseHandle(handleText, handle)) return;
   const auto queued = m_queuedModules.find(handle);
   if (queued == m_queuedModules.end()) return;
   CScriptObject* module = queued->second;

@@ -129,6 +129,9 @@ class CCore {
   // runs; a video that starts ends the pass and the rest waits for the next frame.
   void RunCommands();
   size_t GetQueuedCommandCount() const { return m_commands.size() - m_resumeIndex; }
+  // Where the handles of queued modules continue counting, so that a test
+  // reaches handles that need all 64 bits.
+  void SetNextModuleHandleForTests(uint64_t handle) { m_nextModuleHandle = handle; }
 
   // ---- Modules ----
   CScriptObject* GetRunningModule() const { return m_module; }
@@ -289,10 +292,14 @@ class CCore {
   bool m_previousRightButton = false;
   bool m_previousMiddleButton = false;
 
+ protected:
+  // Appends one command. A game core may queue codes and argument lists of
+  // its own: unknown codes are skipped and missing arguments read as empty.
+  bool Queue(int code, std::vector<std::string> arguments = {});
+
  private:
   using LevelMap = std::map<std::string, std::unique_ptr<CLevel>>;
 
-  bool Queue(int code, std::vector<std::string> arguments = {});
   // Runs one command; false when the pass must end (a video started).
   bool RunCommand(const CCoreCommand& command);
   void StartModule(const std::string& handle);

@@ -139,6 +139,136 @@ TEST_F(CoreCommandTest, StoppingTheLastModuleRebuildsTheLevelFromTheScriptGlobal
   EXPECT_FALSE(Core().IsRestoreWarpStatePending());
 }
 
+TEST_F(CoreCommandTest, ModuleHandlesThatNeedAll64BitsSurviveTheQueue) {
+  constexpr uint64_t k32 = uint64_t{1} << 32;
+  const struct {
+    uint64_t first;
+    const char* why;
+  } cases[] = {
+      {k32 - 1, "the largest 32-bit handle"},
+      {k32, "cut to 32 bits it would be 0"},
+      {k32 + 1, "cut to 32 bits it would name the module of handle 1"},
+      {uint64_t{1} << 63, "the top bit set"},
+      {UINT64_MAX, "the largest handle; the next one wraps to 0"},
+  };
+  for (const auto& c : cases) {
+    MakeCore();
+    Calls().clear();
+    auto* low = new FakeModule("low");
+    Core().QueueStartPuzzle(low);  // handle 1
+    Core().SetNextModuleHandleForTests(c.first);
+    auto* high = new FakeModule("high");
+    Core().QueueStartPuzzle(high);
+    Core().QueueStartPuzzle(new FakeModule("next"));
+    Core().RunCommands();
+    EXPECT_EQ(Calls(), (Strings{"low:init", "high:init", "next:init"})) << c.why;
+    EXPECT_EQ(Core().GetModuleStackSize(), 4u) << c.why << ": low and high wait under next";
+    Core().StopPuzzle();
+    Core().RunCommands();
+    EXPECT_EQ(Core().GetRunningModule(), high) << c.why;
+  }
+}
+
+TEST_F(CoreCommandTest, AStartCommandThatNamesNoQueuedModuleStartsNone) {
+  // The module waits under handle 0, the value a careless parse gives a bad text.
+  const struct {
+    Strings arguments;
+    const char* why;
+  } cases[] = {
+      {{}, "no argument at all"},
+      {{""}, "an empty text"},
+      {{"0x"}, "characters after the digits"},
+      {{" 0"}, "a space before the digits"},
+      {{"-0"}, "a sign"},
+      {{"4294967296"}, "2^32, 0 when cut to 32 bits"},
+      {{"18446744073709551616"}, "2^64, too large for 64 bits"},
+  };
+  for (const auto& c : cases) {
+    MakeCore();
+    Calls().clear();
+    Core().SetNextModuleHandleForTests(0);
+    Core().Queue(CCoreCommand::kStartModule, c.arguments);
+    // The video ends the pass before the module's own command runs.
+    Core().QueuePlayVideo("a.zvf", 0, 0, 320, 200, "");
+    auto* module = new FakeModule("m");
+    Core().QueueStartPuzzle(module);
+    Core().RunCommands();
+    EXPECT_EQ(Core().GetRunningModule(), nullptr) << c.why;
+    EXPECT_EQ(Core().GetQueuedCommandCount(), 1u) << c.why;
+    Core().RunCommands();
+    EXPECT_EQ(Core().GetRunningModule(), module) << c.why << ": its own command still starts it";
+  }
+}
+
+// Levels, the current one and the pending switch, in one line.
+std::string DescribeLevels(TestCore& core) {
+  std::string text = std::to_string(core.GetLevelCount()) + " levels";
+  if (core.IsLevelCurrent()) text += ", current " + std::string(core.GetCurLevelName());
+  if (core.IsSwitchPending()) {
+    text += ", switch to '" + core.GetPendingDecor() + "' '" + core.GetPendingScene() + "' '" +
+            core.GetPendingView() + "'";
+  }
+  return text;
+}
+
+TEST_F(CoreCommandTest, CommandsGivenTooFewArgumentsReadTheMissingOnesAsEmpty) {
+  using Setup = void (*)(TestCore&);
+  const Setup nothing = [](TestCore&) {};
+  const Setup levelA = [](TestCore& core) {
+    core.QueueLoadLevel("a.lvl");
+    core.QueueSetStateLevel("a", "d", "s", "v");
+    core.RunCommands();
+    core.MainLoop();  // performs the switch
+  };
+  const Setup subtitlesOn = [](TestCore& core) {
+    auto* main = new FakeInterface("main");
+    main->subtitles = true;
+    core.SetMainInterface(main);
+  };
+  const struct {
+    const char* why;
+    Setup setup;
+    int code;
+    Strings arguments;
+    Strings calls;
+    const char* logged;  // empty: nothing
+    const char* levels;
+  } cases[] = {
+      {"a video with no argument: no name, no size", nothing, CCoreCommand::kPlayVideo, {},
+       {"core:videoStart", "video:open  0x0", "video:play"}, "", "0 levels"},
+      {"a video without its subtitle file loads none", subtitlesOn, CCoreCommand::kPlayVideo,
+       {"a.zvf", "1", "2", "320", "200"},
+       {"core:videoStart", "main:stopDialogue", "video:open A.ZVF 320x200", "video:play"}, "",
+       "0 levels"},
+      {"a load without a file", nothing, CCoreCommand::kLoadLevel, {}, {},
+       "Erreur( CCore \\ LoadLevel ) : Erreur lecture level . !", "0 levels"},
+      {"a selection without a level", levelA, CCoreCommand::kSelectLevel, {}, {},
+       "Erreur( CCore \\ SetCurLevel ) : Erreur Level  introuvable !", "1 levels, current a"},
+      {"a selection of the level alone", levelA, CCoreCommand::kSelectLevel, {"a"}, {}, "",
+       "1 levels, current a, switch to '' '' ''"},
+      {"a selection of level and decor", levelA, CCoreCommand::kSelectLevel, {"a", "hall"}, {},
+       "", "1 levels, current a, switch to 'hall' '' ''"},
+      {"a destruction without a name", levelA, CCoreCommand::kDestroyLevel, {}, {},
+       "Erreur( CCore \\ DestroyLevel ) : Erreur handle curseur invalide !", "1 levels, current a"},
+  };
+  for (const auto& c : cases) {
+    MakeCore();
+    c.setup(Core());
+    Calls().clear();
+    LogLines().clear();
+    Core().Queue(c.code, c.arguments);
+    Core().RunCommands();
+    EXPECT_EQ(Calls(), c.calls) << c.why;
+    if (*c.logged != '\0') {
+      EXPECT_TRUE(Logged(c.logged)) << c.why;
+    } else {
+      EXPECT_TRUE(LogLines().empty()) << c.why << ": logged " << LogLines().front();
+    }
+    EXPECT_EQ(DescribeLevels(Core()), c.levels) << c.why;
+    EXPECT_EQ(Core().GetQueuedCommandCount(), 0u) << c.why;
+  }
+}
+
 TEST_F(CoreCommandTest, ANullModuleQueuesNothing) {
   EXPECT_FALSE(Core().QueueStartPuzzle(nullptr));
   EXPECT_EQ(Core().GetQueuedCommandCount(), 0u);

@@ -264,9 +264,11 @@ class FakeTransition : public CTransition {
   int m_type;
 };
 
-// A game core that makes transitions and records the video hooks.
+// A game core that makes transitions, records the video hooks and queues
+// commands of any shape.
 class TestCore : public CCore {
  public:
+  using CCore::Queue;  // commands shaped by hand, as a game core may queue them
   ~TestCore() override { delete m_lastTransition; }
   CTransition* CreateTransition(int type) override {
     delete m_lastTransition;

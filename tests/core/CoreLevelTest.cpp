@@ -189,6 +189,45 @@ TEST_F(CoreLevelTest, TheZoneSequenceTurnsSwitchesPlaysAndWaitsForTheMovie) {
   EXPECT_GE(frames, 6);
 }
 
+TEST_F(CoreLevelTest, TheZoneSequenceWithoutASceneTurnsNothingAndGoesOn) {
+  const struct {
+    const char* why;
+    void (*lose)(FakeLevel&);  // null: no level at all
+    bool reported;              // the missing scene is logged
+  } cases[] = {
+      {"no level is current", nullptr, false},
+      {"the level is not active", [](FakeLevel& level) { level.active = false; }, false},
+      {"the level has no decor", [](FakeLevel& level) { level.hasDecor = false; }, false},
+      {"the decor is not active", [](FakeLevel& level) { level.decor.active = false; }, true},
+      {"the decor has no scene", [](FakeLevel& level) { level.decor.hasScene = false; }, true},
+  };
+  for (const auto& c : cases) {
+    MakeCore();
+    if (c.lose != nullptr) {
+      LoadAndSelect({"a"});
+      Core().MainLoop();  // the switch
+      Level("a")->decor.scene.stable = false;  // a scene, were it found, would hold the sequence
+      c.lose(*Level("a"));
+    }
+    Calls().clear();
+    LogLines().clear();
+    Core().StartZoneGoto("d2", "s2", "v2", "door.zvf", "toDoor");
+    // Turn, no view to wait for, switch request, the switch's own frame,
+    // movie queued, movie playing.
+    for (int frame = 0; frame < 6; ++frame) RunFrame();
+    EXPECT_TRUE(Core().IsVideoPlaying()) << c.why;
+    EXPECT_TRUE(Core().IsZoneGotoRunning()) << c.why << ": waits for the movie";
+    Core().QueueVideoEnd();
+    for (int frame = 0; frame < 3 && Core().IsZoneGotoRunning(); ++frame) RunFrame();
+    EXPECT_FALSE(Core().IsZoneGotoRunning()) << c.why;
+    for (const std::string& call : Calls()) {
+      EXPECT_EQ(call.find(":turn"), std::string::npos) << c.why;
+    }
+    EXPECT_EQ(Core().GetPendingDecor(), "d2") << c.why;
+    EXPECT_EQ(Logged("GetCurScenePtr"), c.reported) << c.why;
+  }
+}
+
 TEST_F(CoreLevelTest, TransitionsComeFromTheGameAndEndThroughIt) {
   EXPECT_FALSE(Core().IsTransitionRunning());
   Core().StartTransition(25);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +102,43 @@ TEST_F(LogTest, DebuggerCopyComesWithItsOwnNewline) {
   LogMessage("abc");
   LogMessage("%d\n", 12);
   EXPECT_EQ(g_captured, (std::vector<std::string>{"abc", "\n", "12\n"}));
+}
+
+TEST_F(LogTest, MessagesOfAnyLengthAreWrittenWhole) {
+  const std::string half(40000, 'h');
+  const struct {
+    const char* why;
+    std::function<void()> log;
+    std::string text;
+  } cases[] = {
+      {"65,535 characters", [] { LogMessage("%s", std::string(65535, 'a').c_str()); },
+       std::string(65535, 'a')},
+      {"65,536 characters", [] { LogMessage("%s", std::string(65536, 'b').c_str()); },
+       std::string(65536, 'b')},
+      {"65,537 characters", [] { LogMessage("%s", std::string(65537, 'c').c_str()); },
+       std::string(65537, 'c')},
+      {"200,000 characters with their own newline",
+       [] { LogMessage("%s\n", std::string(199999, 'd').c_str()); }, std::string(199999, 'd') + "\n"},
+      {"a field width of 70,000", [] { LogMessage("%*d", 70000, 7); }, std::string(69999, ' ') + "7"},
+      {"two pieces that fit only together", [&half] { LogMessage("%s|%s", half.c_str(), half.c_str()); },
+       half + "|" + half},
+  };
+  CLog::SetEnabled(true);
+  for (const auto& c : cases) {
+    CLog::Open(m_path.c_str(), true, true);
+    const std::string banner = ReadFile(m_path);
+    g_captured.clear();
+    c.log();
+    // Sizes first and a plain comparison after: a failure prints no 200 KB texts.
+    const bool newline = c.text.ends_with('\n');
+    const std::string file = ReadFile(m_path);
+    const std::string wanted = banner + c.text + (newline ? "" : "\n");
+    EXPECT_EQ(file.size(), wanted.size()) << c.why;
+    EXPECT_TRUE(file == wanted) << c.why;
+    ASSERT_EQ(g_captured.size(), newline ? 1u : 2u) << c.why;
+    EXPECT_EQ(g_captured[0].size(), c.text.size()) << c.why;
+    EXPECT_TRUE(g_captured[0] == c.text) << c.why;
+  }
 }
 
 TEST(TraceTest, CutsTextsTo511CharactersAndFallsBackToTheDebugger) {
