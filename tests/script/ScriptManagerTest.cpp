@@ -37,6 +37,10 @@ TEST_F(ScriptManagerTest, RootScriptRunsAtCreateAndItsFailureIsReported) {
     EXPECT_FALSE(manager.Create(f.name)) << f.name;
     EXPECT_TRUE(CLogCapture::Contains(f.name)) << f.name;
     EXPECT_TRUE(CLogCapture::Contains("Erreur ( CScriptManager \\ Create ) : Création de table de script impossible !"));
+    // The state stays open: text runs and scripts load and update.
+    EXPECT_EQ(Eval("r = 1 + 1"), "2") << f.name;
+    const int handle = Load("AFTER.SCP", "AFTER = {} function AFTER.Update() return 1 end");
+    EXPECT_TRUE(manager.ScriptUpdate(handle, 0)) << f.name;
   }
 }
 
@@ -51,6 +55,33 @@ TEST_F(ScriptManagerTest, ReInitRunsTheRootScriptWithoutItsLastByte) {
   host.files["G.scp"] = "x = (";
   EXPECT_FALSE(manager.ReInit());
   EXPECT_TRUE(CLogCapture::Contains("CScriptManager::ReInit() : erreur lors de l'exécution de G.scp"));
+}
+
+TEST_F(ScriptManagerTest, AReInitThatFailsKeepsTheStateAndItsScripts) {
+  host.files["G.scp"] = "runs = (runs or 0) + 1\n";
+  ASSERT_TRUE(manager.Create("G.scp"));
+  const int handle = Load("U.SCP", "U = {} function U.Update(t) last = t return 1 end");
+  const struct {
+    const char* why;
+    const char* root;  // null: no such file
+  } failures[] = {{"empty root file", ""}, {"missing root file", nullptr}};
+  for (const auto& f : failures) {
+    if (f.root != nullptr) {
+      host.files["G.scp"] = f.root;
+    } else {
+      host.files.erase("G.scp");
+    }
+    CLogCapture::Clear();
+    EXPECT_FALSE(manager.ReInit()) << f.why;
+    if (f.root != nullptr) {
+      EXPECT_TRUE(CLogCapture::Contains("CScriptManager::ReInit() : erreur lors de l'exécution de G.scp")) << f.why;
+    }
+    EXPECT_TRUE(manager.ScriptUpdate(handle, 7)) << f.why;
+    EXPECT_EQ(Eval("r = last + runs"), "8") << f.why << ": the first run's globals stay";
+  }
+  host.files["G.scp"] = "runs = runs + 1\n";
+  EXPECT_TRUE(manager.ReInit()) << "a mended root file runs again";
+  EXPECT_EQ(Eval("r = runs"), "2");
 }
 
 TEST_F(ScriptManagerTest, CreateScriptRefusesATakenHandleAndAClosedState) {
