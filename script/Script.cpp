@@ -38,6 +38,11 @@ bool ConvertsToZero(lua_State* L, int index) {
 
 void PushFlag(lua_State* L, bool flag) { lua_pushnumber(L, flag ? 1 : 0); }
 
+void PushGlobalTable(lua_State* L, const std::string& name) {
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
 CScript::CScript(CScriptManager& manager) : m_manager(manager) {}
@@ -71,10 +76,16 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
   if (!script) return false;
   m_path = script->path;
   lua_State* L = m_manager.GetState();
-  if (RunScriptText(L, script->bytes, "@" + m_path) != 0) return false;
+  return CatchScriptPanic(false, [&] {
+    if (RunScriptText(L, script->bytes, "@" + m_path) != 0) return false;
+    ReadHandlerFlags(L, tableName);
+    m_tableName = tableName;
+    return true;
+  });
+}
 
-  m_tableName = tableName;
-  PushTable();
+void CScript::ReadHandlerFlags(lua_State* L, const std::string& tableName) {
+  PushGlobalTable(L, tableName);
   for (int i = 0; i < static_cast<int>(Handler::Count); ++i) {
     if (lua_istable(L, -1)) {
       lua_pushstring(L, kHandlerNames[i]);
@@ -86,28 +97,25 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
     }
   }
   lua_pop(L, 1);
-  return true;
 }
 
-void CScript::PushTable() const {
-  lua_State* L = m_manager.GetState();
-  lua_pushlstring(L, m_tableName.data(), m_tableName.size());
-  lua_rawget(L, LUA_GLOBALSINDEX);
-}
+void CScript::PushTable() const { PushGlobalTable(m_manager.GetState(), m_tableName); }
 
 bool CScript::RunTableFunction(const char* name) {
   const CRunning running(*this);
   const std::string text = m_tableName + "." + name + "()";
-  return RunScriptText(m_manager.GetState(), text, text) == 0;
+  return CatchScriptPanic(false, [&] { return RunScriptText(m_manager.GetState(), text, text) == 0; });
 }
 
 bool CScript::Initialize() {
   lua_State* L = m_manager.GetState();
   const int top = lua_gettop(L);
-  lua_pushcfunction(L, SetThisField);
-  lua_pushlstring(L, m_tableName.data(), m_tableName.size());
-  PushScriptObject(L, ScriptType::Script, this);
-  const bool thisSet = CallScript(L, 2, 0) == 0;
+  const bool thisSet = CatchScriptPanic(false, [&] {
+    lua_pushcfunction(L, SetThisField);
+    lua_pushlstring(L, m_tableName.data(), m_tableName.size());
+    PushScriptObject(L, ScriptType::Script, this);
+    return CallScript(L, 2, 0) == 0;
+  });
   lua_settop(L, top);
   if (!thisSet) {
     ReportUnrecoverable(L);
@@ -120,21 +128,25 @@ bool CScript::Initialize() {
 
 bool CScript::UnInitialize() { return RunTableFunction("UnInitialize"); }
 
+// An error outside the protected call (pushing the arguments) counts as a
+// failed call.
 CScript::Outcome CScript::Call(const char* name, int resultCount, const std::function<int()>& pushArguments) {
   lua_State* L = m_manager.GetState();
-  lua_checkstack(L, 16);
-  PushTable();
-  if (lua_istable(L, -1)) {
-    lua_pushstring(L, name);
-    lua_rawget(L, -2);
-  } else {
-    lua_pushnil(L);
-  }
-  lua_remove(L, -2);
-  if (!lua_isfunction(L, -1)) return Outcome::NotAFunction;
-  const CRunning running(*this);
-  const int argCount = pushArguments();
-  return CallScript(L, argCount, resultCount) == 0 ? Outcome::Done : Outcome::Failed;
+  return CatchScriptPanic(Outcome::Failed, [&] {
+    lua_checkstack(L, 16);
+    PushTable();
+    if (lua_istable(L, -1)) {
+      lua_pushstring(L, name);
+      lua_rawget(L, -2);
+    } else {
+      lua_pushnil(L);
+    }
+    lua_remove(L, -2);
+    if (!lua_isfunction(L, -1)) return Outcome::NotAFunction;
+    const CRunning running(*this);
+    const int argCount = pushArguments();
+    return CallScript(L, argCount, resultCount) == 0 ? Outcome::Done : Outcome::Failed;
+  });
 }
 
 void CScript::LogFailure(const char* call) const {

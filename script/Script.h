@@ -59,6 +59,8 @@ class CScript {
   // Done the `resultCount` results are on the stack above `base`.
   Outcome Call(const char* name, int resultCount, const std::function<int()>& pushArguments);
   bool RunTableFunction(const char* name);
+  // The presence flags, read once right after the file ran.
+  void ReadHandlerFlags(lua_State* L, const std::string& tableName);
   void LogFailure(const char* call) const;
   // Pushes the script's table, or nil when the global is missing.
   void PushTable() const;

@@ -34,6 +34,22 @@ bool CScriptManager::Create(const char* rootScript) {
   Close();
   m_state = luaL_newstate();
   if (m_state == nullptr) return false;
+  ThrowOnUnprotectedError(m_state);
+  const bool opened = CatchScriptPanic(false, [this] {
+    OpenLibraries();
+    return true;
+  });
+  // A state that lacks part of its libraries or of the script API is not kept.
+  if (!opened) {
+    Close();
+    return false;
+  }
+  if (rootScript == nullptr) return true;
+  m_rootScript = rootScript;
+  return RunRootScript("Create", false);
+}
+
+void CScriptManager::OpenLibraries() {
   for (const luaL_Reg& library : kLibraries) {
     lua_pushcfunction(m_state, library.func);
     lua_pushstring(m_state, library.name);
@@ -42,9 +58,6 @@ bool CScriptManager::Create(const char* rootScript) {
   OpenLua40Library(m_state);
   RegisterScriptTypes(m_state);
   OpenScriptApi(m_state, *this);
-  if (rootScript == nullptr) return true;
-  m_rootScript = rootScript;
-  return RunRootScript("Create", false);
 }
 
 bool CScriptManager::ReInit() {
@@ -60,7 +73,7 @@ bool CScriptManager::RunRootScript(const char* caller, bool dropLastByte) {
   int status = -1;
   if (file && !file->bytes.empty()) {
     if (dropLastByte) file->bytes.pop_back();
-    status = RunScriptText(m_state, file->bytes, "@" + file->path);
+    status = CatchScriptPanic(-1, [&] { return RunScriptText(m_state, file->bytes, "@" + file->path); });
   }
   if (status == 0) return true;
   if (dropLastByte) {
@@ -81,7 +94,7 @@ void CScriptManager::Close() {
   }
   m_retired.clear();
   if (m_state != nullptr) {
-    CloseScriptApi(m_state);
+    CatchScriptPanic([this] { CloseScriptApi(m_state); });
     lua_close(m_state);
     m_state = nullptr;
   }
@@ -227,41 +240,40 @@ void CScriptManager::DispatchEvents() {
 bool CScriptManager::Notify(int handle, const char* function, const char* format, ...) {
   CScript* script = FindScript(handle, "Notify");
   if (script == nullptr || m_state == nullptr) return false;
-  lua_pushlstring(m_state, script->GetTableName().data(), script->GetTableName().size());
-  lua_rawget(m_state, LUA_GLOBALSINDEX);
   va_list args;
   va_start(args, format);
-  const bool result = CallFunction(script->GetTableName().c_str(), false, function, format, args);
+  const bool result = CallFunction(script->GetTableName().c_str(), function, format, args);
   va_end(args);
   return result;
 }
 
 bool CScriptManager::Notify(const char* function, const char* format, ...) {
   if (m_state == nullptr) return false;
-  lua_pushvalue(m_state, LUA_GLOBALSINDEX);
   va_list args;
   va_start(args, format);
-  const bool result = CallFunction(function, true, function, format, args);
+  const bool result = CallFunction(nullptr, function, format, args);
   va_end(args);
   return result;
 }
 
-// Calls the field `function` of the table on the top of the stack.
-bool CScriptManager::CallFunction(const char* errorSubject, bool isGlobal, const char* function, const char* format,
-                                  va_list args) {
-  lua_State* L = m_state;
-  const int top = lua_gettop(L) - 1;
-  if (function == nullptr || !lua_istable(L, -1)) {
-    lua_settop(L, top);
-    return false;
+namespace {
+
+// Calls the function `function` of the global table `table` (a global
+// function when `table` is null) with one argument per format letter and one
+// result. -1 when there is no such function, else the call's status; on 0 the
+// result is on the top of the stack.
+int CallNamedFunction(lua_State* L, const char* table, const char* function, const char* format, va_list args) {
+  if (table != nullptr) {
+    lua_pushstring(L, table);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+  } else {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
   }
+  if (function == nullptr || !lua_istable(L, -1)) return -1;
   lua_pushstring(L, function);
   lua_rawget(L, -2);
   lua_remove(L, -2);
-  if (!lua_isfunction(L, -1)) {
-    lua_settop(L, top);
-    return false;
-  }
+  if (!lua_isfunction(L, -1)) return -1;
   int argCount = 0;
   for (const char* letter = format != nullptr ? format : ""; *letter != '\0'; ++letter) {
     lua_checkstack(L, 2);
@@ -281,16 +293,26 @@ bool CScriptManager::CallFunction(const char* errorSubject, bool isGlobal, const
     }
     ++argCount;
   }
+  return CallScript(L, argCount, 1);
+}
+
+}  // namespace
+
+bool CScriptManager::CallFunction(const char* table, const char* function, const char* format, va_list args) {
+  lua_State* L = m_state;
+  const int top = lua_gettop(L);
+  const int status =
+      CatchScriptPanic(LUA_ERRRUN, [&] { return CallNamedFunction(L, table, function, format, args); });
   bool result = false;
-  if (CallScript(L, argCount, 1) == 0) {
+  if (status == 0) {
     PushAsLua40(L, -1);
     result = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) != 0;
-  } else {
+  } else if (status > 0) {
     ReportUnrecoverable(L);
-    LogMessage(isGlobal ? "Erreur dans CScriptManager::Notify() : l'exécution de la fonction %s a rencontré une erreur !"
-                        : "Erreur dans CScriptManager::Notify() : l'exécution d'une fonction du script %s a rencontré "
-                          "une erreur !",
-               errorSubject);
+    LogMessage(table == nullptr ? "Erreur dans CScriptManager::Notify() : l'exécution de la fonction %s a rencontré une erreur !"
+                                : "Erreur dans CScriptManager::Notify() : l'exécution d'une fonction du script %s a "
+                                  "rencontré une erreur !",
+               table != nullptr ? table : function);
   }
   lua_settop(L, top);
   return result;
@@ -302,27 +324,29 @@ bool CScriptManager::GetValueWithName(const char* name, ScriptValue& value) {
     return false;
   }
   if (m_state == nullptr) return false;
-  lua_pushstring(m_state, name);
-  lua_rawget(m_state, LUA_GLOBALSINDEX);
-  PushAsLua40(m_state, -1);
-  switch (lua_type(m_state, -1)) {
-    case LUA_TNIL:
-      value.type = ScriptValue::Nil;
-      break;
-    case LUA_TNUMBER:
-      value.type = ScriptValue::Number;
-      value.number = static_cast<float>(lua_tonumber(m_state, -1));
-      break;
-    case LUA_TSTRING:
-      value.type = ScriptValue::String;
-      value.text = lua_tostring(m_state, -1);
-      break;
-    default:
-      LogMessage("Erreur ( CScriptManager \\ GetValueWithName ) : Type non supporté par cette fonction !");
-      break;
-  }
-  lua_pop(m_state, 2);
-  return true;
+  return CatchScriptPanic(false, [&] {
+    lua_pushstring(m_state, name);
+    lua_rawget(m_state, LUA_GLOBALSINDEX);
+    PushAsLua40(m_state, -1);
+    switch (lua_type(m_state, -1)) {
+      case LUA_TNIL:
+        value.type = ScriptValue::Nil;
+        break;
+      case LUA_TNUMBER:
+        value.type = ScriptValue::Number;
+        value.number = static_cast<float>(lua_tonumber(m_state, -1));
+        break;
+      case LUA_TSTRING:
+        value.type = ScriptValue::String;
+        value.text = lua_tostring(m_state, -1);
+        break;
+      default:
+        LogMessage("Erreur ( CScriptManager \\ GetValueWithName ) : Type non supporté par cette fonction !");
+        break;
+    }
+    lua_pop(m_state, 2);
+    return true;
+  });
 }
 
 bool CScriptManager::SetValueWithName(const char* name, const ScriptValue& value) {
@@ -331,27 +355,30 @@ bool CScriptManager::SetValueWithName(const char* name, const ScriptValue& value
     return false;
   }
   if (m_state == nullptr) return false;
-  lua_pushstring(m_state, name);
-  switch (value.type) {
-    case ScriptValue::Nil:
-      lua_pushnil(m_state);
-      break;
-    case ScriptValue::Number:
-      lua_pushnumber(m_state, value.number);
-      break;
-    case ScriptValue::String:
-      lua_pushlstring(m_state, value.text.data(), value.text.size());
-      break;
-    default:
-      LogMessage("Erreur ( CScriptManager \\ SetValueWithName ) : Type %d non supporté par cette fonction !", value.type);
-      lua_pop(m_state, 1);
-      return true;
-  }
-  lua_rawset(m_state, LUA_GLOBALSINDEX);
-  return true;
+  return CatchScriptPanic(false, [&] {
+    lua_pushstring(m_state, name);
+    switch (value.type) {
+      case ScriptValue::Nil:
+        lua_pushnil(m_state);
+        break;
+      case ScriptValue::Number:
+        lua_pushnumber(m_state, value.number);
+        break;
+      case ScriptValue::String:
+        lua_pushlstring(m_state, value.text.data(), value.text.size());
+        break;
+      default:
+        LogMessage("Erreur ( CScriptManager \\ SetValueWithName ) : Type %d non supporté par cette fonction !",
+                   value.type);
+        lua_pop(m_state, 1);
+        return true;
+    }
+    lua_rawset(m_state, LUA_GLOBALSINDEX);
+    return true;
+  });
 }
 
 int CScriptManager::DoString(const char* text) {
   if (m_state == nullptr || text == nullptr) return -1;
-  return RunScriptText(m_state, text, text);
+  return CatchScriptPanic(-1, [&] { return RunScriptText(m_state, text, text); });
 }

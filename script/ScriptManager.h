@@ -89,9 +89,11 @@ class CScriptManager {
   CScript* GetScript(int handle) const;
 
  private:
+  void OpenLibraries();
   bool RunRootScript(const char* caller, bool dropLastByte);
-  bool CallFunction(const char* errorSubject, bool isGlobal, const char* function, const char* format,
-                    va_list args);
+  // Calls a function of the global table `table`, or a global function when
+  // `table` is null (Notify).
+  bool CallFunction(const char* table, const char* function, const char* format, va_list args);
   CScript* FindScript(int handle, const char* operation) const;
   void DeleteScript(std::unique_ptr<CScript> script);
   void DeleteRetiredScripts();

@@ -14,17 +14,32 @@ void LogScriptError(const char* message) {
 
 // Hands a text to the script-level `_ERRORMESSAGE`, as 4.0's lua_error did;
 // a failure inside the handler is dropped rather than reported in a loop.
+// Called after a failed call too, outside any protected call, where fetching
+// the handler can fail in its turn.
 void CallErrorMessageHandler(lua_State* L, const char* message) {
-  lua_getfield(L, LUA_GLOBALSINDEX, "_ERRORMESSAGE");
-  if (!lua_isfunction(L, -1)) {
-    lua_pop(L, 1);
-    return;
-  }
-  lua_pushstring(L, message);
-  if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+  CatchScriptPanic([L, message] {
+    lua_getfield(L, LUA_GLOBALSINDEX, "_ERRORMESSAGE");
+    if (!lua_isfunction(L, -1)) {
+      lua_pop(L, 1);
+      return;
+    }
+    lua_pushstring(L, message);
+    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+  });
+}
+
+// Lua's last resort before it ends the process; it must not return. Lua has
+// already cut the stack back to the error value.
+int ThrowScriptPanic(lua_State* L) {
+  const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+  LogScriptError(message != nullptr ? message : "?");
+  lua_settop(L, 0);
+  throw CScriptPanic{};
 }
 
 }  // namespace
+
+void ThrowOnUnprotectedError(lua_State* L) { lua_atpanic(L, ThrowScriptPanic); }
 
 // error() without a message stays silent, as it did in 4.0; a value that is
 // no text (4.0's error refused one) is reported by its type.

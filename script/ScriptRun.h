@@ -12,6 +12,35 @@ struct lua_State;
 // `_ERRORMESSAGE`, and the call returns a non-zero status. Lua 5.1 ends the
 // process on an unprotected error, so nothing here ever uses lua_call.
 
+// What the engine does with the state outside lua_pcall (pushing values,
+// reading globals) can still raise an error, an allocation failing above
+// all, and Lua 5.1 then ends the process. The state's panic handler
+// (ThrowOnUnprotectedError) logs such an error as a script error, empties the
+// stack and throws this instead; every place where the engine works on the
+// state catches it (CatchScriptPanic) and answers its default. It is no
+// std::exception so that no handler meant for engine failures swallows it.
+struct CScriptPanic {};
+
+void ThrowOnUnprotectedError(lua_State* L);
+
+// Runs `work`; after a panic the answer is `fallback`.
+template <typename R, typename Work>
+R CatchScriptPanic(R fallback, Work&& work) {
+  try {
+    return work();
+  } catch (const CScriptPanic&) {
+    return fallback;
+  }
+}
+
+template <typename Work>
+void CatchScriptPanic(Work&& work) {
+  try {
+    work();
+  } catch (const CScriptPanic&) {
+  }
+}
+
 // The message handler itself; also offered to the 4.0 library's `call`.
 int ReportScriptError(lua_State* L);
 

@@ -58,4 +58,26 @@ TEST_F(CoreScriptFunctionTest, ScriptFunctionsActThroughTheCore) {
   EXPECT_EQ(Eval("SetGameVersion(2, 0, 1) r = GetGameVersion()"), "2.0.1");
 }
 
+TEST_F(CoreScriptFunctionTest, FilesPathsAndTimeComeFromTheCoreDataFolder) {
+  std::filesystem::create_directories(m_folder / "Scp");
+  std::ofstream(m_folder / "Scp" / "Here.scp") << "HERE = {}\n";
+  // The Lua text escapes each backslash of a name.
+  const std::string outside = R"(..\\)" + m_folder.filename().string() + R"(\\Scp\\Here.scp)";
+  const struct {
+    std::string code;
+    std::string expected;
+    const char* why;
+  } cases[] = {
+      {R"(r = IsFileExist('Scp\\Here.scp'))", "1", "a file under the data folder"},
+      {R"(r = IsFileExist('scp/HERE.SCP'))", "1", "either separator, any letter case"},
+      {R"(r = IsFileExist('Scp\\Absent.scp'))", "0", "no such file"},
+      {R"(r = IsFileExist('Scp'))", "0", "a folder is no file"},
+      {"r = IsFileExist('" + outside + "')", "0", "a name that leaves the data folder"},
+      {R"(r = BuildCmnPath('Scp\\Global.scp'))", m_folder.string() + R"(\CMN\CMN\Scp\Global.scp)",
+       "the data folder, a backslash, CMN twice"},
+      {"r = GetTime()", std::to_string(GetCore()->GetGameTimeMs()), "the core's game time"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.why;
+}
+
 }  // namespace

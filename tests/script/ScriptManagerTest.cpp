@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <functional>
+
 #include "FakeScriptHost.h"
 #include "script/Script.h"
 #include "script/ScriptGlobals.h"
+#include "script/ScriptRun.h"
 
 namespace {
 
@@ -34,6 +37,10 @@ TEST_F(ScriptManagerTest, RootScriptRunsAtCreateAndItsFailureIsReported) {
     EXPECT_FALSE(manager.Create(f.name)) << f.name;
     EXPECT_TRUE(CLogCapture::Contains(f.name)) << f.name;
     EXPECT_TRUE(CLogCapture::Contains("Erreur ( CScriptManager \\ Create ) : Création de table de script impossible !"));
+    // The state stays open: text runs and scripts load and update.
+    EXPECT_EQ(Eval("r = 1 + 1"), "2") << f.name;
+    const int handle = Load("AFTER.SCP", "AFTER = {} function AFTER.Update() return 1 end");
+    EXPECT_TRUE(manager.ScriptUpdate(handle, 0)) << f.name;
   }
 }
 
@@ -48,6 +55,33 @@ TEST_F(ScriptManagerTest, ReInitRunsTheRootScriptWithoutItsLastByte) {
   host.files["G.scp"] = "x = (";
   EXPECT_FALSE(manager.ReInit());
   EXPECT_TRUE(CLogCapture::Contains("CScriptManager::ReInit() : erreur lors de l'exécution de G.scp"));
+}
+
+TEST_F(ScriptManagerTest, AReInitThatFailsKeepsTheStateAndItsScripts) {
+  host.files["G.scp"] = "runs = (runs or 0) + 1\n";
+  ASSERT_TRUE(manager.Create("G.scp"));
+  const int handle = Load("U.SCP", "U = {} function U.Update(t) last = t return 1 end");
+  const struct {
+    const char* why;
+    const char* root;  // null: no such file
+  } failures[] = {{"empty root file", ""}, {"missing root file", nullptr}};
+  for (const auto& f : failures) {
+    if (f.root != nullptr) {
+      host.files["G.scp"] = f.root;
+    } else {
+      host.files.erase("G.scp");
+    }
+    CLogCapture::Clear();
+    EXPECT_FALSE(manager.ReInit()) << f.why;
+    if (f.root != nullptr) {
+      EXPECT_TRUE(CLogCapture::Contains("CScriptManager::ReInit() : erreur lors de l'exécution de G.scp")) << f.why;
+    }
+    EXPECT_TRUE(manager.ScriptUpdate(handle, 7)) << f.why;
+    EXPECT_EQ(Eval("r = last + runs"), "8") << f.why << ": the first run's globals stay";
+  }
+  host.files["G.scp"] = "runs = runs + 1\n";
+  EXPECT_TRUE(manager.ReInit()) << "a mended root file runs again";
+  EXPECT_EQ(Eval("r = runs"), "2");
 }
 
 TEST_F(ScriptManagerTest, CreateScriptRefusesATakenHandleAndAClosedState) {
@@ -117,6 +151,92 @@ TEST_F(ScriptManagerTest, ScriptErrorsOfEveryKindLeaveTheStateUsable) {
     EXPECT_EQ(lua_gettop(manager.GetState()), 0) << code;
     EXPECT_EQ(Eval("r = 1 + 1"), "2") << code;
   }
+}
+
+TEST_F(ScriptManagerTest, AnErrorOutsideAnyProtectedCallIsLoggedAndThrownInsteadOfEndingTheProcess) {
+  lua_State* L = manager.GetState();
+  lua_pushnumber(L, 1);
+  EXPECT_THROW(luaL_error(L, "raised by the %s", "engine"), CScriptPanic);
+  EXPECT_TRUE(CLogCapture::Contains("\n/** LUA ERROR\n"));
+  EXPECT_TRUE(CLogCapture::Contains("raised by the engine"));
+  EXPECT_EQ(lua_gettop(L), 0);
+  EXPECT_EQ(Eval("r = 1 + 1"), "2");
+}
+
+// Wraps the state's allocator: while `failing` is set every request for more
+// memory fails, inside protected calls and outside them (the engine's own
+// pushes).
+class CFailingAllocator {
+ public:
+  explicit CFailingAllocator(lua_State* L) : m_state(L) {
+    m_original = lua_getallocf(L, &m_originalData);
+    lua_setallocf(L, &CFailingAllocator::Allocate, this);
+  }
+  ~CFailingAllocator() { lua_setallocf(m_state, m_original, m_originalData); }
+  CFailingAllocator(const CFailingAllocator&) = delete;
+  CFailingAllocator& operator=(const CFailingAllocator&) = delete;
+
+  bool failing = false;
+
+ private:
+  static void* Allocate(void* data, void* block, size_t oldSize, size_t newSize) {
+    auto* self = static_cast<CFailingAllocator*>(data);
+    if (self->failing && newSize > oldSize) return nullptr;
+    return self->m_original(self->m_originalData, block, oldSize, newSize);
+  }
+
+  lua_State* m_state;
+  lua_Alloc m_original = nullptr;
+  void* m_originalData = nullptr;
+};
+
+TEST_F(ScriptManagerTest, OutOfMemoryInAnEngineCallGivesItsDefaultAndTheStateGoesOn) {
+  const int handle = Load("P.SCP",
+                          "P = {} function P.Initialize() end function P.UnInitialize() end "
+                          "function P.Update() return 0 end function P.ZoneClicNotify() return 0 end "
+                          "function P.ActionNotify() return 1 end function P.SoundNotify() end "
+                          "function P.Yes() return 1 end function Yes() return 1 end");
+  ASSERT_NE(handle, -1);
+  ScriptValue value;
+  ScriptValue text;
+  text.type = ScriptValue::String;
+  text.text = "a text the state has not seen";
+  // Each call's answer when it runs out of memory; the script alone would
+  // answer the opposite.
+  const struct {
+    const char* call;
+    std::function<bool()> run;
+    bool expected;
+  } calls[] = {
+      {"ScriptUpdate", [&] { return manager.ScriptUpdate(handle, 0); }, true},
+      {"ZoneClicNotifyScript", [&] { return manager.ZoneClicNotifyScript(handle, "z", true, false); }, true},
+      {"ActionNotifyScript", [&] { return manager.ActionNotifyScript(handle, "i", "Clic", nullptr, 0); }, false},
+      {"SoundNotifyScript", [&] { return manager.SoundNotifyScript(handle, "s", true, false, 1), false; }, false},
+      {"InitializeScript", [&] { return manager.InitializeScript(handle); }, false},
+      {"UnInitializeScript", [&] { return manager.UnInitializeScript(handle); }, false},
+      {"Notify of a table", [&] { return manager.Notify(handle, "Yes", ""); }, false},
+      {"Notify of a global", [&] { return manager.Notify("Yes", ""); }, false},
+      {"DoString", [&] { return manager.DoString("r = 1") == 0; }, false},
+      {"GetValueWithName", [&] { return manager.GetValueWithName("aNameNotSeenBefore", value); }, false},
+      {"SetValueWithName", [&] { return manager.SetValueWithName("anotherNewName", text); }, false},
+      {"SetScriptGlobalString", [&] { return SetScriptGlobalString(manager, "aThirdNewName", text.text); }, true},
+      {"CreateScript", [&] { return manager.CreateScript(nullptr, NewScriptHandle(), "P.SCP"); }, false},
+  };
+  CFailingAllocator allocator(manager.GetState());
+  for (const auto& c : calls) {
+    CLogCapture::Clear();
+    allocator.failing = true;
+    const bool result = c.run();
+    allocator.failing = false;
+    EXPECT_EQ(result, c.expected) << c.call;
+    EXPECT_TRUE(CLogCapture::Contains("\n/** LUA ERROR\nnot enough memory")) << c.call;
+    EXPECT_EQ(lua_gettop(manager.GetState()), 0) << c.call;
+    EXPECT_EQ(Eval("r = 1 + 1"), "2") << c.call;
+  }
+  EXPECT_TRUE(manager.ActionNotifyScript(handle, "i", "Clic", nullptr, 0)) << "the script answers again";
+  allocator.failing = true;
+  EXPECT_TRUE(manager.DestroyScript(handle)) << "its last UnInitialize fails quietly";
+  allocator.failing = false;
 }
 
 TEST_F(ScriptManagerTest, GlobalsReadAndWrittenByName) {
