@@ -338,29 +338,52 @@ void CTextManager::DrawAndReport(std::vector<TextLine>& lines, CZoneList* lineZo
   }
 }
 
+int CTextManager::DrawnChars(const char* from, const char* to) const {
+  int count = 0;
+  for (const char* p = from; p < to; p = NextChar(p, to)) count += !(font.thai && *p == font.breakChar);
+  return count;
+}
+
+const char* CTextManager::SourceEnd(const TextSegment& segment) const {
+  const char* copy = segment.text.data();
+  if (!font.thai) return segment.source + segment.text.size();
+  const char* textEnd = text + textLength;
+  const char* p = segment.source;
+  for (int left = CountChars(copy, copy + segment.text.size()); left > 0 && p < textEnd;
+       p = NextChar(p, textEnd)) {
+    left -= *p != font.breakChar;
+  }
+  return p;
+}
+
 void CTextManager::CollectLinkRects(CTextLinkSet& links, int lineIndex, const TextLine& line,
                                     const TextSegment& segment, int x, int y) {
   const char* copy = segment.text.data();
   const int bytes = static_cast<int>(segment.text.size());
-  const int segmentChars = CountChars(copy, copy + bytes);
+  const char* sourceEnd = SourceEnd(segment);
   for (const TextLink& link : links.Links()) {
-    const int offset = CharsBetween(segment.source, link.first);
-    const int firstChar = std::max(0, offset);
-    const int lastChar = std::min(offset + link.chars, segmentChars);
-    if (firstChar >= lastChar) continue;
+    // The piece is found in the caller's text, where a Thai link also holds
+    // the break characters that the segment's copy leaves out; only the
+    // characters drawn are counted into the copy.
+    const char* from = std::max(link.first, segment.source);
+    const char* to = std::min(AdvanceChars(link.first, text + textLength, link.chars), sourceEnd);
+    if (from >= to) continue;
+    const int firstChar = DrawnChars(segment.source, from);
+    const int ownChars = DrawnChars(from, to);
+    if (ownChars == 0) continue;
     const int firstByte = static_cast<int>(AdvanceChars(copy, copy + bytes, firstChar) - copy);
     TextSize before;
     TextSize own;
     font.engine->Measure(hdc, copy, bytes, &before, line.extraWidth, 0, firstChar);
-    font.engine->Measure(hdc, copy, bytes, &own, line.extraWidth, firstByte, lastChar - firstChar);
+    font.engine->Measure(hdc, copy, bytes, &own, line.extraWidth, firstByte, ownChars);
     TextLinkRect rect;
     rect.left = font.rightToLeft ? x - before.cx - own.cx : x + before.cx;
     rect.right = rect.left + own.cx;
     rect.top = y;
     rect.bottom = y + segment.height;
     rect.line = lineIndex;
-    rect.first = segment.source + firstByte;
-    rect.chars = lastChar - firstChar;
+    rect.first = from;
+    rect.chars = CharsBetween(from, to);
     rect.link = &link;
     links.AddRect(rect);
   }

@@ -125,6 +125,11 @@ class CTextManager {
   void CollectLinkRects(CTextLinkSet& links, int lineIndex, const TextLine& line,
                         const TextSegment& segment, int x, int y);
   std::string Drawable(const char* from, const char* to) const;
+  // Characters of [from, to) in the caller's text that a segment's copy
+  // holds: in Thai its break characters are left out.
+  int DrawnChars(const char* from, const char* to) const;
+  // Where a segment's last drawn character ends in the caller's text.
+  const char* SourceEnd(const TextSegment& segment) const;
   void SaveState(SavedState& saved) const;
   void RestoreState(const SavedState& saved) const;
 };

@@ -286,6 +286,51 @@ TEST_F(Layout, LinkAcrossALineBreakGivesOneRectanglePerLine) {
   EXPECT_EQ(linkSet.NextRect(), nullptr);
 }
 
+struct PieceOfLink {
+  int line, left, right;
+  int first, chars;  // in the caller's text
+};
+
+struct ThaiLinkCase {
+  int width;
+  int first, chars;  // the link, in the caller's text
+  std::vector<PieceOfLink> pieces;
+  const char* why;
+};
+
+TEST_F(Layout, ThaiLinksCountTheirUndrawnBreakCharactersApart) {
+  // In Thai the blanks only mark word boundaries: "aa bb cc" is drawn as
+  // "aabbcc", while links and their pieces keep the caller's positions.
+  CFixedWidthFont thai(222);
+  manager.font.hfont = &thai;
+  links = true;
+  const char* text = "aa bb cc";
+  const ThaiLinkCase cases[] = {
+      {100, 3, 5, {{0, 2 * W, 6 * W, 3, 5}}, "a blank inside the link is not drawn"},
+      {100, 6, 2, {{0, 4 * W, 6 * W, 6, 2}}, "blanks before the link shift it by nothing"},
+      {45, 3, 5, {{0, 2 * W, 4 * W, 3, 2}, {1, 0, 2 * W, 6, 2}},
+       "a wrapped link leaves the blank at the break in neither piece"},
+      {100, 2, 1, {}, "a link of one blank has nothing drawn"},
+  };
+  for (const ThaiLinkCase& c : cases) {
+    linkSet.Clear();
+    ASSERT_TRUE(linkSet.Add(text + c.first, c.chars, 1)) << c.why;
+    ASSERT_TRUE(Lay(text, c.width)) << c.why;
+    ASSERT_TRUE(manager.font.thai);
+    std::vector<TextLinkRect> found;
+    for (auto* r = linkSet.FirstRect(); r; r = linkSet.NextRect()) found.push_back(*r);
+    ASSERT_EQ(found.size(), c.pieces.size()) << c.why;
+    for (size_t i = 0; i < found.size(); ++i) {
+      const PieceOfLink& want = c.pieces[i];
+      EXPECT_EQ(found[i].line, want.line) << c.why;
+      EXPECT_EQ(found[i].left, want.left) << c.why;
+      EXPECT_EQ(found[i].right, want.right) << c.why;
+      EXPECT_EQ(found[i].first - text, want.first) << c.why;
+      EXPECT_EQ(found[i].chars, want.chars) << c.why;
+    }
+  }
+}
+
 TEST(TextLinkSet, LinksNeedACharacterBetweenThem) {
   const char* text = "abcdefghij";
   CTextLinkSet set;
