@@ -331,9 +331,12 @@ void CTextManager::DrawAndReport(std::vector<TextLine>& lines, CZoneList* lineZo
       }
     }
     y += (line.height + leading) * lineSpacing / 100 + line.extraSpacing;
-    if (remainder > 0) {
-      ++y;
-      --remainder;
+    // A box too short for VA_JUSTIFY leaves a negative remainder: the first
+    // gaps each give back a pixel, so the last line still ends at the bottom.
+    if (remainder != 0) {
+      const int step = remainder > 0 ? 1 : -1;
+      y += step;
+      remainder -= step;
     }
   }
 }

@@ -41,7 +41,7 @@ struct TextLine {
   int yOffset = 0;
   int extraWidth = 0;    // justification space for the glyph engine
   int extraSpacing = 0;  // space added below the line by VA_JUSTIFY
-  int remainder = 0;     // pixels of rounding to spread over the lines
+  int remainder = 0;     // pixels of rounding to spread over the gaps (negative: to take)
   int height = 0;
   const char* source = nullptr;
   bool lastOfParagraph = false;

@@ -197,10 +197,11 @@ struct VerticalCase {
   int vAlign;
   int lineSpacing;
   std::vector<int> tops;
+  int boxHeight = 100;
 };
 
 TEST_F(Layout, VerticalAlignmentAndSpacing) {
-  // Three one-word lines in a box 100 high; leading 1 makes each line 21.
+  // Three one-word lines; leading 1 makes each line 21.
   manager.leading = 1;
   const VerticalCase cases[] = {
       {VA_TOP, 100, {0, 21, 42}},
@@ -208,13 +209,22 @@ TEST_F(Layout, VerticalAlignmentAndSpacing) {
       {VA_CENTER, 100, {18, 39, 60}},
       {VA_JUSTIFY, 100, {0, 40, 79}},  // 37 spread: 18 per gap, 1 pixel of remainder first
       {VA_TOP, 150, {0, 32, 63}},      // 31.5 per line: 31 each, T - S = 1 pixel to the first
+      // A box 13 pixels too short: the block rises above it, or the gaps shrink
+      // by -13 / 2 = -6 each and the first gap gives the pixel left over, so
+      // that the last line still ends at the bottom.
+      {VA_BOTTOM, 100, {-13, 8, 29}, 50},
+      {VA_CENTER, 100, {-6, 15, 36}, 50},
+      {VA_JUSTIFY, 100, {0, 14, 29}, 50},
+      {VA_JUSTIFY, 100, {0, 9, 19}, 40},   // -23: -11 per gap and one more pixel
+      {VA_JUSTIFY, 150, {0, 10, 19}, 50},  // T - S = 1 against -44 / 2 = -22 per gap
   };
   for (const VerticalCase& c : cases) {
     manager.vAlign = c.vAlign;
     manager.lineSpacing = c.lineSpacing;
-    ASSERT_TRUE(Lay("aa\r\nbb\r\ncc", 50, 100));
+    ASSERT_TRUE(Lay("aa\r\nbb\r\ncc", 50, c.boxHeight));
     ASSERT_EQ(zones.Count(), 3);
-    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(Zone(i).top, c.tops[i]) << c.vAlign << " line " << i;
+    for (unsigned i = 0; i < 3; ++i)
+      EXPECT_EQ(Zone(i).top, c.tops[i]) << c.vAlign << " box " << c.boxHeight << " line " << i;
   }
 }
 
