@@ -189,32 +189,57 @@ bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<Tex
     bool restFits = false;
     if (!FindLineEnd(p, end, &overflow, &restFits)) return false;
     if (restFits) return AddLine(paragraph, p, end, true, lines);
-    const char* overflowing = PrevChar(p, overflow);
-    int skip = 0;
-    const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
     const char* lineEnd;
     const char* next;
-    if (breakAt > p) {
-      lineEnd = breakAt;
-      next = AdvanceChars(breakAt, end, skip);
-      while (next < end && *next == font.breakChar) ++next;
-    } else if (overflowing > p) {
-      // No break point: the word is cut before the character that overflows.
-      // The engine always asks for this; without breakLongWords there is no
-      // better place to cut either, and the layout must go on.
-      lineEnd = next = overflowing;
-    } else {
-      // The line's first character alone is wider than the box: it takes the
-      // line by itself rather than leave an empty line forever; blanks after
-      // it would only make empty lines.
-      lineEnd = next = overflow;
-      while (next < end && *next == font.breakChar) ++next;
-    }
+    BreakLine(start, p, overflow, end, &lineEnd, &next);
     const bool last = next >= end;
     if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
     if (last) return true;
     p = next;
   }
+}
+
+const char* CTextManager::SkipBreakChars(const char* p, const char* end) const {
+  while (p < end && *p == font.breakChar) ++p;
+  return p;
+}
+
+const char* CTextManager::NextBreakPoint(const char* start, const char* lineStart,
+                                         const char* overflow, const char* end, int* skip) const {
+  for (const char* e = overflow; e < end;) {
+    e = NextChar(e, end);
+    const char* breakAt = font.breaker->FindBreak(start, e, skip);
+    if (breakAt > lineStart) return breakAt;
+  }
+  return lineStart;
+}
+
+void CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
+                             const char* end, const char** lineEnd, const char** next) const {
+  int skip = 0;
+  const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
+  if (breakAt <= lineStart && !breakLongWords) {
+    // Words are kept whole: the line runs past the box to the first break
+    // point that a longer run has, or to the end of the paragraph.
+    breakAt = NextBreakPoint(start, lineStart, overflow, end, &skip);
+    if (breakAt <= lineStart) breakAt = end;
+  }
+  if (breakAt > lineStart) {
+    *lineEnd = breakAt;
+    *next = SkipBreakChars(AdvanceChars(breakAt, end, skip), end);
+    return;
+  }
+  const char* overflowing = PrevChar(lineStart, overflow);
+  if (overflowing > lineStart) {
+    // No break point: the word is cut before the character that overflows.
+    *lineEnd = *next = overflowing;
+    return;
+  }
+  // The line's first character alone is wider than the box: it takes the
+  // line by itself rather than leave an empty line forever; blanks after it
+  // would only make empty lines.
+  *lineEnd = overflow;
+  *next = SkipBreakChars(overflow, end);
 }
 
 bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const char* to,

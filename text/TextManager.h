@@ -89,7 +89,7 @@ class CTextManager {
   bool justifyLastLine = false;
   std::vector<TextParagraph> paragraphs;
   bool saveDcState = true;
-  bool breakLongWords = false;
+  bool breakLongWords = false;  // cut a word wider than the box; false: it overflows whole
   bool wholeLinesOnly = false;
   bool clipRuns = false;
   bool drawEnabled = true;
@@ -116,6 +116,15 @@ class CTextManager {
   // `restFits` when the rest of the paragraph fits.
   bool FindLineEnd(const char* lineStart, const char* end, const char** overflow, bool* restFits);
   bool MeasureRun(const char* run, int bytes, TextSize* size);
+  // Where a line from `lineStart` whose run up to `overflow` is too wide
+  // ends, and where the next line begins.
+  void BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
+                 const char** lineEnd, const char** next) const;
+  // The first break point after `lineStart` found as the run grows past
+  // `overflow`; `lineStart` when the paragraph has none.
+  const char* NextBreakPoint(const char* start, const char* lineStart, const char* overflow,
+                             const char* end, int* skip) const;
+  const char* SkipBreakChars(const char* p, const char* end) const;
   bool AddLine(const TextParagraph& paragraph, const char* from, const char* to, bool last,
                std::vector<TextLine>& lines);
   void AlignHorizontally(std::vector<TextLine>& lines) const;

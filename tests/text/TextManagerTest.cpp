@@ -98,6 +98,22 @@ TEST_F(Layout, BreaksWhereTheRulesSay) {
   }
 }
 
+TEST_F(Layout, WithoutBreakingLongWordsAWordOverflowsWhole) {
+  manager.breakLongWords = false;
+  const WrapCase cases[] = {
+      {"abcdefgh ij", 35, {"abcdefgh", "ij"}, "the word runs past the box to its blank"},
+      {"aa bbbbbb cc", 45, {"aa", "bbbbbb", "cc"}, "only the long word overflows"},
+      {"abcdef  gh", 35, {"abcdef", "gh"}, "both blanks after it are dropped"},
+      {"abc", 5, {"abc"}, "without any break point the paragraph is one line"},
+      {"ab cd", 0, {"ab", "cd"}, "a box of width 0 still ends"},
+      {"aa bb", 35, {"aa", "bb"}, "words that fit wrap as usual"},
+  };
+  for (const WrapCase& c : cases) {
+    ASSERT_TRUE(Lay(c.text, c.width)) << c.why;
+    EXPECT_EQ(Lines(), c.lines) << c.why;
+  }
+}
+
 TEST_F(Layout, JapaneseWrapsBetweenCharactersAndLetsTheCommaHang) {
   plat::SetProcessCodePage(932);
   CFixedWidthFont japanese(128);
