@@ -58,7 +58,10 @@ bool CTextManager::Render(plat::CTextContext* dc, CZoneList* lineZones, CTextLin
   }
   hdc->SetMapMode(plat::MapMode::Text);
   hdc->SetTextAlign(plat::kTextAlignLeftTop);
-  font.Select(hdc, font.hfont);
+  hdc->SelectFont(font.hfont);
+  // Callers select the font record for their font before laying out; a
+  // record never selected has no engine or breaker yet and is selected here.
+  if (!font.engine || !font.breaker) font.Select(hdc, font.hfont);
   if (!SplitParagraphs()) return false;
   if (links != nullptr) links->ClearRects();
   std::vector<TextLine> lines;
@@ -191,7 +194,7 @@ bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<Tex
     if (restFits) return AddLine(paragraph, p, end, true, lines);
     const char* lineEnd;
     const char* next;
-    BreakLine(start, p, overflow, end, &lineEnd, &next);
+    if (!BreakLine(start, p, overflow, end, &lineEnd, &next)) return false;
     const bool last = next >= end;
     if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
     if (last) return true;
@@ -214,8 +217,8 @@ const char* CTextManager::NextBreakPoint(const char* start, const char* lineStar
   return lineStart;
 }
 
-void CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
-                             const char* end, const char** lineEnd, const char** next) const {
+bool CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
+                             const char* end, const char** lineEnd, const char** next) {
   int skip = 0;
   const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
   if (breakAt <= lineStart && !breakLongWords) {
@@ -225,21 +228,27 @@ void CTextManager::BreakLine(const char* start, const char* lineStart, const cha
     if (breakAt <= lineStart) breakAt = end;
   }
   if (breakAt > lineStart) {
+    // A break past the paragraph would leave the rest of it a run of
+    // negative length, and a negative skip would start the next line inside
+    // this one: neither may reach the copies and measurements.
+    if (breakAt > end) return Fail(TEXT_ERR_CAP, static_cast<int>(end - breakAt));
+    if (skip < 0) return Fail(TEXT_ERR_HLINE, skip);
     *lineEnd = breakAt;
     *next = SkipBreakChars(AdvanceChars(breakAt, end, skip), end);
-    return;
+    return true;
   }
   const char* overflowing = PrevChar(lineStart, overflow);
   if (overflowing > lineStart) {
     // No break point: the word is cut before the character that overflows.
     *lineEnd = *next = overflowing;
-    return;
+    return true;
   }
   // The line's first character alone is wider than the box: it takes the
   // line by itself rather than leave an empty line forever; blanks after it
   // would only make empty lines.
   *lineEnd = overflow;
   *next = SkipBreakChars(overflow, end);
+  return true;
 }
 
 bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const char* to,

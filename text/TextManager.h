@@ -65,8 +65,9 @@ class CTextManager {
   // The first tab stop right of x, or x plus the default spacing.
   int NextTabStop(int x) const;
 
-  // Lays the text out on `hdc`; `lineZones` and `links` may be null. False
-  // on the first failing step, with `lastError` set.
+  // Lays the text out on `hdc` in the font that `font` was selected for
+  // (CTextFont::Select); `lineZones` and `links` may be null. False on the
+  // first failing step, with `lastError` set.
   bool Render(plat::CTextContext* hdc, CZoneList* lineZones, CTextLinkSet* links);
 
   const char* versionText = nullptr;
@@ -117,9 +118,10 @@ class CTextManager {
   bool FindLineEnd(const char* lineStart, const char* end, const char** overflow, bool* restFits);
   bool MeasureRun(const char* run, int bytes, TextSize* size);
   // Where a line from `lineStart` whose run up to `overflow` is too wide
-  // ends, and where the next line begins.
-  void BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
-                 const char** lineEnd, const char** next) const;
+  // ends, and where the next line begins; false for a breaker's answer that
+  // lies outside the paragraph.
+  bool BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
+                 const char** lineEnd, const char** next);
   // The first break point after `lineStart` found as the run grows past
   // `overflow`; `lineStart` when the paragraph has none.
   const char* NextBreakPoint(const char* start, const char* lineStart, const char* overflow,

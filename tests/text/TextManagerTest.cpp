@@ -384,6 +384,46 @@ TEST_F(Layout, FailuresReportTheirCode) {
                "VeskText Manager Error -7450\tProblem with line size computaing. Contact DT.");
 }
 
+// A line breaker that gives the answer it is told, at a fixed offset from
+// the paragraph's start: answers no real breaker gives.
+class CScriptedBreaker final : public CLineBreaker {
+ public:
+  CScriptedBreaker(const CTextFont* font, int offset, int skip)
+      : CLineBreaker(font), m_offset(offset), m_skip(skip) {}
+  const char* FindBreak(const char* paragraphStart, const char*, int* skipCount) override {
+    *skipCount = m_skip;
+    return paragraphStart + m_offset;
+  }
+
+ private:
+  int m_offset;
+  int m_skip;
+};
+
+TEST_F(Layout, BreaksOutsideTheParagraphFailWithTheirRun) {
+  // "aa bb" overflows the 25-pixel box at the blank; the paragraph has 5 bytes.
+  const struct {
+    int offset, skip;
+    int error, detail;
+    const char* message;
+  } cases[] = {
+      {6, 0, TEXT_ERR_CAP, -1, "-7440\tProblem with cap computing. Contact DT."},
+      {3, -2, TEXT_ERR_HLINE, -2, "-7430\tProblem with hline adding. Contact DT"},
+  };
+  for (const auto& c : cases) {
+    manager.font.Select(&context, &font);
+    manager.font.breaker = std::make_unique<CScriptedBreaker>(&manager.font, c.offset, c.skip);
+    CFixedWidthFont before;
+    context.SelectFont(&before);
+    EXPECT_FALSE(Lay("aa bb", 25)) << c.error;
+    EXPECT_EQ(manager.lastError, c.error);
+    EXPECT_EQ(manager.lastErrorDetail, c.detail);
+    EXPECT_EQ(manager.GetLastErrorText(), std::string("VeskText Manager Error ") + c.message);
+    EXPECT_TRUE(font.runs.empty()) << "nothing is drawn";
+    EXPECT_EQ(context.SelectedFont(), &font) << "the failed layout leaves its font selected";
+  }
+}
+
 TEST_F(Layout, DeviceStateIsPutBack) {
   CFixedWidthFont other;
   context.SelectFont(&other);
