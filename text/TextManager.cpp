@@ -377,7 +377,9 @@ void CTextManager::DrawAndReport(std::vector<TextLine>& lines, CZoneList* lineZo
 
 int CTextManager::DrawnChars(const char* from, const char* to) const {
   int count = 0;
-  for (const char* p = from; p < to; p = NextChar(p, to)) count += !(font.thai && *p == font.breakChar);
+  for (const char* p = from; p < to; p = NextChar(p, to)) {
+    count += !(font.thai && *p == font.breakChar);
+  }
   return count;
 }
 
