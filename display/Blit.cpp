@@ -224,10 +224,17 @@ void ConvertDepth(CSurface& destination, CSurface& source) {
                            [](double depth) { return static_cast<uint32_t>(depth * 65535.0); });
     return;
   }
-  if (bits == 16)
-    ConvertFloatDepth<2>(destination, source, area, [](double depth) {
-      return FloatingDepth16(static_cast<uint32_t>(depth * 2147483648.0));
-    });
+  if (bits != 16) return;
+  if (sourceInteger) {
+    // A 32-bit integer depth is already depth x 2^31; read as float bits it
+    // would be a meaningless number.
+    ConvertArea<4, 2>(destination, source, area,
+                      [](uint32_t v) { return FloatingDepth16(std::min(v, 0x80000000u)); });
+    return;
+  }
+  ConvertFloatDepth<2>(destination, source, area, [](double depth) {
+    return FloatingDepth16(static_cast<uint32_t>(depth * 2147483648.0));
+  });
 }
 
 void ConvertSurface(CSurface& destination, CSurface& source, const CSurface* palette, bool colourKey,

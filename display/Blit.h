@@ -17,7 +17,8 @@
 void ConvertSurface(CSurface& destination, CSurface& source, const CSurface* palette, bool colourKey,
                     uint32_t keyValue);
 // The depth branch of ConvertSurface. Float depths are clamped to [0, 1]
-// (NaN counts as 0) before they become integers.
+// (NaN counts as 0) before they become integers; a 32-bit integer depth
+// becomes a 16-bit floating depth by its value (clamped to 1.0 x 2^31).
 void ConvertDepth(CSurface& destination, CSurface& source);
 
 void ConvertSurfaceLocked(CSurface& destination, CSurface& source, bool colourKey, uint32_t keyValue);

@@ -58,7 +58,10 @@ bool CTextManager::Render(plat::CTextContext* dc, CZoneList* lineZones, CTextLin
   }
   hdc->SetMapMode(plat::MapMode::Text);
   hdc->SetTextAlign(plat::kTextAlignLeftTop);
-  font.Select(hdc, font.hfont);
+  hdc->SelectFont(font.hfont);
+  // Callers select the font record for their font before laying out; a
+  // record never selected has no engine or breaker yet and is selected here.
+  if (!font.engine || !font.breaker) font.Select(hdc, font.hfont);
   if (!SplitParagraphs()) return false;
   if (links != nullptr) links->ClearRects();
   std::vector<TextLine> lines;
@@ -189,32 +192,63 @@ bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<Tex
     bool restFits = false;
     if (!FindLineEnd(p, end, &overflow, &restFits)) return false;
     if (restFits) return AddLine(paragraph, p, end, true, lines);
-    const char* overflowing = PrevChar(p, overflow);
-    int skip = 0;
-    const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
     const char* lineEnd;
     const char* next;
-    if (breakAt > p) {
-      lineEnd = breakAt;
-      next = AdvanceChars(breakAt, end, skip);
-      while (next < end && *next == font.breakChar) ++next;
-    } else if (overflowing > p) {
-      // No break point: the word is cut before the character that overflows.
-      // The engine always asks for this; without breakLongWords there is no
-      // better place to cut either, and the layout must go on.
-      lineEnd = next = overflowing;
-    } else {
-      // The line's first character alone is wider than the box: it takes the
-      // line by itself rather than leave an empty line forever; blanks after
-      // it would only make empty lines.
-      lineEnd = next = overflow;
-      while (next < end && *next == font.breakChar) ++next;
-    }
+    if (!BreakLine(start, p, overflow, end, &lineEnd, &next)) return false;
     const bool last = next >= end;
     if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
     if (last) return true;
     p = next;
   }
+}
+
+const char* CTextManager::SkipBreakChars(const char* p, const char* end) const {
+  while (p < end && *p == font.breakChar) ++p;
+  return p;
+}
+
+const char* CTextManager::NextBreakPoint(const char* start, const char* lineStart,
+                                         const char* overflow, const char* end, int* skip) const {
+  for (const char* e = overflow; e < end;) {
+    e = NextChar(e, end);
+    const char* breakAt = font.breaker->FindBreak(start, e, skip);
+    if (breakAt > lineStart) return breakAt;
+  }
+  return lineStart;
+}
+
+bool CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
+                             const char* end, const char** lineEnd, const char** next) {
+  int skip = 0;
+  const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
+  if (breakAt <= lineStart && !breakLongWords) {
+    // Words are kept whole: the line runs past the box to the first break
+    // point that a longer run has, or to the end of the paragraph.
+    breakAt = NextBreakPoint(start, lineStart, overflow, end, &skip);
+    if (breakAt <= lineStart) breakAt = end;
+  }
+  if (breakAt > lineStart) {
+    // A break past the paragraph would leave the rest of it a run of
+    // negative length, and a negative skip would start the next line inside
+    // this one: neither may reach the copies and measurements.
+    if (breakAt > end) return Fail(TEXT_ERR_CAP, static_cast<int>(end - breakAt));
+    if (skip < 0) return Fail(TEXT_ERR_HLINE, skip);
+    *lineEnd = breakAt;
+    *next = SkipBreakChars(AdvanceChars(breakAt, end, skip), end);
+    return true;
+  }
+  const char* overflowing = PrevChar(lineStart, overflow);
+  if (overflowing > lineStart) {
+    // No break point: the word is cut before the character that overflows.
+    *lineEnd = *next = overflowing;
+    return true;
+  }
+  // The line's first character alone is wider than the box: it takes the
+  // line by itself rather than leave an empty line forever; blanks after it
+  // would only make empty lines.
+  *lineEnd = overflow;
+  *next = SkipBreakChars(overflow, end);
+  return true;
 }
 
 bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const char* to,
@@ -331,36 +365,64 @@ void CTextManager::DrawAndReport(std::vector<TextLine>& lines, CZoneList* lineZo
       }
     }
     y += (line.height + leading) * lineSpacing / 100 + line.extraSpacing;
-    if (remainder > 0) {
-      ++y;
-      --remainder;
+    // A box too short for VA_JUSTIFY leaves a negative remainder: the first
+    // gaps each give back a pixel, so the last line still ends at the bottom.
+    if (remainder != 0) {
+      const int step = remainder > 0 ? 1 : -1;
+      y += step;
+      remainder -= step;
     }
   }
+}
+
+int CTextManager::DrawnChars(const char* from, const char* to) const {
+  int count = 0;
+  for (const char* p = from; p < to; p = NextChar(p, to)) {
+    count += !(font.thai && *p == font.breakChar);
+  }
+  return count;
+}
+
+const char* CTextManager::SourceEnd(const TextSegment& segment) const {
+  const char* copy = segment.text.data();
+  if (!font.thai) return segment.source + segment.text.size();
+  const char* textEnd = text + textLength;
+  const char* p = segment.source;
+  for (int left = CountChars(copy, copy + segment.text.size()); left > 0 && p < textEnd;
+       p = NextChar(p, textEnd)) {
+    left -= *p != font.breakChar;
+  }
+  return p;
 }
 
 void CTextManager::CollectLinkRects(CTextLinkSet& links, int lineIndex, const TextLine& line,
                                     const TextSegment& segment, int x, int y) {
   const char* copy = segment.text.data();
   const int bytes = static_cast<int>(segment.text.size());
-  const int segmentChars = CountChars(copy, copy + bytes);
+  const char* sourceEnd = SourceEnd(segment);
   for (const TextLink& link : links.Links()) {
-    const int offset = CharsBetween(segment.source, link.first);
-    const int firstChar = std::max(0, offset);
-    const int lastChar = std::min(offset + link.chars, segmentChars);
-    if (firstChar >= lastChar) continue;
+    // The piece is found in the caller's text, where a Thai link also holds
+    // the break characters that the segment's copy leaves out; only the
+    // characters drawn are counted into the copy.
+    const char* from = std::max(link.first, segment.source);
+    const char* to = std::min(AdvanceChars(link.first, text + textLength, link.chars), sourceEnd);
+    if (from >= to) continue;
+    const int firstChar = DrawnChars(segment.source, from);
+    const int ownChars = DrawnChars(from, to);
+    if (ownChars == 0) continue;
     const int firstByte = static_cast<int>(AdvanceChars(copy, copy + bytes, firstChar) - copy);
     TextSize before;
     TextSize own;
     font.engine->Measure(hdc, copy, bytes, &before, line.extraWidth, 0, firstChar);
-    font.engine->Measure(hdc, copy, bytes, &own, line.extraWidth, firstByte, lastChar - firstChar);
+    font.engine->Measure(hdc, copy, bytes, &own, line.extraWidth, firstByte, ownChars);
     TextLinkRect rect;
     rect.left = font.rightToLeft ? x - before.cx - own.cx : x + before.cx;
     rect.right = rect.left + own.cx;
     rect.top = y;
     rect.bottom = y + segment.height;
     rect.line = lineIndex;
-    rect.first = segment.source + firstByte;
-    rect.chars = lastChar - firstChar;
+    rect.first = from;
+    rect.chars = CharsBetween(from, to);
     rect.link = &link;
     links.AddRect(rect);
   }

@@ -41,7 +41,7 @@ struct TextLine {
   int yOffset = 0;
   int extraWidth = 0;    // justification space for the glyph engine
   int extraSpacing = 0;  // space added below the line by VA_JUSTIFY
-  int remainder = 0;     // pixels of rounding to spread over the lines
+  int remainder = 0;     // pixels of rounding to spread over the gaps (negative: to take)
   int height = 0;
   const char* source = nullptr;
   bool lastOfParagraph = false;
@@ -65,8 +65,9 @@ class CTextManager {
   // The first tab stop right of x, or x plus the default spacing.
   int NextTabStop(int x) const;
 
-  // Lays the text out on `hdc`; `lineZones` and `links` may be null. False
-  // on the first failing step, with `lastError` set.
+  // Lays the text out on `hdc` in the font that `font` was selected for
+  // (CTextFont::Select); `lineZones` and `links` may be null. False on the
+  // first failing step, with `lastError` set.
   bool Render(plat::CTextContext* hdc, CZoneList* lineZones, CTextLinkSet* links);
 
   const char* versionText = nullptr;
@@ -89,7 +90,7 @@ class CTextManager {
   bool justifyLastLine = false;
   std::vector<TextParagraph> paragraphs;
   bool saveDcState = true;
-  bool breakLongWords = false;
+  bool breakLongWords = false;  // cut a word wider than the box; false: it overflows whole
   bool wholeLinesOnly = false;
   bool clipRuns = false;
   bool drawEnabled = true;
@@ -116,6 +117,16 @@ class CTextManager {
   // `restFits` when the rest of the paragraph fits.
   bool FindLineEnd(const char* lineStart, const char* end, const char** overflow, bool* restFits);
   bool MeasureRun(const char* run, int bytes, TextSize* size);
+  // Where a line from `lineStart` whose run up to `overflow` is too wide
+  // ends, and where the next line begins; false for a breaker's answer that
+  // lies outside the paragraph.
+  bool BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
+                 const char** lineEnd, const char** next);
+  // The first break point after `lineStart` found as the run grows past
+  // `overflow`; `lineStart` when the paragraph has none.
+  const char* NextBreakPoint(const char* start, const char* lineStart, const char* overflow,
+                             const char* end, int* skip) const;
+  const char* SkipBreakChars(const char* p, const char* end) const;
   bool AddLine(const TextParagraph& paragraph, const char* from, const char* to, bool last,
                std::vector<TextLine>& lines);
   void AlignHorizontally(std::vector<TextLine>& lines) const;
@@ -125,6 +136,11 @@ class CTextManager {
   void CollectLinkRects(CTextLinkSet& links, int lineIndex, const TextLine& line,
                         const TextSegment& segment, int x, int y);
   std::string Drawable(const char* from, const char* to) const;
+  // Characters of [from, to) in the caller's text that a segment's copy
+  // holds: in Thai its break characters are left out.
+  int DrawnChars(const char* from, const char* to) const;
+  // Where a segment's last drawn character ends in the caller's text.
+  const char* SourceEnd(const TextSegment& segment) const;
   void SaveState(SavedState& saved) const;
   void RestoreState(const SavedState& saved) const;
 };

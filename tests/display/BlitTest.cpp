@@ -254,6 +254,37 @@ TEST(ConvertDepth, IntegerToIntegerAndOtherSizesCopyNothing) {
   }
 }
 
+TEST(ConvertDepth, IntegerDepthsBecomeFloatingDepthsByTheirValue) {
+  // z32 holds depth x 2^31: a depth gives the same d16 pixel whether it
+  // comes as a float or through z32.
+  for (float depth : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 5.0f / 2147483648.0f}) {
+    SCOPED_TRACE(depth);
+    CPair toInteger(PIXEL_D32, PIXEL_Z32, FloatBits(depth));
+    CopySurface(toInteger.destination, toInteger.source);
+    CPair direct(PIXEL_D32, PIXEL_D16, FloatBits(depth));
+    CopySurface(direct.destination, direct.source);
+    CPair viaInteger(PIXEL_Z32, PIXEL_D16, toInteger.destination.Get(0, 0));
+    CopySurface(viaInteger.destination, viaInteger.source);
+    viaInteger.ExpectArea(direct.destination.Get(0, 0));
+  }
+  const struct {
+    int to;
+    uint32_t value, expected;
+    const char* why;
+  } cases[] = {
+      {PIXEL_D16, 0x40000000, 0xF000, "half depth"},
+      {PIXEL_D16, 0x3F000000, 0xEFC0, "an integer, not the float its bits would spell"},
+      {PIXEL_D16, 0xFFFFFFFF, 0xF800, "past the far plane it is clamped"},
+      {PIXEL_D32, 0x40000000, kUntouched, "only 16-bit floating depths are made"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    CPair pair(PIXEL_Z32, c.to, c.value);
+    CopySurface(pair.destination, pair.source);
+    pair.ExpectArea(c.expected);
+  }
+}
+
 // Source pixel (x, y) of a 4x4 x8r8g8b8 image holds y * 16 + x.
 void FillCoordinates(CSpySurface& surface) {
   for (uint32_t y = 0; y < surface.height; ++y)

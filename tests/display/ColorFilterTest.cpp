@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SurfaceTestKit.h"
 
 namespace {
@@ -110,6 +112,26 @@ TEST(ColorFilter, AddColorSkipsRowPadding) {
   EXPECT_EQ(words[0], 0x0841);
   EXPECT_EQ(words[2], 7);
   EXPECT_EQ(words[4], 0x0841);
+}
+
+TEST(ColorFilter, AddColor32TintsEveryPixelOfAnOddWidth) {
+  // Pixels come in pairs on every display, but a block of any width is
+  // tinted whole and nothing past its rows is touched.
+  const struct {
+    int width, height, pitch;
+  } cases[] = {{1, 3, 1}, {3, 2, 4}, {5, 1, 5}, {7, 2, 8}};
+  constexpr uint32_t kPadding = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " wide, pitch " << c.pitch);
+    std::vector<uint32_t> pixels(static_cast<size_t>(c.pitch * c.height) + 1, kPadding);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) pixels[y * c.pitch + x] = 0xAB102030;
+    AddColor32(pixels.data(), 1, 2, 3, c.width, c.height, c.pitch);
+    for (int i = 0; i < static_cast<int>(pixels.size()); ++i) {
+      const bool inside = i < c.pitch * c.height && i % c.pitch < c.width;
+      EXPECT_EQ(pixels[i], inside ? 0xAB183048u : kPadding) << "word " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -65,6 +65,37 @@ TEST_F(FontSet, MakesTheGamesTenFonts) {
   EXPECT_EQ(set.lineCount, -1);
 }
 
+TEST_F(FontSet, FontsMadeAfterDeletingTheOldOnesMeasureAsNewOnes) {
+  const char* text = "Measured words";
+  const auto measure = [&](CFontSet& fonts, int* box) {
+    box[0] = box[1] = 0;
+    box[2] = box[3] = -1;
+    return fonts.ComputeTextRect(box, &surface, text, 0, HA_LEFT, VA_TOP, false);
+  };
+  int old[4];
+  ASSERT_TRUE(measure(set, old));
+  set.DeleteFonts();
+  EXPECT_EQ(set.count, 0);
+  EXPECT_EQ(set.GetFont(0), nullptr);
+  // A new font may be made where a deleted one was: the layout must not
+  // take it for the font it measured with.
+  EXPECT_EQ(set.layout.font.hfont, nullptr) << "the layout holds no deleted font";
+  int none[4];
+  EXPECT_FALSE(measure(set, none)) << "no font is left to measure with";
+
+  const FontDescription larger[] = {{"Arial", 40, 700, 0}};
+  ASSERT_TRUE(set.Create(1, larger, 0));
+  CFontSet fresh;
+  ASSERT_TRUE(fresh.Create(1, larger, 0));
+  int again[4], expected[4];
+  ASSERT_TRUE(measure(set, again));
+  ASSERT_TRUE(measure(fresh, expected));
+  EXPECT_EQ(again[2], expected[2]) << "the new font measures as in a new set";
+  EXPECT_EQ(again[3], expected[3]);
+  EXPECT_GT(again[2], old[2]);
+  EXPECT_GT(again[3], old[3]);
+}
+
 TEST_F(FontSet, BadArgumentsTouchNothing) {
   int box[4] = {0, 0, 10, 10};
   const uint32_t colour = 0xFFFFFFFF;

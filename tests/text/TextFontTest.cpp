@@ -81,11 +81,21 @@ TEST(TextFont, AssignmentCopiesOnlyCreationParameters) {
   EXPECT_EQ(to.lineBreakMode, 1);
 }
 
-class AbcEngine : public ::testing::Test {
+// A font record over the fixed-width font, measuring and drawing through the
+// engine its script chooses or one put in its place.
+class EngineFixture : public ::testing::Test {
  protected:
+  void TearDown() override { plat::SetProcessCodePage(1252); }
+
   void Select(int charSet) {
     fixed = std::make_unique<CFixedWidthFont>(charSet);
     font.Select(&context, fixed.get());
+  }
+  template <typename Engine>
+  void Use(int codePage, int charSet) {
+    plat::SetProcessCodePage(codePage);
+    Select(charSet);
+    font.SetEngine(std::make_unique<Engine>(&font));
   }
   int Width(const char* text, int extra = 0, int startByte = 0, int chars = -1) {
     TextSize size{-1, -1};
@@ -93,11 +103,24 @@ class AbcEngine : public ::testing::Test {
                          startByte, chars);
     return size.cx;
   }
+  // The pen steps of the one run that drawing `text` at (7, 9) gives.
+  std::vector<int> DrawnAdvances(const char* text, int extra) {
+    fixed->runs.clear();
+    font.engine->Draw(&context, text, static_cast<int>(std::strlen(text)), 7, 9, false, extra);
+    if (fixed->runs.size() != 1) return {};
+    EXPECT_EQ(fixed->runs[0].x, 7);
+    EXPECT_EQ(fixed->runs[0].y, 9);
+    return fixed->runs[0].advances;
+  }
 
   std::unique_ptr<CFixedWidthFont> fixed;
   plat::CTextContext context;
   CTextFont font;
 };
+
+class AbcEngine : public EngineFixture {};
+class PlacementEngine : public EngineFixture {};
+class JustifyEngine : public EngineFixture {};
 
 TEST_F(AbcEngine, JustificationSpreadsByASinglePrecisionCarry) {
   plat::SetProcessCodePage(1252);
@@ -132,6 +155,66 @@ TEST_F(AbcEngine, DrawsWithAdvancesInTrailSlots) {
   EXPECT_EQ(fixed->runs[0].y, 9);
   EXPECT_EQ(fixed->runs[0].advances, (std::vector<int>{0, 20, 10, 10}));
   plat::SetProcessCodePage(1252);
+}
+
+struct MeasureCase {
+  int codePage, charSet;
+  const char* text;
+  int extra, startByte, chars;
+  int width;  // -1: the extent is left alone
+  const char* why;
+};
+
+const char* const kDoubleByte = "\x82\xA0" "a";  // 20 + 10 pixels
+
+TEST_F(PlacementEngine, MeasuresPartsOfAJustifiedRun) {
+  const MeasureCase cases[] = {
+      {1252, 0, "a b c d", 0, 0, -1, 70, "the whole run"},
+      {1252, 0, "a b c d", 10, 0, -1, 79, "3.3333333f per blank leaves a pixel unspent"},
+      {1252, 0, "a b c d", 10, 1, 1, 13, "the first blank"},
+      {1252, 0, "a b c d", 10, 5, 1, 13, "the last blank: its carry stays under 4"},
+      {1252, 0, "a b c d", 10, 2, 3, 33, "a part from a character past the start"},
+      {1252, 0, "a b c d", 10, 2, 0, -1, "no characters"},
+      {932, 128, kDoubleByte, 0, 0, -1, 30, "a double-byte character is one position"},
+      {932, 128, kDoubleByte, 0, 0, 1, 20, "counted as one character"},
+      {932, 128, kDoubleByte, 0, 2, 1, 10, "the character after it"},
+  };
+  for (const MeasureCase& c : cases) {
+    Use<CPlacementGlyphEngine>(c.codePage, c.charSet);
+    EXPECT_EQ(Width(c.text, c.extra, c.startByte, c.chars), c.width) << c.why;
+  }
+}
+
+TEST_F(PlacementEngine, DrawsWithPositionAdvancesInTrailSlots) {
+  Use<CPlacementGlyphEngine>(1252, 0);
+  EXPECT_EQ(DrawnAdvances("a b c", 5), (std::vector<int>{10, 12, 10, 13, 10}));
+  Use<CPlacementGlyphEngine>(932, 128);
+  EXPECT_EQ(DrawnAdvances("\x82\xA0" "b", 0), (std::vector<int>{0, 20, 10}));
+}
+
+TEST_F(JustifyEngine, MeasuresByExtentsWithTheBlanksShareOfTheExtra) {
+  const MeasureCase cases[] = {
+      {1252, 0, "a b c d", 0, 0, -1, 70, "the whole run"},
+      {1252, 0, "a b c d", 10, 0, -1, 80, "every pixel: 3 x 10 / 3"},
+      {1252, 0, "a b c d", 10, 1, 1, 13, "one blank: 10 / 3 rounded"},
+      {1252, 0, "a b c d", 10, 1, 3, 37, "two blanks: 20 / 3 rounded up"},
+      {1252, 0, "a b c d", 10, 2, 1, 10, "a letter takes no extra"},
+      {1252, 0, "a b c d", 10, 2, 0, -1, "no characters"},
+      {1252, 0, "abc", 10, 0, -1, 30, "no blank to take the extra"},
+      {932, 128, kDoubleByte, 0, 0, -1, 30, "a double-byte character measured whole"},
+      {932, 128, kDoubleByte, 0, 2, 1, 10, "the character after it"},
+  };
+  for (const MeasureCase& c : cases) {
+    Use<CJustifyGlyphEngine>(c.codePage, c.charSet);
+    EXPECT_EQ(Width(c.text, c.extra, c.startByte, c.chars), c.width) << c.why;
+  }
+}
+
+TEST_F(JustifyEngine, DrawingSpreadsTheExtraOnlyForItsOwnRun) {
+  Use<CJustifyGlyphEngine>(1252, 0);
+  EXPECT_EQ(DrawnAdvances("a b c", 5), (std::vector<int>{10, 13, 10, 12, 10}));
+  EXPECT_EQ(DrawnAdvances("a b", 0), (std::vector<int>{10, 10, 10})) << "justification is reset";
+  EXPECT_EQ(DrawnAdvances("abc", 5), (std::vector<int>{10, 10, 10})) << "no blank, no extra";
 }
 
 }  // namespace

@@ -98,6 +98,22 @@ TEST_F(Layout, BreaksWhereTheRulesSay) {
   }
 }
 
+TEST_F(Layout, WithoutBreakingLongWordsAWordOverflowsWhole) {
+  manager.breakLongWords = false;
+  const WrapCase cases[] = {
+      {"abcdefgh ij", 35, {"abcdefgh", "ij"}, "the word runs past the box to its blank"},
+      {"aa bbbbbb cc", 45, {"aa", "bbbbbb", "cc"}, "only the long word overflows"},
+      {"abcdef  gh", 35, {"abcdef", "gh"}, "both blanks after it are dropped"},
+      {"abc", 5, {"abc"}, "without any break point the paragraph is one line"},
+      {"ab cd", 0, {"ab", "cd"}, "a box of width 0 still ends"},
+      {"aa bb", 35, {"aa", "bb"}, "words that fit wrap as usual"},
+  };
+  for (const WrapCase& c : cases) {
+    ASSERT_TRUE(Lay(c.text, c.width)) << c.why;
+    EXPECT_EQ(Lines(), c.lines) << c.why;
+  }
+}
+
 TEST_F(Layout, JapaneseWrapsBetweenCharactersAndLetsTheCommaHang) {
   plat::SetProcessCodePage(932);
   CFixedWidthFont japanese(128);
@@ -197,10 +213,11 @@ struct VerticalCase {
   int vAlign;
   int lineSpacing;
   std::vector<int> tops;
+  int boxHeight = 100;
 };
 
 TEST_F(Layout, VerticalAlignmentAndSpacing) {
-  // Three one-word lines in a box 100 high; leading 1 makes each line 21.
+  // Three one-word lines; leading 1 makes each line 21.
   manager.leading = 1;
   const VerticalCase cases[] = {
       {VA_TOP, 100, {0, 21, 42}},
@@ -208,13 +225,22 @@ TEST_F(Layout, VerticalAlignmentAndSpacing) {
       {VA_CENTER, 100, {18, 39, 60}},
       {VA_JUSTIFY, 100, {0, 40, 79}},  // 37 spread: 18 per gap, 1 pixel of remainder first
       {VA_TOP, 150, {0, 32, 63}},      // 31.5 per line: 31 each, T - S = 1 pixel to the first
+      // A box 13 pixels too short: the block rises above it, or the gaps shrink
+      // by -13 / 2 = -6 each and the first gap gives the pixel left over, so
+      // that the last line still ends at the bottom.
+      {VA_BOTTOM, 100, {-13, 8, 29}, 50},
+      {VA_CENTER, 100, {-6, 15, 36}, 50},
+      {VA_JUSTIFY, 100, {0, 14, 29}, 50},
+      {VA_JUSTIFY, 100, {0, 9, 19}, 40},   // -23: -11 per gap and one more pixel
+      {VA_JUSTIFY, 150, {0, 10, 19}, 50},  // T - S = 1 against -44 / 2 = -22 per gap
   };
   for (const VerticalCase& c : cases) {
     manager.vAlign = c.vAlign;
     manager.lineSpacing = c.lineSpacing;
-    ASSERT_TRUE(Lay("aa\r\nbb\r\ncc", 50, 100));
+    ASSERT_TRUE(Lay("aa\r\nbb\r\ncc", 50, c.boxHeight));
     ASSERT_EQ(zones.Count(), 3);
-    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(Zone(i).top, c.tops[i]) << c.vAlign << " line " << i;
+    for (unsigned i = 0; i < 3; ++i)
+      EXPECT_EQ(Zone(i).top, c.tops[i]) << c.vAlign << " box " << c.boxHeight << " line " << i;
   }
 }
 
@@ -286,6 +312,51 @@ TEST_F(Layout, LinkAcrossALineBreakGivesOneRectanglePerLine) {
   EXPECT_EQ(linkSet.NextRect(), nullptr);
 }
 
+struct PieceOfLink {
+  int line, left, right;
+  int first, chars;  // in the caller's text
+};
+
+struct ThaiLinkCase {
+  int width;
+  int first, chars;  // the link, in the caller's text
+  std::vector<PieceOfLink> pieces;
+  const char* why;
+};
+
+TEST_F(Layout, ThaiLinksCountTheirUndrawnBreakCharactersApart) {
+  // In Thai the blanks only mark word boundaries: "aa bb cc" is drawn as
+  // "aabbcc", while links and their pieces keep the caller's positions.
+  CFixedWidthFont thai(222);
+  manager.font.hfont = &thai;
+  links = true;
+  const char* text = "aa bb cc";
+  const ThaiLinkCase cases[] = {
+      {100, 3, 5, {{0, 2 * W, 6 * W, 3, 5}}, "a blank inside the link is not drawn"},
+      {100, 6, 2, {{0, 4 * W, 6 * W, 6, 2}}, "blanks before the link shift it by nothing"},
+      {45, 3, 5, {{0, 2 * W, 4 * W, 3, 2}, {1, 0, 2 * W, 6, 2}},
+       "a wrapped link leaves the blank at the break in neither piece"},
+      {100, 2, 1, {}, "a link of one blank has nothing drawn"},
+  };
+  for (const ThaiLinkCase& c : cases) {
+    linkSet.Clear();
+    ASSERT_TRUE(linkSet.Add(text + c.first, c.chars, 1)) << c.why;
+    ASSERT_TRUE(Lay(text, c.width)) << c.why;
+    ASSERT_TRUE(manager.font.thai);
+    std::vector<TextLinkRect> found;
+    for (auto* r = linkSet.FirstRect(); r; r = linkSet.NextRect()) found.push_back(*r);
+    ASSERT_EQ(found.size(), c.pieces.size()) << c.why;
+    for (size_t i = 0; i < found.size(); ++i) {
+      const PieceOfLink& want = c.pieces[i];
+      EXPECT_EQ(found[i].line, want.line) << c.why;
+      EXPECT_EQ(found[i].left, want.left) << c.why;
+      EXPECT_EQ(found[i].right, want.right) << c.why;
+      EXPECT_EQ(found[i].first - text, want.first) << c.why;
+      EXPECT_EQ(found[i].chars, want.chars) << c.why;
+    }
+  }
+}
+
 TEST(TextLinkSet, LinksNeedACharacterBetweenThem) {
   const char* text = "abcdefghij";
   CTextLinkSet set;
@@ -311,6 +382,46 @@ TEST_F(Layout, FailuresReportTheirCode) {
   EXPECT_STREQ(GetErrorText(-1, 0), "VeskText Manager Error   -1\tUndefined error.");
   EXPECT_STREQ(GetErrorText(TEXT_ERR_LINE_SIZE, 3),
                "VeskText Manager Error -7450\tProblem with line size computaing. Contact DT.");
+}
+
+// A line breaker that gives the answer it is told, at a fixed offset from
+// the paragraph's start: answers no real breaker gives.
+class CScriptedBreaker final : public CLineBreaker {
+ public:
+  CScriptedBreaker(const CTextFont* font, int offset, int skip)
+      : CLineBreaker(font), m_offset(offset), m_skip(skip) {}
+  const char* FindBreak(const char* paragraphStart, const char*, int* skipCount) override {
+    *skipCount = m_skip;
+    return paragraphStart + m_offset;
+  }
+
+ private:
+  int m_offset;
+  int m_skip;
+};
+
+TEST_F(Layout, BreaksOutsideTheParagraphFailWithTheirRun) {
+  // "aa bb" overflows the 25-pixel box at the blank; the paragraph has 5 bytes.
+  const struct {
+    int offset, skip;
+    int error, detail;
+    const char* message;
+  } cases[] = {
+      {6, 0, TEXT_ERR_CAP, -1, "-7440\tProblem with cap computing. Contact DT."},
+      {3, -2, TEXT_ERR_HLINE, -2, "-7430\tProblem with hline adding. Contact DT"},
+  };
+  for (const auto& c : cases) {
+    manager.font.Select(&context, &font);
+    manager.font.breaker = std::make_unique<CScriptedBreaker>(&manager.font, c.offset, c.skip);
+    CFixedWidthFont before;
+    context.SelectFont(&before);
+    EXPECT_FALSE(Lay("aa bb", 25)) << c.error;
+    EXPECT_EQ(manager.lastError, c.error);
+    EXPECT_EQ(manager.lastErrorDetail, c.detail);
+    EXPECT_EQ(manager.GetLastErrorText(), std::string("VeskText Manager Error ") + c.message);
+    EXPECT_TRUE(font.runs.empty()) << "nothing is drawn";
+    EXPECT_EQ(context.SelectedFont(), &font) << "the failed layout leaves its font selected";
+  }
 }
 
 TEST_F(Layout, DeviceStateIsPutBack) {
