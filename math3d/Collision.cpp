@@ -59,6 +59,36 @@ C3DVector OntoFacePlane(const C3DVector& p, const COrientedBox& box, int i, floa
 
 float Sign(float value) { return value < 0.0f ? -1.0f : 1.0f; }
 
+// p strictly inside the sphere on the diameter A-B: for a point of the line
+// A-B, strictly between A and B.
+bool LiesBetween(const C3DVector& A, const C3DVector& B, const C3DVector& p) {
+  return SquaredDistance(A, B) > SquaredDistance(A, p) + SquaredDistance(B, p);
+}
+
+// First contact of the moving sphere with the edge v0-v1 (code 4) or, when
+// the sphere meets the edge's line beyond an end, with that end (code 16);
+// false without a contact whose centre lies between A and B.
+bool SweepSphereEdge(CPointPairCode& out, const C3DVector& A, const C3DVector& B, float r,
+                     const C3DVector& v0, const C3DVector& v1) {
+  auto between = [&](const C3DVector& p) { return LiesBetween(A, B, p); };
+  CPointHit onLine;
+  if (!SweepSphereToLine(onLine, A, B, v0, v1, r).hit) return false;
+  C3DVector P;
+  ClosestPointOnLine(P, onLine.point, v0, v1);
+  const C3DVector edge = v1 - v0;
+  const float k = DotProduct(P - v0, edge.Normalized());
+  if (k >= 0.0f && k * k <= edge.SquaredLength()) {
+    if (!between(onLine.point)) return false;
+    out = {{onLine.point, P}, kContactEdge};
+    return true;
+  }
+  const C3DVector& V = k < 0.0f ? v0 : v1;
+  CPointHit onVertex;
+  if (!SweepSphereToPoint(onVertex, A, B, V, r).hit || !between(onVertex.point)) return false;
+  out = {{onVertex.point, V}, kContactVertex};
+  return true;
+}
+
 }  // namespace
 
 bool PointInOrientedBox(const C3DVector& P, const COrientedBox& box) {
@@ -290,32 +320,20 @@ CPointPairCode& SweepSphereMeshFace(CPointPairCode& out, const C3DVector& A, con
     return out;
   const float t = (r + plane.distance - DotProduct(n, A)) / approach;
   const C3DVector C = A + motion * t;  // centre where the sphere touches the plane
-  // Between A and B: strictly inside the sphere on the diameter A-B.
-  auto between = [&](const C3DVector& p) {
-    return motion.SquaredLength() > SquaredDistance(A, p) + SquaredDistance(B, p);
-  };
+  // Outside an edge: the sphere meets that edge or one of its ends first.
+  // Beside a corner the centre is outside two edges, and the sphere can pass
+  // the first one's line and corner by yet meet the second edge: a miss on
+  // one edge goes on to the next.
+  bool outsideAnEdge = false;
   for (int i = 0; i < 3; ++i) {
     if (!(mesh.EdgePlane(face, i).SignedDistance(C) < -0.01f)) continue;
-    // Outside this edge: the sphere meets the edge or one of its ends first.
-    const C3DVector& v0 = mesh.Corner(face, i);
-    const C3DVector& v1 = mesh.Corner(face, (i + 1) % 3);
-    CPointHit onLine;
-    if (!SweepSphereToLine(onLine, A, B, v0, v1, r).hit) return out;
-    C3DVector P;
-    ClosestPointOnLine(P, onLine.point, v0, v1);
-    const C3DVector edge = v1 - v0;
-    const float k = DotProduct(P - v0, edge.Normalized());
-    if (k >= 0.0f && k * k <= edge.SquaredLength()) {
-      if (between(onLine.point)) out = {{onLine.point, P}, kContactEdge};
+    outsideAnEdge = true;
+    if (SweepSphereEdge(out, A, B, r, mesh.Corner(face, i), mesh.Corner(face, (i + 1) % 3))) {
       return out;
     }
-    const C3DVector& V = k < 0.0f ? v0 : v1;
-    CPointHit onVertex;
-    if (SweepSphereToPoint(onVertex, A, B, V, r).hit && between(onVertex.point)) {
-      out = {{onVertex.point, V}, kContactVertex};
-    }
-    return out;
   }
-  if (t >= 0.0f && t <= 1.0f) out = {{C, C - n * plane.SignedDistance(C)}, kContactFace};
+  if (!outsideAnEdge && t >= 0.0f && t <= 1.0f) {
+    out = {{C, C - n * plane.SignedDistance(C)}, kContactFace};
+  }
   return out;
 }

@@ -145,6 +145,65 @@ TEST_F(CameraTest, ClassifyNodeSegmentSphere) {
   EXPECT_EQ(camera.ClassifyNodeSegmentSphere(node, {{}, {}}) & kOutNear, kOutNear);
 }
 
+// A node whose world scale is 0 (a child of the root set to scale 0) counts
+// as scale 1 for the sphere around a segment: the same outcodes as at scale
+// 1, not those of the bare midpoint.
+TEST_F(CameraTest, ClassifyNodeSegmentSphereTakesAZeroScaleAsOne) {
+  struct Case {
+    const char* why;
+    C3DVector where;
+    float halfLength;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"inside", {0, 0, 50}, 1.0f, 0},
+      {"reaching the near plane (the midpoint alone would not)", {0, 0, 1.9f}, 0.92f, kOutNear},
+      {"wholly beyond the left plane", {-1000, 0, 100}, 1.0f, kOutsideAll},
+  };
+  for (const Case& c : cases) {
+    for (float scale : {1.0f, 0.0f}) {
+      CFrame3D node(Root, c.where, CQuaternion(), scale);
+      EXPECT_EQ(node.WorldScale(), scale);
+      const CPointPair segment{{-c.halfLength, 0, 0}, {c.halfLength, 0, 0}};
+      EXPECT_EQ(camera.ClassifyNodeSegmentSphere(node, segment), c.code) << c.why << " " << scale;
+    }
+  }
+}
+
+// Parallel mode classifies a box by its sphere, radius times the relative
+// scale. With the box's node at world scale 0, which the placement counts as
+// 1, the radius is counted at 1 too: no box with a corner inside the
+// frustum is reported wholly outside.
+TEST_F(CameraTest, ParallelBoxUnderAZeroScaleNodeIsNeverCulledWhileVisible) {
+  camera.SetProjectionMode(CCamera::kParallel);
+  const float focal[2] = {10.0f, 10.0f};
+  camera.SetFocalLengths(focal);
+  const COrientedBox box(C3DVector(), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 3, 1, 2);
+  CTestRandom random(9);
+  int visible = 0, culled = 0;
+  for (int n = 0; n < 400; ++n) {
+    C3DVector where = random.Vector(40.0f);
+    where.z = random.Uniform(-3.0f, 30.0f);
+    CFrame3D node(Root, where, random.Rotation(), 0.0f);
+    const CFrameTransform placement(&camera.Frame(), &node, CFrameTransform::kFull);
+    const uint32_t code = camera.ClassifyOrientedBox(placement, box);
+    bool cornerInside = false;
+    for (int k = 0; k < 8; ++k) {
+      C3DVector corner = box.centre;
+      for (int i = 0; i < 3; ++i)
+        corner += box.axis[i] * (k >> i & 1 ? 1.0f : -1.0f) * box.extent[i];
+      cornerInside = cornerInside || camera.ClassifyPoint(placement.Apply(corner)) == 0;
+    }
+    if (cornerInside) {
+      ++visible;
+      EXPECT_NE(code, kOutsideAll) << n;
+    }
+    if (code == kOutsideAll) ++culled;
+  }
+  EXPECT_GT(visible, 40);
+  EXPECT_GT(culled, 40);
+}
+
 TEST_F(CameraTest, EyePointModes) {
   camera.SetEyePoint(C3DVector(0, 0, -10));
   camera.SetProjectionMode(CCamera::kEyePoint);

@@ -67,6 +67,40 @@ TEST(TransformOrientedBox, RoundTripAndScaleRule) {
   EXPECT_FLOAT_EQ(between.extent[2], 3.0f * 2.0f / 4.0f);
 }
 
+// A world box taken into a node's space and back: centre and axes come back,
+// the extents too except a 0, which comes back as 1.0.
+TEST(TransformOrientedBox, ToLocalThenToWorldRestoresTheBox) {
+  CFrame3D parent(Root, C3DVector(0, 1, 0), CQuaternion(C3DVector(0, 0, 1), kPi / 2), 3.0f);
+  struct Case {
+    const char* why;
+    CFrame3D* parent;
+    C3DVector position;
+    CQuaternion rotation;
+    float scale;
+  };
+  const Case cases[] = {
+      {"turned, scale 2", Root, {1, -2, 3}, CQuaternion(C3DVector(0, 1, 1), 1.1f), 2.0f},
+      {"scale 0.5", Root, {-4, 0, 2}, CQuaternion(C3DVector(1, 0, 0), -0.7f), 0.5f},
+      {"under a scaled, turned parent",
+       &parent,
+       {2, 0, 0},
+       CQuaternion(C3DVector(1, 1, 1), 2.0f),
+       0.25f},
+  };
+  const COrientedBox box(C3DVector(0.5f, -1, 2), {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1.5f, 0.0f, 4.0f);
+  for (const Case& c : cases) {
+    const CFrame3D node(c.parent, c.position, c.rotation, c.scale);
+    COrientedBox local, back;
+    TransformOrientedBoxToLocal(local, node, box);
+    TransformOrientedBoxToWorld(back, node, local);
+    EXPECT_TRUE(VectorNear(back.centre, box.centre, 1e-4f)) << c.why;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(VectorNear(back.axis[i], box.axis[i], 1e-5f)) << c.why;
+    EXPECT_FLOAT_EQ(back.extent[0], 1.5f) << c.why;
+    EXPECT_FLOAT_EQ(back.extent[1], 1.0f) << c.why;
+    EXPECT_FLOAT_EQ(back.extent[2], 4.0f) << c.why;
+  }
+}
+
 TEST(ComputePartsBox, PartsInTheReferenceSpace) {
   const CFrame3D reference(Root, C3DVector(), CQuaternion(), 1.0f);
   const CFrame3D a(Root, C3DVector(10, 0, 0), CQuaternion(), 1.0f);

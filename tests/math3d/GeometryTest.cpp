@@ -81,6 +81,29 @@ TEST(CrossesTriangle, FacingFlagsAndBounds) {
   EXPECT_TRUE(SegmentCrossesTriangle({0.5f, 0.5f, -1}, {0.5f, 0.5f, 0}, V0, V1, V2, 3));
 }
 
+// With u the weight of V1 and v that of V2: hits on the edge V0-V2 (u = 0)
+// and on the edge V0-V1 (v = 0) count, from either side, for the line and
+// the segment; a hair outside either edge does not.
+TEST(CrossesTriangle, HitsOnTheEdgesWhereUOrVIsZero) {
+  struct Case {
+    const char* why;
+    float x, y;  // where the segment crosses the triangle's plane
+    bool crosses;
+  };
+  const Case cases[] = {
+      {"u = 0, middle of V0-V2", 0.0f, 0.5f, true}, {"u = 0, next to V2", 0.0f, 0.875f, true},
+      {"v = 0, middle of V0-V1", 0.5f, 0.0f, true}, {"v = 0, next to V1", 0.875f, 0.0f, true},
+      {"just beyond V0-V2", -0.001f, 0.5f, false},  {"just beyond V0-V1", 0.5f, -0.001f, false},
+  };
+  for (const Case& c : cases) {
+    for (float from : {1.0f, -1.0f}) {
+      const C3DVector p0(c.x, c.y, from), p1(c.x, c.y, -from);
+      EXPECT_EQ(SegmentCrossesTriangle(p0, p1, V0, V1, V2, 3), c.crosses) << c.why << " " << from;
+      EXPECT_EQ(LineCrossesTriangle(p0, p1, V0, V1, V2, 3), c.crosses) << c.why << " " << from;
+    }
+  }
+}
+
 TEST(Barycentric, VerticesInEveryCoordinatePlane) {
   struct Case {
     C3DVector a, b, c;

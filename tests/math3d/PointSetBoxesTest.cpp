@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "math3d/ConvexHull.h"
@@ -74,6 +75,77 @@ TEST(ComputeHullTriangles, GivesUpCleanly) {
   const std::vector<C3DVector> points = SpherePoints(40, 1.0f);
   EXPECT_TRUE(ComputeHullTrianglesWithCapacity(points, 20).empty());
   EXPECT_EQ(ComputeHullTrianglesWithCapacity(points, 6 * 40 + 36).size(), 2u * 40u - 4u);
+}
+
+// A facet list is the hull of the points: every facet has all points on one
+// side of its plane, and every edge is shared by exactly two facets.
+::testing::AssertionResult IsClosedHull(const std::vector<std::vector<int>>& facets,
+                                        const std::vector<C3DVector>& points) {
+  if (facets.empty()) return ::testing::AssertionFailure() << "no facets";
+  std::map<std::pair<int, int>, int> edges;
+  for (const auto& f : facets) {
+    const C3DVector& a = points[f[0]];
+    const C3DVector normal = Cross(points[f[1]] - a, points[f[2]] - a);
+    int above = 0, below = 0;
+    for (const C3DVector& p : points) {
+      const float d = DotProduct(normal, p - a);
+      above += d > 1e-4f * normal.Length();
+      below += d < -1e-4f * normal.Length();
+    }
+    if (above > 0 && below > 0) {
+      return ::testing::AssertionFailure()
+             << "points on both sides of " << f[0] << " " << f[1] << " " << f[2];
+    }
+    for (int k = 0; k < 3; ++k) ++edges[std::minmax(f[k], f[(k + 1) % 3])];
+  }
+  for (const auto& [edge, count] : edges) {
+    if (count != 2) {
+      return ::testing::AssertionFailure()
+             << "edge " << edge.first << "-" << edge.second << " in " << count << " facets";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Clouds whose points all lie on the hull keep many tetrahedra alive. The
+// store of 6n + 36 holds them with room to spare: the hull comes out whole.
+// A smaller store gives either that same hull or the empty list, never a
+// partial one.
+TEST(ComputeHullTriangles, StoreOfSixPerPointHoldsCloudsOnASphere) {
+  CTestRandom random(3);
+  std::vector<C3DVector> onSphere;
+  for (int i = 0; i < 300; ++i) onSphere.push_back(random.Vector(1.0f).Normalized() * 2.0f);
+  std::vector<C3DVector> ball = SpherePoints(200, 1.0f);
+  for (int i = 0; i < 100; ++i) ball.push_back(random.Vector(0.5f));
+  struct Case {
+    const char* why;
+    std::vector<C3DVector> points;
+  };
+  const Case cases[] = {
+      {"spiral on a sphere", SpherePoints(300, 1.0f)},
+      {"random on a sphere", onSphere},
+      {"sphere, then points inside", ball},
+  };
+  for (const Case& c : cases) {
+    const size_t capacity = 6 * c.points.size() + 36;
+    const auto hull = ComputeHullTriangles(c.points);
+    EXPECT_TRUE(IsClosedHull(hull, c.points)) << c.why;
+    // The smallest store that works, by halving: below it the empty list.
+    size_t lo = 1, hi = capacity;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      const auto facets = ComputeHullTrianglesWithCapacity(c.points, mid);
+      if (facets.empty()) {
+        lo = mid + 1;
+      } else {
+        EXPECT_EQ(facets, hull) << c.why << " " << mid;
+        hi = mid;
+      }
+    }
+    EXPECT_TRUE(ComputeHullTrianglesWithCapacity(c.points, lo - 1).empty()) << c.why;
+    // About 2.2 n here: room to spare.
+    EXPECT_LT(lo, capacity / 2) << c.why;
+  }
 }
 
 TEST(ComputeHullTriangles, TooManyCavityFacesGivesEmpty) {

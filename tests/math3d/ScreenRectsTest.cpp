@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -102,6 +103,108 @@ TEST_F(ScreenRectsTest, SphereRectangleAndDepths) {
   ExpectRect(range.rect, 0, 0, 0, 0);
   EXPECT_EQ(range.nearInvZ, 1.0f);
   EXPECT_EQ(range.farInvZ, 1.0f / 32000.0f);
+}
+
+// In the eye-point modes the frustum test passes every sphere, so the camera
+// can sit inside the sphere's horizontal or vertical circle, where the
+// tangents do not exist. Such a sphere always reaches past the near plane
+// (its depth is within r of 0) and gets what a sphere reaching past the near
+// plane gets in the perspective mode: no rectangle, 1/near and 1/far.
+TEST_F(ScreenRectsTest, CameraInsideTheSpheresCircleGetsTheNearPlaneAnswer) {
+  const C3DVector centres[] = {
+      {0, 0, 0.5f},  // inside both circles
+      {0, 5, 0.5f},  // inside the horizontal circle only
+      {5, 0, 0.5f},  // inside the vertical circle only
+  };
+  const CSphere unit{C3DVector(), 1.0f};
+  for (const C3DVector& centre : centres) {
+    const CFrame3D node(Root, centre, CQuaternion(), 1.0f);
+    CRectDepthRange perspective;
+    ComputeSphereScreenRect(perspective, camera, node, unit);
+    ExpectRect(perspective.rect, 0, 0, 0, 0);
+    for (int mode : {CCamera::kEyePoint, CCamera::kEyePointKeepFar}) {
+      second.SetEyePoint(C3DVector(0, 0, -10));
+      second.SetProjectionMode(mode);
+      CRectDepthRange range;
+      ComputeSphereScreenRect(range, second, node, unit);
+      ExpectRect(range.rect, 0, 0, 0, 0);
+      EXPECT_EQ(range.nearInvZ, perspective.nearInvZ) << centre.y << " " << mode;
+      EXPECT_EQ(range.farInvZ, 1.0f / second.Far()) << centre.y << " " << mode;
+      EXPECT_TRUE(std::isfinite(range.farInvZ));
+    }
+  }
+  // The eye-point camera does bound a sphere ahead of it.
+  const CFrame3D ahead(Root, C3DVector(0, 0, 20), CQuaternion(), 1.0f);
+  CRectDepthRange range;
+  ComputeSphereScreenRect(range, second, ahead, CSphere{C3DVector(), 2.0f});
+  EXPECT_LT(range.rect.left, 320);
+  EXPECT_GT(range.rect.right, 320);
+  EXPECT_FLOAT_EQ(range.nearInvZ, 1.0f / 18.0f);
+}
+
+// Points all over a sphere as the camera (at the world origin, unturned)
+// sees them.
+struct CSampledSphere {
+  float minX = kFloatMax, maxX = -kFloatMax, minY = kFloatMax, maxY = -kFloatMax;
+  float minZ = kFloatMax, maxZ = -kFloatMax;
+  float smallestCosine = 1.0f;  // of the angle between the centre and a point
+
+  CSampledSphere(const CCamera& camera, const C3DVector& centre, float radius) {
+    for (int i = 0; i < 360; ++i) {
+      const float theta = 2.0f * std::numbers::pi_v<float> * i / 360.0f;
+      for (int j = 0; j <= 180; ++j) {
+        const float phi = std::numbers::pi_v<float> * j / 180.0f;
+        const C3DVector p = centre + C3DVector(std::sin(phi) * std::cos(theta),
+                                               std::sin(phi) * std::sin(theta), std::cos(phi)) *
+                                         radius;
+        const C3DVector s = camera.Project(p);
+        minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
+        minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
+        minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+        smallestCosine =
+            std::min(smallestCosine, DotProduct(p, centre) / (p.Length() * centre.Length()));
+      }
+    }
+  }
+};
+
+// A node at world scale 0 or a sphere of radius 0: the rectangle, depths and
+// angular size are those of a real sphere around the centre the node gives
+// (a node of scale 0 puts every point at its origin), with the radius the
+// scale rule gives each routine: the rectangle takes a zero product as 1.0,
+// the angular size a zero operand.
+TEST_F(ScreenRectsTest, ZeroScaleOrRadiusGivesTheBoundsOfARealSphere) {
+  struct Case {
+    const char* why;
+    float scale, radius;
+    float rectRadius, angularRadius;
+  };
+  const Case cases[] = {
+      {"node at scale 0", 0.0f, 2.0f, 1.0f, 2.0f},
+      {"radius 0", 2.0f, 0.0f, 2.0f, 2.0f},
+      {"both 0", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"neither", 2.0f, 1.5f, 3.0f, 3.0f},
+  };
+  for (const Case& c : cases) {
+    const CFrame3D node(Root, C3DVector(1, -0.5f, 20), CQuaternion(), c.scale);
+    const CSphere sphere{C3DVector(3, 1, 0), c.radius};
+    const C3DVector centre = node.LocalToWorld(sphere.centre);
+    CRectDepthRange range;
+    ComputeSphereScreenRect(range, camera, node, sphere);
+    const CSampledSphere seen(camera, centre, c.rectRadius);
+    EXPECT_NEAR(range.rect.left, seen.minX, 1.0f) << c.why;
+    EXPECT_NEAR(range.rect.right, seen.maxX, 1.0f) << c.why;
+    EXPECT_NEAR(range.rect.top, seen.minY, 1.0f) << c.why;
+    EXPECT_NEAR(range.rect.bottom, seen.maxY, 1.0f) << c.why;
+    EXPECT_NEAR(range.nearInvZ, 1.0f / seen.minZ, 1e-5f) << c.why;
+    EXPECT_NEAR(range.farInvZ, 1.0f / seen.maxZ, 1e-5f) << c.why;
+
+    CAngularSize size;
+    NodeSphereAngularSize(size, camera, node, sphere);
+    EXPECT_TRUE(size.valid) << c.why;
+    EXPECT_NEAR(size.cosine, CSampledSphere(camera, centre, c.angularRadius).smallestCosine, 1e-4f)
+        << c.why;
+  }
 }
 
 TEST_F(ScreenRectsTest, AngularSize) {
