@@ -6,6 +6,7 @@
 #include "FakeScriptHost.h"
 #include "core/CoreObject.h"
 #include "platform/system/Time.h"
+#include "tests/script/TestFolder.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ namespace {
 class CoreScriptFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = std::filesystem::temp_directory_path() /
-               ("script-core-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    m_folder = TestFolder("script-core");
     std::filesystem::create_directories(m_folder);
     std::ofstream(m_folder / "config.ini") << "[OPTION]\nbUseHardware=1\n[INSTALL]\nPATH=" << m_folder.string() << "\n";
     plat::SetExecutableDirForTests(m_folder);

@@ -7,6 +7,7 @@
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
 #include "script/ScriptFileSource.h"
+#include "tests/script/TestFolder.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ end
 class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("room-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    root = TestFolder("room");
     std::filesystem::create_directories(root / "cd1");
     CBigFileWriter writer;
     const std::string script = kRoomScript;

@@ -8,14 +8,14 @@
 
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
+#include "tests/script/TestFolder.h"
 
 namespace {
 
 class ScriptFileSource : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("script-source-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    root = TestFolder("script-source");
     std::filesystem::create_directories(root);
     files.SetDataDir(root.c_str());
     files.SetDiscCallback([](int) { return false; });
