@@ -87,9 +87,10 @@ CCore* CCore::GetInstance() {
 
 void CCore::SetInstance(CCore* core) {
   if (core == s_instance) return;
-  CCore* previous = s_instance;
+  // The old core stays the singleton while it is deleted: what it owns
+  // reaches it through GetCore as it goes. Its destructor forgets it.
+  delete s_instance;
   s_instance = core;
-  delete previous;
 }
 
 CCore* GetCore() { return CCore::GetInstance(); }

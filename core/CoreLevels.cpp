@@ -105,13 +105,15 @@ void CCore::DestroyLevels() {
       m_levels.erase(found);
     }
   } else {
+    // As for a single level: the current one stops being current before it
+    // goes, so nothing reaches it through the core while it is deleted.
+    m_levelCurrent = false;
+    m_curLevel = m_levels.end();
     for (auto& [name, level] : m_levels) {
       level->UnActivate();
       ForgetLevel(level.get());
     }
     m_levels.clear();
-    m_levelCurrent = false;
-    m_curLevel = m_levels.end();
   }
   m_destroyingLevels = false;
 }

@@ -161,5 +161,38 @@ TEST_F(CoreConfigTest, TheAccessorMakesAPlainCoreAndSetInstanceReplacesIt) {
   m_core = nullptr;
 }
 
+// A module that notes which core the accessor gives while it is deleted.
+class AccessorWatchingModule : public FakeModule {
+ public:
+  AccessorWatchingModule(CCore*& seen) : FakeModule("watching"), m_seen(seen) {}
+  ~AccessorWatchingModule() override { m_seen = GetCore(); }
+
+ private:
+  CCore*& m_seen;
+};
+
+TEST_F(CoreConfigTest, WhileSetInstanceDeletesTheOldCoreTheAccessorStillGivesIt) {
+  struct Case {
+    const char* name;
+    bool replacement;
+  };
+  for (const Case& c : {Case{"a new core", true}, Case{"no core", false}}) {
+    SCOPED_TRACE(c.name);
+    CCore* const old = &MakeCore();
+    CCore* seen = nullptr;
+    old->QueueStartPuzzle(new AccessorWatchingModule(seen));
+    m_core->RunCommands();
+    ASSERT_NE(old->GetRunningModule(), nullptr);
+
+    CCore* next = c.replacement ? new TestCore : nullptr;
+    CCore::SetInstance(next);
+    // What the old core's modules, items and screens reach while they go
+    // must be the core that owned them, not its successor or a new one.
+    EXPECT_EQ(seen, old);
+    CCore::SetInstance(nullptr);
+    m_core = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace coretest

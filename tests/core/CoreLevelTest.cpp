@@ -138,6 +138,43 @@ TEST_F(CoreLevelTest, DestroyingByNameAndAllWhileALevelIsCurrent) {
   EXPECT_FALSE(Core().IsLevelCurrent());
 }
 
+// A level that notes, as it is deleted, which level the core calls current.
+class WatchingLevel : public FakeLevel {
+ public:
+  using FakeLevel::FakeLevel;
+  ~WatchingLevel() override { CurrentSeen().push_back(GetCore()->GetCurLevel()); }
+  static std::vector<const CLevel*>& CurrentSeen() {
+    static std::vector<const CLevel*> seen;
+    return seen;
+  }
+  static bool Load(const std::string& file, std::string& name, CLevel*& level) {
+    name = file.substr(0, file.find(".lvl"));
+    level = new WatchingLevel(name, file);
+    return true;
+  }
+};
+
+TEST_F(CoreLevelTest, ADeletedLevelIsNoLongerCurrentWhileItGoes) {
+  struct Case {
+    const char* why;
+    std::function<void(CCore&)> destroy;
+  };
+  const Case cases[] = {
+      {"destroyed by name", [](CCore& core) { core.QueueDestroyLevel("a"); }},
+      {"destroyed with all", [](CCore& core) { core.QueueDestroyAllLevels(); }},
+  };
+  CLevel::SetLoader(WatchingLevel::Load);
+  for (const Case& c : cases) {
+    MakeCore();
+    LoadAndSelect({"a", "b"});
+    WatchingLevel::CurrentSeen().clear();
+    c.destroy(Core());
+    Core().RunCommands();
+    ASSERT_FALSE(WatchingLevel::CurrentSeen().empty()) << c.why;
+    for (const CLevel* current : WatchingLevel::CurrentSeen()) EXPECT_EQ(current, nullptr) << c.why;
+  }
+}
+
 TEST_F(CoreLevelTest, CurrentNamesAndObjectsReportWhatIsMissing) {
   EXPECT_EQ(Core().GetCurLevelName(), nullptr);
   EXPECT_EQ(Core().GetCurSceneName(), nullptr);
