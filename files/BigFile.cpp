@@ -21,6 +21,10 @@ CBigFile::~CBigFile() {
 }
 
 void CBigFile::ReleaseResources() {
+  // Loose files opened while no archive was open outlive Close.
+  for (Slot& slot : m_slots) {
+    if (slot.loose) std::fclose(slot.loose);
+  }
   m_slots.clear();
   CBigFileBase::ReleaseResources();
 }

@@ -107,8 +107,9 @@ bool CBigFileWriter::WriteData(std::ostream& out, Folder& folder, bool compress,
     if (at - kBigFileHeaderSize > UINT32_MAX) return Fail("archive larger than 4 GiB");
     file.record = BigFileRecord{uint32_t(data.size()), 0, uint32_t(at - kBigFileHeaderSize)};
     std::vector<uint8_t> coded;
-    if (compress && !data.empty()) {
-      coded.resize(size_t(LzssMaxEncodedSize(int(data.size()))));
+    const int bound = LzssMaxEncodedSize(int(data.size()));
+    if (compress && !data.empty() && bound > 0) {
+      coded.resize(size_t(bound));
       coded.resize(size_t(LzssEncodeBlock(codec, data.data(), coded.data(), int(data.size()))));
     }
     const bool useCoded = !coded.empty() && coded.size() < data.size();

@@ -576,7 +576,8 @@ int LzssEncodeBlock(CLzssCodec& codec, const uint8_t* source, uint8_t* destinati
 int LzssMaxEncodedSize(int length) {
   // Every byte a 9-bit literal, the end token, and one more word.
   const int64_t bits = int64_t(std::max(length, 0)) * 9 + kEndTokenBits;
-  return int(4 + 4 * ((bits + 31) / 32 + 1));
+  const int64_t bound = 4 + 4 * ((bits + 31) / 32 + 1);
+  return bound > INT_MAX ? -1 : int(bound);
 }
 
 int LzssStoredSize(const uint8_t* header) { return StoredLength(int32_t(LoadLe32(header))); }

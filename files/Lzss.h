@@ -155,7 +155,8 @@ int LzssDecodeBlock(CLzssCodec& codec, const uint8_t* source, int sourceSize,
                     uint8_t* destination, int capacity);
 // Writes the header and the coded stream of the whole source (always
 // compressed); the result is the bytes written, header included. The
-// destination must hold LzssMaxEncodedSize(length) bytes.
+// destination must hold LzssMaxEncodedSize(length) bytes; -1 there means the
+// block is too long to code in one piece.
 int LzssEncodeBlock(CLzssCodec& codec, const uint8_t* source, uint8_t* destination, int length);
 int LzssMaxEncodedSize(int length);
 // The data length of a stream of either kind.

@@ -433,6 +433,35 @@ TEST_F(BigFileTest, LooseFilesWhenArchiveDisabledOrDiskFirst) {
   EXPECT_EQ(reader.GetLastError(), kBigFileCannotOpen);
 }
 
+size_t OpenDescriptors() {
+  return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Loose files left open in a reader that holds no archive are closed with it.
+TEST(BigFileReader, DestroyingTheReaderClosesItsLooseFiles) {
+  TempDir dir;
+  std::ofstream(dir / "loose.txt") << "loose";
+  RawArchive a;
+  a.Count(0);
+  RawArchive::Save(dir / "a.bf", a.Build());
+  for (const bool archiveOpenedAndClosed : {false, true}) {
+    SCOPED_TRACE(archiveOpenedAndClosed);
+    const size_t before = OpenDescriptors();
+    {
+      CBigFile reader;
+      ASSERT_EQ(reader.Init(kBigFileLibraryVersion), 1);
+      if (archiveOpenedAndClosed) {
+        ASSERT_EQ(reader.OpenArchive((dir / "a.bf").c_str(), 0), 1);
+        reader.Close();
+      }
+      reader.SetArchiveEnabled(0);
+      int h = 0;
+      ASSERT_EQ(reader.OpenFile((dir / "loose.txt").c_str(), &h, kBigFileBinary), 1);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+}
+
 TEST(BigFileApi, DrivesAReaderThroughPlainFunctions) {
   TempDir dir;
   RawArchive a;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -240,6 +241,13 @@ TEST_F(LzssTest, RoundTripsAcrossWindowWraps) {
       codec.Close();
     }
   }
+}
+
+// A bound the coded size cannot be counted in is reported, never wrapped.
+TEST(LzssBlock, MaxEncodedSizeSaysWhenNoBoundFits) {
+  EXPECT_EQ(LzssMaxEncodedSize(0), 12);
+  EXPECT_GT(LzssMaxEncodedSize(1'900'000'000), 1'900'000'000);
+  for (const int length : {1'950'000'000, INT_MAX}) EXPECT_EQ(LzssMaxEncodedSize(length), -1) << length;
 }
 
 TEST_F(LzssTest, OneShotDecodeStopsAtCapacity) {
