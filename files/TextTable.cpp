@@ -80,7 +80,10 @@ bool CTextTable::Load(CFileManager& files, const char* name) {
   files.Close(handle);
   if (!ok) return false;
   m_headerValue = headerValue;
-  for (auto& [id, entry] : entries) m_entries[id] = std::move(entry);
+  for (auto& [id, entry] : entries) {
+    if (const auto old = m_entries.find(id); old != m_entries.end()) m_replaced.push_back(m_entries.extract(old));
+    m_entries.emplace(id, std::move(entry));
+  }
   return true;
 }
 
@@ -103,4 +106,7 @@ bool CTextTable::HasVoice(uint32_t id) const {
   return found != m_entries.end() && !found->second.voice.empty();
 }
 
-void CTextTable::Clear() { m_entries.clear(); }
+void CTextTable::Clear() {
+  m_entries.clear();
+  m_replaced.clear();
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class CFileManager;
 
@@ -44,6 +45,10 @@ class CTextTable {
   uint32_t GetHeaderValue() const { return m_headerValue; }
 
  private:
-  std::map<uint32_t, TextEntry> m_entries;
+  using Entries = std::map<uint32_t, TextEntry>;
+  Entries m_entries;
+  // Entries replaced by a later load, kept whole so that the texts handed
+  // out by GetString stay valid until the table is cleared.
+  std::vector<Entries::node_type> m_replaced;
   uint32_t m_headerValue = 0;
 };

@@ -117,6 +117,17 @@ TEST_F(TextTableTest, LoadingAgainAddsOnlyTheNewFilesStrings) {
   EXPECT_STREQ(table.GetString(7), "seven");
 }
 
+TEST_F(TextTableTest, TextsHandedOutStayValidWhenALaterLoadReplacesThem) {
+  ASSERT_TRUE(LoadBytes(HandTable()));
+  const char* seven = table.GetString(7);
+  ASSERT_STREQ(seven, "seven");
+  CTextTableWriter second;
+  second.Add(7, "SEVEN");
+  ASSERT_TRUE(LoadBytes(second.ToBytes()));
+  EXPECT_STREQ(table.GetString(7), "SEVEN");
+  EXPECT_STREQ(seven, "seven");
+}
+
 TEST_F(TextTableTest, ReadsTablesFromArchives) {
   CTextTableWriter writer;
   ASSERT_TRUE(writer.ParseSource("# comment\n\n300\tHello\\nworld\twav\\hello.wav\r\n1300\tTitle\\\\Tab\\t\n"));
