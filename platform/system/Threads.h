@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,6 +35,9 @@ class CEvent {
   struct State;  // shared by the events of one name
 
  private:
+  // Without a time, waits until signalled.
+  bool WaitOrTimeOut(std::optional<uint32_t> milliseconds);
+
   std::shared_ptr<State> m_state;
   std::string m_name;
 };
