@@ -14,7 +14,7 @@ struct CEvent::State {
   bool set = false;
   bool manualReset = false;
   uint64_t sets = 0;  // manual reset: Sets so far
-  int waiters = 0;    // auto reset: threads waiting
+  int waiters = 0;    // threads waiting
   int releases = 0;   // auto reset: Sets handed to waiters, not yet taken
 };
 
@@ -62,6 +62,11 @@ void CEvent::Reset() {
   m_state->set = false;
 }
 
+int CEvent::WaitingThreads() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->waiters;
+}
+
 void CEvent::Wait() { WaitOrTimeOut(std::nullopt); }
 
 bool CEvent::WaitFor(uint32_t milliseconds) { return WaitOrTimeOut(milliseconds); }
@@ -78,7 +83,10 @@ bool CEvent::WaitOrTimeOut(std::optional<uint32_t> milliseconds) {
   };
   if (state.manualReset) {
     const uint64_t setsBefore = state.sets;
-    return waitUntil([&] { return state.set || state.sets != setsBefore; });
+    ++state.waiters;
+    const bool released = waitUntil([&] { return state.set || state.sets != setsBefore; });
+    --state.waiters;
+    return released;
   }
   if (state.set) {
     state.set = false;

@@ -31,6 +31,8 @@ class CEvent {
   bool WaitFor(uint32_t milliseconds);
 
   const std::string& Name() const { return m_name; }
+  // The threads blocked in Wait or WaitFor at this moment.
+  int WaitingThreads() const;
 
   struct State;  // shared by the events of one name
 

@@ -85,18 +85,14 @@ TEST(EventTest, ASetReleasesTheWaitersOfThatMomentWhateverFollows) {
   };
   for (const Case& c : cases) {
     plat::CEvent event(c.manualReset);
-    std::atomic<int> waiting{0};
     std::atomic<int> released{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < c.waiters; ++i) {
       waiters.emplace_back([&] {
-        ++waiting;
         if (event.WaitFor(kLongWait)) ++released;
       });
     }
-    while (waiting < c.waiters) std::this_thread::yield();
-    // The count says the threads are about to wait; give them time to block.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (event.WaitingThreads() < c.waiters) std::this_thread::yield();
     for (int i = 0; i < c.sets; ++i) event.Set();
     if (c.resetAfter) event.Reset();
     for (std::thread& waiter : waiters) waiter.join();
