@@ -194,8 +194,8 @@ bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<Tex
     if (restFits) return AddLine(paragraph, p, end, true, lines);
     const char* lineEnd;
     const char* next;
-    if (!BreakLine(start, p, overflow, end, &lineEnd, &next)) return false;
-    const bool last = next >= end;
+    bool last = false;
+    if (!BreakLine(start, p, overflow, end, &lineEnd, &next, &last)) return false;
     if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
     if (last) return true;
     p = next;
@@ -218,15 +218,23 @@ const char* CTextManager::NextBreakPoint(const char* start, const char* lineStar
 }
 
 bool CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
-                             const char* end, const char** lineEnd, const char** next) {
+                             const char* end, const char** lineEnd, const char** next,
+                             bool* last) {
   int skip = 0;
   const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
   if (breakAt <= lineStart && !breakLongWords) {
     // Words are kept whole: the line runs past the box to the first break
     // point that a longer run has, or to the end of the paragraph.
     breakAt = NextBreakPoint(start, lineStart, overflow, end, &skip);
-    if (breakAt <= lineStart) breakAt = end;
+    if (breakAt <= lineStart) {
+      *lineEnd = *next = end;
+      *last = true;
+      return true;
+    }
   }
+  // A break point always starts another line, an empty one when only
+  // blanks follow it; the fallbacks below end the paragraph with their line.
+  *last = false;
   if (breakAt > lineStart) {
     // A break past the paragraph would leave the rest of it a run of
     // negative length, and a negative skip would start the next line inside
@@ -248,6 +256,7 @@ bool CTextManager::BreakLine(const char* start, const char* lineStart, const cha
   // would only make empty lines.
   *lineEnd = overflow;
   *next = SkipBreakChars(overflow, end);
+  *last = *next >= end;
   return true;
 }
 

@@ -118,10 +118,11 @@ class CTextManager {
   bool FindLineEnd(const char* lineStart, const char* end, const char** overflow, bool* restFits);
   bool MeasureRun(const char* run, int bytes, TextSize* size);
   // Where a line from `lineStart` whose run up to `overflow` is too wide
-  // ends, and where the next line begins; false for a breaker's answer that
-  // lies outside the paragraph.
+  // ends, where the next line begins and whether this line is the
+  // paragraph's last; false for a breaker's answer that lies outside the
+  // paragraph.
   bool BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
-                 const char** lineEnd, const char** next);
+                 const char** lineEnd, const char** next, bool* last);
   // The first break point after `lineStart` found as the run grows past
   // `overflow`; `lineStart` when the paragraph has none.
   const char* NextBreakPoint(const char* start, const char* lineStart, const char* overflow,

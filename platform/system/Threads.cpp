@@ -5,11 +5,17 @@
 
 namespace plat {
 
+// A Set must release the threads waiting at that moment even when another
+// Set or a Reset comes before they run: a manual-reset event counts its Sets,
+// and an auto-reset event hands each Set to one waiter as a release of its own.
 struct CEvent::State {
   std::mutex mutex;
   std::condition_variable signalled;
   bool set = false;
   bool manualReset = false;
+  uint64_t sets = 0;  // manual reset: Sets so far
+  int waiters = 0;    // threads waiting
+  int releases = 0;   // auto reset: Sets handed to waiters, not yet taken
 };
 
 namespace {
@@ -39,11 +45,15 @@ CEvent::CEvent(bool manualReset, bool initiallySet, std::string_view name) : m_n
 // event as soon as it returns, and it cannot return before the lock is free.
 void CEvent::Set() {
   std::lock_guard lock(m_state->mutex);
-  m_state->set = true;
   if (m_state->manualReset) {
+    m_state->set = true;
+    ++m_state->sets;
     m_state->signalled.notify_all();
-  } else {
+  } else if (m_state->waiters > m_state->releases) {
+    ++m_state->releases;
     m_state->signalled.notify_one();
+  } else {
+    m_state->set = true;
   }
 }
 
@@ -52,19 +62,41 @@ void CEvent::Reset() {
   m_state->set = false;
 }
 
-void CEvent::Wait() {
-  std::unique_lock lock(m_state->mutex);
-  m_state->signalled.wait(lock, [&] { return m_state->set; });
-  if (!m_state->manualReset) m_state->set = false;
+int CEvent::WaitingThreads() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->waiters;
 }
 
-bool CEvent::WaitFor(uint32_t milliseconds) {
-  std::unique_lock lock(m_state->mutex);
-  if (!m_state->signalled.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return m_state->set; })) {
-    return false;
+void CEvent::Wait() { WaitOrTimeOut(std::nullopt); }
+
+bool CEvent::WaitFor(uint32_t milliseconds) { return WaitOrTimeOut(milliseconds); }
+
+bool CEvent::WaitOrTimeOut(std::optional<uint32_t> milliseconds) {
+  State& state = *m_state;
+  std::unique_lock lock(state.mutex);
+  const auto waitUntil = [&](auto released) {
+    if (!milliseconds) {
+      state.signalled.wait(lock, released);
+      return true;
+    }
+    return state.signalled.wait_for(lock, std::chrono::milliseconds(*milliseconds), released);
+  };
+  if (state.manualReset) {
+    const uint64_t setsBefore = state.sets;
+    ++state.waiters;
+    const bool released = waitUntil([&] { return state.set || state.sets != setsBefore; });
+    --state.waiters;
+    return released;
   }
-  if (!m_state->manualReset) m_state->set = false;
-  return true;
+  if (state.set) {
+    state.set = false;
+    return true;
+  }
+  ++state.waiters;
+  const bool released = waitUntil([&] { return state.releases > 0; });
+  --state.waiters;
+  if (released) --state.releases;
+  return released;
 }
 
 CSemaphore::CSemaphore(int initialCount, int maximumCount) : m_count(initialCount), m_maximum(maximumCount) {}

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,10 +31,15 @@ class CEvent {
   bool WaitFor(uint32_t milliseconds);
 
   const std::string& Name() const { return m_name; }
+  // The threads blocked in Wait or WaitFor at this moment.
+  int WaitingThreads() const;
 
   struct State;  // shared by the events of one name
 
  private:
+  // Without a time, waits until signalled.
+  bool WaitOrTimeOut(std::optional<uint32_t> milliseconds);
+
   std::shared_ptr<State> m_state;
   std::string m_name;
 };

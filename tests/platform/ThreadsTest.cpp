@@ -68,6 +68,39 @@ TEST(EventTest, ManualResetReleasesEveryWaiterAutoResetOnePerSet) {
   EXPECT_TRUE(woke.WaitFor(0));
 }
 
+// As on Windows, a Set releases the threads already waiting at that moment,
+// even when another Set or a Reset follows before they run.
+TEST(EventTest, ASetReleasesTheWaitersOfThatMomentWhateverFollows) {
+  struct Case {
+    bool manualReset;
+    int waiters;
+    int sets;
+    bool resetAfter;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, 2, 2, false, "two quick sets release two waiters"},
+      {false, 3, 3, false, "three quick sets release three waiters"},
+      {true, 2, 1, true, "a reset right after a set takes nothing back"},
+  };
+  for (const Case& c : cases) {
+    plat::CEvent event(c.manualReset);
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < c.waiters; ++i) {
+      waiters.emplace_back([&] {
+        if (event.WaitFor(kLongWait)) ++released;
+      });
+    }
+    while (event.WaitingThreads() < c.waiters) std::this_thread::yield();
+    for (int i = 0; i < c.sets; ++i) event.Set();
+    if (c.resetAfter) event.Reset();
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(released, c.waiters) << c.why;
+    EXPECT_FALSE(event.WaitFor(0)) << c.why;
+  }
+}
+
 TEST(SemaphoreTest, CountsUpToItsMaximum) {
   plat::CSemaphore frames(1, 2);
   EXPECT_TRUE(frames.WaitFor(0));

@@ -90,12 +90,37 @@ TEST_F(Layout, BreaksWhereTheRulesSay) {
       {"ab cd", 0, {"a", "b", "c", "d"}, "a box of width 0 still advances, blanks dropped"},
       {"ab\r\ncd", 100, {"ab", "cd"}, "CR LF ends a paragraph"},
       {"ab\ncd", 100, {"ab\ncd"}, "a lone LF is an ordinary character in mode 2"},
-      {"aa bb   ", 55, {"aa bb"}, "trailing blanks leave no empty line"},
+      {"aa bb   ", 55, {"aa bb"}, "trailing blanks are not drawn"},
   };
   for (const WrapCase& c : cases) {
     ASSERT_TRUE(Lay(c.text, c.width)) << c.why;
     EXPECT_EQ(Lines(), c.lines) << c.why;
   }
+}
+
+// A break point ends a line that is not the paragraph's last, even when only
+// blanks follow it: the paragraph then ends with an empty line.
+TEST_F(Layout, ABreakPointAlwaysStartsAnotherLine) {
+  struct Case {
+    const char* text;
+    int width;
+    int lines;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"aa bb   ", 55, 2, "blanks overflowing after the last word leave an empty last line"},
+      {"aa bb ", 55, 2, "one overflowing blank does the same"},
+      {"aa bb ", 65, 1, "blanks that fit stay on the line"},
+      {"aa bb", 25, 2, "words on two lines"},
+      {"abc", 5, 3, "a character alone on its line ends the paragraph there"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Lay(c.text, c.width)) << c.why;
+    EXPECT_EQ(zones.Count(), c.lines) << c.why;
+  }
+  manager.hAlign = HA_JUSTIFY;
+  ASSERT_TRUE(Lay("aa bb   ", 55));
+  EXPECT_EQ(Zone(0).right, 55) << "the line before the empty one is justified";
 }
 
 TEST_F(Layout, WithoutBreakingLongWordsAWordOverflowsWhole) {
