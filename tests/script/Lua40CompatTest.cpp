@@ -93,6 +93,8 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
       {"r = strsub('hello', 2, 3)", "'el'", "strsub"},
       {"r = strlen('hello') + strfind('hello', 'l')", "8", "strlen, strfind"},
       {"r = gsub('a-b-c', '-', '+')", "'a+b+c'", "gsub"},
+      {"r = gsub('a b', '%w+', function(w) end)", "' '", "gsub drops a match whose function gives no text"},
+      {"r = gsub('a b', '%w+', function(w) return strlen(w) end, 1)", "'1 b'", "gsub takes a number"},
       {"r = format('%d:%s', 7, 'x')", "'7:x'", "format"},
       {"r = strupper('ab')..strlower('CD')..strrep('x', 2)..strchar(65)", "'ABcdxxA'", "string family"},
       {"r = sin(90) + cos(180)", "0", "trigonometry in degrees"},
