@@ -144,7 +144,14 @@ function foreachi(t, f)
   end
 end
 
-function sort(t, comp) table.sort(t, comp) end
+-- 4.0 sorted the first getn(t) items; 5.1's sort counts by the border.
+function sort(t, comp)
+  local n = getn(t)
+  local items = {}
+  for i = 1, n do items[i] = rawget(t, i) end
+  table.sort(items, comp)
+  for i = 1, n do rawset(t, i, items[i]) end
+end
 
 -- Calls and globals.
 function call(f, args, mode, ...)

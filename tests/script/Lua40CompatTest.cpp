@@ -130,6 +130,9 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
       {"local n = 3 local f = function() local c = 0 repeat c = c + 1 until c >= %n for i = 1, 2 do c = c + %n end "
        "return c end n = 9 r = f()",
        "9", "upvalue in repeat and for"},
+      {"t = {3, 1, 2} sort(t) r = t[1]..t[2]..t[3]", "'123'", "sort"},
+      {"t = {3, 1, 2, n = 2} sort(t, function(a, b) return a > b end) r = t[1]..t[2]..t[3]", "'312'",
+       "sort orders the first n items"},
       {"r = getglobal('strlen')('abc') setglobal('q', 4) r = r + q", "7", "get/setglobal"},
   };
   for (const auto& c : cases) {
