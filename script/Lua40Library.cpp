@@ -79,7 +79,23 @@ local function pack(...) return { n = select("#", ...), ... } end
 -- Strings.
 strlen, strsub, strlower, strupper = string.len, string.sub, string.lower, string.upper
 strchar, strrep, strbyte, ascii = string.char, string.rep, string.byte, string.byte
-format, strfind, gsub = string.format, string.find, string.gsub
+format, strfind = string.format, string.find
+
+-- A replacement function that gives no text or number replaced the match by
+-- nothing in 4.0; 5.1 keeps the match.
+local stringGsub = string.gsub
+function gsub(s, pattern, replacement, n)
+  if type(replacement) == "function" then
+    local produce = replacement
+    replacement = function(...)
+      local value = produce(...)
+      local kind = type(value)
+      if kind == "string" or kind == "number" then return value end
+      return ""
+    end
+  end
+  return stringGsub(s, pattern, replacement, n)
+end
 
 -- Tables: 4.0 counts an array by its field n, else by its largest numeric key.
 function getn(t)
@@ -128,7 +144,14 @@ function foreachi(t, f)
   end
 end
 
-function sort(t, comp) table.sort(t, comp) end
+-- 4.0 sorted the first getn(t) items; 5.1's sort counts by the border.
+function sort(t, comp)
+  local n = getn(t)
+  local items = {}
+  for i = 1, n do items[i] = rawget(t, i) end
+  table.sort(items, comp)
+  for i = 1, n do rawset(t, i, items[i]) end
+end
 
 -- Calls and globals.
 function call(f, args, mode, ...)

@@ -1,6 +1,8 @@
 #include "script/Lua40Translator.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -36,7 +38,8 @@ class CTranslator {
     } else if (c == '[' && At(m_pos + 1) == '[') {
       LongString();
     } else if (c == '%' && UpvalueFollows()) {
-      ++m_pos;  // the variable itself follows; 5.1 closures capture it
+      ++m_pos;  // the variable itself follows; its function freezes it
+      m_upvalueFollows = true;
     } else if (IsNameStart(c)) {
       Name();
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
@@ -129,6 +132,7 @@ class CTranslator {
     const std::string name(m_in.substr(m_pos, end - m_pos));
     m_pos = end;
     if (name == "true" || name == "false") {
+      m_upvalueFollows = false;
       if (m_last == ".") {
         m_out.erase(m_out.rfind('.'), 1);  // `t.true` reads the field named "true"
         m_out += "[\"" + name + "\"]";
@@ -140,8 +144,52 @@ class CTranslator {
       Token(TokenKind::Name, name);
       return;
     }
+    if (m_upvalueFollows) NoteUpvalue(name);
+    if (name == "function") OpenFunction(end);
     m_out += name;
+    if (name == "function" || name == "if" || name == "do" || name == "repeat") ++m_depth;
+    if ((name == "end" || name == "until") && m_depth > 0) {
+      if (!m_functions.empty() && m_functions.back().depth == m_depth) CloseFunction();
+      --m_depth;
+    }
     Token(name == "for" || name == "in" ? TokenKind::Keyword : TokenKind::Name, name);
+  }
+
+  // A 4.0 upvalue was the variable's value when the function was made; 5.1
+  // closures share the variable. Each function that names upvalues is
+  // enclosed in a scope that copies them first:
+  //   function T.f() .. %x .. end  ->  do local x = x function T.f() .. x .. end end
+  //   function() .. %x .. end      ->  (function() local x = x return function() .. x .. end end)()
+  // (4.0 refused `%x` where x was a local of the function itself, so the copy
+  // shadows nothing that the function declares before using it.)
+  struct FunctionScope {
+    size_t outStart;
+    int depth;
+    bool statement;
+    std::vector<std::string> upvalues;
+  };
+
+  void OpenFunction(size_t afterKeyword) {
+    while (afterKeyword < m_in.size() && IsSpace(m_in[afterKeyword])) ++afterKeyword;
+    m_functions.push_back({m_out.size(), m_depth + 1, IsNameStart(At(afterKeyword)), {}});
+  }
+
+  void NoteUpvalue(const std::string& name) {
+    m_upvalueFollows = false;
+    if (m_functions.empty()) return;
+    auto& upvalues = m_functions.back().upvalues;
+    if (std::find(upvalues.begin(), upvalues.end(), name) == upvalues.end()) upvalues.push_back(name);
+  }
+
+  void CloseFunction() {
+    const FunctionScope scope = std::move(m_functions.back());
+    m_functions.pop_back();
+    if (scope.upvalues.empty()) return;
+    std::string names;
+    for (const std::string& name : scope.upvalues) names += (names.empty() ? "" : ", ") + name;
+    const std::string copies = "local " + names + " = " + names + " ";
+    m_out.insert(scope.outStart, scope.statement ? "do " + copies : "(function() " + copies + "return ");
+    m_out += scope.statement ? " end" : " end)()";
   }
 
   void Number() {
@@ -203,6 +251,9 @@ class CTranslator {
   std::string m_out;
   std::string m_last;
   ForState m_for = ForState::None;
+  bool m_upvalueFollows = false;
+  int m_depth = 0;  // open blocks: function, if, do (also of while and for), repeat
+  std::vector<FunctionScope> m_functions;
 };
 
 }  // namespace

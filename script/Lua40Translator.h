@@ -7,7 +7,8 @@
 // Every script text passes through this translator before it is compiled; it
 // rewrites the few constructs whose syntax changed and leaves everything else,
 // strings and comments included, byte for byte as it was:
-//   - `%name` (a 4.0 upvalue) becomes `name` (5.1 closures see the variable);
+//   - `%name` (a 4.0 upvalue) becomes `name`, read from a copy made where the
+//     function is made (4.0 froze the value; 5.1 closures share the variable);
 //   - `for k, v in t do` becomes `for k, v in next, t do`;
 //   - the identifiers `true` and `false`, reserved words in 5.1, become the
 //     variables `lua40_true` and `lua40_false` (as field names `["true"]`);

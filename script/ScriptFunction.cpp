@@ -1,5 +1,6 @@
 #include "script/ScriptFunction.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,33 @@ std::optional<std::string> ReadMemoVar(CScriptManager& manager, std::string_view
   LogMessage("%s", key != nullptr ? key : "");
   LogMessage("\nErreur ( CScriptFunction \\ GetMemoVar ) : Erreur lecture variable mémo !\n");
   return std::nullopt;
+}
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The longest start of `text` that is a decimal number, read as one; "0x10",
+// "inf" and "nan" are no decimal numbers (strtod alone would take them).
+double ReadDecimalPrefix(const char* text) {
+  const char* start = text;
+  while (std::isspace(static_cast<unsigned char>(*start))) ++start;
+  const char* end = start;
+  if (*end == '+' || *end == '-') ++end;
+  const char* mantissa = end;
+  while (IsDigit(*end)) ++end;
+  const bool integerDigits = end != mantissa;
+  if (*end == '.') ++end;
+  const char* fraction = end;
+  while (IsDigit(*end)) ++end;
+  if (!integerDigits && end == fraction) return 0;
+  if (*end == 'e' || *end == 'E') {
+    const char* exponent = end + 1;
+    if (*exponent == '+' || *exponent == '-') ++exponent;
+    if (IsDigit(*exponent)) {
+      while (IsDigit(*exponent)) ++exponent;
+      end = exponent;
+    }
+  }
+  return std::strtod(std::string(start, end).c_str(), nullptr);
 }
 
 }  // namespace
@@ -74,7 +102,7 @@ double CScriptFunction::SeedRandom(CScriptManager& manager, int seed) {
 uint32_t CScriptFunction::GetTime(CScriptManager& manager) { return manager.GetHost().GetGameTime(); }
 
 int CScriptFunction::ToNumber(const char* text) {
-  return text != nullptr ? script_binding::TruncateToInt(std::strtod(text, nullptr)) : 0;
+  return text != nullptr ? script_binding::TruncateToInt(ReadDecimalPrefix(text)) : 0;
 }
 
 std::string CScriptFunction::ToString(float number) {

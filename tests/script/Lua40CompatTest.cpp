@@ -41,6 +41,12 @@ TEST(Lua40Translator, RewritesOnlyWhatChangedBetween40And51) {
       {"s = [[a]]]]", "s = [[a]]]]", "text after a long string"},
       {"x = 5 % 3 --", "x = 5 % 3 --", "a % before no name, a comment at the end"},
       {"t.false", "t[\"false\"]", "field at the end of the text"},
+      {"f = function() return %x + %y + %x end", "f = (function() local x, y = x, y return function() return x + y + x end end)()",
+       "a function expression freezes its upvalues"},
+      {"function T.f() return %x end", "do local x = x function T.f() return x end end",
+       "a function statement freezes its upvalues"},
+      {"f = function() if a then return 1 end end", "f = function() if a then return 1 end end",
+       "a function without upvalues untouched"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TranslateLua40(c.source), c.expected) << c.why;
@@ -93,6 +99,8 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
       {"r = strsub('hello', 2, 3)", "'el'", "strsub"},
       {"r = strlen('hello') + strfind('hello', 'l')", "8", "strlen, strfind"},
       {"r = gsub('a-b-c', '-', '+')", "'a+b+c'", "gsub"},
+      {"r = gsub('a b', '%w+', function(w) end)", "' '", "gsub drops a match whose function gives no text"},
+      {"r = gsub('a b', '%w+', function(w) return strlen(w) end, 1)", "'1 b'", "gsub takes a number"},
       {"r = format('%d:%s', 7, 'x')", "'7:x'", "format"},
       {"r = strupper('ab')..strlower('CD')..strrep('x', 2)..strchar(65)", "'ABcdxxA'", "string family"},
       {"r = sin(90) + cos(180)", "0", "trigonometry in degrees"},
@@ -109,6 +117,22 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
       {"r = dostring('return 2 + 3')", "5", "dostring"},
       {"_ERRORMESSAGE = nil r = dostring('error(1)')", "nil", "dostring error"},
       {"r = dostring('for k,v in {a=2} do x = v end return x')", "2", "dostring translates"},
+      {"local i = 1 local f = function() return %i end i = 2 r = f()", "1", "an upvalue is the value at creation"},
+      {"local fs, i = {}, 1 while i <= 3 do fs[i] = function() return %i end i = i + 1 end r = fs[1]() .. fs[3]()",
+       "'13'", "closures made in a loop keep their own values"},
+      {"local x = 'a' T = {} function T.get() return %x end x = 'b' r = T.get()", "'a'", "function statement"},
+      {"local x = 5 T = {k = 1} function T:get() return %x + self.k end x = 0 r = T:get()", "6", "method"},
+      {"local a = 1 function outer() local b = %a + 1 return function() return %b end end a = 5 r = outer()()", "2",
+       "nested functions"},
+      {"g = 3 local f = function() return %g end g = 4 r = f()", "3", "a global upvalue is frozen too"},
+      {"local n = 2 local f = function(x) if x then while x > 0 do x = x - %n end end return x end n = 1 r = f(5)",
+       "-1", "upvalue after blocks"},
+      {"local n = 3 local f = function() local c = 0 repeat c = c + 1 until c >= %n for i = 1, 2 do c = c + %n end "
+       "return c end n = 9 r = f()",
+       "9", "upvalue in repeat and for"},
+      {"t = {3, 1, 2} sort(t) r = t[1]..t[2]..t[3]", "'123'", "sort"},
+      {"t = {3, 1, 2, n = 2} sort(t, function(a, b) return a > b end) r = t[1]..t[2]..t[3]", "'312'",
+       "sort orders the first n items"},
       {"r = getglobal('strlen')('abc') setglobal('q', 4) r = r + q", "7", "get/setglobal"},
   };
   for (const auto& c : cases) {
