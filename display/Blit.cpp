@@ -81,7 +81,8 @@ void ConvertPaletted(CSurface& destination, const CSurface& source, const CSurfa
   const bool copyEntries = to == palette.format && !colourKey;
   const bool entriesOnly = (source.format.flags & PF_ALPHA) && colourKey;
   const CPixelConverter convert(to, palette.format, false);
-  const uint32_t entryCount = palette.pixels ? std::min<uint32_t>(palette.width, 256) : 0;
+  // The entries are the first row; a palette without rows has none.
+  const uint32_t entryCount = palette.pixels && palette.height > 0 ? std::min<uint32_t>(palette.width, 256) : 0;
 
   uint32_t lookUp[256] = {};
   WithPixelSize(paletteBytes, [&](auto size) {

@@ -105,7 +105,12 @@ void CColorFilter::Apply() {
   }
   CSurface* back = m_screen.BackSurface();
   if (back == nullptr) return;
-  if (m_work.pitch == 0 && !MakeWorkSurface()) return;
+  // The work surface mirrors the back buffer: one made for another mode (a
+  // display reset without Release and Create) would be tinted in the wrong
+  // layout, or past its end.
+  const bool mirrors = m_work.pitch != 0 && m_work.width == back->width && m_work.height == back->height &&
+                       m_work.format == back->format;
+  if (!mirrors && !MakeWorkSurface()) return;
   const uint32_t bits = back->format.bitsPerPixel & ~7u;
   if (bits != 16 && bits != 32) return;
 

@@ -223,6 +223,14 @@ TEST(ConvertSurface, IndexWithoutPaletteEntryGivesTheZeroPixel) {
   EXPECT_TRUE(pair.palette.GuardsIntact());
 }
 
+TEST(ConvertSurface, PaletteWithoutRowsHasNoEntries) {
+  // A palette 256 wide but 0 high: its first row is not there to be read.
+  CPalettePair pair(PIXEL_X8R8G8B8, PIXEL_X8R8G8B8, 256);
+  CSpySurface empty(256, 0, CPixelFormat(PIXEL_X8R8G8B8), 256);
+  CopySurfacePalette(pair.images.destination, pair.images.source, empty);
+  pair.images.ExpectArea(0);
+}
+
 TEST(ConvertDepth, FloatDepthsBecomeIntegerOrFloatingDepths) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {

@@ -13,7 +13,7 @@ class CFakeScreen : public IColorFilterScreen {
  public:
   CFakeScreen(int format, bool hardware) : back(4, 3, CPixelFormat(format), 5), m_hardware(hardware) {}
 
-  CSurface* BackSurface() override { return open ? &back : nullptr; }
+  CSurface* BackSurface() override { return open ? (replacement ? replacement : &back) : nullptr; }
   bool IsHardware() const override { return m_hardware; }
   void DrawAdditiveQuad(uint32_t argb) override {
     ++quads;
@@ -22,6 +22,7 @@ class CFakeScreen : public IColorFilterScreen {
 
   CSpySurface back;
   bool open = true;  // false: no display yet
+  CSurface* replacement = nullptr;  // a back buffer of another mode
   int quads = 0;
   uint32_t quadColour = 0;
 
@@ -76,6 +77,33 @@ TEST(ColorFilter, CreatedBeforeTheDisplayOpensTintsWithTablesOfTheBackBuffersLay
     screen.open = true;
     filter.Apply();
     EXPECT_EQ(screen.back.Get(3, 2), format == PIXEL_R5G6B5 ? 0x0841u : 0x0421u);
+  }
+}
+
+TEST(ColorFilter, BackBufferOfAnotherModeIsTintedInItsOwnLayout) {
+  // The work surface was made for the first mode; the frame is now in the
+  // second one (no Release and Create came in between).
+  const struct {
+    int first, second;
+    uint32_t pixel, expected;
+  } cases[] = {
+      {PIXEL_R5G6B5, PIXEL_X8R8G8B8, 0x00102030, 0x00182838},
+      {PIXEL_X8R8G8B8, PIXEL_R5G6B5, 0x0000, 0x0841},
+      {PIXEL_R5G6B5, PIXEL_R5G5B5, 0x0000, 0x0421},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+    CFakeScreen screen(c.first, false);
+    CColorFilter filter(screen);
+    const unsigned colour = 0x00080808;
+    filter.Create(&colour);
+    CSpySurface other(6, 5, CPixelFormat(c.second), 7);
+    other.FillWith(c.pixel);
+    screen.replacement = &other;
+    filter.Apply();
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) EXPECT_EQ(other.Get(x, y), c.expected) << x << "," << y;
+    EXPECT_TRUE(other.GuardsIntact());
   }
 }
 
