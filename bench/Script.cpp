@@ -50,4 +50,19 @@ void TranslateOneMegabyte(benchmark::State& state) {
 }
 BENCHMARK(TranslateOneMegabyte);
 
+// The same with the comparisons and `not` that 4.0 scripts use as values and
+// as conditions, which the translator encloses or leaves.
+void TranslateOneMegabyteOfComparisons(benchmark::State& state) {
+  const std::string block =
+      "function ROOM.ActionNotify(item, event, data, value) -- a click\n"
+      "  if event == \"Clic\" and not ROOM.busy then ROOM.busy = value ~= 0 end\n"
+      "  local found = (item == ROOM.door) tinsert(list, {open = not found, near = data.x < 10 * w})\n"
+      "  while getn(list) > 3 do tremove(list, 1) end return found == nil or strsub(item, 1, 2) == \"d_\"\nend\n";
+  std::string source;
+  while (source.size() < (1 << 20)) source += block;
+  for (auto _ : state) benchmark::DoNotOptimize(TranslateLua40(source));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(source.size()));
+}
+BENCHMARK(TranslateOneMegabyteOfComparisons);
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "script/Lua40TruthValues.h"
+
 namespace {
 
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -20,7 +22,7 @@ class CTranslator {
   std::string Run() {
     if (!m_in.empty() && m_in[0] == '#') m_out += "--";
     while (m_pos < m_in.size()) Step();
-    return std::move(m_out);
+    return GiveLua40TruthValues(std::move(m_out));
   }
 
  private:

@@ -15,5 +15,9 @@
 //   - a 4.0 line comment that starts like a 5.1 block comment (`--[[`) stays a
 //     line comment;
 //   - a nested 4.0 long string `[[ .. [[ .. ]] .. ]]` gets 5.1 level brackets;
-//   - a first line starting with `#` is commented out (4.0 skipped it).
+//   - a first line starting with `#` is commented out (4.0 skipped it);
+//   - a comparison or `not` gives 1 or nil, as in 4.0, instead of a boolean:
+//     `x = a == b` becomes `x = (a == b and 1 or nil)`; one that an if,
+//     elseif, while or until condition only tests stays as it is
+//     (Lua40TruthValues.h).
 std::string TranslateLua40(std::string_view source);

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -53,6 +54,89 @@ TEST(Lua40Translator, RewritesOnlyWhatChangedBetween40And51) {
   }
 }
 
+TEST(Lua40Translator, EnclosesEachComparisonAndNotWhoseValueIsUsed) {
+  const TranslationCase cases[] = {
+      {"x = a == b", "x = (a == b and 1 or nil)", "a comparison used as a value"},
+      {"x = not a", "x = (not a and 1 or nil)", "a not used as a value"},
+      {"x = a + 1 == b * 2 y = 2", "x = (a + 1 == b * 2 and 1 or nil) y = 2",
+       "arithmetic binds tighter; the statement ends before the next name"},
+      {"x = a .. b == c .. d", "x = (a .. b == c .. d and 1 or nil)", "concatenation binds tighter"},
+      {"x = -a < b ^ 2", "x = (-a < b ^ 2 and 1 or nil)", "unary minus and power bind tighter"},
+      {"x = not a == b", "x = ((not a and 1 or nil) == b and 1 or nil)", "not binds tighter than =="},
+      {"x = a == b == c", "x = ((a == b and 1 or nil) == c and 1 or nil)", "comparisons chain to the left"},
+      {"x = a < b and c or d", "x = (a < b and 1 or nil) and c or d", "and/or bind looser"},
+      {"x = not (a == b)", "x = (not (a == b) and 1 or nil)", "not only tests its operand"},
+      {"return not not a", "return (not not a and 1 or nil)", "an inner not is only tested"},
+      {"f(o:m \"s\" == t {1}, g[i].k ~= (h)(2))",
+       "f((o:m \"s\" == t {1} and 1 or nil), (g[i].k ~= (h)(2) and 1 or nil))",
+       "calls with string and table arguments, fields, indexes as operands"},
+      {"t = {a == b, [c < d] = e > f; g = not h}",
+       "t = {(a == b and 1 or nil), [(c < d and 1 or nil)] = (e > f and 1 or nil); g = (not h and 1 or nil)}",
+       "constructor items, keys and values"},
+      {"x = function(a) return a >= 1 end", "x = function(a) return (a >= 1 and 1 or nil) end",
+       "inside a function expression"},
+      {"local f = function() return %x == 1 end",
+       "local f = (function() local x = x return function() return (x == 1 and 1 or nil) end end)()",
+       "inside a function that freezes upvalues"},
+      {"if a == b and not c then while x ~= y or (not z) do end end",
+       "if a == b and not c then while x ~= y or (not z) do end end", "conditions only test them"},
+      {"repeat until x and a <= b", "repeat until x and a <= b", "until only tests them"},
+      {"if (a == b) == 1 then elseif not a == b then end",
+       "if ((a == b and 1 or nil)) == 1 then elseif (not a and 1 or nil) == b then end",
+       "a condition compares the values"},
+      {"if f(a == b) or (a < b).k then end", "if f((a == b and 1 or nil)) or ((a < b and 1 or nil)).k then end",
+       "an argument or an indexed value inside a condition"},
+      {"x = a ==\n b -- c == d\n s = \"e == f\" .. [[g == h]]",
+       "x = (a ==\n b and 1 or nil) -- c == d\n s = \"e == f\" .. [[g == h]]",
+       "lines, comments and strings kept"},
+      {"x = a == ", "x = a == ", "a syntax error is left to the compiler"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TranslateLua40(c.source), c.expected) << c.why;
+  }
+}
+
+// Nesting deeper than the compiler takes must not exhaust the stack either.
+TEST(Lua40Translator, LeavesTooDeepNestingToTheCompiler) {
+  const std::string source = "x = " + std::string(100000, '(') + "a == b" + std::string(100000, ')');
+  EXPECT_EQ(TranslateLua40(source), source);
+}
+
+// Every statement and expression form of the 4.0 scripts; repeated into a
+// large script, whose translation must compile and keep its lines.
+constexpr const char* kMixedBlock = R"(do -- a room, written for Lua 4.0
+  ROOM = {name = "room", [1] = 'a'; n = 1, true = 1, false}
+  local items, count = {}, 0
+  function ROOM.Initialize(self, ...)
+    local a, b = arg[1] or 1, 2
+    if a == b then a = not b elseif a ~= b and not (a < b) then b = a <= b else a = a >= b end
+    while a < 10 and (a == 1) ~= nil do a = a + (a > 0) end
+    repeat count = count + 1 until count >= 3 or not count
+    for i = 1, getn(%items), (1 < 2) do tinsert(%items, i == 1) end
+    for k, v in %items do %items[k] = v == nil end
+    local f = function(x) return x == %a, not x, -x < 2 ^ x .. "" end
+    ROOM:Method "s" ROOM:Method {a == b} ROOM.t = {a == b; [a < b] = not a, f = function() return %a > %b end}
+    x = a == b y = not x z = getn(%items) == 0 and -1 or 1
+    local s = [[long [[nested]] == text]] .. 'q == "q"' --[[ a line comment == in 4.0
+    return a == b, (a < b)
+  end
+  function ROOM:Method(v) return self.name ~= v end
+  local function helper(x) local y = x == true; return; end
+  ROOM.values = {ROOM.Initialize(ROOM, 1)}
+end
+)";
+
+TEST(Lua40Translator, ALargeMixedScriptCompilesWithItsLines) {
+  std::string source;
+  while (source.size() < (256 << 10)) source += kMixedBlock;
+  const std::string text = TranslateLua40(source);
+  EXPECT_NE(text, source);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(source.begin(), source.end(), '\n'));
+  lua_State* state = luaL_newstate();
+  EXPECT_EQ(luaL_loadbuffer(state, text.data(), text.size(), "=mixed"), 0) << lua_tostring(state, -1);
+  lua_close(state);
+}
+
 // A state with the libraries the script manager opens, for running snippets.
 class Lua40Snippets : public ::testing::Test {
  protected:
@@ -63,14 +147,21 @@ class Lua40Snippets : public ::testing::Test {
   }
   void TearDown() override { lua_close(m_state); }
 
-  // Runs `code` and answers the global `r`, read as the engine reads script
-  // results, as text ("nil" when absent).
-  std::string Run(const char* code) {
+  // Runs `code` and answers the global `r` as text ("nil" when absent), read
+  // as the engine reads script results unless `asScriptsSeeIt` asks for the
+  // value itself (a boolean reads "true" or "false").
+  std::string Run(const char* code, bool asScriptsSeeIt = false) {
     EXPECT_EQ(RunScriptText(m_state, code, "=snippet"), 0) << code;
     lua_getglobal(m_state, "r");
-    PushAsLua40(m_state, -1);
+    if (asScriptsSeeIt) {
+      lua_pushvalue(m_state, -1);
+    } else {
+      PushAsLua40(m_state, -1);
+    }
     std::string text = "nil";
-    if (lua_type(m_state, -1) == LUA_TNUMBER) {
+    if (lua_type(m_state, -1) == LUA_TBOOLEAN) {
+      text = lua_toboolean(m_state, -1) ? "true" : "false";
+    } else if (lua_type(m_state, -1) == LUA_TNUMBER) {
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%.6g", lua_tonumber(m_state, -1));
       text = buffer;
@@ -137,6 +228,47 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.source), c.expected) << c.why << ": " << c.source;
+  }
+}
+
+TEST_F(Lua40Snippets, ComparisonsAndNotGiveOneOrNilAsScriptsSeeThem) {
+  const TranslationCase cases[] = {
+      {"a, b = 2, 2 if (a == b) == 1 then r = 'one' end", "'one'", "a comparison compared with 1"},
+      {"found = (1 == 2) if found == nil then r = 'not found' end", "'not found'", "a false comparison is nil"},
+      {"flag = nil flag = not flag r = flag", "1", "not nil is 1"},
+      {"flag = 1 flag = not flag r = flag", "nil", "not 1 is nil"},
+      {"n = 5 n = n + (1 < 2) r = n", "6", "a true comparison counts as 1"},
+      {"_ERRORMESSAGE = nil r = call(function() return 1 + (2 < 1) end, {}, 'x') or 'failed'", "'failed'",
+       "a false one is no number"},
+      {"r = type(1 < 2) .. type(2 < 1) .. type(not 1) .. type(not nil)", "'numbernilnilnumber'", "type"},
+      {"t = {x = 5} t.x = (1 == 2) r = next(t)", "nil", "storing a false comparison removes the key"},
+      {"t = {} t['k'] = 1 < 2 r = t.k", "1", "storing a true one"},
+      {"function eq(a, b) return a == b end r = eq(3, 3) == 1 and eq(3, 4) == nil", "1", "returned comparisons"},
+      {"function ne(a, b) return a ~= b end r = ne(1, 2)", "1", "return a ~= b"},
+      {"a, b = 3, 2 r = a + 1 == b * 2", "1", "arithmetic operands"},
+      {"x, y = 'a', 'b' r = x .. y == 'ab'", "1", "concatenated operands"},
+      {"a, b = nil, 5 r = not a == b", "nil", "(not a) == b"},
+      {"a, b, c = 1, 1, 1 r = a == b == c", "1", "(a == b) == c"},
+      {"a, b = 1, 2 r = a < b and 'c' or 'd'", "'c'", "and/or around a comparison"},
+      {"a, b = 2, 1 r = a < b and 'c'", "nil", "a false comparison through and"},
+      {"a, b = 3, 2 r = -a < b ^ 2", "1", "unary minus and power"},
+      {"function id(v) return v end r = id(1 == 2)", "nil", "an argument"},
+      {"t = {'one'} r = t[2 == 2]", "'one'", "an index"},
+      {"t = {1 == 1, 1 == 2} r = t[1] .. type(t[2])", "'1nil'", "constructor items"},
+      {"f = function(a) return a > 2 end r = f(3)", "1", "inside a function expression"},
+      {"r = (function(a) return a >= 1 end)(1) == 1", "1", "a called function expression as operand"},
+      {"local a = 1 local f = function() return %a == 1 end a = 2 r = f()", "1", "with a frozen upvalue"},
+      {"o = {v = 3} function o:get() return self.v end r = o:get() == 3", "1", "a method call as operand"},
+      {"function id(v) return v end r = id 'x' == 'x'", "1", "a call with a string argument as operand"},
+      {"function id(v) return v end r = id {1} ~= nil", "1", "a call with a table argument as operand"},
+      {"a = 1 == 1 b = not a r = type(a) .. type(b)", "'numbernil'", "two statements on one line"},
+      {"a = nil if not a == nil then r = 'no' else r = 'yes' end", "'yes'", "(not a) == nil in a condition"},
+      {"i = 0 while (i < 3) == 1 do i = i + 1 end r = i", "3", "a while condition compares the value"},
+      {"i = 0 repeat i = i + 1 until (i >= 3) == 1 or i > 9 r = i", "3", "an until condition too"},
+      {"r = not not 1", "1", "not not"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.source, true), c.expected) << c.why << ": " << c.source;
   }
 }
 
