@@ -1,16 +1,17 @@
 #include "script/Lua40Translator.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "script/Lua40TruthValues.h"
+#include "script/LuaCharClasses.h"
 
 namespace {
 
-bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+using lua_chars::IsDigit;
+using lua_chars::IsNameChar;
+using lua_chars::IsNameStart;
+using lua_chars::IsSpace;
 
 // What the `for k, v in` detector has seen so far.
 enum class ForState { None, For, Key, Comma, Value };
@@ -44,8 +45,7 @@ class CTranslator {
       m_upvalueFollows = true;
     } else if (IsNameStart(c)) {
       Name();
-    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               (c == '.' && std::isdigit(static_cast<unsigned char>(At(m_pos + 1))))) {
+    } else if (IsDigit(c) || (c == '.' && IsDigit(At(m_pos + 1)))) {
       Number();
     } else {
       Symbol();

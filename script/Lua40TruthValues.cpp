@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/LuaCharClasses.h"
+
 namespace {
 
 enum class Tok : uint8_t {
@@ -31,11 +33,10 @@ struct Token {
 constexpr std::string_view kOpen = "(";
 constexpr std::string_view kClose = " and 1 or nil)";
 
-// The compiler's classes in the C locale, without a library call per byte.
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || IsDigit(c); }
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using lua_chars::IsDigit;
+using lua_chars::IsNameChar;
+using lua_chars::IsNameStart;
+using lua_chars::IsSpace;
 
 Tok KeywordOrName(std::string_view word) {
   struct Keyword {
