@@ -54,7 +54,6 @@ enum class DisplayEvent {
   Exposed,          // part of the window must be shown again
   CloseRequested,   // the player closed the window
   DisplayChanged,   // the desktop's mode changed
-  Lost,             // the present target is gone and must be restored
 };
 
 enum class PresentResult { Shown, Lost, Failed };

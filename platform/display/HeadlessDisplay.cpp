@@ -53,11 +53,6 @@ bool HeadlessDisplay::Restore() {
   return m_open;
 }
 
-void HeadlessDisplay::LoseTarget() {
-  m_lost = true;
-  m_events.push_back(DisplayEvent::Lost);
-}
-
 std::optional<DisplayEvent> HeadlessDisplay::PollEvent() {
   if (m_events.empty()) return std::nullopt;
   const DisplayEvent event = m_events.front();

@@ -30,9 +30,8 @@ class HeadlessDisplay : public IDisplay {
   void SetDesktopMode(const DisplayMode& mode) { m_desktop = mode; }
   void SetModes(std::vector<DisplayMode> modes) { m_modes = std::move(modes); }
   void InjectEvent(DisplayEvent event) { m_events.push_back(event); }
-  // The present target is lost: presents fail until Restore, and the window
-  // hears of it.
-  void LoseTarget();
+  // The present target is lost: presents answer Lost until Restore.
+  void LoseTarget() { m_lost = true; }
 
   const WindowShape& Shape() const { return m_shape; }
   int OpenCount() const { return m_openCount; }

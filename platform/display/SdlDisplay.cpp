@@ -174,7 +174,6 @@ void SdlDisplay::Queue(DisplayEvent event) {
 void SdlDisplay::OnEvent(const SDL_Event& event) {
   if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
     m_lost = true;
-    Queue(DisplayEvent::Lost);
     return;
   }
   if (event.type != SDL_WINDOWEVENT || m_window == nullptr ||

@@ -75,7 +75,6 @@ TEST_F(HeadlessDisplayTest, ALostTargetRefusesFramesUntilRestored) {
   display.Open({2, 2, false, ""});
   display.PollEvent();
   display.LoseTarget();
-  EXPECT_EQ(display.PollEvent(), plat::DisplayEvent::Lost);
   EXPECT_EQ(display.Present(FrameOf(pixels, 2, 2)), plat::PresentResult::Lost);
   EXPECT_TRUE(display.Restore());
   EXPECT_EQ(display.Present(FrameOf(pixels, 2, 2)), plat::PresentResult::Shown);
