@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/Task.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
+#include "display/Exception.h"
 #include "display/InputDispatch.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/input/BufferedInput.h"
@@ -36,6 +38,12 @@ class HeadlessDisplayFixture : public ::testing::Test {
     InstallDisplayBackends(nullptr, nullptr);
     CTask::ResetScheduler();
     plat::ClearMessages();
+  }
+
+  // The full-screen modes the display offers from now on.
+  void UseModes(std::vector<plat::DisplayMode> modes) {
+    m_display->SetModes(std::move(modes));
+    CDirectDraw::Driver(*CDirectDraw::DriverBegin());
   }
 
   CDirectDrawWindow& OpenWindow(int width, int height, const CPixelFormat& format, unsigned flags) {
