@@ -1,7 +1,5 @@
 #include "platform/display/Display.h"
 
-#include <cstring>
-
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/display/SdlDisplay.h"
 
@@ -27,21 +25,22 @@ struct R5G5B5 {
   }
 };
 
+struct X8R8G8B8 {
+  using Pixel = uint32_t;
+  static uint32_t ToXrgb(uint32_t p) { return p & 0x00FFFFFF; }
+};
+
+// The sizes are copied out first: `out` may alias the frame's int fields, and
+// a width read again on every store would keep the loop from vectorising.
 template <typename Layout>
 void ConvertRows(const Frame& frame, uint32_t* out) {
   const auto* row = static_cast<const uint8_t*>(frame.pixels);
-  for (int y = 0; y < frame.height; ++y, row += frame.pitchBytes, out += frame.width) {
+  const int width = frame.width;
+  const int height = frame.height;
+  const ptrdiff_t pitch = frame.pitchBytes;
+  for (int y = 0; y < height; ++y, row += pitch, out += width) {
     const auto* in = reinterpret_cast<const typename Layout::Pixel*>(row);
-    for (int x = 0; x < frame.width; ++x) out[x] = Layout::ToXrgb(in[x]);
-  }
-}
-
-void CopyRows(const Frame& frame, uint32_t* out) {
-  const auto* row = static_cast<const uint8_t*>(frame.pixels);
-  const size_t rowBytes = static_cast<size_t>(frame.width) * 4;
-  for (int y = 0; y < frame.height; ++y, row += frame.pitchBytes, out += frame.width) {
-    std::memcpy(out, row, rowBytes);
-    for (int x = 0; x < frame.width; ++x) out[x] &= 0x00FFFFFF;
+    for (int x = 0; x < width; ++x) out[x] = Layout::ToXrgb(in[x]);
   }
 }
 
@@ -53,7 +52,7 @@ void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
   switch (frame.layout) {
     case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
     case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
-    case FrameLayout::X8R8G8B8: CopyRows(frame, out); break;
+    case FrameLayout::X8R8G8B8: ConvertRows<X8R8G8B8>(frame, out); break;
   }
 }
 
