@@ -25,6 +25,13 @@ struct R5G5B5 {
   }
 };
 
+struct B8G8R8 {
+  struct Pixel {
+    uint8_t blue, green, red;
+  };
+  static uint32_t ToXrgb(Pixel p) { return uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue; }
+};
+
 struct X8R8G8B8 {
   using Pixel = uint32_t;
   static uint32_t ToXrgb(uint32_t p) { return p & 0x00FFFFFF; }
@@ -46,12 +53,21 @@ void ConvertRows(const Frame& frame, uint32_t* out) {
 
 }  // namespace
 
-int BitsPerPixel(FrameLayout layout) { return layout == FrameLayout::X8R8G8B8 ? 32 : 16; }
+int BitsPerPixel(FrameLayout layout) {
+  switch (layout) {
+    case FrameLayout::B8G8R8: return 24;
+    case FrameLayout::X8R8G8B8: return 32;
+    case FrameLayout::R5G6B5:
+    case FrameLayout::R5G5B5: break;
+  }
+  return 16;
+}
 
 void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
   switch (frame.layout) {
     case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
     case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
+    case FrameLayout::B8G8R8: ConvertRows<B8G8R8>(frame, out); break;
     case FrameLayout::X8R8G8B8: ConvertRows<X8R8G8B8>(frame, out); break;
   }
 }

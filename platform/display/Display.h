@@ -12,8 +12,8 @@
 namespace plat {
 
 // Pixel layouts a frame can be shown in, bit for bit the engine's r5g6b5,
-// r5g5b5 and x8r8g8b8 formats.
-enum class FrameLayout { R5G6B5, R5G5B5, X8R8G8B8 };
+// r5g5b5, r8g8b8 (bytes blue, green, red) and x8r8g8b8 formats.
+enum class FrameLayout { R5G6B5, R5G5B5, B8G8R8, X8R8G8B8 };
 
 int BitsPerPixel(FrameLayout layout);
 
@@ -84,7 +84,9 @@ class IDisplay {
   virtual bool IsOpen() const = 0;
   virtual void SetTitle(const std::string& title) = 0;
 
-  // Shows a frame. Lost: the present target must be restored first.
+  // Shows a frame at the window's top-left corner, one frame pixel per
+  // pixel of the window's size (a full-screen window scales the whole).
+  // Lost: the present target must be restored first.
   virtual PresentResult Present(const Frame& frame) = 0;
   virtual bool Restore() = 0;
 

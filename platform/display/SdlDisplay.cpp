@@ -19,6 +19,7 @@ Uint32 TextureFormat(FrameLayout layout) {
   switch (layout) {
     case FrameLayout::R5G6B5: return SDL_PIXELFORMAT_RGB565;
     case FrameLayout::R5G5B5: return SDL_PIXELFORMAT_RGB555;
+    case FrameLayout::B8G8R8: return SDL_PIXELFORMAT_BGR24;
     case FrameLayout::X8R8G8B8: break;
   }
   return SDL_PIXELFORMAT_RGB888;
@@ -142,7 +143,8 @@ bool SdlDisplay::EnsureTexture(const Frame& frame) {
 void SdlDisplay::DrawTexture() {
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);
-  SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+  const SDL_Rect placed{0, 0, m_textureWidth, m_textureHeight};
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, &placed);
 }
 
 PresentResult SdlDisplay::Present(const Frame& frame) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "HeadlessDisplayFixture.h"
 #include "display/ColorFilter.h"
 #include "display/Draw.h"
+#include "display/PresentSurface.h"
 
 namespace {
 
@@ -118,6 +120,31 @@ TEST_F(DirectDrawWindowTest, DestroyingTheWindowReleasesItsSurfacesAndAsksToQuit
   const std::optional<plat::Message> message = plat::PollMessage();
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->type, plat::MessageType::Quit);
+}
+
+}  // namespace
+
+namespace {
+
+using PresentSurfaceTest = HeadlessDisplayFixture;
+
+// The pixels are read by their size alone, as a device-independent bitmap.
+TEST_F(PresentSurfaceTest, ASurfaceIsShownByItsPixelSize) {
+  CDirectDrawWindow& window = OpenWindow(640, 480, CPixelFormat(PIXEL_R5G6B5), 0);
+  CMemorySurface x555(2, 1, CPixelFormat(PIXEL_R5G5B5));
+  CMemorySurface rgb(2, 1, CPixelFormat(PIXEL_R8G8B8));
+  CMemorySurface palette(2, 1, CPixelFormat(PIXEL_PALETTE8));
+  static_cast<uint16_t*>(x555.pixels)[0] = 0x7C00;
+  static_cast<uint16_t*>(x555.pixels)[1] = 0;
+  const uint8_t bytes[] = {0x30, 0x20, 0x10, 0xFF, 0x00, 0x00};
+  std::memcpy(rgb.pixels, bytes, sizeof bytes);
+  PresentSurface(window, x555);
+  EXPECT_EQ(m_display->LastFrame().pixels, (std::vector<uint32_t>{0xFF0000, 0}));
+  EXPECT_EQ(m_display->LastFrame().width, 2) << "one to one, not scaled to the window";
+  PresentSurface(window, rgb);
+  EXPECT_EQ(m_display->LastFrame().pixels, (std::vector<uint32_t>{0x102030, 0x0000FF}));
+  PresentSurface(window, palette);
+  EXPECT_EQ(m_display->FlipCount(), 2) << "an 8-bit surface shows nothing";
 }
 
 }  // namespace

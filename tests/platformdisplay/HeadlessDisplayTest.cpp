@@ -25,6 +25,7 @@ TEST(FrameConversion, WidensEachLayoutToFullIntensity) {
       {plat::FrameLayout::R5G6B5, 0x0010, 0x000084, "blue 16 repeats its top bits"},
       {plat::FrameLayout::R5G5B5, 0x7C00, 0xFF0000, "red field of 5-5-5"},
       {plat::FrameLayout::R5G5B5, 0x83E0, 0x00FF00, "the unused top bit is ignored"},
+      {plat::FrameLayout::B8G8R8, 0x102030, 0x102030, "bytes blue, green, red"},
       {plat::FrameLayout::X8R8G8B8, 0xAB123456, 0x123456, "the x byte is cleared"},
   };
   for (const ConversionCase& c : cases) {
