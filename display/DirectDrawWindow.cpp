@@ -56,7 +56,12 @@ CDirectDrawWindow* CDirectDrawWindow::Instance() { return g_instance; }
 
 void CDirectDrawWindow::Open(int width, int height, const CPixelFormat& screenFormat, unsigned displayFlags,
                              const CPixelFormat* /*zFormat*/, const char* title) {
-  m_opening = true;
+  // Opening ends however Open ends, or input would never be read again.
+  struct OpeningScope {
+    bool& opening;
+    explicit OpeningScope(bool& flag) : opening(flag) { opening = true; }
+    ~OpeningScope() { opening = false; }
+  } openingScope(m_opening);
   const CDirectDraw::DriverInfo* driver = CDirectDraw::GetDriver();
   if (driver != nullptr && !driver->canRenderWindowed) displayFlags |= DISPLAY_FULL_SCREEN;
   if (CDirect3D::GetDevice() == nullptr) displayFlags &= ~DISPLAY_3D;
@@ -68,7 +73,6 @@ void CDirectDrawWindow::Open(int width, int height, const CPixelFormat& screenFo
   CPixelFormat backFormat = DesktopFormat();
   if (displayFlags & DISPLAY_FULL_SCREEN) {
     if (!IsListedMode(width, height, screenFormat)) {
-      m_opening = false;
       ThrowDirectDrawError("CDirectDrawWindow::Open", DDERR_INVALIDMODE);
     }
     // A system-memory back buffer is presented by copying, as in a window.
@@ -77,12 +81,10 @@ void CDirectDrawWindow::Open(int width, int height, const CPixelFormat& screenFo
   }
   ReleaseSurfaces();
   if (!g_backBuffer.Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), backFormat, 0, 1)) {
-    m_opening = false;
     ThrowDirectDrawError("CDirectDrawWindow::Open", DDERR_OUTOFMEMORY);
   }
   m_primary = true;
   BackSurface.Initialize(&g_backBuffer);
-  m_opening = false;
   Clear(0, false);
 }
 
