@@ -17,7 +17,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 template <typename Hook>
 void Replace(std::unique_ptr<Hook>& slot, const Hook* hook) {
   if (hook == slot.get()) return;
-  slot.reset(hook != nullptr && !hook->IsEmpty() ? hook->Clone() : nullptr);
+  slot.reset(CloneHook(hook));
 }
 
 void EndProcess(int code) {

@@ -29,6 +29,12 @@ class CHookFunction {
   Function m_function;
 };
 
+// A clone of `hook` for a slot to own; null for a null or empty hook.
+template <typename Argument>
+CHookFunction<Argument>* CloneHook(const CHookFunction<Argument>* hook) {
+  return hook != nullptr && !hook->IsEmpty() ? hook->Clone() : nullptr;
+}
+
 // Start and exit hooks receive the application context, an opaque pointer
 // passed through unchanged; the exception hook receives the escaped exception.
 using CApplicationHook = CHookFunction<void*>;

@@ -119,11 +119,11 @@ void CDirectDrawWindow::ReleaseSurfaces() {
 }
 
 void CDirectDrawWindow::SetActivationHandler(const CWindowCallback* handler) {
-  m_activationHandler.reset(handler != nullptr && !handler->IsEmpty() ? handler->Clone() : nullptr);
+  m_activationHandler.reset(CloneHook(handler));
 }
 
 void CDirectDrawWindow::SetDisplayChangeHandler(const CWindowCallback* handler) {
-  m_displayChangeHandler.reset(handler != nullptr && !handler->IsEmpty() ? handler->Clone() : nullptr);
+  m_displayChangeHandler.reset(CloneHook(handler));
 }
 
 void CDirectDrawWindow::Invoke(const std::unique_ptr<CWindowCallback>& handler) {

@@ -119,7 +119,7 @@ std::unique_ptr<CDirectInputDevice> FirstDeviceOf(uint32_t type) {
 void SetInputHandler(InputHandler slot, const CKeyCallback* handler) {
   auto& target = g_handlers[static_cast<size_t>(slot)];
   if (handler == target.get()) return;
-  target.reset(handler != nullptr && !handler->IsEmpty() ? handler->Clone() : nullptr);
+  target.reset(CloneHook(handler));
 }
 
 CKeyCallback* GetInputHandler(InputHandler slot) { return g_handlers[static_cast<size_t>(slot)].get(); }
