@@ -7,14 +7,19 @@
 #include "display/Exception.h"
 #include "display/InputDispatch.h"
 
+namespace {
+
+CDirectDrawWindow* g_instance = nullptr;
+// The back buffer's memory; BackSurface shows it, so it is defined first and
+// outlives it at exit.
+CMipmapSurface g_backBuffer;
+
+}  // namespace
+
 CDirectDrawSurface CDirectDrawWindow::BackSurface;
 CDirectDrawSurface CDirectDrawWindow::ZBufferSurface;
 
 namespace {
-
-CDirectDrawWindow* g_instance = nullptr;
-// The back buffer's memory; BackSurface shows it.
-CMipmapSurface g_backBuffer;
 // A lost target that stays lost after this many restores skips the frame.
 constexpr int kRestoreAttempts = 3;
 
