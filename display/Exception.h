@@ -9,7 +9,6 @@
 // failure names the same result a DirectX programmer would look up.
 using HRESULT = int32_t;
 
-constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DI_OK = 0;
 constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057);
@@ -17,8 +16,6 @@ constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT DDERR_INVALIDOBJECT = static_cast<HRESULT>(0x88760082);
 constexpr HRESULT DDERR_INVALIDMODE = static_cast<HRESULT>(0x88760078);
 constexpr HRESULT DDERR_INVALIDRECT = static_cast<HRESULT>(0x88760096);
-constexpr HRESULT DDERR_SURFACELOST = static_cast<HRESULT>(0x887601C2);
-constexpr HRESULT DDERR_NOHWND = static_cast<HRESULT>(0x88760239);
 constexpr HRESULT DDERR_DCALREADYCREATED = static_cast<HRESULT>(0x8876026C);
 constexpr HRESULT DDERR_NODC = static_cast<HRESULT>(0x8876024A);
 constexpr HRESULT DIERR_INPUTLOST = static_cast<HRESULT>(0x8007001E);

@@ -36,8 +36,6 @@ class CMSWindowBase {
   // Hands every pending window event to the window procedure.
   void HandleEvents();
 
-  bool IsOpened() const { return m_opened; }
-  bool IsMinimized() const { return m_minimized; }
   bool IsActiveFlag() const { return m_active; }
   bool HasWindow() const { return m_window; }
   uint32_t GetFlags() const { return m_flags; }

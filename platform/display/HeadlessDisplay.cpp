@@ -42,7 +42,6 @@ PresentResult HeadlessDisplay::Present(const Frame& frame) {
   m_last.height = frame.height;
   m_last.pixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
   ConvertFrameToXrgb(frame, m_last.pixels.data());
-  m_lastLayout = frame.layout;
   ++m_flips;
   return PresentResult::Shown;
 }

@@ -38,7 +38,6 @@ class HeadlessDisplay : public IDisplay {
   int FlipCount() const { return m_flips; }
   int RestoreCount() const { return m_restores; }
   const FrameImage& LastFrame() const { return m_last; }
-  FrameLayout LastLayout() const { return m_lastLayout; }
 
  private:
   DisplayMode m_desktop{1280, 1024, 32};
@@ -50,7 +49,6 @@ class HeadlessDisplay : public IDisplay {
   int m_flips = 0;
   int m_restores = 0;
   FrameImage m_last;
-  FrameLayout m_lastLayout = FrameLayout::X8R8G8B8;
   std::deque<DisplayEvent> m_events;
 };
 

@@ -156,9 +156,12 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   if (IsChild()) GTEST_SKIP() << "the copy inside the X server runs only its own test";
   if (!OnPath("xvfb-run") || !OnPath("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env -u SDL_VIDEODRIVER " +
-                              std::string(kChildVariable) + "=1 '" + self +
-                              "' --gtest_filter=XvfbChild.* 2>&1";
+  // The X client libraries (D-Bus, the GL driver SDL loads) keep a little
+  // memory to the end, which a sanitizer build would report as our leak.
+  const std::string command =
+      "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env -u SDL_VIDEODRIVER "
+      "ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(kChildVariable) + "=1 '" + self + "' --gtest_filter=XvfbChild.* 2>&1";
   const CommandRun run = RunCommand(command);
   if (run.output.find(kStarted) == std::string::npos) {
     GTEST_SKIP() << "no X server could be started here:\n" << run.output;
