@@ -1,5 +1,6 @@
 #include "display/InputDispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -70,7 +71,12 @@ void DispatchKeys() {
   }
 }
 
-int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+// The move is added in 64 bits: a wild delta must not wrap the position
+// before it is clamped to the screen.
+int MovedAndClamped(int position, int delta, float sensitivity, int low, int high) {
+  const int64_t moved = int64_t{position} + static_cast<int64_t>(std::trunc(static_cast<double>(delta) * sensitivity));
+  return static_cast<int>(std::clamp<int64_t>(moved, low, std::max(low, high)));
+}
 
 void DispatchMouse() {
   if (!g_mouse) return;
@@ -81,10 +87,8 @@ void DispatchMouse() {
   MouseDelta = CPoint(state.dx, state.dy);
   MouseWheelDelta = state.wheel;
   if (state.dx != 0 || state.dy != 0 || state.wheel != 0) Invoke(InputHandler::MouseMove);
-  MousePosition.x += static_cast<int>(std::trunc(static_cast<float>(state.dx) * MouseSensitivity[0]));
-  MousePosition.x = Clamp(MousePosition.x, MouseClamp.left, MouseClamp.right);
-  MousePosition.y += static_cast<int>(std::trunc(static_cast<float>(state.dy) * MouseSensitivity[1]));
-  MousePosition.y = Clamp(MousePosition.y, MouseClamp.top, MouseClamp.bottom);
+  MousePosition.x = MovedAndClamped(MousePosition.x, state.dx, MouseSensitivity[0], MouseClamp.left, MouseClamp.right);
+  MousePosition.y = MovedAndClamped(MousePosition.y, state.dy, MouseSensitivity[1], MouseClamp.top, MouseClamp.bottom);
   MouseWheel += state.wheel;
   MouseButtons = 0;
   for (size_t i = 0; i < state.buttons.size(); ++i) {

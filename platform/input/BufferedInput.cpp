@@ -1,5 +1,8 @@
 #include "platform/input/BufferedInput.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/text/CodePage.h"
 
 namespace plat {
@@ -44,6 +47,12 @@ uint8_t CodePageByte(char32_t character) {
     }
   }
   return 0;
+}
+
+// Movement piles up between reads; a flood of it stops at the int range.
+int SaturatingAdd(int total, int64_t more) {
+  return static_cast<int>(std::clamp<int64_t>(total + more, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -98,12 +107,12 @@ void BufferedInput::PushText(std::string_view utf8) {
 
 void BufferedInput::PushMotion(int dx, int dy) {
   if (!m_mouseAcquired) return;
-  m_mouse.dx += dx;
-  m_mouse.dy += dy;
+  m_mouse.dx = SaturatingAdd(m_mouse.dx, dx);
+  m_mouse.dy = SaturatingAdd(m_mouse.dy, dy);
 }
 
 void BufferedInput::PushWheel(int steps) {
-  if (m_mouseAcquired) m_mouse.wheel += steps * 120;
+  if (m_mouseAcquired) m_mouse.wheel = SaturatingAdd(m_mouse.wheel, static_cast<int64_t>(steps) * 120);
 }
 
 void BufferedInput::PushButton(int button, bool pressed) {

@@ -106,7 +106,7 @@ struct MouseCase {
 };
 
 TEST_F(InputDispatchTest, TheMouseMovesWithinTheScreenAndRecordsItsButtons) {
-  const MouseCase cases[] = {{630, 20, 639}, {5, -9, 0}, {100, 7, 107}};
+  const MouseCase cases[] = {{630, 20, 639}, {5, -9, 0}, {100, 7, 107}, {400, 2147483647, 639}};
   for (const MouseCase& c : cases) {
     MousePosition = CPoint(c.start, c.start);
     m_input->PushMotion(c.move, c.move);

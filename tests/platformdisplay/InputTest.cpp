@@ -73,6 +73,10 @@ TEST_F(BufferedInputTest, MouseMovementAndWheelAddUpUntilRead) {
   EXPECT_EQ(state.dx, 0);
   EXPECT_EQ(state.wheel, 0);
   EXPECT_TRUE(state.buttons[3]) << "a held button stays held";
+  input.PushMotion(2147483647, 0);
+  input.PushMotion(2147483647, 0);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_EQ(state.dx, 2147483647) << "a flood of movement stops at the int range";
   input.Unacquire(plat::InputDevice::Mouse);
   EXPECT_EQ(input.ReadMouse(state), plat::InputResult::NotAcquired);
 }

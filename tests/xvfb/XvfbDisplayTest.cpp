@@ -1,7 +1,8 @@
 // The SDL2 display under a real X server. The test starts a copy of this
 // program inside `xvfb-run`; the copy opens the engine's window, shows a
-// frame windowed and full screen, reads each back from the window, then
-// closes the window and lets the program end through its exit path.
+// frame windowed and full screen, reads each back from the window, takes a
+// key through SDL, then closes the window and lets the program end through
+// its exit path.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include "app/Task.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
 #include "display/PixelAccess.h"
 #include "platform/display/SdlDisplay.h"
 
@@ -96,19 +98,49 @@ void ShowAndCheck(const char* what, unsigned flags, const CPixelFormat& format, 
   std::printf("xvfb-child: %s frame matches\n", what);
 }
 
+void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  event.window.windowID = window;
+  SDL_PushEvent(&event);
+}
+
+// The key Q pressed with the layout typing "q", as SDL reports it, goes
+// through the input task like any key.
+void TypeAKey(Uint32 window) {
+  CTask pass;
+  PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+  DXDispatch(pass);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = window;
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.scancode = SDL_SCANCODE_Q;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = window;
+  std::snprintf(text.text.text, sizeof text.text.text, "q");
+  SDL_PushEvent(&text);
+  DXDispatch(pass);  // the events reach the input buffer
+  DXDispatch(pass);  // and are dispatched
+  if (LastKey != 0x10 || KeyState[0x10] != 1 || GetKeyAscii() != 'q') {
+    Fail("key Q arrived as " + std::to_string(LastKey) + " with character " + std::to_string(GetKeyAscii()));
+  }
+  std::printf("xvfb-child: key Q arrived with its character\n");
+}
+
 void Start(void*) {
   if (DisplayBackend().IsHeadless()) Fail("SDL could not reach the X server");
   CDirectDraw::Driver(*CDirectDraw::DriverBegin());
   g_window = new CDirectDrawWindow;
   ShowAndCheck("windowed", 0, CPixelFormat(PIXEL_X8R8G8B8), 0);
   ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
+  const Uint32 window = SDL_GetWindowID(static_cast<plat::SdlDisplay&>(DisplayBackend()).Window());
+  TypeAKey(window);
   // What the window manager sends when the player closes the window.
-  auto& display = static_cast<plat::SdlDisplay&>(DisplayBackend());
-  SDL_Event close{};
-  close.type = SDL_WINDOWEVENT;
-  close.window.event = SDL_WINDOWEVENT_CLOSE;
-  close.window.windowID = SDL_GetWindowID(display.Window());
-  SDL_PushEvent(&close);
+  PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
 }
 
 void Exit(void*) {
@@ -169,6 +201,7 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: windowed frame matches"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: full screen frame matches"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: key Q arrived with its character"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(kExited), std::string::npos) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
 }
