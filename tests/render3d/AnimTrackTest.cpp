@@ -5,19 +5,12 @@
 #include "math3d/Frame3D.h"
 #include "render3d/AnimTrack.h"
 #include "render3d/DbAnimation.h"
+#include "tests/math3d/MathExpect.h"
+#include "tests/render3d/DbTestFiles.h"
 
 namespace {
 
 const float kHalfTurn = std::acos(-1.0f);
-
-CQuaternion AboutZ(float angle) { return CQuaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
-
-void ExpectNear(const CQuaternion& a, const CQuaternion& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5);
-  EXPECT_NEAR(a.y, b.y, 1e-5);
-  EXPECT_NEAR(a.z, b.z, 1e-5);
-  EXPECT_NEAR(a.w, b.w, 1e-5);
-}
 
 CAnimTrack TrackOf(const CDbAnimation& animation) {
   CAnimTrack track;
@@ -58,10 +51,8 @@ TEST(AnimTrack, SamplesBetweenAndAtKeysAndHoldsOutside) {
     SCOPED_TRACE(c.why);
     CFrame3D node;
     ApplyAnimTrack(track, c.time, node, 0);
-    ExpectNear(node.LocalRotation(), AboutZ(c.angle));
-    EXPECT_NEAR(node.LocalPosition().x, c.position.x, 1e-5);
-    EXPECT_NEAR(node.LocalPosition().y, c.position.y, 1e-5);
-    EXPECT_NEAR(node.LocalPosition().z, c.position.z, 1e-5);
+    EXPECT_TRUE(QuaternionNear(node.LocalRotation(), AboutZ(c.angle)));
+    EXPECT_TRUE(VectorNear(node.LocalPosition(), c.position));
     EXPECT_FLOAT_EQ(node.LocalScale(), c.scale);
   }
 }
@@ -138,7 +129,7 @@ TEST(AnimTrack, EventsKeepTheFirstNameOfATime) {
 TEST(AnimTrack, BlendedSamplingMovesTheWeightTowardsTheTrack) {
   CFrame3D node(CFrame3D::Root(), C3DVector(0, 0, 0), AboutZ(0), 4.0f);
   ApplyAnimTrackBlended(TrackOf(TwoKeyAnimation()), 10, 0.25f, node, 0);
-  ExpectNear(node.LocalRotation(), AboutZ(kHalfTurn / 8));
+  EXPECT_TRUE(QuaternionNear(node.LocalRotation(), AboutZ(kHalfTurn / 8)));
   EXPECT_EQ(node.LocalPosition(), C3DVector(2.5f, 5, 7.5f));
   EXPECT_EQ(node.LocalScale(), 2.5f);  // 4 + 0.25 (-2 - 4)
   CFrame3D zero(CFrame3D::Root(), C3DVector(), CQuaternion(), 2.0f);

@@ -5,6 +5,7 @@
 #include "math3d/Camera.h"
 #include "math3d/Frame3D.h"
 #include "render3d/DbScene.h"
+#include "tests/math3d/MathExpect.h"
 #include "tests/render3d/DbTestFiles.h"
 
 namespace {
@@ -207,10 +208,7 @@ TEST(DbScene, CameraRecordsPlaceEngineCameras) {
   EXPECT_EQ(camera.Name(), "Cam01");
   EXPECT_EQ(camera.FieldOfView(), 0.9f);
   EXPECT_EQ(camera.Far(), 500.0f);
-  const C3DVector position = camera.Frame().GetPosition(CFrame3D::Root());
-  EXPECT_NEAR(position.x, 1, 1e-5);
-  EXPECT_NEAR(position.y, 2, 1e-5);
-  EXPECT_NEAR(position.z, 3, 1e-5);
+  EXPECT_TRUE(VectorNear(camera.Frame().GetPosition(CFrame3D::Root()), C3DVector(1, 2, 3)));
 }
 
 }  // namespace

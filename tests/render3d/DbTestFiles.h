@@ -11,6 +11,8 @@ inline std::span<const uint8_t> AsBytes(const std::string& bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
+inline CQuaternion AboutZ(float angle) { return CQuaternion(C3DVector(0, 0, 1), angle); }
+
 // The bytes of a .db file of any version, laid out field by field by the
 // test: the engine's writer knows only the current version.
 class DbFileBuilder {

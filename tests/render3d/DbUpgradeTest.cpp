@@ -4,6 +4,8 @@
 
 #include "render3d/DbScene.h"
 #include "render3d/DbUpgrade.h"
+#include "tests/math3d/MathExpect.h"
+#include "tests/render3d/DbTestFiles.h"
 
 namespace {
 
@@ -112,26 +114,17 @@ TEST(DbUpgrade, IndicesOutsideTheirArraysTakePartInNothing) {
   EXPECT_EQ(mesh.vertexCount, 4u);
 }
 
-CQuaternion AboutZ(float angle) { return CQuaternion(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
-
-void ExpectNear(const CQuaternion& a, const CQuaternion& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-5);
-  EXPECT_NEAR(a.y, b.y, 1e-5);
-  EXPECT_NEAR(a.z, b.z, 1e-5);
-  EXPECT_NEAR(a.w, b.w, 1e-5);
-}
-
 TEST(DbUpgrade, RotationTangentsOfTwoKeys) {
   const float quarter = std::acos(-1.0f) / 2;
   CDbAnimation animation;
   animation.tcbRotationKeys = {{0, AboutZ(0), {}, {}, 0, {}}, {10, AboutZ(quarter), {}, {}, 0, {}}};
   ComputeDbTcbTangents(animation);
   // First key: a = 2, b = 0, so K1 = K2 = 1 and K3 = K4 = 0.
-  ExpectNear(animation.tcbRotationKeys[0].firstTangent, AboutZ(-quarter));
-  ExpectNear(animation.tcbRotationKeys[0].secondTangent, AboutZ(0));
+  EXPECT_TRUE(QuaternionNear(animation.tcbRotationKeys[0].firstTangent, AboutZ(-quarter)));
+  EXPECT_TRUE(QuaternionNear(animation.tcbRotationKeys[0].secondTangent, AboutZ(0)));
   // Last key: a = 0, b = 2.
-  ExpectNear(animation.tcbRotationKeys[1].firstTangent, AboutZ(quarter));
-  ExpectNear(animation.tcbRotationKeys[1].secondTangent, AboutZ(2 * quarter));
+  EXPECT_TRUE(QuaternionNear(animation.tcbRotationKeys[1].firstTangent, AboutZ(quarter)));
+  EXPECT_TRUE(QuaternionNear(animation.tcbRotationKeys[1].secondTangent, AboutZ(2 * quarter)));
 }
 
 TEST(DbUpgrade, PositionTangentsOfThreeKeys) {
@@ -183,7 +176,7 @@ TEST(DbUpgrade, SceneUpgradeKeepsTcbKeysUnlessAskedForPlainOnes) {
   tcb.Upgrade(0);
   EXPECT_EQ(tcb.version, 11u);
   EXPECT_EQ(tcb.animations["A"].tcbRotationKeys.size(), 2u);
-  ExpectNear(tcb.animations["A"].tcbRotationKeys[0].secondTangent, AboutZ(0));
+  EXPECT_TRUE(QuaternionNear(tcb.animations["A"].tcbRotationKeys[0].secondTangent, AboutZ(0)));
   EXPECT_TRUE(tcb.animations["A"].rotationKeys.empty());
   EXPECT_TRUE(tcb.meshes["M"].faceMaterials.empty());
   EXPECT_EQ(tcb.meshes["M"].vertexCount, 4u);
