@@ -59,6 +59,7 @@ bool CDbScene::Load(std::istream& in) {
 bool CDbScene::Read(std::span<const uint8_t> bytes) {
   Clear();
   m_error.clear();
+  version = 0;  // a file too short for its version word keeps none from before
   CDbReader in(bytes);
   try {
     in.U32();

@@ -112,10 +112,12 @@ TEST(DbScene, RefusesAnUnknownVersionWithoutThrowing) {
 TEST(DbScene, EveryTruncationOfAFileFailsCleanly) {
   const std::string bytes = SampleScene().Write();
   for (size_t size = 0; size < bytes.size(); ++size) {
-    CDbScene scene;
+    CDbScene scene = SampleScene();
     ASSERT_FALSE(scene.Read(AsBytes(bytes.substr(0, size)))) << size;
     EXPECT_EQ(scene.Error(), "Load, truncated .db file");
-    EXPECT_TRUE(scene.meshes.empty() && scene.animations.empty());
+    EXPECT_TRUE(scene.environment.empty() && scene.meshes.empty() && scene.animations.empty() &&
+                scene.lights.empty());
+    EXPECT_EQ(scene.version, size < 8 ? 0u : 11u);
   }
 }
 
