@@ -1,6 +1,7 @@
 #include "render3d/AnimTrack.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "math3d/Frame3D.h"
 #include "render3d/DbAnimation.h"
