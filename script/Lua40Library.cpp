@@ -28,7 +28,7 @@ int RunAndPassResults(lua_State* L, std::string_view source, const std::string& 
   }
   const int results = lua_gettop(L) - base;
   if (results > 0) return results;
-  lua_pushnumber(L, 1);
+  lua_pushlightuserdata(L, nullptr);  // 4.0's non-nil answer for a chunk without results
   return 1;
 }
 
@@ -67,6 +67,7 @@ constexpr const char* kLibrary = R"LUA(
 local reportError = ...
 local string, table, math, io, os = string, table, math, io, os
 local rawget, rawset, type, next, select, unpack, xpcall = rawget, rawset, type, next, select, unpack, xpcall
+local tonumber, raise = tonumber, error
 local floor, ceil = math.floor, math.ceil
 
 local function trunc(x)
@@ -74,21 +75,82 @@ local function trunc(x)
   return ceil(x)
 end
 
+-- A number argument, converted from a numeric text as 4.0 converted it.
+local function integer(x, position, name)
+  local n = tonumber(x)
+  if not n then raise("bad argument #" .. position .. " to `" .. name .. "' (number expected)", 3) end
+  return trunc(n)
+end
+
 local function pack(...) return { n = select("#", ...), ... } end
+
+-- The translated `for k, v in t` loops call this name, which no script can
+-- take (the translation renames script names that start with lua40_).
+lua40_next = next
 
 -- Strings.
 strlen, strsub, strlower, strupper = string.len, string.sub, string.lower, string.upper
 strchar, strrep, strbyte, ascii = string.char, string.rep, string.byte, string.byte
-format, strfind = string.format, string.find
+local stringFind, stringFormat, stringGsub, stringSub = string.find, string.format, string.gsub, string.sub
 
--- A replacement function that gives no text or number replaced the match by
--- nothing in 4.0; 5.1 keeps the match.
-local stringGsub = string.gsub
+-- Any fourth argument, even nil, made a plain search in 4.0.
+function strfind(s, pattern, init, ...)
+  if select("#", ...) > 0 then return stringFind(s, pattern, init, true) end
+  return stringFind(s, pattern, init)
+end
+
+-- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int.
+function format(text, ...)
+  local args = pack(...)
+  local index, position = 0, 1
+  while true do
+    local start, stop, conversion = stringFind(text, "%%[-+ #0]*%d*%.?%d*(.)", position)
+    if not start then break end
+    position = stop + 1
+    if conversion ~= "%" then
+      index = index + 1
+      local value = tonumber(args[index])
+      if value and (conversion == "o" or conversion == "u" or conversion == "x" or conversion == "X") then
+        args[index] = trunc(value) % 4294967296
+      end
+    end
+  end
+  return stringFormat(text, unpack(args, 1, args.n))
+end
+
+-- Whether a pattern holds a capture: a `(` that is not escaped, in a set
+-- or the bracket of a %b.
+local function hasCaptures(pattern)
+  local i, length = 1, string.len(pattern)
+  while i <= length do
+    local c = stringSub(pattern, i, i)
+    if c == "(" then return true end
+    if c == "%" then
+      i = i + (stringSub(pattern, i + 1, i + 1) == "b" and 4 or 2)
+    elseif c == "[" then
+      i = i + 1
+      if stringSub(pattern, i, i) == "^" then i = i + 1 end
+      if stringSub(pattern, i, i) == "]" then i = i + 1 end
+      while i <= length and stringSub(pattern, i, i) ~= "]" do
+        i = i + (stringSub(pattern, i, i) == "%" and 2 or 1)
+      end
+      i = i + 1
+    else
+      i = i + 1
+    end
+  end
+  return false
+end
+
+-- A replacement function received the captures only (none without them),
+-- and one that gives no text or number replaced the match by nothing; 5.1
+-- passes the whole match and keeps it.
 function gsub(s, pattern, replacement, n)
   if type(replacement) == "function" then
-    local produce = replacement
+    local produce, captures = replacement, hasCaptures(pattern)
     replacement = function(...)
-      local value = produce(...)
+      local value
+      if captures then value = produce(...) else value = produce() end
       local kind = type(value)
       if kind == "string" or kind == "number" then return value end
       return ""
@@ -113,7 +175,7 @@ function tinsert(t, ...)
   local count = select("#", ...)
   local n = getn(t)
   local pos, value = n + 1, (select(count, ...))
-  if count > 1 then pos = trunc((...)) end
+  if count > 1 then pos = integer((...), 2, "tinsert") end
   rawset(t, "n", n + 1)
   for i = n, pos, -1 do rawset(t, i + 1, rawget(t, i)) end
   rawset(t, pos, value)
@@ -121,7 +183,7 @@ end
 
 function tremove(t, pos)
   local n = getn(t)
-  pos = pos and trunc(pos) or n
+  pos = pos and integer(pos, 2, "tremove") or n
   if n <= 0 then return end
   local removed = rawget(t, pos)
   for i = pos, n - 1 do rawset(t, i, rawget(t, i + 1)) end
@@ -165,11 +227,22 @@ function call(f, args, mode, ...)
   return nil
 end
 
+-- The names the translation gives to globals that 4.0 scripts write as
+-- true, false or lua40_...
+local function globalName(name)
+  if name == "true" or name == "false" or (type(name) == "string" and stringSub(name, 1, 6) == "lua40_") then
+    return "lua40_" .. name
+  end
+  return name
+end
 function globals() return _G end
-function getglobal(name) return _G[name] end
-function setglobal(name, value) _G[name] = value end
-function rawgetglobal(name) return rawget(_G, name) end
-function rawsetglobal(name, value) rawset(_G, name, value) end
+function getglobal(name) return _G[globalName(name)] end
+function setglobal(name, value) _G[globalName(name)] = value end
+function rawgetglobal(name) return rawget(_G, globalName(name)) end
+function rawsetglobal(name, value) rawset(_G, globalName(name), value) end
+
+-- 4.0's error handed the message on as it was; 5.1 puts the position first.
+function error(message) raise(message, 0) end
 local collect = collectgarbage
 function collectgarbage() collect("collect") end
 
