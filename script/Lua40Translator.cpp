@@ -161,7 +161,8 @@ class CTranslator {
     const std::string name(m_in.substr(m_pos, end - m_pos));
     m_pos = end;
     const bool upvalue = std::exchange(m_upvalueFollows, false);
-    const bool field = m_last == "." || ((m_last == "{" || m_last == "," || m_last == ";") && AssignmentFollows(end));
+    const bool key = !m_brackets.empty() && m_brackets.back() == '{' && (m_last == "{" || m_last == "," || m_last == ";");
+    const bool field = m_last == "." || (key && AssignmentFollows(end));
     if (name == "true" || name == "false") {
       if (field) {
         if (m_last == ".") m_out.erase(m_out.rfind('.'), 1);  // `t.true` reads the field named "true"
@@ -256,6 +257,11 @@ class CTranslator {
     // 4.0 allowed an empty list part, or a comma after the list, before the
     // `;` that starts the record part: `{; n = 0}`, `{"a",; n = 1}`.
     m_out += (c == ';' && (m_last == "," || m_last == "{")) ? ' ' : c;
+    if (c == '{' || c == '(' || c == '[') {
+      m_brackets += c;
+    } else if ((c == '}' || c == ')' || c == ']') && !m_brackets.empty()) {
+      m_brackets.pop_back();
+    }
     // `Name` looks for the `.` of a field access; `..` and `...` are other tokens.
     if (c == '.' && At(m_pos) == '.') {
       while (At(m_pos) == '.') m_out += m_in[m_pos++];
@@ -298,6 +304,7 @@ class CTranslator {
   bool m_upvalueFollows = false;
   int m_depth = 0;  // open blocks: function, if, do (also of while and for), repeat
   std::vector<FunctionScope> m_functions;
+  std::string m_brackets;  // the open (, [ and {, innermost last
 };
 
 }  // namespace

@@ -128,6 +128,8 @@ TEST_F(Lua40Semantics, LibraryFunctionsGiveWhat40Gave) {
       {"setglobal('false', 7) r = false", "7", "setglobal of a renamed name"},
       {"rawsetglobal('true', 'x') r = rawgetglobal('true') .. true", "'xx'", "the raw forms"},
       {"lua40_a = 3 r = getglobal('lua40_a')", "3", "a name with the translation's prefix"},
+      {"x, lua40_b, true = 1, 2, 3 t = {lua40_b = lua40_b; true = true} r = getglobal('lua40_b') .. t.lua40_b .. t[\"true\"]",
+       "'223'", "the same names as assignment targets and as fields"},
       {"r = strfind('a.b', '.', 1, nil)", "2", "a fourth argument, even nil, makes a plain search"},
       {"r = strfind('a.b', '.', 1)", "1", "three arguments search a pattern"},
       {"r = gsub('abc', 'b', function(...) return arg.n end)", "'a0c'", "no captures: no argument"},
