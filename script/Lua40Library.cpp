@@ -1,12 +1,15 @@
 #include "script/Lua40Library.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include <lua.hpp>
 
+#include "core/Log.h"
+#include "script/ScriptFileSource.h"
 #include "script/ScriptRun.h"
 
 namespace {
@@ -42,16 +45,23 @@ int DoString(lua_State* L) {
 
 int DoFile(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> source = ReadDiskFile(path);
+  if (!source) {
     lua_pushnil(L);
     lua_pushstring(L, "file error");
     return 2;
   }
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string chunkName = std::string("@") + path;
   lua_settop(L, 0);
-  return RunAndPassResults(L, source, chunkName);
+  return RunAndPassResults(L, *source, chunkName);
+}
+
+// isFolder(name): opened for reading, a folder would give a handle that reads
+// nothing; the file functions refuse it instead.
+int IsFolder(lua_State* L) {
+  std::error_code error;
+  lua_pushboolean(L, std::filesystem::is_directory(luaL_checkstring(L, 1), error));
+  return 1;
 }
 
 // 4.0's default alert went to the standard error stream.
@@ -64,7 +74,7 @@ int Alert(lua_State* L) {
 // error handler, and keeps its own copies of the base functions that the
 // script API later replaces (tonumber, tostring).
 constexpr const char* kLibrary = R"LUA(
-local reportError = ...
+local reportError, isFolder = ...
 local string, table, math, io, os = string, table, math, io, os
 local rawget, rawset, type, next, select, unpack, xpcall = rawget, rawset, type, next, select, unpack, xpcall
 local tonumber, raise = tonumber, error
@@ -280,23 +290,27 @@ function read(...)
   if isFile(first) then return first:read(select(2, ...)) end
   return io.read(...)
 end
+local function open(name, mode)
+  if type(name) == "string" and isFolder(name) then return nil, name .. ": Is a directory" end
+  return io.open(name, mode)
+end
 function readfrom(name)
   if name == nil then io.input():close(); io.input(io.stdin); return 1 end
-  local file, err = io.open(name, "r")
+  local file, err = open(name, "r")
   if not file then return nil, err end
   io.input(file)
   return file
 end
 local function setOutput(name, mode)
   if name == nil then io.output():close(); io.output(io.stdout); return 1 end
-  local file, err = io.open(name, mode)
+  local file, err = open(name, mode)
   if not file then return nil, err end
   io.output(file)
   return file
 end
 function writeto(name) return setOutput(name, "w") end
 function appendto(name) return setOutput(name, "a") end
-openfile = io.open
+openfile = open
 function closefile(file) return file:close() end
 function seek(file, whence, offset) return file:seek(whence, offset) end
 function flush(file) return (file or io.output()):flush() end
@@ -306,14 +320,22 @@ date, clock = os.date, os.clock
 
 }  // namespace
 
-void OpenLua40Library(lua_State* L) {
+bool OpenLua40Library(lua_State* L) {
   lua_register(L, "dostring", DoString);
   lua_register(L, "dofile", DoFile);
   lua_register(L, "_ALERT", Alert);
   if (luaL_loadbuffer(L, kLibrary, std::char_traits<char>::length(kLibrary), "=lua40") != 0) {
+    const char* message = lua_tostring(L, -1);
+    LogMessage("Erreur ( OpenLua40Library ) : Chargement de la bibliothèque Lua 4.0 impossible : %s",
+               message != nullptr ? message : "?");
     lua_pop(L, 1);
-    return;
+    return false;
   }
   lua_pushcfunction(L, ReportScriptError);
-  CallScript(L, 1, 0);
+  lua_pushcfunction(L, IsFolder);
+  if (CallScript(L, 2, 0) != 0) {
+    LogMessage("Erreur ( OpenLua40Library ) : Ouverture de la bibliothèque Lua 4.0 impossible !");
+    return false;
+  }
+  return true;
 }
