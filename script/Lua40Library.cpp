@@ -109,23 +109,34 @@ function strfind(s, pattern, init, ...)
   return stringFind(s, pattern, init)
 end
 
--- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int.
+-- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int, and took
+-- `%d$` (d from 1 to 9) as "the d-th argument"; 5.1 knows neither.
+local concat = table.concat
+local unsigned = {o = true, u = true, x = true, X = true}
 function format(text, ...)
   local args = pack(...)
-  local index, position = 0, 1
+  local pieces, values, count, sequential, position = {}, {}, 0, 0, 1
   while true do
-    local start, stop, conversion = stringFind(text, "%%[-+ #0]*%d*%.?%d*(.)", position)
+    local start = stringFind(text, "%", position, true)
     if not start then break end
-    position = stop + 1
-    if conversion ~= "%" then
-      index = index + 1
-      local value = tonumber(args[index])
-      if value and (conversion == "o" or conversion == "u" or conversion == "x" or conversion == "X") then
-        args[index] = trunc(value) % 4294967296
+    local _, stop, digit = stringFind(text, "^(%d)%$", start + 1)
+    local index = tonumber(digit)
+    local _, last, spec, conversion = stringFind(text, "^([-+ #0]*%d*%.?%d*)(.?)", (stop or start) + 1)
+    pieces[#pieces + 1] = stringSub(text, position, start) .. spec .. conversion
+    if conversion ~= "%" and conversion ~= "" then
+      if not index then
+        sequential = sequential + 1
+        index = sequential
       end
+      local value, number = args[index], tonumber(args[index])
+      if number and unsigned[conversion] then value = trunc(number) % 4294967296 end
+      count = count + 1
+      values[count] = value
     end
+    position = last + 1
   end
-  return stringFormat(text, unpack(args, 1, args.n))
+  pieces[#pieces + 1] = stringSub(text, position)
+  return stringFormat(concat(pieces), unpack(values, 1, count))
 end
 
 -- Whether a pattern holds a capture: a `(` that is not escaped, in a set

@@ -138,6 +138,8 @@ TEST_F(Lua40Semantics, LibraryFunctionsGiveWhat40Gave) {
       {"r = gsub('a(b)c', '[(]b[)]', function(...) return arg.n end)", "'a0c'", "parentheses in a set capture nothing"},
       {"r = format('%x %X %o %5x', -1, -2, -1, 255)", "'ffffffff FFFFFFFE 37777777777    ff'", "32-bit digits"},
       {"r = format('%d%%x %s', 1, 'y')", "'1%x y'", "a %% is no conversion"},
+      {"r = format('%2$d -> %1$03d', 1, 34)", "'34 -> 001'", "the manual's numbered arguments"},
+      {"r = format('%2$s%s%s%1$s', 'a', 'b')", "'baba'", "numbered beside sequential ones"},
       {"t = {'a', 'c'} tinsert(t, '2', 'b') r = t[1] .. t[2] .. t[3]", "'abc'", "tinsert at a numeric text"},
       {"t = {'a', 'b', 'c'} r = tremove(t, '2') .. t[2]", "'bc'", "tremove at a numeric text"},
       {"function _ERRORMESSAGE(m) r = m end dostring('error(\"text\")')", "'text'", "error passes the text unchanged"},
