@@ -243,6 +243,7 @@ Priority BinaryPriority(Tok kind) {
 constexpr int kUnaryPriority = 8;
 
 bool IsComparison(Tok kind) { return BinaryPriority(kind).left == 3; }
+bool IsAndOr(Tok kind) { return kind == Tok::And || kind == Tok::Or; }
 
 // What an expression is, where 4.0 and 5.1 read it apart: a call gives all
 // its results in 5.1 at the end of a table constructor (one in 4.0); a call
@@ -263,7 +264,6 @@ bool IsZeroLiteral(std::string_view numeral) {
   }
   return true;
 }
-bool IsAndOr(Tok kind) { return kind == Tok::And || kind == Tok::Or; }
 
 struct CSyntaxError {};
 
