@@ -112,8 +112,9 @@ class CTranslator {
     const std::string_view body = m_in.substr(m_pos + 2, end - m_pos - 4);
     m_pos = end;
     Token(TokenKind::Value, "");
-    // 5.1 drops a line break that opens a long string; 4.0 kept it.
-    if (!body.empty() && (body[0] == '\n' || body[0] == '\r')) {
+    // 5.1 drops a line break that opens a long string and reads every CR LF
+    // in it as LF; 4.0 kept the text as written.
+    if (!body.empty() && (body[0] == '\n' || body.find('\r') != std::string_view::npos)) {
       QuoteLongString(body);
       return;
     }

@@ -18,8 +18,8 @@
 //   - a 4.0 line comment that starts like a 5.1 block comment (`--[[`) stays a
 //     line comment;
 //   - a nested 4.0 long string `[[ .. [[ .. ]] .. ]]` gets 5.1 level brackets;
-//     one that starts with a line break (which 5.1 would drop) becomes a
-//     quoted string;
+//     one that starts with a line break (which 5.1 would drop) or holds a
+//     CR (5.1 reads CR LF as LF) becomes a quoted string;
 //   - `repeat .. until c` becomes `repeat do .. end until c` (the condition
 //     does not see the body's locals);
 //   - the `;` of `{"a",; n = 1}` and `{; n = 0}` becomes a blank;

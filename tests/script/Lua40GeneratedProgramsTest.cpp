@@ -25,10 +25,17 @@ int CheckLine(lua_State* L) {
   return 0;
 }
 
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? "\r\n" : std::string(1, c);
+  return out;
+}
+
 TEST(Lua40GeneratedPrograms, TranslateWithoutRefusalAndKeepEveryLineNumber) {
   constexpr uint32_t kPrograms = 300;
   for (uint32_t seed = 1; seed <= kPrograms; ++seed) {
-    const std::string program = CLua40ProgramGenerator(seed).Generate();
+    std::string program = CLua40ProgramGenerator(seed).Generate();
+    if (seed % 2 == 0) program = WithCrLf(program);  // as written on the game's own system
     const std::string text = TranslateLua40(program);
     ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(program.begin(), program.end(), '\n'))
         << "seed " << seed << ":\n" << program;

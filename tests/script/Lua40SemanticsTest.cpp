@@ -66,6 +66,7 @@ TEST_F(Lua40Semantics, ALongStringKeepsTheLineBreakAfterItsBracketsAndTheLinesAf
       {"r = strbyte([[\r\nab]], 1) .. strbyte([[\r\nab]], 2)", "'1310'", "a CR LF line end is kept whole"},
       {"r = [[\n\"q\" \\n [[x]] ]]", "'\n\"q\" \\n [[x]] '", "quotes, backslashes and nested brackets as written"},
       {"r = [[a\nb]]", "'a\nb'", "a line break later in the string"},
+      {"r = strbyte([[a\r\nb]], 2)", "13", "a CR LF later in the string"},
   };
   Check(std::begin(cases), std::end(cases));
   EXPECT_LT(Load("SCP\\LINES.SCP", "s = [[\nfirst\nsecond]]\nlocal broken = nil\nr = broken.field\n"), 0);
