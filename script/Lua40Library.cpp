@@ -121,8 +121,8 @@ function format(text, ...)
     if not start then break end
     local _, stop, digit = stringFind(text, "^(%d)%$", start + 1)
     local index = tonumber(digit)
-    local _, last, spec, conversion = stringFind(text, "^([-+ #0]*%d*%.?%d*)(.?)", (stop or start) + 1)
-    pieces[#pieces + 1] = stringSub(text, position, start) .. spec .. conversion
+    local _, last, modifiers, conversion = stringFind(text, "^([-+ #0]*%d*%.?%d*)(.?)", (stop or start) + 1)
+    pieces[#pieces + 1] = stringSub(text, position, start) .. modifiers .. conversion
     if conversion ~= "%" and conversion ~= "" then
       if not index then
         sequential = sequential + 1
