@@ -132,18 +132,19 @@ TEST(Rasterizer, RepeatedRequestKeepsTheRowAndFallbackKeysByTheRequest) {
 }
 
 TEST(Rasterizer, TwinRequestKeepsTheTwinBitOnlyWhenTheRowHasIt) {
-  RasterizerFixture f(kPentiumIII);
-  f.rasterizer.SetZBuffer(&f.z);
-  f.rasterizer.SetTexture(&f.texture16);
-  f.rasterizer.SetRenderFlags(0x4020000a);
-  EXPECT_STREQ(RasterState.routineName, "Texture16FastPerspective1516II");
-  EXPECT_EQ(RasterState.cachedFlags, 0x4020000au);
-  RasterizerFixture portable(kPortable);
-  portable.rasterizer.SetZBuffer(&portable.z);
-  portable.rasterizer.SetTexture(&portable.texture16);
-  portable.rasterizer.SetRenderFlags(0x4020000a);
-  EXPECT_STREQ(RasterState.routineName, "Texture1516FastPerspective1516C");
-  EXPECT_EQ(RasterState.cachedFlags, 0x20000au);
+  struct Case {
+    uint32_t features;
+    const char* row;
+    uint32_t key;
+  } cases[] = {{kPentiumIII, "Texture16FastPerspective1516II", 0x4020000a},
+               {kPortable, "Texture1516FastPerspective1516C", 0x20000a}};
+  for (const Case& c : cases) {
+    RasterizerFixture f(c.features);
+    f.rasterizer.SetZBuffer(&f.z);
+    f.rasterizer.SetTexture(&f.texture16);
+    EXPECT_EQ(f.Select(0x4020000a, f.rasterizer.Index()), c.row);
+    EXPECT_EQ(RasterState.cachedFlags, c.key) << c.row;
+  }
 }
 
 TEST(Rasterizer, TextureCapabilitiesAccumulate) {
