@@ -41,6 +41,14 @@ void PrepareVertex(RasterVertex& v, uint32_t flags) {
   }
 }
 
+// One past the last vertex to draw. The buffer holds 64 vertices and the
+// set-up rewrites what it reads, so a caller's end past them must not let
+// it run over the fields that follow.
+RasterVertex* VertexEnd() {
+  RasterStateRecord& s = RasterState;
+  return std::min(s.vertexEnd, s.vertexBuffer + kRasterVertexCapacity);
+}
+
 void MarkEmpty(RasterEdge* out) { out->dxdy = kRasterFar; }
 
 void DrawFanTriangle(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom) {
@@ -195,10 +203,11 @@ void RasterTriangleSetup() {
   RasterStateRecord& s = RasterState;
   RasterVertex* vertices = s.vertexBuffer;
   const uint32_t flags = s.cachedFlags;
-  if (s.vertexEnd - vertices < 3) return;
+  RasterVertex* end = VertexEnd();
+  if (end - vertices < 3) return;
   PrepareVertex(vertices[0], flags);
   PrepareVertex(vertices[1], flags);
-  for (RasterVertex* v = vertices + 2; v < s.vertexEnd; ++v) {
+  for (RasterVertex* v = vertices + 2; v < end; ++v) {
     PrepareVertex(*v, flags);
     DrawFanTriangle(&vertices[0], v - 1, v);
   }
@@ -231,7 +240,7 @@ void RasterWireframe() {
   const unsigned white = 0xffffffff;
   auto point = [](const RasterVertex& v) { return CPoint(RasterTruncInt(v.x), RasterTruncInt(v.y)); };
   const RasterVertex* vertices = s.vertexBuffer;
-  for (const RasterVertex* v = vertices + 2; v < s.vertexEnd; ++v) {
+  for (const RasterVertex* v = vertices + 2; v < VertexEnd(); ++v) {
     DrawLine(*s.destSurface, point(vertices[0]), point(v[-1]), clip, &white);
     DrawLine(*s.destSurface, point(v[-1]), point(v[0]), clip, &white);
     DrawLine(*s.destSurface, point(v[0]), point(vertices[0]), clip, &white);

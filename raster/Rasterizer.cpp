@@ -19,8 +19,6 @@ constexpr uint32_t kLinearExtent = 33;
 
 // Base-2 logarithm rounded down; 0 for 0 and 1.
 int FloorLog2(int64_t value) { return value > 1 ? 63 - __builtin_clzll(static_cast<uint64_t>(value)) : 0; }
-// Rounded up: one more when the value is not a power of two.
-int CeilLog2(int64_t value) { return FloorLog2(value) + (value > 1 && (value & (value - 1)) != 0 ? 1 : 0); }
 
 void SetBoth(uint32_t (&words)[2], uint32_t value) { words[0] = words[1] = value; }
 
@@ -243,8 +241,12 @@ void CRasterizer::SetTexture(CSurface* surface) {
   m_capabilities |= TextureCapability(surface->format);
   const int64_t width = surface->width;
   const int64_t height = surface->height;
-  const int cw = CeilLog2(width);
-  const int ch = CeilLog2(height);
+  // The spans reach 2^(cw + ch) texels from the first. The spans support
+  // power-of-two sizes only; rounding other sizes down, not up, keeps that
+  // reach inside the surface, which then shows its largest power-of-two
+  // part instead of being read past its end.
+  const int cw = FloorLog2(width);
+  const int ch = FloorLog2(height);
   s.texturePitch = surface->pitch;
   s.textureWidth = static_cast<int32_t>(width);
   s.textureHeight = static_cast<int32_t>(height);

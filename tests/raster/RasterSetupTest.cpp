@@ -111,6 +111,16 @@ TEST(RasterSetup, PolygonIsAFanAndFewerThanThreeVerticesDrawNothing) {
   EXPECT_EQ(target.Rows(), Filled('1'));
 }
 
+TEST(RasterSetup, VerticesPastTheBufferAreNeverRead) {
+  CoverageCounter target;
+  for (RasterVertex& v : RasterState.vertexBuffer) v = Vertex(1, 1);
+  RasterVertex* const pastTheEnd = RasterState.vertexBuffer + kRasterVertexCapacity + 6;
+  RasterState.vertexEnd = pastTheEnd;
+  RasterState.setupRoutine();
+  EXPECT_EQ(RasterState.vertexEnd, pastTheEnd);
+  EXPECT_EQ(RasterState.vertexBuffer[kRasterVertexCapacity - 1].x, 1.5f);
+}
+
 TEST(RasterSetup, TriangleWithinOneRowDrawsNothing) {
   CoverageCounter target;
   target.Triangle(0, 2.6f, 16, 2.9f, 8, 3.4f);  // all round to row 3

@@ -170,8 +170,8 @@ TEST(Rasterizer, TextureWordsFollowTheSizes) {
       // 2^(26-5-6) x 64 = 2^21 (not 2^21 x 64).
       {64, 32, 21, 0x07ffffff, std::ldexp(1.0f, 21), std::ldexp(1.0f, 26), 7},
       {256, 256, 16, 0x00ffffff, std::ldexp(1.0f, 18), std::ldexp(1.0f, 26), 9},
-      // Sizes round up to powers of two.
-      {48, 16, 22, 0x0fffffff, std::ldexp(48.0f, 16), std::ldexp(1.0f, 26), 6},
+      // Other sizes round down, keeping every index inside the texture.
+      {48, 16, 23, 0x0fffffff, std::ldexp(48.0f, 17), std::ldexp(1.0f, 26), 6},
   };
   for (const Case& c : cases) {
     RasterizerFixture f(kPortable);

@@ -98,6 +98,44 @@ TEST(TexelSpans, CoordinatesWrapInBothDirections) {
   }
 }
 
+// A texture whose sizes are not powers of two is not one the spans map
+// correctly, but they never read past its texels.
+TEST(TexelSpans, TextureOfOtherSizesIsNeverReadPastItsEnd) {
+  RasterTarget target(16, 16);
+  std::vector<uint16_t> texels(24 * 24, 1);
+  texels.resize(64 * 64, 0xDEAD);  // what lies beyond the texture
+  CMemorySurface texture(24, 24, CPixelFormat(PIXEL_R5G6B5), texels.data());
+  target.rasterizer.SetTexture(&texture);
+  ASSERT_TRUE(target.Use(0x8, "Texture1516Linear1516C"));
+  target.Draw({Vertex(0, 0, -1, -1), Vertex(16, 0, 1, -1), Vertex(16, 16, 1, 1), Vertex(0, 16, -1, 1)});
+  for (uint32_t y = 0; y < 16; ++y) {
+    for (uint32_t x = 0; x < 16; ++x) ASSERT_EQ(target.Pixel(x, y), 1u) << x << "," << y;
+  }
+}
+
+// The packed address of a 256 x 256 texture: row in the top byte of V,
+// column above U's 16 fraction bits.
+TEST(TexelSpans, PackedAddressReadsRowThreeColumnFive) {
+  RasterTarget target(4, 1);
+  CMemorySurface texture(256, 256, CPixelFormat(PIXEL_R5G6B5));
+  reinterpret_cast<uint16_t*>(texture.Row(3))[5] = 0x0305;
+  target.rasterizer.SetTexture(&texture);
+  ASSERT_TRUE(target.Use(0x8, "Texture1516Linear1516C"));
+  RasterEdge edge{};
+  edge.x = 1;
+  edge.u = 5632;                    // U = 5632 << 6 = 0x00058000
+  edge.v = 0x03000000 >> 6;         // V = 0x03000000
+  RasterStateRecord& s = RasterState;
+  s.spanEdge = &edge;
+  s.dudx = s.dvdx = 0;
+  s.dudxFixed = s.dvdxFixed = 0;
+  s.destRow = static_cast<uint8_t*>(target.dest.pixels);
+  s.spanXStart = 0;
+  s.spanXEnd = 1;
+  s.spanRoutine();
+  EXPECT_EQ(target.Pixel(0, 0), 0x0305u);
+}
+
 // Spans driven directly: one scanline of a 64 x 64 coordinate texture.
 struct SpanBench {
   explicit SpanBench(uint32_t flags, const char* row) : target(100, 1), texture(Texels::Sixteen, 64) {
