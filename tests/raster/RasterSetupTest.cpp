@@ -121,6 +121,22 @@ TEST(RasterSetup, VerticesPastTheBufferAreNeverRead) {
   EXPECT_EQ(RasterState.vertexBuffer[kRasterVertexCapacity - 1].x, 1.5f);
 }
 
+TEST(RasterSetup, FlatTopsAndBottomsHaveOneEdgePairOthersTwo) {
+  struct Case {
+    const char* shape;
+    RasterVertex a, b, c;
+    bool twoPairs;
+  } cases[] = {{"flat bottom", Vertex(5, 1), Vertex(1, 9), Vertex(12, 9), false},
+               {"flat top", Vertex(1, 1), Vertex(12, 1), Vertex(5, 9), false},
+               {"middle vertex on the right", Vertex(2, 1), Vertex(14, 5), Vertex(4, 12), true},
+               {"middle vertex on the left", Vertex(9, 1), Vertex(1, 5), Vertex(12, 12), true}};
+  for (const Case& c : cases) {
+    CoverageCounter target;
+    target.Draw({c.a, c.b, c.c});
+    EXPECT_EQ(RasterState.lowerLeftEdge != nullptr, c.twoPairs) << c.shape;
+  }
+}
+
 TEST(RasterSetup, TriangleWithinOneRowDrawsNothing) {
   CoverageCounter target;
   target.Triangle(0, 2.6f, 16, 2.9f, 8, 3.4f);  // all round to row 3
