@@ -193,4 +193,11 @@ inline uint32_t RasterTrunc(double value) {
   return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
+// The same for single precision, without the detour through double.
+inline uint32_t RasterTrunc(float value) {
+  if (!(std::fabs(value) < 9.2233720e18f)) return 0;
+  return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
 inline int32_t RasterTruncInt(double value) { return static_cast<int32_t>(RasterTrunc(value)); }
+inline int32_t RasterTruncInt(float value) { return static_cast<int32_t>(RasterTrunc(value)); }
