@@ -113,17 +113,6 @@ void StepRow(RasterEdge* left, RasterEdge* right) {
   }
 }
 
-void WalkRows(int firstRow, int endRow, RasterEdge* left, RasterEdge* right) {
-  RasterStateRecord& s = RasterState;
-  const int32_t clipLeft = RasterTruncInt(s.clipLeftF);
-  for (int row = firstRow; row < endRow; ++row) {
-    s.spanXStart = std::max(clipLeft, RasterTruncInt(left->x));
-    s.spanXEnd = std::min(RasterTruncInt(right->x), s.clipRightEx);
-    if (s.spanXStart < s.spanXEnd) s.spanRoutine();
-    StepRow(left, right);
-  }
-}
-
 // Each attribute's per-pixel step: the pair shares a vertex, so the
 // difference of its row steps over the difference of the x steps is
 // constant over the triangle.
@@ -222,7 +211,7 @@ void RasterEdgeWalker() {
   s.zRow = RowOf(s.zPixels, s.zPitchBytes, left->yStart);
   ComputeGradients(*left, *right);
   const int stop = std::min(left->yEnd, right->yEnd);
-  WalkRows(left->yStart, stop, left, right);
+  RasterWalkEdgePair(left->yStart, stop, left, right);
   if (s.lowerLeftEdge) {
     s.spanEdge = s.lowerLeftEdge;
     RasterWalkEdgePair(stop, s.lowerLeftEdge->yEnd, s.lowerLeftEdge, s.lowerRightEdge);
@@ -230,7 +219,14 @@ void RasterEdgeWalker() {
 }
 
 void RasterWalkEdgePair(int firstRow, int endRow, RasterEdge* left, RasterEdge* right) {
-  WalkRows(firstRow, endRow, left, right);
+  RasterStateRecord& s = RasterState;
+  const int32_t clipLeft = RasterTruncInt(s.clipLeftF);
+  for (int row = firstRow; row < endRow; ++row) {
+    s.spanXStart = std::max(clipLeft, RasterTruncInt(left->x));
+    s.spanXEnd = std::min(RasterTruncInt(right->x), s.clipRightEx);
+    if (s.spanXStart < s.spanXEnd) s.spanRoutine();
+    StepRow(left, right);
+  }
 }
 
 void RasterWireframe() {
