@@ -11,7 +11,7 @@
 #include "files/BigFileWriter.h"
 #include "tests/files/RawArchive.h"
 #include "tests/files/RunTool.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class BfToolTest : public ::testing::Test {
     fs::create_directories(dir / "src/Hollow");
   }
 
-  TempDir dir;
+  TestFolder dir;
 };
 
 // Each option is one test: a tool run costs a tenth of a second.

@@ -12,7 +12,7 @@
 #include "files/Lzss.h"
 #include "platform/system/MessageBox.h"
 #include "tests/files/RawArchive.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ class BigFileTest : public ::testing::Test {
     return a.Build(6);
   }
 
-  TempDir dir;
+  TestFolder dir;
   CBigFile reader{kBigFileDefaultHandles};
 };
 
@@ -439,7 +439,7 @@ size_t OpenDescriptors() {
 
 // Loose files left open in a reader that holds no archive are closed with it.
 TEST(BigFileReader, DestroyingTheReaderClosesItsLooseFiles) {
-  TempDir dir;
+  TestFolder dir;
   std::ofstream(dir / "loose.txt") << "loose";
   RawArchive a;
   a.Count(0);
@@ -463,7 +463,7 @@ TEST(BigFileReader, DestroyingTheReaderClosesItsLooseFiles) {
 }
 
 TEST(BigFileApi, DrivesAReaderThroughPlainFunctions) {
-  TempDir dir;
+  TestFolder dir;
   RawArchive a;
   const uint32_t at = a.AddData("hello");
   a.Count(1).Dir("d", 1).File("h.txt", 5, 0, at);

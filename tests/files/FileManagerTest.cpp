@@ -8,7 +8,7 @@
 
 #include "files/BigFileWriter.h"
 #include "files/ListFile.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ class FileManagerTest : public ::testing::Test {
     return out;
   }
 
-  TempDir root;
+  TestFolder root;
   CFileManager files;
   std::vector<int> requests;
   bool discPresent = true;

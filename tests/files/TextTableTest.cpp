@@ -9,7 +9,7 @@
 #include "files/FileManager.h"
 #include "files/TextTableWriter.h"
 #include "tests/files/RunTool.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class TextTableTest : public ::testing::Test {
     return table.Load(files, "Txt\\TW9.bin");
   }
 
-  TempDir root;
+  TestFolder root;
   CFileManager files;
   CTextTable table;
 };
@@ -161,7 +161,7 @@ TEST(TextTableWriter, EncodesIntoACodePage) {
 }
 
 TEST(TextTools, BuildTablesAndListFiles) {
-  TempDir dir;
+  TestFolder dir;
   std::ofstream(dir / "texts.txt") << "187\tJoueur \xC3\xA9\n4986\tInsert disc %d\n";
   ASSERT_EQ(RunTool("mktext " + (dir / "texts.txt").string() + " " + (dir / "t.bin").string() + " --from-utf8 CP1252"), 0);
   std::ifstream table(dir / "t.bin", std::ios::binary);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class VolumesTest : public ::testing::Test {
     plat::ClearDriveFolders();
     plat::UnmountVolume("GAME_DISC_1");
   }
-  TempFolder m_folder;
+  TestFolder m_folder;
 };
 
 TEST_F(VolumesTest, MountedDiscIsFoundByLabelIgnoringCaseUntilUnmounted) {
@@ -69,7 +69,7 @@ class MountedLabelTest : public ::testing::Test {
   }
   std::string Dev(const std::string& device) const { return m_base.native() + "/dev/" + device; }
 
-  TempFolder m_folder;
+  TestFolder m_folder;
   std::filesystem::path m_base;
 };
 
