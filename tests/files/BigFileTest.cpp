@@ -371,7 +371,8 @@ TEST(BigFileErrors, ComposesTexts) {
       {-5100, 2, "BigFile Error -5100\tFile cannot be opened.(2)."},
       {-5110, 0x1f, "BigFile Error -5110\tFile i/o error (1f)."},
       {-5550, 0, "BigFile Error -5550\tbad big file handle (0)."},
-      {-5570, 3, "BigFile Error -5570\tUndefined error."},
+      {-5570, 3, "BigFile Error -5570\tCompressed data cannot be read (3)."},
+      {-5580, 0, "BigFile Error -5580\tCompressed entry cannot be opened in text mode (0)."},
       {42, 0, "BigFile Error   42\tUndefined error."},
   };
   for (const auto& c : cases) EXPECT_STREQ(CBigFileBase::GetErrorText(c.code, c.detail), c.text);
