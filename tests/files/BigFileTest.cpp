@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "files/BigFileApi.h"
 #include "files/Lzss.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 #include "tests/files/RawArchive.h"
 #include "tests/TestFolder.h"
 
@@ -258,6 +261,40 @@ TEST_F(BigFileTest, RefusesMalformedArchives) {
   EXPECT_EQ(Open(good), 1) << "the unaltered archive opens";
   EXPECT_EQ(reader.OpenArchive((dir / "missing.bf").c_str(), 0), 0);
   EXPECT_EQ(reader.GetLastError(), kBigFileCannotOpen);
+}
+
+// Entries in reverse name order are the worst case for sorting each one into
+// place as it is read; loading sorts each folder once instead. (Inserting
+// one by one took minutes for such an archive: the test's time limit fails
+// it.) Repeated names still fail the load wherever they stand.
+TEST_F(BigFileTest, LoadsManyEntriesInReverseOrder) {
+  constexpr int kCount = 200000;
+  const auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "f%06d", i);
+    return std::string(text);
+  };
+  RawArchive a;
+  const uint32_t at = a.AddData("data");
+  a.Count(kCount + 1).Dir("D", 2).File("b", 4, 0, at).File("A", 4, 0, at);
+  for (int i = kCount - 1; i >= 0; --i) a.File(name(i), 4, 0, at);
+  ASSERT_EQ(Open(a.Build(kCount)), 1);
+  const auto& entries = reader.GetRoot().entries;
+  ASSERT_EQ(entries.size(), size_t(kCount + 1));
+  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const BigFileEntry& x, const BigFileEntry& y) {
+    return plat::CompareNoCase(x.name, y.name) < 0;
+  }));
+  for (const int i : {0, 1, kCount / 2, kCount - 1}) EXPECT_EQ(ReadAll(name(i).c_str()), "data") << i;
+  EXPECT_EQ(ReadAll("d\\a"), "data");
+
+  RawArchive twice;
+  twice.Count(kCount + 1).File(name(7), 0, 0, 0);
+  for (int i = kCount - 1; i >= 0; --i) twice.File(name(i), 0, 0, 0);
+  CBigFile fresh;
+  fresh.Init(kBigFileLibraryVersion);
+  RawArchive::Save(dir / "twice.bf", twice.Build(kCount));
+  EXPECT_EQ(fresh.OpenArchive((dir / "twice.bf").c_str(), 0), 0);
+  EXPECT_EQ(fresh.GetLastError(), kBigFileIoError);
 }
 
 // Version mismatches warn once and carry on.
