@@ -136,6 +136,9 @@ TEST_F(MountedLabelTest, LabelFileComesBeforeTheMountedLabel) {
   EXPECT_EQ(plat::ReadVolumeLabel(m_base / "link", sources), "GAME_DISC_1");  // mountinfo lists real paths
   m_folder.Write("disc/.volume-label", "WRITTEN\n");
   EXPECT_EQ(plat::ReadVolumeLabel(m_base / "disc", sources), "WRITTEN");
+  std::filesystem::create_directories(m_base / "other/.volume-label");
+  EXPECT_EQ(plat::ReadVolumeLabel(m_base / "other", sources), std::nullopt)
+      << "a folder in the label file's place is no label, not an empty one";
 }
 
 }  // namespace
