@@ -23,7 +23,11 @@ std::string ReadEntry(CBigFile& reader, const std::string& path) {
   std::string bytes;
   char buffer[4096];
   int done = 0;
-  while (reader.ReadFile(handle, buffer, sizeof buffer, &done) && done > 0) bytes.append(buffer, size_t(done));
+  // A failed read still delivers what it decoded, as the stream does.
+  for (bool more = true; more;) {
+    more = reader.ReadFile(handle, buffer, sizeof buffer, &done) && done > 0;
+    bytes.append(buffer, size_t(done));
+  }
   reader.CloseFile(handle);
   return bytes;
 }

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.IsDirectory() || filesRead++ >= kFilesRead) return true;
     int handle = 0;
     if (!reader.OpenFile(entryPath.c_str(), &handle, kBigFileBinary)) {
-      // A compressed entry whose stream header cannot be read may fail.
-      if (plainNames && !entry.record->compressed) std::abort();
+      // Lookups find only entries flagged as files; a compressed entry whose
+      // stream header cannot be read may fail.
+      if (plainNames && (entry.flags & kBigFileFileFlag) && !entry.record->compressed) std::abort();
       return true;
     }
     ReadAndSeek(reader, handle);
