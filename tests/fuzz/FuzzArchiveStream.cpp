@@ -10,7 +10,6 @@
 
 #include "files/BigFile.h"
 #include "files/FileManager.h"
-#include "platform/system/MessageBox.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 namespace {
@@ -48,13 +47,8 @@ void Wander(std::istream& stream, size_t length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder("ArchiveStream");
-  static const bool quiet = [] {
-    plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
-      return plat::MessageAnswer::Ok;
-    });
-    return true;
-  }();
-  (void)quiet;
+  static const bool answered = AnswerMessageBoxes();
+  (void)answered;
   folder.Write("cd1/cmn_cmn.bf", Bytes(data, size));
   CBigFile reader;
   reader.Init(kBigFileLibraryVersion);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "files/BigFile.h"
-#include "platform/system/MessageBox.h"
 #include "tests/fuzz/FuzzFolder.h"
 
 namespace {
@@ -27,13 +26,8 @@ void ReadAndSeek(CBigFile& reader, int handle) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder("BigFile");
-  static const bool quiet = [] {
-    plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
-      return plat::MessageAnswer::Ok;
-    });
-    return true;
-  }();
-  (void)quiet;
+  static const bool answered = AnswerMessageBoxes();
+  (void)answered;
   const std::string path = folder.Write("archive.bf", Bytes(data, size)).string();
   CBigFile reader;
   reader.Init(kBigFileLibraryVersion);

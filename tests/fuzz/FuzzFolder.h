@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/MessageBox.h"
+
 // The fuzz targets' own folder under the system's temporary folder: named
 // after the target and the process (fuzzers and replays may run side by
 // side), emptied at the start and removed when the process ends.
@@ -37,6 +39,15 @@ class FuzzFolder {
  private:
   std::filesystem::path m_path;
 };
+
+// An archive of another format version asks the player; nobody answers a
+// fuzzer, so every box is answered at once. Always true.
+inline bool AnswerMessageBoxes() {
+  plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
+    return plat::MessageAnswer::Ok;
+  });
+  return true;
+}
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

@@ -1,11 +1,12 @@
--- a 4.0 script: upvalues, tables, comparisons as values
-local n = 0
-function Room.Update(t)
-  local x = t.x
-  Room.f = function(y) return %x + y == 3 end
-  for k, v in Room.items do
-    if not v.hidden and v.x < 10 then n = n + 1 end
+-- A scene script as the game's authors write them, in Lua 4.0.
+Door = { open = nil, tries = 0 }
+
+function Door:Use(item)
+  if item == "key" and not self.open then
+    self.open = 1
+    PlaySound("door.wav")
+  elseif self.tries > 2 then
+    Say(%Door.tries .. " tries")
   end
-  found = (n == getn(Room.items)) s = "a == b" .. [[long [[nested]] ]]
-  return not found
+  self.tries = self.tries + 1
 end
