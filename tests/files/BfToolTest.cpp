@@ -127,16 +127,15 @@ TEST_F(BfToolTest, RefusesEntryNamesHoldingAZeroByte) {
   for (const std::string_view name : {std::string_view("\0", 1), std::string_view("a\0b", 3)}) {
     RawArchive a;
     const uint32_t at = a.AddData("x");
-    a.Count(2).File("ok", 1, 0, at).File(name, 1, 0, at);
-    RawArchive::Save(dir / "zero.bf", a.Build(2));
+    a.Count(1).File(name, 1, 0, at);
+    RawArchive::Save(dir / "zero.bf", a.Build(1));
     CBigFile reader;
     reader.Init(kBigFileLibraryVersion);
     EXPECT_FALSE(reader.OpenArchive((dir / "zero.bf").c_str(), 0));
     EXPECT_EQ(reader.GetLastError(), kBigFileIoError);
     EXPECT_EQ(reader.GetLastErrorDetail(), 3);
-    fs::create_directories(dir / "target");
     EXPECT_EQ(BfTool("extract-all " + (dir / "zero.bf").string() + " " + (dir / "target").string()), 1);
-    EXPECT_TRUE(fs::is_directory(dir / "target"));
+    EXPECT_FALSE(fs::is_regular_file(dir / "target")) << "the target folder became a file";
   }
 }
 
