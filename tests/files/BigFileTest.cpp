@@ -297,6 +297,23 @@ TEST_F(BigFileTest, LoadsManyEntriesInReverseOrder) {
   EXPECT_EQ(fresh.GetLastError(), kBigFileIoError);
 }
 
+// Entries added one by one keep the order loading gives: by name ignoring
+// case, equal names in the order added; a second file of a name is refused.
+TEST_F(BigFileTest, AddEntryInsertsInNameOrder) {
+  BigFileDirectory* folder = nullptr;
+  const BigFileRecord record{1, 0, 0};
+  ASSERT_EQ(reader.AddEntry("b", kBigFileFileFlag, &record, nullptr), 1);
+  ASSERT_EQ(reader.AddEntry("B", kBigFileDirectoryFlag, nullptr, &folder), 1);
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(reader.AddEntry("a", kBigFileFileFlag, &record, nullptr), 1);
+  ASSERT_EQ(reader.AddEntry("C", kBigFileFileFlag, &record, nullptr), 1);
+  EXPECT_EQ(reader.AddEntry("A", kBigFileFileFlag, &record, nullptr), 0);
+  std::vector<std::string> names;
+  for (const BigFileEntry& entry : reader.GetRoot().entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "B", "C"}));
+  EXPECT_EQ(folder->parent, &reader.GetRoot());
+}
+
 // Version mismatches warn once and carry on.
 TEST_F(BigFileTest, WarnsOfOtherVersionsAndCarriesOn) {
   std::vector<std::string> boxes;
