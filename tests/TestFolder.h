@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@ class TestFolder {
   explicit TestFolder(const std::string& prefix = "engine-test") {
     static std::atomic<int> counter{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    // Parameterised tests have '/' in their names; the folder must be one level.
+    std::replace(test.begin(), test.end(), '/', '_');
     m_path = std::filesystem::temp_directory_path() /
              (prefix + "-" + std::to_string(getpid()) + "-" + test + "-" + std::to_string(counter++));
     std::filesystem::remove_all(m_path);
