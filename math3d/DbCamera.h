@@ -16,4 +16,6 @@ struct CDbCamera {
   float nearDistance = 0.0f;
   float farDistance = 0.0f;
   uint32_t kind = 1;  // carried unchanged
+
+  bool operator==(const CDbCamera&) const = default;
 };

@@ -21,6 +21,8 @@ struct COrientedBox {
         axis{axis0, axis1, axis2},
         extent{extent0, extent1, extent2} {}
 
+  bool operator==(const COrientedBox&) const = default;
+
   static float CornerRadius(float e0, float e1, float e2) {
     return std::sqrt(e0 * e0 + e1 * e1 + e2 * e2);
   }

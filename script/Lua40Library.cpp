@@ -1,12 +1,15 @@
 #include "script/Lua40Library.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include <lua.hpp>
 
+#include "core/Log.h"
+#include "script/ScriptFileSource.h"
 #include "script/ScriptRun.h"
 
 namespace {
@@ -28,7 +31,7 @@ int RunAndPassResults(lua_State* L, std::string_view source, const std::string& 
   }
   const int results = lua_gettop(L) - base;
   if (results > 0) return results;
-  lua_pushnumber(L, 1);
+  lua_pushlightuserdata(L, nullptr);  // 4.0's non-nil answer for a chunk without results
   return 1;
 }
 
@@ -42,16 +45,23 @@ int DoString(lua_State* L) {
 
 int DoFile(lua_State* L) {
   const char* path = luaL_checkstring(L, 1);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> source = ReadDiskFile(path);
+  if (!source) {
     lua_pushnil(L);
     lua_pushstring(L, "file error");
     return 2;
   }
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string chunkName = std::string("@") + path;
   lua_settop(L, 0);
-  return RunAndPassResults(L, source, chunkName);
+  return RunAndPassResults(L, *source, chunkName);
+}
+
+// isFolder(name): opened for reading, a folder would give a handle that reads
+// nothing; the file functions refuse it instead.
+int IsFolder(lua_State* L) {
+  std::error_code error;
+  lua_pushboolean(L, std::filesystem::is_directory(luaL_checkstring(L, 1), error));
+  return 1;
 }
 
 // 4.0's default alert went to the standard error stream.
@@ -64,9 +74,10 @@ int Alert(lua_State* L) {
 // error handler, and keeps its own copies of the base functions that the
 // script API later replaces (tonumber, tostring).
 constexpr const char* kLibrary = R"LUA(
-local reportError = ...
+local reportError, isFolder = ...
 local string, table, math, io, os = string, table, math, io, os
 local rawget, rawset, type, next, select, unpack, xpcall = rawget, rawset, type, next, select, unpack, xpcall
+local tonumber, raise = tonumber, error
 local floor, ceil = math.floor, math.ceil
 
 local function trunc(x)
@@ -74,21 +85,93 @@ local function trunc(x)
   return ceil(x)
 end
 
+-- A number argument, converted from a numeric text as 4.0 converted it.
+local function integer(x, position, name)
+  local n = tonumber(x)
+  if not n then raise("bad argument #" .. position .. " to `" .. name .. "' (number expected)", 3) end
+  return trunc(n)
+end
+
 local function pack(...) return { n = select("#", ...), ... } end
+
+-- The translated `for k, v in t` loops call this name, which no script can
+-- take (the translation renames script names that start with lua40_).
+lua40_next = next
 
 -- Strings.
 strlen, strsub, strlower, strupper = string.len, string.sub, string.lower, string.upper
 strchar, strrep, strbyte, ascii = string.char, string.rep, string.byte, string.byte
-format, strfind = string.format, string.find
+local stringFind, stringFormat, stringGsub, stringSub = string.find, string.format, string.gsub, string.sub
 
--- A replacement function that gives no text or number replaced the match by
--- nothing in 4.0; 5.1 keeps the match.
-local stringGsub = string.gsub
+-- Any fourth argument, even nil, made a plain search in 4.0.
+function strfind(s, pattern, init, ...)
+  if select("#", ...) > 0 then return stringFind(s, pattern, init, true) end
+  return stringFind(s, pattern, init)
+end
+
+-- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int, and took
+-- `%d$` (d from 1 to 9) as "the d-th argument"; 5.1 knows neither.
+local concat = table.concat
+local unsigned = {o = true, u = true, x = true, X = true}
+function format(text, ...)
+  local args = pack(...)
+  local pieces, values, count, sequential, position = {}, {}, 0, 0, 1
+  while true do
+    local start = stringFind(text, "%", position, true)
+    if not start then break end
+    local _, stop, digit = stringFind(text, "^(%d)%$", start + 1)
+    local index = tonumber(digit)
+    local _, last, modifiers, conversion = stringFind(text, "^([-+ #0]*%d*%.?%d*)(.?)", (stop or start) + 1)
+    pieces[#pieces + 1] = stringSub(text, position, start) .. modifiers .. conversion
+    if conversion ~= "%" and conversion ~= "" then
+      if not index then
+        sequential = sequential + 1
+        index = sequential
+      end
+      local value, number = args[index], tonumber(args[index])
+      if number and unsigned[conversion] then value = trunc(number) % 4294967296 end
+      count = count + 1
+      values[count] = value
+    end
+    position = last + 1
+  end
+  pieces[#pieces + 1] = stringSub(text, position)
+  return stringFormat(concat(pieces), unpack(values, 1, count))
+end
+
+-- Whether a pattern holds a capture: a `(` that is not escaped, in a set
+-- or the bracket of a %b.
+local function hasCaptures(pattern)
+  local i, length = 1, string.len(pattern)
+  while i <= length do
+    local c = stringSub(pattern, i, i)
+    if c == "(" then return true end
+    if c == "%" then
+      i = i + (stringSub(pattern, i + 1, i + 1) == "b" and 4 or 2)
+    elseif c == "[" then
+      i = i + 1
+      if stringSub(pattern, i, i) == "^" then i = i + 1 end
+      if stringSub(pattern, i, i) == "]" then i = i + 1 end
+      while i <= length and stringSub(pattern, i, i) ~= "]" do
+        i = i + (stringSub(pattern, i, i) == "%" and 2 or 1)
+      end
+      i = i + 1
+    else
+      i = i + 1
+    end
+  end
+  return false
+end
+
+-- A replacement function received the captures only (none without them),
+-- and one that gives no text or number replaced the match by nothing; 5.1
+-- passes the whole match and keeps it.
 function gsub(s, pattern, replacement, n)
   if type(replacement) == "function" then
-    local produce = replacement
+    local produce, captures = replacement, hasCaptures(pattern)
     replacement = function(...)
-      local value = produce(...)
+      local value
+      if captures then value = produce(...) else value = produce() end
       local kind = type(value)
       if kind == "string" or kind == "number" then return value end
       return ""
@@ -113,7 +196,7 @@ function tinsert(t, ...)
   local count = select("#", ...)
   local n = getn(t)
   local pos, value = n + 1, (select(count, ...))
-  if count > 1 then pos = trunc((...)) end
+  if count > 1 then pos = integer((...), 2, "tinsert") end
   rawset(t, "n", n + 1)
   for i = n, pos, -1 do rawset(t, i + 1, rawget(t, i)) end
   rawset(t, pos, value)
@@ -121,7 +204,7 @@ end
 
 function tremove(t, pos)
   local n = getn(t)
-  pos = pos and trunc(pos) or n
+  pos = pos and integer(pos, 2, "tremove") or n
   if n <= 0 then return end
   local removed = rawget(t, pos)
   for i = pos, n - 1 do rawset(t, i, rawget(t, i + 1)) end
@@ -165,11 +248,22 @@ function call(f, args, mode, ...)
   return nil
 end
 
+-- The names the translation gives to globals that 4.0 scripts write as
+-- true, false or lua40_...
+local function globalName(name)
+  if name == "true" or name == "false" or (type(name) == "string" and stringSub(name, 1, 6) == "lua40_") then
+    return "lua40_" .. name
+  end
+  return name
+end
 function globals() return _G end
-function getglobal(name) return _G[name] end
-function setglobal(name, value) _G[name] = value end
-function rawgetglobal(name) return rawget(_G, name) end
-function rawsetglobal(name, value) rawset(_G, name, value) end
+function getglobal(name) return _G[globalName(name)] end
+function setglobal(name, value) _G[globalName(name)] = value end
+function rawgetglobal(name) return rawget(_G, globalName(name)) end
+function rawsetglobal(name, value) rawset(_G, globalName(name), value) end
+
+-- 4.0's error handed the message on as it was; 5.1 puts the position first.
+function error(message) raise(message, 0) end
 local collect = collectgarbage
 function collectgarbage() collect("collect") end
 
@@ -207,23 +301,27 @@ function read(...)
   if isFile(first) then return first:read(select(2, ...)) end
   return io.read(...)
 end
+local function open(name, mode)
+  if type(name) == "string" and isFolder(name) then return nil, name .. ": Is a directory" end
+  return io.open(name, mode)
+end
 function readfrom(name)
   if name == nil then io.input():close(); io.input(io.stdin); return 1 end
-  local file, err = io.open(name, "r")
+  local file, err = open(name, "r")
   if not file then return nil, err end
   io.input(file)
   return file
 end
 local function setOutput(name, mode)
   if name == nil then io.output():close(); io.output(io.stdout); return 1 end
-  local file, err = io.open(name, mode)
+  local file, err = open(name, mode)
   if not file then return nil, err end
   io.output(file)
   return file
 end
 function writeto(name) return setOutput(name, "w") end
 function appendto(name) return setOutput(name, "a") end
-openfile = io.open
+openfile = open
 function closefile(file) return file:close() end
 function seek(file, whence, offset) return file:seek(whence, offset) end
 function flush(file) return (file or io.output()):flush() end
@@ -233,14 +331,22 @@ date, clock = os.date, os.clock
 
 }  // namespace
 
-void OpenLua40Library(lua_State* L) {
+bool OpenLua40Library(lua_State* L) {
   lua_register(L, "dostring", DoString);
   lua_register(L, "dofile", DoFile);
   lua_register(L, "_ALERT", Alert);
   if (luaL_loadbuffer(L, kLibrary, std::char_traits<char>::length(kLibrary), "=lua40") != 0) {
+    const char* message = lua_tostring(L, -1);
+    LogMessage("Erreur ( OpenLua40Library ) : Chargement de la bibliothèque Lua 4.0 impossible : %s",
+               message != nullptr ? message : "?");
     lua_pop(L, 1);
-    return;
+    return false;
   }
   lua_pushcfunction(L, ReportScriptError);
-  CallScript(L, 1, 0);
+  lua_pushcfunction(L, IsFolder);
+  if (CallScript(L, 2, 0) != 0) {
+    LogMessage("Erreur ( OpenLua40Library ) : Ouverture de la bibliothèque Lua 4.0 impossible !");
+    return false;
+  }
+  return true;
 }

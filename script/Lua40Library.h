@@ -10,5 +10,7 @@ struct lua_State;
 // `_ERRORMESSAGE`, mathematics with angles in degrees (sin, cos, tan, asin,
 // acos, atan, atan2), floor, mod, ..., and the 4.0 file functions (read,
 // write, readfrom, writeto, ...). `exit` and `execute` are left out: a
-// script must not end or replace the engine's process.
-void OpenLua40Library(lua_State* L);
+// script must not end or replace the engine's process. A file function
+// refuses a folder with nil and a message. False (and logged) when the
+// library could not be set up.
+bool OpenLua40Library(lua_State* L);

@@ -1,6 +1,7 @@
 #include "script/Lua40Translator.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "script/Lua40TruthValues.h"
@@ -12,6 +13,11 @@ using lua_chars::IsDigit;
 using lua_chars::IsNameChar;
 using lua_chars::IsNameStart;
 using lua_chars::IsSpace;
+
+// Names that start with kOwnPrefix belong to the translation: the script's
+// own names with that start get it once more (`lua40_x` -> `lua40_lua40_x`).
+const std::string kOwnPrefix = "lua40_";
+const std::string kUpvaluePrefix = "lua40_up_";
 
 // What the `for k, v in` detector has seen so far.
 enum class ForState { None, For, Key, Comma, Value };
@@ -104,6 +110,14 @@ class CTranslator {
       return;
     }
     const std::string_view body = m_in.substr(m_pos + 2, end - m_pos - 4);
+    m_pos = end;
+    Token(TokenKind::Value, "");
+    // 5.1 drops a line break that opens a long string and reads every CR LF
+    // in it as LF; 4.0 kept the text as written.
+    if (!body.empty() && (body[0] == '\n' || body.find('\r') != std::string_view::npos)) {
+      QuoteLongString(body);
+      return;
+    }
     std::string level;
     const auto closesEarly = [&body](const std::string& closer) {
       return (std::string(body) + closer).find(closer) != body.size();
@@ -112,8 +126,22 @@ class CTranslator {
     m_out += "[" + level + "[";
     m_out += body;
     m_out += "]" + level + "]";
-    m_pos = end;
-    Token(TokenKind::Value, "");
+  }
+
+  // The same text as a quoted string: each line break stays a line break
+  // (escaped), so the lines after it keep their numbers.
+  void QuoteLongString(std::string_view body) {
+    m_out += '"';
+    for (const char c : body) {
+      switch (c) {
+        case '\\': m_out += "\\\\"; break;
+        case '"': m_out += "\\\""; break;
+        case '\n': m_out += "\\\n"; break;
+        case '\r': m_out += "\\r"; break;
+        default: m_out += c; break;
+      }
+    }
+    m_out += '"';
   }
 
   bool UpvalueFollows() const {
@@ -133,28 +161,46 @@ class CTranslator {
     while (end < m_in.size() && IsNameChar(m_in[end])) ++end;
     const std::string name(m_in.substr(m_pos, end - m_pos));
     m_pos = end;
+    const bool upvalue = std::exchange(m_upvalueFollows, false);
+    const bool key = !m_brackets.empty() && m_brackets.back() == '{' && (m_last == "{" || m_last == "," || m_last == ";");
+    const bool field = m_last == "." || (key && AssignmentFollows(end));
     if (name == "true" || name == "false") {
-      m_upvalueFollows = false;
-      if (m_last == ".") {
-        m_out.erase(m_out.rfind('.'), 1);  // `t.true` reads the field named "true"
-        m_out += "[\"" + name + "\"]";
-      } else if ((m_last == "{" || m_last == "," || m_last == ";") && AssignmentFollows(end)) {
+      if (field) {
+        if (m_last == ".") m_out.erase(m_out.rfind('.'), 1);  // `t.true` reads the field named "true"
         m_out += "[\"" + name + "\"]";
       } else {
-        m_out += "lua40_" + name;
+        Variable(kOwnPrefix + name, upvalue);
       }
-      Token(TokenKind::Name, name);
-      return;
-    }
-    if (m_upvalueFollows) NoteUpvalue(name);
-    if (name == "function") OpenFunction(end);
-    m_out += name;
-    if (name == "function" || name == "if" || name == "do" || name == "repeat") ++m_depth;
-    if ((name == "end" || name == "until") && m_depth > 0) {
-      if (!m_functions.empty() && m_functions.back().depth == m_depth) CloseFunction();
-      --m_depth;
+    } else if (name.compare(0, kOwnPrefix.size(), kOwnPrefix) == 0 && !field && m_last != ":") {
+      Variable(kOwnPrefix + name, upvalue);  // the prefix is the translation's own
+    } else if (name == "repeat") {
+      m_out += "repeat do";  // the body's locals end before the condition, as in 4.0
+      ++m_depth;
+    } else if (name == "until") {
+      m_out += "end until";
+      if (m_depth > 0) --m_depth;
+    } else {
+      if (name == "function") OpenFunction(end);
+      Variable(name, upvalue);
+      if (name == "function" || name == "if" || name == "do") ++m_depth;
+      if (name == "end" && m_depth > 0) {
+        if (!m_functions.empty() && m_functions.back().depth == m_depth) CloseFunction();
+        --m_depth;
+      }
     }
     Token(name == "for" || name == "in" ? TokenKind::Keyword : TokenKind::Name, name);
+  }
+
+  // A name as written, or the frozen copy of the variable for `%name`.
+  void Variable(const std::string& name, bool upvalue) {
+    if (!upvalue || m_functions.empty()) {  // 4.0 refused `%name` outside a function
+      m_out += name;
+      return;
+    }
+    auto& upvalues = m_functions.back().upvalues;
+    if (std::find(upvalues.begin(), upvalues.end(), name) == upvalues.end()) upvalues.push_back(name);
+    m_out += kUpvaluePrefix;
+    m_out += name;
   }
 
   // A 4.0 upvalue was the variable's value when the function was made; 5.1
@@ -176,20 +222,16 @@ class CTranslator {
     m_functions.push_back({m_out.size(), m_depth + 1, IsNameStart(At(afterKeyword)), {}});
   }
 
-  void NoteUpvalue(const std::string& name) {
-    m_upvalueFollows = false;
-    if (m_functions.empty()) return;
-    auto& upvalues = m_functions.back().upvalues;
-    if (std::find(upvalues.begin(), upvalues.end(), name) == upvalues.end()) upvalues.push_back(name);
-  }
-
   void CloseFunction() {
     const FunctionScope scope = std::move(m_functions.back());
     m_functions.pop_back();
     if (scope.upvalues.empty()) return;
-    std::string names;
-    for (const std::string& name : scope.upvalues) names += (names.empty() ? "" : ", ") + name;
-    const std::string copies = "local " + names + " = " + names + " ";
+    std::string copies, variables;
+    for (const std::string& name : scope.upvalues) {
+      copies += (copies.empty() ? "" : ", ") + (kUpvaluePrefix + name);
+      variables += (variables.empty() ? "" : ", ") + name;
+    }
+    copies = "local " + copies + " = " + variables + " ";
     m_out.insert(scope.outStart, scope.statement ? "do " + copies : "(function() " + copies + "return ");
     m_out += scope.statement ? " end" : " end)()";
   }
@@ -213,7 +255,14 @@ class CTranslator {
 
   void Symbol() {
     const char c = m_in[m_pos++];
-    m_out += c;
+    // 4.0 allowed an empty list part, or a comma after the list, before the
+    // `;` that starts the record part: `{; n = 0}`, `{"a",; n = 1}`.
+    m_out += (c == ';' && (m_last == "," || m_last == "{")) ? ' ' : c;
+    if (c == '{' || c == '(' || c == '[') {
+      m_brackets += c;
+    } else if ((c == '}' || c == ')' || c == ']') && !m_brackets.empty()) {
+      m_brackets.pop_back();
+    }
     // `Name` looks for the `.` of a field access; `..` and `...` are other tokens.
     if (c == '.' && At(m_pos) == '.') {
       while (At(m_pos) == '.') m_out += m_in[m_pos++];
@@ -241,7 +290,7 @@ class CTranslator {
         m_for = kind == TokenKind::Name ? ForState::Value : ForState::None;
         break;
       case ForState::Value:
-        if (kind == TokenKind::Keyword && text == "in") m_out += " next,";
+        if (kind == TokenKind::Keyword && text == "in") m_out += " lua40_next,";
         m_for = ForState::None;
         break;
     }
@@ -256,6 +305,7 @@ class CTranslator {
   bool m_upvalueFollows = false;
   int m_depth = 0;  // open blocks: function, if, do (also of while and for), repeat
   std::vector<FunctionScope> m_functions;
+  std::string m_brackets;  // the open (, [ and {, innermost last
 };
 
 }  // namespace

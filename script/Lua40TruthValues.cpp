@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,8 +24,11 @@ struct Token {
   uint32_t end;
   Tok kind;
   uint32_t partner = 0;  // of `(`: the index of its `)`, 0 while unmatched
-  uint32_t opens = 0;    // enclosures that start before this token
-  uint32_t closes = 0;   // enclosures that end after it
+  uint32_t opens = 0;    // truth-value enclosures that start before this token
+  uint32_t closes = 0;   // truth-value enclosures that end after it
+  uint32_t groupOpens = 0;   // plain parentheses (outside the enclosures) before it
+  uint32_t groupCloses = 0;  // and after it
+  bool dropped = false;      // written as a blank
 };
 
 // `a == b and 1 or nil` reads `(a == b) and 1 or nil`: comparisons and `not`
@@ -221,12 +225,13 @@ struct Priority {
   int right;
 };
 
-// Lua's binary operators, loosest first: or; and; comparisons; .. (right
+// Lua's binary operators, loosest first: and, or; comparisons; .. (right
 // associative); + -; * / %; then the unary operators; ^ (right associative).
+// 4.0 gave and and or one level, grouped from the left; the parser follows
+// 4.0 and encloses what 5.1 would group otherwise.
 Priority BinaryPriority(Tok kind) {
   switch (kind) {
-    case Tok::Or: return {1, 1};
-    case Tok::And: return {2, 2};
+    case Tok::Or: case Tok::And: return {1, 1};
     case Tok::Eq: case Tok::Ne: case Tok::Lt: case Tok::Le: case Tok::Gt: case Tok::Ge: return {3, 3};
     case Tok::Concat: return {5, 4};
     case Tok::Plus: case Tok::Minus: return {6, 6};
@@ -240,20 +245,40 @@ constexpr int kUnaryPriority = 8;
 bool IsComparison(Tok kind) { return BinaryPriority(kind).left == 3; }
 bool IsAndOr(Tok kind) { return kind == Tok::And || kind == Tok::Or; }
 
+// What an expression is, where 4.0 and 5.1 read it apart: a call gives all
+// its results in 5.1 at the end of a table constructor (one in 4.0); a call
+// in parentheses gives one in 5.1 (all in 4.0); a minus before a zero
+// literal gives -0 in 5.1 (4.0 folded it into 0).
+enum class Shape : uint8_t { Other, Call, ParenthesizedCall, Zero };
+
+struct Expr {
+  Shape shape;
+  uint32_t first;  // its first and last tokens
+  uint32_t last;
+};
+
+bool IsZeroLiteral(std::string_view numeral) {
+  for (const char c : numeral) {
+    if (c == 'e' || c == 'E') break;
+    if (c != '0' && c != '.') return false;
+  }
+  return true;
+}
+
 struct CSyntaxError {};
 
 // Follows the Lua 5.1 grammar over the tokens and marks the comparisons and
 // `not` expressions to enclose. Any syntax error abandons the whole text.
 class CParser {
  public:
-  explicit CParser(std::vector<Token>& tokens) : m_tokens(tokens) {}
+  CParser(std::string_view text, std::vector<Token>& tokens) : m_text(text), m_tokens(tokens) {}
 
-  // False when the text does not parse or needs no enclosure.
+  // False when the text does not parse or needs no change.
   bool Run() {
     try {
       Block();
       Expect(Tok::Eof);
-      return m_enclosures > 0;
+      return m_edits > 0;
     } catch (const CSyntaxError&) {
       return false;
     }
@@ -320,7 +345,7 @@ class CParser {
       case Tok::Local: LocalStatement(); return;
       case Tok::Return:
         ++m_pos;
-        if (!BlockFollows() && Kind() != Tok::Semicolon) ExpressionList();
+        if (!BlockFollows() && Kind() != Tok::Semicolon) KeepResults(ExpressionList());
         return;
       case Tok::Break: ++m_pos; return;
       default: ExpressionStatement(); return;
@@ -355,7 +380,10 @@ class CParser {
     } else {
       while (Accept(Tok::Comma)) Expect(Tok::Name);
       Expect(Tok::In);
-      ExpressionList();
+      const size_t first = m_pos;
+      const Expr last = ExpressionList();
+      // The translated `for k, v in t`: 4.0 took one value of t.
+      if (IsTranslatedTraversal(first)) OneResult(last);
     }
     DoBlock();
   }
@@ -369,19 +397,19 @@ class CParser {
     }
     do Expect(Tok::Name);
     while (Accept(Tok::Comma));
-    if (Accept(Tok::Assign)) ExpressionList();
+    if (Accept(Tok::Assign)) KeepResults(ExpressionList());
   }
 
   // A call, or an assignment to one or more targets.
   void ExpressionStatement() {
-    const bool call = Suffixed({0, false});
+    const bool call = Suffixed({0, false}).shape == Shape::Call;
     if (Kind() != Tok::Assign && Kind() != Tok::Comma) {
       if (!call) throw CSyntaxError{};
       return;
     }
     while (Accept(Tok::Comma)) Suffixed({0, false});
     Expect(Tok::Assign);
-    ExpressionList();
+    KeepResults(ExpressionList());
   }
 
   void FunctionBody() {
@@ -397,13 +425,42 @@ class CParser {
     Expect(Tok::End);
   }
 
-  void ExpressionList() {
-    Expression();
-    while (Accept(Tok::Comma)) Expression();
+  // The last expression of the list.
+  Expr ExpressionList() {
+    Expr last = Expression();
+    while (Accept(Tok::Comma)) last = Expression();
+    return last;
   }
 
-  void Expression() { Subexpression({0, false}); }
+  Expr Expression() { return Subexpression({0, false}); }
   void Condition() { Subexpression({0, true}); }
+
+  bool IsTranslatedTraversal(size_t first) const {
+    constexpr std::string_view kIterator = "lua40_next";
+    const Token& token = m_tokens[first];
+    return token.kind == Tok::Name && KindAt(first + 1) == Tok::Comma &&
+           m_text.substr(token.start, token.end - token.start) == kIterator;
+  }
+
+  // Where 5.1 passes on every result of the last expression: a call in
+  // parentheses loses them, so its parentheses (all of them) go.
+  void KeepResults(const Expr& expr) {
+    if (expr.shape != Shape::ParenthesizedCall) return;
+    for (size_t open = expr.first, close = expr.last;
+         KindAt(open) == Tok::LParen && m_tokens[open].partner == close; ++open, --close) {
+      m_tokens[open].dropped = true;
+      m_tokens[close].dropped = true;
+      ++m_edits;
+    }
+  }
+
+  // Where 4.0 took one value and 5.1 would take every result of a call.
+  void OneResult(const Expr& expr) {
+    if (expr.shape != Shape::Call) return;
+    ++m_tokens[expr.first].groupOpens;
+    ++m_tokens[expr.last].groupCloses;
+    ++m_edits;
+  }
 
   // Who takes the value of an expression being read: the operators binding
   // looser than `limit` lie outside it, and `tested` says whether whatever
@@ -425,75 +482,94 @@ class CParser {
 
   void EncloseUnlessTested(size_t first, Use use) {
     if (OnlyTested(m_pos, use)) return;
-    ++m_enclosures;
+    ++m_edits;
     ++m_tokens[first].opens;
     ++m_tokens[m_pos - 1].closes;
   }
 
-  void Subexpression(Use use) {
+  Expr Subexpression(Use use) {
     Enter();
-    const size_t first = m_pos;
+    const auto first = static_cast<uint32_t>(m_pos);
     const Tok unary = Kind();
+    Shape shape = Shape::Other;
     if (unary == Tok::Not || unary == Tok::Minus || unary == Tok::Hash) {
       ++m_pos;
       // `not` only tests its operand.
-      Subexpression({kUnaryPriority, unary == Tok::Not});
+      const Shape operand = Subexpression({kUnaryPriority, unary == Tok::Not}).shape;
       if (unary == Tok::Not) EncloseUnlessTested(first, use);
+      if (unary == Tok::Minus && operand == Shape::Zero) {
+        m_tokens[first].dropped = true;
+        ++m_edits;
+        shape = Shape::Zero;
+      }
     } else {
-      Simple(use);
+      shape = Simple(use);
     }
+    bool orSinceGroup = false;
     for (Priority priority = BinaryPriority(Kind()); priority.left > use.limit; priority = BinaryPriority(Kind())) {
       const Tok op = Kind();
+      if (op == Tok::And && orSinceGroup) {  // 4.0: `a or b and c` is `(a or b) and c`
+        ++m_tokens[first].groupOpens;
+        ++m_tokens[m_pos - 1].groupCloses;
+        ++m_edits;
+        orSinceGroup = false;
+      }
+      orSinceGroup = orSinceGroup || op == Tok::Or;
       ++m_pos;
       Subexpression({priority.right, IsAndOr(op) && use.tested});
       if (IsComparison(op)) EncloseUnlessTested(first, use);
+      shape = Shape::Other;
     }
     --m_depth;
+    return {shape, first, static_cast<uint32_t>(m_pos - 1)};
   }
 
-  void Simple(Use use) {
-    switch (Kind()) {
-      case Tok::Number: case Tok::String: case Tok::Nil: case Tok::True: case Tok::False: case Tok::Vararg:
+  Shape Simple(Use use) {
+    const Token& token = m_tokens[m_pos];
+    switch (token.kind) {
+      case Tok::Number:
         ++m_pos;
-        return;
-      case Tok::LBrace: Constructor(); return;
+        return IsZeroLiteral(m_text.substr(token.start, token.end - token.start)) ? Shape::Zero : Shape::Other;
+      case Tok::String: case Tok::Nil: case Tok::True: case Tok::False: case Tok::Vararg:
+        ++m_pos;
+        return Shape::Other;
+      case Tok::LBrace: Constructor(); return Shape::Other;
       case Tok::Function:
         ++m_pos;
         FunctionBody();
-        return;
-      default: Suffixed(use); return;
+        return Shape::Other;
+      default: return Suffixed(use).shape;
     }
   }
 
-  // A name or parenthesised expression with its fields, indexes and calls;
-  // true when the last of them is a call.
-  bool Suffixed(Use use) {
-    Primary(use);
-    bool call = false;
+  // A name or parenthesised expression with its fields, indexes and calls.
+  Expr Suffixed(Use use) {
+    const auto first = static_cast<uint32_t>(m_pos);
+    Shape shape = Primary(use);
     for (;;) {
       switch (Kind()) {
         case Tok::Dot:
           ++m_pos;
           Expect(Tok::Name);
-          call = false;
+          shape = Shape::Other;
           break;
         case Tok::LBracket:
           ++m_pos;
           Expression();
           Expect(Tok::RBracket);
-          call = false;
+          shape = Shape::Other;
           break;
         case Tok::Colon:
           ++m_pos;
           Expect(Tok::Name);
           Arguments();
-          call = true;
+          shape = Shape::Call;
           break;
         case Tok::LParen: case Tok::String: case Tok::LBrace:
           Arguments();
-          call = true;
+          shape = Shape::Call;
           break;
-        default: return call;
+        default: return {shape, first, static_cast<uint32_t>(m_pos - 1)};
       }
     }
   }
@@ -503,16 +579,18 @@ class CParser {
            kind == Tok::String || kind == Tok::LBrace;
   }
 
-  void Primary(Use use) {
-    if (Accept(Tok::Name)) return;
+  Shape Primary(Use use) {
+    if (Accept(Tok::Name)) return Shape::Other;
     if (Kind() != Tok::LParen) throw CSyntaxError{};
     const size_t close = m_tokens[m_pos].partner;
     if (close == 0) throw CSyntaxError{};
     // A parenthesised value that is indexed or called is used as a value.
     const bool tested = !IsSuffix(KindAt(close + 1)) && OnlyTested(close + 1, use);
     ++m_pos;
-    Subexpression({0, tested});
+    const Shape inner = Subexpression({0, tested}).shape;
     Expect(Tok::RParen);
+    if (inner == Shape::Call || inner == Shape::ParenthesizedCall) return Shape::ParenthesizedCall;
+    return inner == Shape::Zero ? Shape::Zero : Shape::Other;
   }
 
   void Arguments() {
@@ -522,7 +600,7 @@ class CParser {
       Constructor();
     } else {
       Expect(Tok::LParen);
-      if (Kind() != Tok::RParen) ExpressionList();
+      if (Kind() != Tok::RParen) KeepResults(ExpressionList());
       Expect(Tok::RParen);
     }
   }
@@ -530,27 +608,34 @@ class CParser {
   void Constructor() {
     Expect(Tok::LBrace);
     while (Kind() != Tok::RBrace) {
-      Field();
-      if (!Accept(Tok::Comma) && !Accept(Tok::Semicolon)) break;
+      const std::optional<Expr> item = Field();
+      const bool separated = Accept(Tok::Comma) || Accept(Tok::Semicolon);
+      if (item && Kind() == Tok::RBrace) OneResult(*item);
+      if (!separated) break;
     }
     Expect(Tok::RBrace);
   }
 
-  void Field() {
+  // An item of the list part, or nothing for a named field.
+  std::optional<Expr> Field() {
     if (Accept(Tok::LBracket)) {
       Expression();
       Expect(Tok::RBracket);
       Expect(Tok::Assign);
     } else if (Kind() == Tok::Name && KindAt(m_pos + 1) == Tok::Assign) {
       m_pos += 2;
+    } else {
+      return Expression();
     }
     Expression();
+    return std::nullopt;
   }
 
+  std::string_view m_text;
   std::vector<Token>& m_tokens;
   size_t m_pos = 0;
   int m_depth = 0;
-  size_t m_enclosures = 0;
+  size_t m_edits = 0;
 };
 
 std::string Enclose(const std::string& text, const std::vector<Token>& tokens) {
@@ -558,11 +643,19 @@ std::string Enclose(const std::string& text, const std::vector<Token>& tokens) {
   out.reserve(text.size() + text.size() / 8);
   size_t copied = 0;
   for (const Token& token : tokens) {
-    if (token.opens == 0 && token.closes == 0) continue;
+    if (token.opens == 0 && token.closes == 0 && token.groupOpens == 0 && token.groupCloses == 0 && !token.dropped) {
+      continue;
+    }
     out.append(text, copied, token.start - copied);
+    out.append(token.groupOpens, '(');
     for (uint32_t i = 0; i < token.opens; ++i) out += kOpen;
-    out.append(text, token.start, token.end - token.start);
+    if (token.dropped) {
+      out += ' ';
+    } else {
+      out.append(text, token.start, token.end - token.start);
+    }
     for (uint32_t i = 0; i < token.closes; ++i) out += kClose;
+    out.append(token.groupCloses, ')');
     copied = token.end;
   }
   out.append(text, copied, std::string::npos);
@@ -574,6 +667,6 @@ std::string Enclose(const std::string& text, const std::vector<Token>& tokens) {
 std::string GiveLua40TruthValues(std::string text) {
   if (text.size() >= std::numeric_limits<uint32_t>::max()) return text;
   std::vector<Token> tokens;
-  if (!CLexer(text).Run(tokens) || !CParser(tokens).Run()) return text;
+  if (!CLexer(text).Run(tokens) || !CParser(text, tokens).Run()) return text;
   return Enclose(text, tokens);
 }

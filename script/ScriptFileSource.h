@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "script/ScriptHost.h"
@@ -15,9 +16,14 @@ class CFileManager;
 // the data folder's text, "CMN\CMN\" and the name, as error lines and the
 // debugger know it. Otherwise the name is opened through the file manager
 // (archives, loose files, discs) and the path is the name. The whole file is
-// read, whatever its length. nullopt when it cannot be found or read.
+// read, whatever its length. nullopt when it cannot be found or read (a file
+// read only in part is logged with its name).
 std::optional<ScriptFile> ReadScriptFile(CFileManager& files, bool devMode, std::string_view name);
 
 // The development-mode half, for a data folder given as a path and as text.
 std::optional<ScriptFile> ReadDevModeScript(const std::filesystem::path& dataDir, std::string_view dataDirText,
                                             std::string_view name);
+
+// The whole of a file on disk; nullopt when it is no regular file (a folder)
+// or cannot be read to its end.
+std::optional<std::string> ReadDiskFile(const std::filesystem::path& path);

@@ -58,7 +58,14 @@ int ReportScriptError(lua_State* L) {
 
 int LoadScriptChunk(lua_State* L, std::string_view source, const std::string& chunkName) {
   const std::string text = TranslateLua40(source);
-  const int status = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+  int status = LUA_ERRSYNTAX;
+  if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+    // Lua runs precompiled code unverified: a crafted chunk can take the process.
+    const bool named = !chunkName.empty() && (chunkName[0] == '@' || chunkName[0] == '=');
+    lua_pushfstring(L, "%s: precompiled chunks are refused", named ? chunkName.c_str() + 1 : "string");
+  } else {
+    status = luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str());
+  }
   if (status != 0) {
     const char* message = lua_tostring(L, -1);
     LogScriptError(message != nullptr ? message : "?");

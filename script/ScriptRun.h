@@ -45,7 +45,8 @@ void CatchScriptPanic(Work&& work) {
 int ReportScriptError(lua_State* L);
 
 // Translates and compiles `source`; on success the chunk is on the stack.
-// A syntax error is logged like a run-time error and leaves nothing pushed.
+// A syntax error is logged like a run-time error and leaves nothing pushed;
+// so is a precompiled chunk, which is refused.
 int LoadScriptChunk(lua_State* L, std::string_view source, const std::string& chunkName);
 
 // lua_pcall of the function below `argCount` arguments with the message handler;

@@ -75,9 +75,14 @@ TEST_F(CoreScriptFunctionTest, FilesPathsAndTimeComeFromTheCoreDataFolder) {
       {"r = IsFileExist('" + outside + "')", "0", "a name that leaves the data folder"},
       {R"(r = BuildCmnPath('Scp\\Global.scp'))", m_folder.string() + R"(\CMN\CMN\Scp\Global.scp)",
        "the data folder, a backslash, CMN twice"},
-      {"r = GetTime()", std::to_string(GetCore()->GetGameTimeMs()), "the core's game time"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.why;
+
+  // The game clock stands still here while the timer clock counts from the
+  // machine's start, so the answer tells which clock GetTime reads.
+  const auto gameTime = static_cast<uint32_t>(GetCore()->GetGameTimeMs());
+  ASSERT_GT(plat::TimeMilliseconds() - gameTime, 1000u);
+  EXPECT_EQ(Eval("r = GetTime()"), std::to_string(gameTime)) << "the core's game time";
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <vector>
 
+#include "FakeScriptHost.h"
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
+#include "files/Lzss.h"
+#include "tests/files/RawArchive.h"
 #include "tests/script/TestFolder.h"
 
 namespace {
@@ -54,6 +57,47 @@ TEST_F(ScriptFileSource, OutsideDevModeReadsThroughTheFileManagersArchives) {
   EXPECT_EQ(file->path, "SCP\\BIG.SCP");
   EXPECT_EQ(file->bytes, big);
   EXPECT_FALSE(ReadScriptFile(files, false, "SCP\\NONE.SCP").has_value());
+}
+
+TEST_F(ScriptFileSource, DevModeRefusesAFolderWhereAScriptIsExpected) {
+  std::filesystem::create_directories(root / "CMN" / "CMN" / "SCP" / "ROOM.SCP");
+  ASSERT_TRUE(files.LoadList(nullptr, true));
+  EXPECT_FALSE(ReadScriptFile(files, true, "SCP\\ROOM.SCP").has_value());
+  EXPECT_FALSE(ReadDiskFile(root).has_value());
+}
+
+// The archive's tree comes first and the entry's coded bytes last, cut in
+// half: only the end of the file tells that the rest is missing, and the
+// decoded start of the script is a whole statement that would run on its own.
+TEST_F(ScriptFileSource, AnArchiveEntryCutShortIsAFailureNamedInTheLog) {
+  const std::string script = "r = 'ran'\nROOM = {} --" + std::string(5000, 'x') + "\n";
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  std::string coded(size_t(LzssMaxEncodedSize(int(script.size()))), '\0');
+  coded.resize(size_t(LzssEncodeBlock(codec, reinterpret_cast<const uint8_t*>(script.data()),
+                                      reinterpret_cast<uint8_t*>(coded.data()), int(script.size()))));
+  auto build = [&script](uint32_t offset) {
+    RawArchive archive;
+    archive.Count(1).Dir("SCP", 1).File("ROOM.SCP", uint32_t(script.size()), 1, offset);
+    return archive.Build(1);
+  };
+  std::filesystem::create_directories(root / "cd1");
+  RawArchive::Save(root / "cd1" / "cmn_cmn.bf", build(uint32_t(build(0).size() - 32)) + coded.substr(0, coded.size() / 2));
+  files.AddBigFile("cmn_cmn.bf", 0, true);
+  files.AddFile("SCP\\ROOM.SCP", 0, true);
+
+  CLogCapture log;
+  EXPECT_FALSE(ReadScriptFile(files, false, "SCP\\ROOM.SCP").has_value());
+  EXPECT_TRUE(CLogCapture::Contains("SCP\\ROOM.SCP")) << CLogCapture::Text();
+
+  CFakeScriptHost host;
+  host.loader = [this](std::string_view name) { return ReadScriptFile(files, false, name); };
+  CScriptManager manager(host);
+  manager.Create(nullptr);
+  EXPECT_FALSE(manager.CreateScript(nullptr, NewScriptHandle(), "SCP\\ROOM.SCP"));
+  ScriptValue value;
+  manager.GetValueWithName("r", value);
+  EXPECT_NE(value.type, ScriptValue::String) << "the partial script ran";
 }
 
 }  // namespace

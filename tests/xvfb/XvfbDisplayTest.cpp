@@ -191,7 +191,7 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   // The X client libraries (D-Bus, the GL driver SDL loads) keep a little
   // memory to the end, which a sanitizer build would report as our leak.
   const std::string command =
-      "timeout 120 xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env -u SDL_VIDEODRIVER "
+      "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env -u SDL_VIDEODRIVER "
       "ASAN_OPTIONS=detect_leaks=0 " +
       std::string(kChildVariable) + "=1 '" + self + "' --gtest_filter=XvfbChild.* 2>&1";
   const CommandRun run = RunCommand(command);

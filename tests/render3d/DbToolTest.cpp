@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "render3d/DbDump.h"
+#include "render3d/DbScene.h"
+#include "tests/files/RunTool.h"
+#include "tests/render3d/DbTestFiles.h"
+#include "tests/script/TestFolder.h"
+
+namespace {
+
+class DbTool : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(m_folder); }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+  std::string Path(const char* name) const { return (m_folder / name).string(); }
+  void WriteFile(const char* name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+  }
+  CDbScene LoadFile(const char* name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    CDbScene scene;
+    EXPECT_TRUE(scene.Load(in)) << scene.Error();
+    return scene;
+  }
+
+ private:
+  std::filesystem::path m_folder = TestFolder("dbtool");
+};
+
+// A version-5 file: one old mesh, a node without flags, a legacy list.
+std::string OldFile() {
+  DbFileBuilder file(5);
+  file.out.U32(0);
+  file.out.U32(1);
+  file.out.String("Tri");
+  file.out.U32(5);
+  file.out.String("Tri");
+  file.out.String("");
+  file.out.OrientedBox({});
+  for (uint32_t count : {4u, 1u, 3u}) file.out.U32(count);
+  file.out.Strings({"Mat"});
+  file.out.Array(std::vector<C3DVector>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 9, 9}});
+  file.out.Array(std::vector<uint32_t>{});
+  file.out.Array(std::vector<uint16_t>{});                   // dropped
+  file.out.Array(std::vector<uint8_t>{0});                   // face materials
+  file.out.Array(std::vector<C3DVector>{{0, 0, 1}});         // face normals
+  file.out.Array(std::vector<uint32_t>{});
+  file.out.Array(std::vector<uint16_t>{0, 1, 2});            // corners
+  file.out.Array(std::vector<CColor>{});
+  file.out.Array(std::vector<C3DVector>(3, {0, 0, 1}));      // corner normals
+  for (int i = 0; i < 4; ++i) file.out.U32(0);               // texture coordinates, third words
+  file.out.Array(std::vector<C3DVector>{});                  // dropped
+  for (int i = 0; i < 11; ++i) file.out.U32(0);              // version-4 tables and both dropped arrays
+  file.out.U32(1);
+  file.out.String("Node");
+  file.out.U32(6);
+  for (const char* text : {"Node", "", "Tri", ""}) file.out.String(text);
+  file.out.Quaternion({});
+  file.out.Vector({1, 2, 3});
+  file.out.Float(1);
+  file.EmptySections(4);
+  file.out.U32(1);
+  file.out.String("old");
+  file.out.Array(std::vector<uint32_t>{1, 2});
+  return file.bytes;
+}
+
+TEST_F(DbTool, UpgradeWritesTheCurrentVersion) {
+  WriteFile("old.db", OldFile());
+  ASSERT_EQ(RunTool("dbtool upgrade " + Path("old.db") + " " + Path("new.db")), 0);
+  const CDbScene upgraded = LoadFile("new.db");
+  EXPECT_EQ(upgraded.version, 11u);
+  const CDbMesh& mesh = upgraded.meshes.at("Tri");
+  EXPECT_EQ(mesh.vertexCount, 3u);
+  EXPECT_EQ(mesh.renderVertexPositions, (std::vector<uint16_t>{0, 1, 2}));
+  EXPECT_TRUE(mesh.facePlanes.empty() && mesh.cornerNormals.empty());
+  EXPECT_EQ(upgraded.hierarchy.at("Node").meshName, "Tri");
+
+  CDbScene expected = LoadFile("old.db");
+  expected.Upgrade(0);
+  EXPECT_EQ(upgraded.Write(), expected.Write());
+}
+
+TEST_F(DbTool, DumpPrintsTheSceneSummary) {
+  WriteFile("old.db", OldFile());
+  std::string text;
+  ASSERT_EQ(RunTool("dbtool dump " + Path("old.db"), &text), 0);
+  std::ostringstream expected;
+  DumpDbScene(expected, LoadFile("old.db"));
+  EXPECT_EQ(text, expected.str());
+  EXPECT_NE(text.find(".db version : 5\n"), std::string::npos);
+  EXPECT_NE(text.find("Node : Tri :  \n"), std::string::npos);
+}
+
+TEST_F(DbTool, PlainKeysOptionConvertsTcbKeys) {
+  CDbScene scene;
+  scene.animations["A"].tcbPositionKeys = {{0, {1, 2, 3}, {}, {}, {}}};
+  WriteFile("tcb.db", scene.Write());
+  ASSERT_EQ(RunTool("dbtool upgrade " + Path("tcb.db") + " " + Path("plain.db") + " --plain-keys"), 0);
+  const CDbAnimation animation = LoadFile("plain.db").animations.at("A");
+  EXPECT_FALSE(animation.HasTcbKeys());
+  EXPECT_EQ(animation.positionKeys.size(), 1u);
+}
+
+TEST_F(DbTool, BadFilesAndUsageFail) {
+  WriteFile("bad.db", DbFileBuilder(12).bytes);
+  WriteFile("short.db", OldFile().substr(0, 40));
+  struct Case {
+    std::string arguments;
+    int code;
+  };
+  const Case cases[] = {
+      {"dump " + Path("bad.db"), 1},
+      {"dump " + Path("short.db"), 1},
+      {"dump " + Path("missing.db"), 1},
+      {"upgrade " + Path("bad.db") + " " + Path("out.db"), 1},
+      {"upgrade " + Path("short.db"), 2},
+      {"frobnicate", 2},
+      {"--help", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunTool("dbtool " + c.arguments), c.code) << c.arguments;
+  EXPECT_FALSE(std::filesystem::exists(Path("out.db")));
+}
+
+}  // namespace
