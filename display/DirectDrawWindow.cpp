@@ -127,14 +127,6 @@ void CDirectDrawWindow::SetActivationHandler(const CWindowCallback* handler) {
   m_activationHandler.reset(CloneHook(handler));
 }
 
-void CDirectDrawWindow::SetDisplayChangeHandler(const CWindowCallback* handler) {
-  m_displayChangeHandler.reset(CloneHook(handler));
-}
-
-void CDirectDrawWindow::Invoke(const std::unique_ptr<CWindowCallback>& handler) {
-  if (handler) handler->Invoke(this);
-}
-
 IColorFilterScreen& CDirectDrawWindow::ColorFilterScreen() { return m_filterScreen; }
 
 CSurface* CDirectDrawWindow::CFilterScreen::BackSurface() {
@@ -155,7 +147,7 @@ void CDirectDrawWindow::Activate(bool active) {
     }
   }
   if (active) RestoreAll();
-  Invoke(m_activationHandler);
+  if (m_activationHandler) m_activationHandler->Invoke(this);
   if (active && (m_flags & DISPLAY_FULL_SCREEN)) Clear(0, false);
 }
 
@@ -170,11 +162,5 @@ void CDirectDrawWindow::WindowProc(CMSWindowBase& base, plat::DisplayEvent event
       if ((window.m_flags & DISPLAY_FULL_SCREEN) == 0) window.Flip();
       break;
     case plat::DisplayEvent::CloseRequested: window.Close(); break;
-    case plat::DisplayEvent::DisplayChanged:
-      if ((window.m_flags & DISPLAY_FULL_SCREEN) == 0) {
-        window.Invoke(window.m_displayChangeHandler);
-        window.Flip();
-      }
-      break;
   }
 }

@@ -15,8 +15,7 @@ constexpr uint32_t DISPLAY_3D = 0x2;            // Direct3D render targets, z-bu
 constexpr uint32_t DISPLAY_SHARED_MOUSE = 0x4;  // the mouse is not exclusive
 constexpr uint32_t DISPLAY_SYSTEM_BACK = 0x20;  // back buffer in system memory, presented by copy
 
-// Called with the window when the program is activated or deactivated, or
-// when the desktop's mode changes.
+// Called with the window when the program is activated or deactivated.
 using CWindowCallback = CHookFunction<CDirectDrawWindow*>;
 
 // The game's window with its presentation: a back buffer (BackSurface) that
@@ -47,7 +46,6 @@ class CDirectDrawWindow : public CMSWindowBase {
   bool IsOpening() const { return m_opening; }
 
   void SetActivationHandler(const CWindowCallback* handler);
-  void SetDisplayChangeHandler(const CWindowCallback* handler);
 
   // The screen colour filter's view of this window: its software path tints
   // the back buffer.
@@ -67,11 +65,9 @@ class CDirectDrawWindow : public CMSWindowBase {
   };
 
   void Activate(bool active);
-  void Invoke(const std::unique_ptr<CWindowCallback>& handler);
 
   bool m_opening = false;
   bool m_primary = false;
   std::unique_ptr<CWindowCallback> m_activationHandler;
-  std::unique_ptr<CWindowCallback> m_displayChangeHandler;
   CFilterScreen m_filterScreen;
 };

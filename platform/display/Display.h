@@ -53,7 +53,6 @@ enum class DisplayEvent {
   Restored,
   Exposed,          // part of the window must be shown again
   CloseRequested,   // the player closed the window
-  DisplayChanged,   // the desktop's mode changed
 };
 
 enum class PresentResult { Shown, Lost, Failed };

@@ -189,7 +189,6 @@ void SdlDisplay::OnEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_RESTORED: Queue(DisplayEvent::Restored); break;
     case SDL_WINDOWEVENT_EXPOSED: Queue(DisplayEvent::Exposed); break;
     case SDL_WINDOWEVENT_CLOSE: Queue(DisplayEvent::CloseRequested); break;
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: Queue(DisplayEvent::DisplayChanged); break;
     default: break;
   }
 }
