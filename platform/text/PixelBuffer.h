@@ -38,6 +38,17 @@ struct CoverageMask {
 void BlendCoverage(const PixelBuffer& target, int x, int y, const CoverageMask& mask,
                    uint32_t colorRef);
 
+// The ways BlendCoverage can take: the portable one serves every format; the
+// others serve the common 16- and 32-bit formats several pixels at a time,
+// with the same output, the wide one only on processors with AVX2.
+enum class BlendPath { Portable, Lanes, WideLanes };
+// Whether this processor can take `path`.
+bool CanBlendBy(BlendPath path);
+// BlendCoverage by `path` where it serves the target's format, else by the
+// portable path.
+void BlendCoverageBy(BlendPath path, const PixelBuffer& target, int x, int y,
+                     const CoverageMask& mask, uint32_t colorRef);
+
 // Fills the rectangle (x, y, width, height) with `colorRef`, clipped to the buffer.
 void FillSolid(const PixelBuffer& target, int x, int y, int width, int height,
                uint32_t colorRef);
