@@ -48,7 +48,12 @@ TEST(GlyphEngine, RunningWidthsOfEveryLeadingPartAreItsMeasuredWidths) {
     int codePage;
     int charSet;
     const char* script;
-  } scripts[] = {{1252, 0, "western"}, {932, 128, "Japanese"}, {1255, 177, "Hebrew, right to left"}};
+  } scripts[] = {{1252, 0, "western"},
+                 {932, 128, "Japanese"},
+                 {1252, 177, "Hebrew, right to left"},
+                 {1252, 134, "simplified Chinese, placed"},
+                 {1252, 129, "Korean, placed"},
+                 {1252, 222, "Thai, placed"}};
   for (const auto& script : scripts) {
     plat::SetProcessCodePage(script.codePage);
     CRandomAbcFont device(script.charSet);
