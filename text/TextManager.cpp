@@ -250,6 +250,8 @@ bool CTextManager::BreakLine(const char* start, const char* lineStart, const cha
                              const char* end, LineCut* cut) {
   int skip = 0;
   const char* breakAt = font.breaker->FindBreak(start, overflow, end, &skip);
+  // Only a mark the breaker lets hang keeps the whole overflowing run.
+  const bool hangs = breakAt == overflow;
   if (breakAt <= lineStart && !breakLongWords) {
     // Words are kept whole: the line runs past the box to the first break
     // point that a longer run has, or to the end of the paragraph.
@@ -267,9 +269,7 @@ bool CTextManager::BreakLine(const char* start, const char* lineStart, const cha
     // this one: neither may reach the copies and measurements.
     if (breakAt > end) return Fail(TEXT_ERR_CAP, static_cast<int>(end - breakAt));
     if (skip < 0) return Fail(TEXT_ERR_HLINE, skip);
-    // Only a mark the breaker lets hang keeps the overflowing run whole.
-    *cut = {breakAt, SkipBreakChars(AdvanceChars(breakAt, end, skip), end), false,
-            breakAt == overflow};
+    *cut = {breakAt, SkipBreakChars(AdvanceChars(breakAt, end, skip), end), false, hangs};
     return true;
   }
   const char* overflowing = PrevChar(lineStart, overflow);

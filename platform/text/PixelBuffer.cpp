@@ -134,7 +134,6 @@ void FillRows(const PixelBuffer& target, int x, int y, const Packing& packing, c
   }
 }
 
-
 // The lane functions are inlined into each variant, so the vector arguments
 // never cross a call whose ABI could differ between instruction sets.
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -24,6 +24,9 @@ struct PixelBuffer {
 };
 
 // A coverage mask: one byte per pixel, 0 = untouched, 255 = full text colour.
+// Every row, the last included, holds `pitch` readable bytes; a blend may read
+// past `width` up to the pitch (and gives those bytes no weight), so masks
+// padded to whole vectors blend fastest.
 struct CoverageMask {
   const uint8_t* coverage = nullptr;
   int width = 0;
