@@ -68,6 +68,7 @@ TEST(VktTool, DecodeOfAnEncodedFileGivesAValidWave) {
 
 TEST(VktTool, EightBitInputIsWidened) {
   TempDir dir;
+  AdpcmInit(kAdpcmCheckNumber);
   std::vector<uint8_t> samples(400);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(128 + std::lround(100 * std::sin(i / 10.0)));
   Write(dir / "in.wav", RiffWave({{"fmt ", FormatChunk(1, 8000, 8)}, {"data", samples}}));
