@@ -57,7 +57,9 @@ class CTimerThread {
       }
       const Clock::time_point now = Clock::now();
       if (now < next->second.due) {
-        m_changed.wait_until(lock, next->second.due);
+        // A copy: the event may be killed, and its record freed, during the wait.
+        const Clock::time_point due = next->second.due;
+        m_changed.wait_until(lock, due);
         continue;
       }
       Event& event = next->second;
