@@ -304,6 +304,28 @@ TEST(NullDeviceRealTime, PlaysOnItsOwnClock) {
   device.StopRealTime();
 }
 
+TEST(NullDeviceRealTime, RingWritesLandWhileTheMixerRuns) {
+  CNullAudioDevice device;
+  auto ring = device.CreateBuffer({kRate, 16, 1}, 4096, 0);
+  ring->Play(true);
+  device.StartRealTime(64);
+  // Rounds of eight portions from the write cursor on, as a stream refills;
+  // each round covers the whole ring with the value of that round.
+  for (int16_t value = 1; value <= 40; ++value) {
+    const std::vector<int16_t> portion(256, value);
+    uint32_t write = 0;
+    ring->GetCurrentPosition(nullptr, &write);
+    for (uint32_t k = 0; k < 8; ++k) {
+      ASSERT_TRUE(ring->Write(((write & ~1u) + k * 512) % 4096, portion.data(), 512));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(700));
+  }
+  device.StopRealTime();
+  device.SetCapture(true);
+  device.Pump(3000);
+  EXPECT_EQ(device.TakeOutput(), std::vector<int16_t>(6000, 40)) << "no write was lost or torn";
+}
+
 TEST(AudioDevices, DefaultOutputIsAlwaysListedAndOpens) {
   const std::vector<AudioDeviceInfo> devices = EnumerateAudioDevices();
   ASSERT_FALSE(devices.empty());
