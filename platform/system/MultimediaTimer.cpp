@@ -23,7 +23,6 @@ class CTimerThread {
     const auto every = std::chrono::milliseconds(period);
     m_events[id] = {every, Clock::now() + every, std::make_shared<TimerCallback>(std::move(callback))};
     if (!m_running) {
-      if (m_thread.joinable()) m_thread.join();  // it has left its loop and only returns
       m_running = true;
       m_thread = std::thread(&CTimerThread::Run, this);
     }
@@ -73,7 +72,9 @@ class CTimerThread {
       m_current = 0;
       m_changed.notify_all();
     }
+    // Detached on its way out: nobody needs to join a thread that ends with no work.
     m_running = false;
+    m_thread.detach();
   }
 
   std::mutex m_lock;
