@@ -148,8 +148,10 @@ void CAudioMixer::Mix(int16_t* out, uint32_t frames) {
     const uint64_t step = (uint64_t(voice->Rate()) << 32) / m_outputRate;
     MixerFor(voice->format)(*voice, step, frames, m_sum.data());
   }
+  // Rounded half away from zero; a plain loop the compiler can vectorise.
   for (size_t i = 0; i < m_sum.size(); ++i) {
-    out[i] = int16_t(std::clamp(std::lrint(m_sum[i]), -32768L, 32767L));
+    const float value = std::clamp(m_sum[i], -32768.0f, 32767.0f);
+    out[i] = int16_t(value + (value < 0 ? -0.5f : 0.5f));
   }
 }
 
