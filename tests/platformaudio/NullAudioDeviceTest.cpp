@@ -237,6 +237,33 @@ TEST_F(NullDevice, ThreeDBuffersFollowTheListener) {
   EXPECT_NEAR(levels.right, 1, 0.005) << "straight behind, within the minimum distance";
 }
 
+TEST_F(NullDevice, ThreeDStereoSourceIsHeardAsOnePoint) {
+  std::vector<int16_t> opposite;
+  for (const int16_t value : SinePeriods(4, 1)) {
+    opposite.push_back(value);
+    opposite.push_back(int16_t(-value));
+  }
+  auto flat = BufferOf(device, opposite, 2);
+  auto placed = BufferOf(device, opposite, 2, kRate, kAudioBuffer3D);
+  placed->Play(true);
+  device.Pump(500);
+  const Levels levels = Measure(device.TakeOutput());
+  EXPECT_NEAR(levels.left + levels.right, 0, 1e-9) << "its channels cancel when downmixed";
+  placed->Stop();
+  flat->Play(true);
+  device.Pump(500);
+  EXPECT_NEAR(Measure(device.TakeOutput()).left, 1, 0.005) << "a 2D stereo source keeps its channels";
+}
+
+TEST_F(NullDevice, FrequencyIsKeptInRange) {
+  auto buffer = BufferOf(device, SinePeriods(1, 1), 1, 11025);
+  const std::pair<uint32_t, uint32_t> cases[] = {{50, 100}, {200000, 100000}, {44100, 44100}, {0, 11025}};
+  for (const auto& [set, heard] : cases) {
+    buffer->SetFrequency(set);
+    EXPECT_EQ(buffer->GetFrequency(), heard) << set;
+  }
+}
+
 TEST(Audio3DModel, GainsFromDistanceSideAndCone) {
   AudioListenerParams listener;
   struct Case {
