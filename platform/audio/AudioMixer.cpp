@@ -1,7 +1,6 @@
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace plat {
@@ -86,11 +85,6 @@ VoiceMixer MixerFor(const AudioFormat& format) {
 }
 
 }  // namespace
-
-float AttenuationToGain(int32_t hundredthsOfDecibel) {
-  if (hundredthsOfDecibel <= kAudioSilence) return 0.0f;
-  return std::pow(10.0f, float(std::min(hundredthsOfDecibel, 0)) / 2000.0f);
-}
 
 CAudioMixer::CAudioMixer() = default;
 
