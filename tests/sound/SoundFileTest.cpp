@@ -14,7 +14,7 @@
 #include "sound/OggFile.h"
 #include "sound/VktFile.h"
 #include "sound/WaveFile.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 #include "tests/sound/OggFixture.h"
 #include "tests/sound/SoundFixtures.h"
 
@@ -71,7 +71,7 @@ class SoundFiles : public ::testing::Test {
 
   static std::vector<std::string> BothPlaces(const std::string& name) { return {"LOOSE\\" + name, "PACKED\\" + name}; }
 
-  TempDir root;
+  TestFolder root;
   CFileManager files;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> archived;
 };

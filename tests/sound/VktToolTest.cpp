@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "sound/WaveFile.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 #include "tests/sound/SoundFixtures.h"
 
 namespace {
@@ -38,7 +38,7 @@ std::vector<uint8_t> Read(const std::filesystem::path& path) {
 }
 
 TEST(VktTool, DecodeOfAnEncodedFileGivesAValidWave) {
-  TempDir dir;
+  TestFolder dir;
   AdpcmInit(kAdpcmCheckNumber);
   for (const uint16_t channels : {1, 2}) {
     const std::vector<int16_t> pcm = Sine(1001, channels, 500, 22050, 11000);
@@ -67,7 +67,7 @@ TEST(VktTool, DecodeOfAnEncodedFileGivesAValidWave) {
 }
 
 TEST(VktTool, EightBitInputIsWidened) {
-  TempDir dir;
+  TestFolder dir;
   AdpcmInit(kAdpcmCheckNumber);
   std::vector<uint8_t> samples(400);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(128 + std::lround(100 * std::sin(i / 10.0)));
@@ -82,7 +82,7 @@ TEST(VktTool, EightBitInputIsWidened) {
 }
 
 TEST(VktTool, BadInputGivesAClearError) {
-  TempDir dir;
+  TestFolder dir;
   Write(dir / "noise.wav", std::vector<uint8_t>(100, 7));
   Write(dir / "empty.wav", RiffWave({{"fmt ", FormatChunk(2, 22050, 16)}, {"data", {}}}));
   auto cut = EncodeVkt(Sine(100, 1, 500, 22050, 1000), 1, 22050);
