@@ -411,6 +411,48 @@ bool CFileManager::ReadString(int handle, std::string& text) {
   return left == 0;
 }
 
+bool CFileManager::Seek(int handle, int offset, int origin) {
+  static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (origin < 0 || origin > 2) return false;
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return false;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return std::fseek(entry->file, offset, kOrigins[origin]) == 0;
+  // The archive counts an offset from the end backwards; a handle reads the
+  // same as a loose file whichever it is.
+  const int archiveOffset = origin == 2 ? -offset : offset;
+  return entry->archive && entry->archive->Seek(entry->archiveHandle, archiveOffset, origin) != 0;
+}
+
+int CFileManager::Tell(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return -1;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return int(std::ftell(entry->file));
+  return entry->archive ? entry->archive->Tell(entry->archiveHandle) : -1;
+}
+
+bool CFileManager::IsEof(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return false;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return std::feof(entry->file) != 0;
+  return entry->archive && entry->archive->IsEof(entry->archiveHandle) != 0;
+}
+
+int CFileManager::GetFileSize(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return 0;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->archive) return entry->archive->GetFileSize(entry->archiveHandle);
+  if (!entry->file) return 0;
+  const long here = std::ftell(entry->file);
+  std::fseek(entry->file, 0, SEEK_END);
+  const long size = std::ftell(entry->file);
+  std::fseek(entry->file, here, SEEK_SET);
+  return int(size);
+}
+
 int CFileManager::Write(int handle, const void* buffer, int size) {
   const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
   if (!entry) return -1;

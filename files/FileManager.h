@@ -96,6 +96,15 @@ class CFileManager {
   // A 32-bit length, then that many bytes; the text ends at the first zero
   // byte. False when the stored bytes end before the length says.
   bool ReadString(int handle, std::string& text);
+  // Origins 0 from the start, 1 from the current position, 2 from the end
+  // (an offset added to the end, as for a loose file, also for an archive entry).
+  bool Seek(int handle, int offset, int origin);
+  // -1 for a handle the manager does not hold.
+  int Tell(int handle);
+  // True once a read reached past the end.
+  bool IsEof(int handle);
+  // 0 for a handle the manager does not hold.
+  int GetFileSize(int handle);
   int Write(int handle, const void* buffer, int size);
   bool PutChar(int handle, int character);
   // A stream over the file or entry, or null; deleting it closes it.

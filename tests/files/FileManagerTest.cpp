@@ -457,6 +457,35 @@ TEST_F(FileManagerTest, StreamsLooseFilesAndEntries) {
   EXPECT_TRUE(small->fail()) << "a negative offset from the end lies beyond it";
 }
 
+TEST_F(FileManagerTest, HandlesSeekAndTellAlikeForLooseFilesAndEntries) {
+  WriteArchive("cd1/cmn_cmn.bf", {{"SND\\PACKED.WAV", "0123456789"}});
+  Spit(root / "CMN/CMN/Snd/loose.wav", "0123456789");
+  files.AddBigFile("cmn_cmn.bf", 0, true);
+  files.AddFile("SND\\PACKED.WAV", 0, true);
+  files.AddFile("SND\\LOOSE.WAV", 255, false);
+  for (const char* name : {"SND\\PACKED.WAV", "SND\\LOOSE.WAV"}) {
+    int handle = 0;
+    ASSERT_TRUE(files.Open(handle, name, "rb")) << name;
+    EXPECT_EQ(files.GetFileSize(handle), 10) << name;
+    char c = 0;
+    ASSERT_TRUE(files.Seek(handle, -3, 2)) << name;
+    EXPECT_EQ(files.Tell(handle), 7) << name;
+    ASSERT_TRUE(files.Seek(handle, -2, 1)) << name;
+    ASSERT_EQ(files.Read(handle, &c, 1), 1);
+    EXPECT_EQ(c, '5') << name;
+    ASSERT_TRUE(files.Seek(handle, 9, 0)) << name;
+    EXPECT_FALSE(files.IsEof(handle)) << name;
+    char two[2];
+    EXPECT_EQ(files.Read(handle, two, 2), 1) << name;
+    EXPECT_TRUE(files.IsEof(handle)) << name;
+    EXPECT_FALSE(files.Seek(handle, 0, 3)) << name;
+    files.Close(handle);
+    EXPECT_EQ(files.Tell(handle), -1);
+    EXPECT_EQ(files.GetFileSize(handle), 0);
+    EXPECT_FALSE(files.Seek(handle, 0, 0));
+  }
+}
+
 TEST_F(FileManagerTest, DiskPathsOfLooseFiles) {
   files.AddFile("MOVIE.ZVF", 0, false);
   files.AddFile("INTRO.ZVF", 255, false);
