@@ -1,0 +1,182 @@
+#include "render3d/Tga.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "display/Blit.h"
+
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+
+uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
+
+void PutWord(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Fifteen-bit pixels take two bytes, like sixteen-bit ones.
+int BytesPerPixel(const CTgaHeader& header) { return (header.pixelDepth + 7) / 8; }
+
+bool IsRunLength(const CTgaHeader& header) { return header.imageType == 9 || header.imageType == 10; }
+
+bool IsColorMapped(const CTgaHeader& header) { return header.imageType == 1 || header.imageType == 9; }
+
+// Reads as much as the stream holds; true when all `size` bytes came.
+bool ReadBytes(std::istream& in, uint8_t* bytes, size_t size) {
+  in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
+  return static_cast<size_t>(in.gcount()) == size;
+}
+
+// Unpacks run-length packets into `image` (whole rows, in file order);
+// packets may run on from one row into the next. A packet that would pass
+// the end of the image is cut there. False when the stream ends first.
+bool ReadRunLength(std::istream& in, int bytesPerPixel, std::vector<uint8_t>& image) {
+  uint8_t pixel[4];
+  size_t filled = 0;
+  while (filled < image.size()) {
+    uint8_t packet;
+    if (!ReadBytes(in, &packet, 1)) return false;
+    const size_t count = (packet & 0x7Fu) + 1u;
+    const size_t bytes = std::min(count * bytesPerPixel, image.size() - filled);
+    if (packet & 0x80) {
+      if (!ReadBytes(in, pixel, bytesPerPixel)) return false;
+      for (size_t at = 0; at < bytes; ++at) image[filled + at] = pixel[at % bytesPerPixel];
+    } else if (!ReadBytes(in, image.data() + filled, bytes)) {
+      return false;
+    }
+    filled += bytes;
+  }
+  return true;
+}
+
+// The destination row of file row `row`.
+uint8_t* TargetRow(const CTgaHeader& header, CSurface& image, int row) {
+  const int y = (header.descriptor & TGA_TOP_DOWN) ? row : header.height - 1 - row;
+  return image.Row(y);
+}
+
+}  // namespace
+
+bool ReadTgaHeader(std::istream& in, CTgaHeader& header) {
+  uint8_t bytes[kHeaderSize];
+  if (!ReadBytes(in, bytes, kHeaderSize)) return false;
+  header.idLength = bytes[0];
+  header.colorMapType = bytes[1];
+  header.imageType = bytes[2];
+  header.firstEntry = Word(bytes + 3);
+  header.colorMapLength = Word(bytes + 5);
+  header.colorMapEntrySize = bytes[7];
+  header.xOrigin = Word(bytes + 8);
+  header.yOrigin = Word(bytes + 10);
+  header.width = Word(bytes + 12);
+  header.height = Word(bytes + 14);
+  header.pixelDepth = bytes[16];
+  header.descriptor = bytes[17];
+  if (header.idLength != 0) in.ignore(header.idLength);
+  return static_cast<bool>(in);
+}
+
+CPixelFormat& TgaImageFormat(const CTgaHeader& header, CPixelFormat& format) {
+  switch (header.pixelDepth) {
+    case 8: format = CPixelFormat(PIXEL_PALETTE8); break;
+    case 15:
+    case 16: format = header.colorMapType != 0 ? CPixelFormat(133) : CPixelFormat(PIXEL_R5G5B5); break;
+    case 24: format = CPixelFormat(PIXEL_R8G8B8); break;
+    case 32: format = CPixelFormat(PIXEL_A8R8G8B8); break;
+    default: format = CPixelFormat(); break;
+  }
+  return format;
+}
+
+CPixelFormat& TgaPaletteFormat(const CTgaHeader& header, CPixelFormat& format) {
+  switch (header.colorMapEntrySize) {
+    case 8: format = CPixelFormat(134); break;
+    case 15:
+    case 16: format = CPixelFormat(PIXEL_R5G5B5); break;
+    case 24: format = CPixelFormat(PIXEL_R8G8B8); break;
+    case 32: format = CPixelFormat(PIXEL_A8R8G8B8); break;
+    default: format = CPixelFormat(); break;
+  }
+  return format;
+}
+
+bool IsReadableTga(const CTgaHeader& header) {
+  const bool knownType = header.imageType == 1 || header.imageType == 2 || IsRunLength(header);
+  CPixelFormat format;
+  if (!knownType || TgaImageFormat(header, format).bitsPerPixel == 0) return false;
+  const uint64_t bytes = uint64_t{header.width} * header.height * BytesPerPixel(header);
+  return bytes != 0 && bytes <= SURFACE_MAX_BYTES;
+}
+
+bool ReadTgaPalette(std::istream& in, const CTgaHeader& header, CSurface& palette) {
+  if (!IsColorMapped(header)) return true;
+  if (header.firstEntry > header.colorMapLength || palette.IsEmpty()) return false;
+  // Entries are placed first-entry bytes into the palette, as stored maps
+  // with a first entry of 0 expect; whatever would pass the palette is skipped.
+  const size_t entryBytes = (header.colorMapEntrySize + 7) / 8;
+  const size_t mapBytes = (header.colorMapLength - header.firstEntry) * entryBytes;
+  const size_t paletteBytes = static_cast<size_t>(palette.width) * palette.height * palette.BytesPerPixel();
+  const size_t start = std::min<size_t>(header.firstEntry, paletteBytes);
+  const size_t kept = std::min(mapBytes, paletteBytes - start);
+  if (!ReadBytes(in, static_cast<uint8_t*>(palette.pixels) + start, kept)) return false;
+  in.ignore(static_cast<std::streamsize>(mapBytes - kept));
+  return static_cast<bool>(in);
+}
+
+bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image) {
+  if (!IsReadableTga(header) || image.IsEmpty() || image.width != header.width || image.height != header.height ||
+      image.BytesPerPixel() != BytesPerPixel(header)) {
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(BytesPerPixel(header)) * header.width;
+  if (!IsRunLength(header)) {
+    for (int row = 0; row < header.height; ++row) {
+      if (!ReadBytes(in, TargetRow(header, image, row), rowBytes)) return false;
+    }
+    return true;
+  }
+  // The unfilled rest of the buffer keeps the surface's pixels, as raw
+  // pictures do when their file ends early.
+  std::vector<uint8_t> buffer(rowBytes * header.height);
+  for (int row = 0; row < header.height; ++row) {
+    std::memcpy(buffer.data() + row * rowBytes, TargetRow(header, image, row), rowBytes);
+  }
+  const bool complete = ReadRunLength(in, BytesPerPixel(header), buffer);
+  for (int row = 0; row < header.height; ++row) {
+    std::memcpy(TargetRow(header, image, row), buffer.data() + row * rowBytes, rowBytes);
+  }
+  return complete;
+}
+
+bool ReadTga(std::istream& in, CSurface& image) {
+  CTgaHeader header;
+  return ReadTgaHeader(in, header) && ReadTgaPixels(in, header, image);
+}
+
+bool ReadTgaWithPalette(std::istream& in, CSurface& image, CSurface& palette) {
+  CTgaHeader header;
+  if (!ReadTgaHeader(in, header)) return false;
+  const bool paletteRead = ReadTgaPalette(in, header, palette);
+  return ReadTgaPixels(in, header, image) && paletteRead;
+}
+
+bool WriteTga(std::ostream& out, CSurface& surface) {
+  if (surface.width == 0 || surface.height == 0 || surface.width > 0xFFFF || surface.height > 0xFFFF) return false;
+  const bool wide = surface.format.bitsPerPixel >= 24;
+  CMemorySurface image(surface.width, surface.height, CPixelFormat(wide ? PIXEL_A8R8G8B8 : PIXEL_R5G5B5));
+  if (image.IsEmpty()) return false;
+  CopySurface(image, surface);
+  uint8_t header[kHeaderSize] = {};
+  header[2] = 2;
+  PutWord(header + 12, static_cast<uint16_t>(surface.width));
+  PutWord(header + 14, static_cast<uint16_t>(surface.height));
+  header[16] = static_cast<uint8_t>(image.format.bitsPerPixel);
+  header[17] = TGA_TOP_DOWN;
+  out.write(reinterpret_cast<const char*>(header), kHeaderSize);
+  out.write(static_cast<const char*>(image.pixels),
+            static_cast<std::streamsize>(image.RowBytes()) * static_cast<std::streamsize>(image.height));
+  return static_cast<bool>(out);
+}
