@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/d3d/SoftwareDevice.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kSize = 32;
+constexpr uint32_t kBackground = 0x00406080;
+
+struct Frame {
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(kSize * kSize, kBackground);
+  RenderTarget Target() { return {pixels.data(), kSize, kSize, kSize * 4, TargetLayout::Xrgb8888}; }
+  uint32_t At(int x, int y) const { return pixels[y * kSize + x]; }
+};
+
+int ChannelOf(uint32_t pixel, int shift) { return static_cast<int>(pixel >> shift & 0xFF); }
+
+// An 8 x 8 texture whose red rises by 32 a column and green by 32 a row:
+// bilinear filtering with clamped addressing then gives red and green as
+// straight functions of u and v, clamped at the outer texel centres.
+DeviceTexture Gradient() {
+  DeviceTexture texture(8, 8);
+  uint32_t* texels = texture.Lock();
+  for (uint32_t y = 0; y < 8; ++y) {
+    for (uint32_t x = 0; x < 8; ++x) texels[y * 8 + x] = 0xFF000000 | (32 * x) << 16 | (32 * y) << 8 | 100;
+  }
+  texture.Unlock();
+  return texture;
+}
+
+double Filtered(double coordinate) { return 32.0 * std::clamp(coordinate * 8 - 0.5, 0.0, 7.0); }
+
+}  // namespace
+
+// One textured, blended triangle against the same pixels worked out here
+// from the plane equations: texture pairs and colours perspective-correct
+// from rhw, the texture modulated by the vertex colour, blended by the
+// vertex alpha over the frame.
+TEST(SoftwareDevice, ATexturedBlendedTriangleMatchesItsAnalyticPixels) {
+  Frame frame;
+  SoftwareDevice device([&] { return frame.Target(); });
+  const DeviceTexture texture = Gradient();
+  device.SetTexture(0, &texture);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  device.SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+  device.SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device.SetRenderState(D3DRS_ZENABLE, 1);
+  const TLVertex v[3] = {
+      {2.3f, 2.1f, 0.2f, 1.0f, 0xC0FFFFFF, 0, 0.0f, 0.0f, 0, 0},
+      {30.2f, 4.6f, 0.5f, 0.25f, 0x40FF8040, 0, 1.0f, 0.0f, 0, 0},
+      {6.7f, 29.4f, 0.8f, 0.5f, 0x80FFFFFF, 0, 0.0f, 1.0f, 0, 0},
+  };
+  device.BeginScene();
+  device.Clear(D3DCLEAR_ZBUFFER, 0, 1.0f);
+  device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, D3DDP_DONOTUPDATEEXTENTS | D3DDP_DONOTLIGHT);
+  device.EndScene();
+
+  const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+  int inside = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const auto edge = [&](const TLVertex& a, const TLVertex& b) {
+        return ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / area;
+      };
+      const double l0 = edge(v[1], v[2]), l1 = edge(v[2], v[0]), l2 = edge(v[0], v[1]);
+      const double margin = std::min({l0, l1, l2});
+      if (std::abs(margin) < 1e-4) continue;  // on an edge: the fill rule decides
+      SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+      if (margin < 0) {
+        EXPECT_EQ(frame.At(x, y), kBackground);
+        continue;
+      }
+      ++inside;
+      const double q = l0 * v[0].rhw + l1 * v[1].rhw + l2 * v[2].rhw;
+      const auto correct = [&](double a0, double a1, double a2) {
+        return (l0 * a0 * v[0].rhw + l1 * a1 * v[1].rhw + l2 * a2 * v[2].rhw) / q;
+      };
+      const double u = correct(v[0].u0, v[1].u0, v[2].u0);
+      const double t = correct(v[0].v0, v[1].v0, v[2].v0);
+      const auto diffuse = [&](int shift) {
+        return correct(ChannelOf(v[0].diffuse, shift), ChannelOf(v[1].diffuse, shift), ChannelOf(v[2].diffuse, shift));
+      };
+      const double alpha = diffuse(24) / 255;
+      const double texel[3] = {100, Filtered(t), Filtered(u)};  // blue, green, red
+      for (int channel = 0; channel < 3; ++channel) {
+        const int shift = channel * 8;
+        const double source = texel[channel] * diffuse(shift) / 255;
+        const double expected = source * alpha + ChannelOf(kBackground, shift) * (1 - alpha);
+        EXPECT_NEAR(ChannelOf(frame.At(x, y), shift), expected, 1.0) << "channel shift " << shift;
+      }
+      const double z = l0 * v[0].z + l1 * v[1].z + l2 * v[2].z;
+      EXPECT_NEAR(device.DepthAt(x, y), z, 1e-5);
+    }
+  }
+  EXPECT_GT(inside, 250);
+}
+
+namespace {
+
+// A flat rectangle of two triangles sharing their diagonal.
+void DrawRectangle(IDevice3D& device, float left, float top, float right, float bottom, float z, uint32_t diffuse) {
+  const TLVertex corners[4] = {{left, top, z, 1, diffuse},
+                               {right, top, z, 1, diffuse},
+                               {right, bottom, z, 1, diffuse},
+                               {left, bottom, z, 1, diffuse}};
+  const TLVertex list[6] = {corners[0], corners[1], corners[2], corners[2], corners[0], corners[3]};
+  device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, list, 6, 0);
+}
+
+void SelectDiffuse(IDevice3D& device) {
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+}  // namespace
+
+TEST(SoftwareDevice, SharedEdgesDrawEachPixelOnceAndAddsSaturate) {
+  Frame frame;
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+  SoftwareDevice device([&] { return frame.Target(); });
+  SelectDiffuse(device);
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device.BeginScene();
+  DrawRectangle(device, 0.0f, 0.0f, 32.0f, 32.0f, 0.5f, 0xFF101010);
+  DrawRectangle(device, 0.0f, 0.0f, 16.0f, 16.0f, 0.5f, 0xFFF8F8F8);
+  device.EndScene();
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const uint32_t expected = x < 16 && y < 16 ? 0x00FFFFFF : 0x00101010;
+      ASSERT_EQ(frame.At(x, y), expected) << x << ", " << y;
+    }
+  }
+}
+
+TEST(SoftwareDevice, DepthPassesLessOrEqualAndTheAlphaTestDropsFragments) {
+  struct Step {
+    const char* what;
+    float z;
+    uint32_t diffuse;
+    bool alphaTest;
+    uint32_t expected;
+  };
+  const Step steps[] = {
+      {"first draw", 0.5f, 0xFF0000FF, false, 0x000000FF},
+      {"equal depth passes", 0.5f, 0xFF00FF00, false, 0x0000FF00},
+      {"farther fails", 0.6f, 0xFFFF0000, false, 0x0000FF00},
+      {"nearer passes", 0.4f, 0xFFFF0000, false, 0x00FF0000},
+      {"alpha 0 fails GREATEREQUAL 1", 0.1f, 0x00FFFFFF, true, 0x00FF0000},
+      {"depth past 1 is dropped", 1.5f, 0xFF00FFFF, false, 0x00FF0000},
+  };
+  Frame frame;
+  SoftwareDevice device([&] { return frame.Target(); });
+  SelectDiffuse(device);
+  device.SetRenderState(D3DRS_ZENABLE, 1);
+  device.SetRenderState(D3DRS_ALPHAREF, 1);
+  device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device.BeginScene();
+  device.Clear(D3DCLEAR_ZBUFFER, 0, 1.0f);
+  for (const Step& step : steps) {
+    device.SetRenderState(D3DRS_ALPHATESTENABLE, step.alphaTest);
+    DrawRectangle(device, 4.0f, 4.0f, 12.0f, 12.0f, step.z, step.diffuse);
+    EXPECT_EQ(frame.At(8, 8), step.expected) << step.what;
+  }
+  device.EndScene();
+  EXPECT_EQ(frame.At(20, 20), kBackground);
+}
+
+TEST(SoftwareDevice, SixteenBitTargetsAndTheViewportClip) {
+  std::vector<uint16_t> pixels(kSize * kSize, 0);
+  SoftwareDevice device([&] { return RenderTarget{pixels.data(), kSize, kSize, kSize * 2, TargetLayout::Rgb565}; });
+  SelectDiffuse(device);
+  device.SetViewport({8, 8, 4, 4});
+  device.BeginScene();
+  DrawRectangle(device, -100.0f, -100.0f, 100.0f, 100.0f, 0.5f, 0xFFFF8000);
+  device.EndScene();
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const bool inside = x >= 8 && x < 12 && y >= 8 && y < 12;
+      ASSERT_EQ(pixels[y * kSize + x], inside ? 0xFC00 : 0) << x << ", " << y;
+    }
+  }
+}
