@@ -1,6 +1,7 @@
 #include "display/DirectDraw.h"
 
 #include "display/DirectDrawWindow.h"
+#include "platform/d3d/SoftwareDevice.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
 
@@ -9,6 +10,8 @@ namespace {
 struct Registry {
   std::unique_ptr<plat::IDisplay> display;
   std::unique_ptr<plat::IInput> input;
+  std::unique_ptr<plat::IDevice3D> device3D;
+  bool device3DInstalled = false;
   bool driversListed = false;
   CDirectDraw::DriverList drivers;
   CDirectDraw::DriverInfo* driver = nullptr;
@@ -33,6 +36,26 @@ void EnsureBackends() {
   if (!registry.input) registry.input = plat::CreateInput(registry.display->IsHeadless());
 }
 
+// The back buffer as the software device's target; its memory stays in
+// place while the window is open.
+plat::RenderTarget BackBufferTarget() {
+  CDirectDrawSurface& back = CDirectDrawWindow::BackSurface;
+  const int bits = static_cast<int>(back.format.bitsPerPixel);
+  if (!back.IsCreated() || (bits != 16 && bits != 32)) return {};
+  CSurfaceLock lock(back, SURFACE_LOCK_WRITE);
+  return {back.pixels, static_cast<int>(back.width), static_cast<int>(back.height), back.RowBytes(),
+          bits == 16 ? plat::TargetLayout::Rgb565 : plat::TargetLayout::Xrgb8888};
+}
+
+plat::IDevice3D* EnsureDevice3D() {
+  Registry& registry = TheRegistry();
+  if (!registry.device3DInstalled) {
+    registry.device3D = std::make_unique<plat::SoftwareDevice>(&BackBufferTarget);
+    registry.device3DInstalled = true;
+  }
+  return registry.device3D.get();
+}
+
 CPixelFormat FormatOfDepth(int bitsPerPixel) {
   return CPixelFormat(bitsPerPixel == 16 ? PIXEL_R5G6B5 : PIXEL_X8R8G8B8);
 }
@@ -45,6 +68,14 @@ void InstallDisplayBackends(std::unique_ptr<plat::IDisplay> display, std::unique
   registry = Registry{};
   registry.display = std::move(display);
   registry.input = std::move(input);
+}
+
+void InstallDevice3D(std::unique_ptr<plat::IDevice3D> device) {
+  CDirect3D::Release();
+  Registry& registry = TheRegistry();
+  registry.devices.clear();
+  registry.device3D = std::move(device);
+  registry.device3DInstalled = true;
 }
 
 plat::IDisplay& DisplayBackend() {
@@ -102,6 +133,7 @@ void CDirect3D::Initialize() {
   Registry& registry = TheRegistry();
   registry.direct3D = true;
   registry.devices.clear();
+  if (EnsureDevice3D() != nullptr) registry.devices.push_back({"Direct3D HAL", "Direct3D HAL", true});
 }
 
 CDirect3D::DeviceList& CDirect3D::Devices() { return TheRegistry().devices; }
@@ -113,6 +145,10 @@ void CDirect3D::SetDevice(DeviceInfo* device) {
 }
 
 CDirect3D::DeviceInfo* CDirect3D::GetDevice() { return TheRegistry().device; }
+
+plat::IDevice3D* CDirect3D::Device() {
+  return TheRegistry().device != nullptr ? TheRegistry().device3D.get() : nullptr;
+}
 const std::list<CPixelFormat>& CDirect3D::ZBufferFormats() { return TheRegistry().zBufferFormats; }
 
 void CDirect3D::Release() {

@@ -8,6 +8,7 @@
 #include "display/Rect.h"
 
 namespace plat {
+class IDevice3D;
 class IDisplay;
 class IInput;
 }  // namespace plat
@@ -23,6 +24,10 @@ class IInput;
 void InstallDisplayBackends(std::unique_ptr<plat::IDisplay> display, std::unique_ptr<plat::IInput> input);
 plat::IDisplay& DisplayBackend();
 plat::IInput& InputBackend();
+// Installs the 3D device that Direct3D lists as "Direct3D HAL". Until one is
+// installed the software device drawing into the window's back buffer is
+// made on first need; a null device leaves Direct3D without devices.
+void InstallDevice3D(std::unique_ptr<plat::IDevice3D> device);
 
 // Releases, in this order, the viewport, the Direct3D device, the window's
 // surfaces, the Direct3D object and the DirectDraw object. Repeating it does
@@ -65,13 +70,14 @@ class CDirect3D {
   };
   using DeviceList = std::list<DeviceInfo>;
 
-  // Lists the Direct3D devices of the current driver. Rendering through a
-  // 3D device is the renderer's; until it reports one the list stays empty
-  // and the engine draws in software.
+  // Lists the Direct3D devices of the current driver: the installed 3D
+  // device, reported as the hardware device "Direct3D HAL".
   static void Initialize();
   static DeviceList& Devices();
   static void SetDevice(DeviceInfo* device);
   static DeviceInfo* GetDevice();
+  // The device the engine draws through once one is selected, else null.
+  static plat::IDevice3D* Device();
   static const std::list<CPixelFormat>& ZBufferFormats();
   static void Release();
 };

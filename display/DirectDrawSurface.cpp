@@ -45,6 +45,10 @@ void CDirectDrawSurface::Initialize(unsigned w, unsigned h, const CPixelFormat& 
   Set(w, h, pixelFormat, m_surface->pitch, (creationFlags & 0x0FFFFFFF) | SURFACE_OWNS_MEMORY, levels);
   pixels = m_surface->pixels;
   if (pixelFormat.flags & PF_PALETTED) m_palette.Initialize(1u << pixelFormat.bitsPerPixel);
+  if ((creationFlags & DDSURFACE_TEXTURE) && CDirect3D::Device() != nullptr) {
+    m_texture = std::make_unique<plat::DeviceTexture>(w, h);
+    UploadTexture();
+  }
 }
 
 void CDirectDrawSurface::Initialize(CMipmapSurface* surface) {
@@ -59,6 +63,7 @@ void CDirectDrawSurface::Release() {
   m_dc.reset();
   if (pitch != 0 && IsLocked()) Unlock();
   m_palette.Release();
+  m_texture.reset();
   m_owned.reset();
   m_surface = nullptr;
   Reset();
@@ -81,6 +86,18 @@ void CDirectDrawSurface::Unlock() {
   pixels = m_surface->pixels;
   width = m_savedWidth;
   height = m_savedHeight;
+  UploadTexture();
+}
+
+void CDirectDrawSurface::UploadTexture() {
+  if (!m_texture || m_surface->pixels == nullptr) return;
+  CMemorySurface texels(m_texture->Width(), m_texture->Height(), CPixelFormat(PIXEL_A8R8G8B8), m_texture->Lock());
+  ConvertSurface(texels, *m_surface, nullptr, false, 0);
+  if (m_surface->format.alphaMask == 0) {
+    auto* texel = static_cast<uint32_t*>(texels.pixels);
+    for (size_t i = 0, n = size_t{texels.width} * texels.height; i < n; ++i) texel[i] |= 0xFF000000;
+  }
+  m_texture->Unlock();
 }
 
 plat::CTextContext* CDirectDrawSurface::GetDC() {

@@ -5,6 +5,7 @@
 
 #include "display/Rect.h"
 #include "display/Surface.h"
+#include "platform/d3d/Device3D.h"
 #include "text/SurfaceTextContext.h"
 
 // Creation flags of CDirectDrawSurface::Initialize; the low bits stay in the
@@ -52,6 +53,8 @@ class CDirectDrawSurface : public CSurface {
   // Makes the surface; silent, leaving it empty (pitch 0), while no
   // DirectDraw object exists. A texture with the full-mip-chain flag gets one
   // level per bit of its smaller side. Throws when the memory cannot be had.
+  // While a 3D device is selected a texture also gets the device's copy,
+  // brought up to date at every unlock, as managed textures are.
   void Initialize(unsigned w, unsigned h, const CPixelFormat& pixelFormat, unsigned creationFlags);
   // Shows `surface` without owning it (flags 0, one level).
   void Initialize(CMipmapSurface* surface);
@@ -66,6 +69,8 @@ class CDirectDrawSurface : public CSurface {
   void ReleaseDC(plat::CTextContext* dc);
 
   bool IsCreated() const { return m_surface != nullptr; }
+  // The device's copy of a texture; null for other surfaces.
+  const plat::DeviceTexture* GetTexture() const { return m_texture.get(); }
   CDirectDrawPalette& Palette() { return m_palette; }
 
  private:
@@ -75,6 +80,9 @@ class CDirectDrawSurface : public CSurface {
   uint32_t m_savedHeight = 0;
   CDirectDrawPalette m_palette;
   std::unique_ptr<CSurfaceTextContext> m_dc;
+  std::unique_ptr<plat::DeviceTexture> m_texture;
+
+  void UploadTexture();
 };
 
 // Colour fills of the whole surface or of an inclusive rectangle, in the

@@ -98,7 +98,7 @@ TEST_F(CoreWindowTest, DriverSelectionLogsTheSixteenBitModesOfTheScreenSize) {
                           [](const std::string& line) { return line.find("Resolution") != std::string::npos; }),
             1) << "the 32-bit mode of that size logs nothing";
   EXPECT_FALSE(SelectDisplayDriver("Display")) << "names are compared exactly";
-  EXPECT_FALSE(SelectDisplayDevice("display", "Direct3D HAL")) << "no 3D device until the renderer offers one";
+  EXPECT_TRUE(SelectDisplayDevice("display", "Direct3D HAL")) << "the software 3D device is offered as the hardware one";
 }
 
 TEST_F(CoreWindowTest, BelowDirectX7NothingIsSelected) {

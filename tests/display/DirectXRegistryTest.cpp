@@ -15,7 +15,9 @@ TEST_F(DirectXRegistryTest, OneDisplayDriverListedOnceWithTheDisplayModes) {
   EXPECT_EQ(CDirectDraw::GetDriver(), &*first);
   EXPECT_EQ(CDirectDraw::Modes().size(), 8u) << "four sizes at 16 and 32 bits";
   EXPECT_EQ(CDirectDraw::Modes().front().format, CPixelFormat(PIXEL_R5G6B5));
-  EXPECT_TRUE(CDirect3D::Devices().empty()) << "no hardware 3D device yet";
+  ASSERT_EQ(CDirect3D::Devices().size(), 1u) << "the software device, reported as the hardware one";
+  EXPECT_EQ(CDirect3D::Devices().front().name, "Direct3D HAL");
+  EXPECT_TRUE(CDirect3D::Devices().front().hardware);
 }
 
 TEST_F(DirectXRegistryTest, ReleasingEverythingTwiceLeavesNothingBehind) {
