@@ -13,6 +13,8 @@
 // have no effect: every surface lives in system memory and can be locked.
 constexpr uint32_t DDSURFACE_TEXTURE = 0x1;
 constexpr uint32_t DDSURFACE_SYSTEM_MEMORY = 0x2;
+constexpr uint32_t DDSURFACE_VIDEO_MEMORY = 0x4;
+constexpr uint32_t DDSURFACE_MANAGED = 0x10;
 constexpr uint32_t DDSURFACE_ZBUFFER = 0x80;
 constexpr uint32_t DDSURFACE_FULL_MIP_CHAIN = 0x100000;
 

@@ -1,0 +1,102 @@
+#include "render3d/PolygonBatch.h"
+
+#include <algorithm>
+
+#include "platform/system/Time.h"
+#include "render3d/Renderer3D.h"
+
+namespace {
+
+constexpr size_t kReserved = 2048;
+
+}  // namespace
+
+CPolygonBatch::CPolygonBatch() {
+  vertices.reserve(kReserved);
+  polygons.reserve(kReserved);
+  drawOrder.reserve(kReserved);
+}
+
+void CPolygonBatch::Clear() {
+  vertices.clear();
+  polygons.clear();
+}
+
+void CPolygonBatch::BeginPolygon(const CMaterial* material) {
+  CBatchPolygon polygon;
+  polygon.material = material;
+  polygon.firstVertex = static_cast<uint32_t>(vertices.size());
+  polygons.push_back(polygon);
+  passWord = 0;
+}
+
+void CPolygonBatch::AddCorner(const CBatchVertex& corner, uint32_t clipCode) {
+  CBatchPolygon& polygon = polygons.back();
+  if (polygon.count == BATCH_REJECTED) return;
+  if (clipCode & CLIP_NEAR) {
+    polygon.count = BATCH_REJECTED;
+    return;
+  }
+  vertices.push_back(corner);
+  polygon.clipFlags |= clipCode;
+  polygon.depth += corner.rhw;
+  ++polygon.count;
+}
+
+void CPolygonBatch::EndPolygon() {
+  CBatchPolygon& polygon = polygons.back();
+  if (polygon.count == BATCH_REJECTED || polygon.count == 0) {
+    polygons.pop_back();
+    return;
+  }
+  polygon.depth /= static_cast<float>(polygon.count);
+}
+
+void CPolygonBatch::FlushDeferredPolygons() {
+  if (polygons.empty() || m_output == nullptr || m_state == nullptr) return;
+  drawOrder.clear();
+  for (CBatchPolygon& polygon : polygons) drawOrder.push_back(&polygon);
+  std::stable_sort(drawOrder.begin(), drawOrder.end(),
+                   [](const CBatchPolygon* a, const CBatchPolygon* b) { return a->depth < b->depth; });
+  startTime = plat::ClockSeconds();
+  const CMaterial* material = nullptr;
+  uint32_t secondKey = 0;
+  for (const CBatchPolygon* polygon : drawOrder) {
+    if (polygon->material != material || polygon->secondKey != secondKey) {
+      m_output->Flush();
+      material = polygon->material;
+      secondKey = polygon->secondKey;
+      m_state->BindMaterial(*m_output, material);
+    }
+    Draw(*polygon);
+  }
+  m_output->Flush();
+  batchTime += plat::ClockSeconds() - startTime;
+}
+
+void CPolygonBatch::Draw(const CBatchPolygon& polygon) {
+  // Only polygons the producers completed reach here; a count that does not
+  // fit the deferred vertices draws nothing rather than reading past them.
+  if (polygon.count == BATCH_REJECTED || polygon.firstVertex > vertices.size() ||
+      polygon.count > vertices.size() - polygon.firstVertex) {
+    return;
+  }
+  m_output->BeginPolygon(polygon.count);
+  m_output->accumulatedFlags |= polygon.clipFlags;
+  for (uint32_t i = 0; i < polygon.count; ++i) {
+    const CBatchVertex& corner = vertices[polygon.firstVertex + i];
+    CTLVertex& vertex = m_output->CursorVertex();
+    if (polygon.fieldMask & BATCH_DIFFUSE) vertex.diffuse = corner.diffuse;
+    if (polygon.fieldMask & BATCH_SPECULAR) vertex.specular = corner.specular;
+    if (polygon.fieldMask & BATCH_FIRST_PAIR) {
+      vertex.u0 = corner.u0;
+      vertex.v0 = corner.v0;
+    }
+    if (polygon.fieldMask & BATCH_SECOND_PAIR) {
+      vertex.u1 = corner.u1;
+      vertex.v1 = corner.v1;
+    }
+    const float position[4] = {corner.x, corner.y, corner.z, corner.rhw};
+    m_output->EmitVertex(position);
+  }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "math3d/FloatColor.h"
+
+class CD3DRenderState;
+class CDirectDrawSurface;
+class CRenderer3D;
+
+// A projected corner kept for later drawing: the values of a transformed
+// vertex with the colours after the texture pairs.
+struct CBatchVertex {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float rhw = 0.0f;
+  float u0 = 0.0f;
+  float v0 = 0.0f;
+  float u1 = 0.0f;
+  float v1 = 0.0f;
+  uint32_t diffuse = 0xFFFFFFFF;
+  uint32_t specular = 0;
+};
+
+// Material flags the binding reads.
+constexpr uint32_t MATERIAL_ALPHA_TESTED = 0x1;
+constexpr uint32_t MATERIAL_ADDITIVE = 0x2;
+constexpr uint32_t MATERIAL_FACTOR_BLENDED = 0x8000;
+constexpr uint32_t MATERIAL_TINTED = 0x2000000;
+
+class CMaterial {
+ public:
+  std::string name;
+  CFloatColor firstColour;
+  // The colour the binding uses.
+  CFloatColor colour;
+  uint32_t flags = 0;
+  uint32_t alphaReference = 127;
+  CDirectDrawSurface* secondTexture = nullptr;
+  CDirectDrawSurface* texture = nullptr;
+};
+
+// Which deferred attributes a polygon's corners carry into the buffer.
+constexpr uint32_t BATCH_DIFFUSE = 1;
+constexpr uint32_t BATCH_SPECULAR = 2;
+constexpr uint32_t BATCH_FIRST_PAIR = 4;
+constexpr uint32_t BATCH_SECOND_PAIR = 8;
+constexpr uint32_t BATCH_ALL_FIELDS = 15;
+// The corner count of a polygon rejected while it was built.
+constexpr uint32_t BATCH_REJECTED = 0xFFFFFFFF;
+// The camera's clip code of a corner nearer than the near plane.
+constexpr uint32_t CLIP_NEAR = 16;
+
+struct CBatchPolygon {
+  uint32_t clipFlags = 0;
+  uint32_t fieldMask = BATCH_ALL_FIELDS;
+  uint32_t count = 0;
+  // The sum of the corners' rhw while building, then their mean.
+  float depth = 0.0f;
+  const CMaterial* material = nullptr;
+  uint32_t secondKey = 0;
+  uint32_t firstVertex = 0;
+  uint32_t passWord = 0;
+};
+
+// Textured polygons of one draw, drawn back to front with one state change
+// per change of material.
+class CPolygonBatch {
+ public:
+  CPolygonBatch();
+
+  void Link(CRenderer3D* output, CD3DRenderState* state) {
+    m_output = output;
+    m_state = state;
+  }
+
+  // The producers' protocol: empty the arrays, then for each polygon Begin,
+  // one AddCorner per projected corner with its clip code, End.
+  void Clear();
+  void BeginPolygon(const CMaterial* material);
+  // A corner nearer than the near plane rejects the whole polygon.
+  void AddCorner(const CBatchVertex& corner, uint32_t clipCode);
+  // Drops a rejected polygon, else makes its depth the mean rhw.
+  void EndPolygon();
+
+  // Draws the polygons in ascending depth (a stable sort: equal depths keep
+  // their order), binding each change of material or second key; the
+  // buffer is drawn only at polygon boundaries.
+  void FlushDeferredPolygons();
+
+  std::vector<CBatchVertex> vertices;
+  std::vector<CBatchPolygon> polygons;
+  std::vector<CBatchPolygon*> drawOrder;
+  double startTime = 0.0;
+  double batchTime = 0.0;
+  uint32_t passWord = 0;
+
+ private:
+  void Draw(const CBatchPolygon& polygon);
+
+  CRenderer3D* m_output = nullptr;
+  CD3DRenderState* m_state = nullptr;
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "display/DirectDrawSurface.h"
+#include "display/PixelFormat.h"
+#include "display/Surface.h"
+#include "platform/d3d/Device3D.h"
+#include "render3d/PolygonBatch.h"
+#include "render3d/Texture.h"
+
+class CDbScene;
+class CRenderer3D;
+
+// The engine's transformed vertex, as the device reads it.
+using CTLVertex = plat::TLVertex;
+
+// What the renderer object takes from the core when it is set up.
+struct CRendererSetup {
+  // The Direct3D device with the hardware renderer; null with the software one.
+  plat::IDevice3D* device = nullptr;
+  uint32_t screenWidth = 0;
+  uint32_t screenHeight = 0;
+  // The primary surface's format: textures without an alpha channel take it.
+  CPixelFormat displayFormat;
+  // The software rasterizer's depth format, for the z surface.
+  CPixelFormat zFormat;
+  // Opens a data file ("tga\..." or "db\...") as a binary input stream; null
+  // when it cannot be opened.
+  std::function<std::unique_ptr<std::istream>(const std::string& name)> openFile;
+};
+
+// The state of the Direct3D device as the engine set it.
+class CD3DRenderState {
+ public:
+  // Bit 0: alpha testing usable; bit 1: the probe ran.
+  static constexpr uint32_t kAlphaTestUsable = 1;
+  static constexpr uint32_t kProbed = 2;
+
+  // The states the engine starts every material from: wrap addressing,
+  // blending off, texture colour and alpha arguments selecting the vertex's.
+  void Reset(plat::IDevice3D& device);
+  // Turns a material into texture-stage and blend states and into the
+  // renderer's colour overrides. A null material draws in a flat colour
+  // that changes at each binding.
+  void BindMaterial(CRenderer3D& renderer, const CMaterial* material);
+
+  uint32_t debugColour = 0;
+  uint32_t capabilityBits = 0;
+  uint8_t optionA = 0;
+  uint8_t optionB = 0;
+  uint32_t cullMode = 0;
+  bool defaults = false;
+  bool nvidia = false;
+};
+
+// The one object through which textured polygons reach the device: the
+// buffer of transformed vertices every draw reads, the device's state
+// record, the polygon batch, the texture and material caches and two
+// screen-size surfaces.
+class CRenderer3D {
+ public:
+  // Entries of the vertex buffer; a polygon of n corners takes 3(n - 2).
+  static constexpr size_t kVertexCapacity = 65535;
+
+  CRenderer3D();
+  ~CRenderer3D();
+  CRenderer3D(const CRenderer3D&) = delete;
+  CRenderer3D& operator=(const CRenderer3D&) = delete;
+
+  // Probes and sets the device (hardware renderer only), links the batch
+  // and makes the z and colour surfaces.
+  void InitDevice(const CRendererSetup& setup);
+  // Draws the buffer as one triangle list and rewinds it; the accumulated
+  // flags are cleared whether anything was drawn or not.
+  void Flush();
+  // Reads "db\<name>.db" into the scene; false when it cannot be opened or
+  // read.
+  bool LoadDbFile(const std::string& name, CDbScene& scene);
+  void ReleaseSurfaces();
+  void RestoreSurfaces();
+  void ReleaseTextureSurfaces();
+  void RestoreTextureSurfaces();
+  // The texture of that name, loaded on first use and kept in the cache.
+  CTexture& GetTexture(const std::string& name);
+
+  // ---- Vertex emission ----
+  // Starts a polygon of `corners` corners: the buffer is drawn first when
+  // the polygon would not fit, so that no fan is ever split.
+  void BeginPolygon(uint32_t corners);
+  // The vertex at the cursor, for its colours and texture pairs.
+  CTLVertex& CursorVertex() { return *m_cursor; }
+  void SetTexCoord0(const float* uv);
+  void SetTexCoord1(const float* uv);
+  // Completes the vertex at the cursor with x, y, z, rhw, applies the
+  // colour overrides, advances and turns the fan into a triangle list. A
+  // vertex that would pass the buffer's end is dropped.
+  void EmitVertex(const float* p);
+  size_t VertexCount() const { return static_cast<size_t>(m_cursor - m_buffer.get()); }
+  const CTLVertex* Vertices() const { return m_buffer.get(); }
+
+  plat::IDevice3D* Device() const { return m_device; }
+  CD3DRenderState& RenderState() { return m_state; }
+  CPolygonBatch& Batch() { return m_batch; }
+  CMipmapSurface& ZSurface() { return m_zSurface; }
+  CDirectDrawSurface& ColourSurface() { return m_colourSurface; }
+  std::map<std::string, CMaterial>& Materials() { return m_materials; }
+  const std::map<std::string, std::unique_ptr<CTexture>>& Textures() const { return m_textures; }
+  const CTextureSettings& TextureSettings() const { return m_textureSettings; }
+
+  uint32_t accumulatedFlags = 0;
+  uint32_t constantColour = 0;
+  uint32_t constantAlpha = 0;
+  bool constantColourOn = false;
+  bool alphaOn = false;
+
+ private:
+  void ProbeDevice(plat::IDevice3D& device);
+  void MakeColourSurface();
+
+  std::unique_ptr<CTLVertex[]> m_buffer;
+  CTLVertex* m_cursor = nullptr;
+  CTLVertex* m_fanStart = nullptr;
+  plat::IDevice3D* m_device = nullptr;
+  CD3DRenderState m_state;
+  CPolygonBatch m_batch;
+  CRendererSetup m_setup;
+  CTextureSettings m_textureSettings;
+  std::map<std::string, std::unique_ptr<CTexture>> m_textures;
+  std::map<std::string, CMaterial> m_materials;
+  CMipmapSurface m_zSurface;
+  CDirectDrawSurface m_colourSurface;
+};
