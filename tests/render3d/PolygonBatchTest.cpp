@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RendererFixture.h"
+
+using namespace plat;
+
+namespace {
+
+// An uncompressed top-down TGA picture of 2 x 2 pixels of one colour.
+std::string SolidTga(uint8_t depth, uint32_t argb) {
+  std::string file(18, '\0');
+  file[2] = 2;
+  file[12] = 2;
+  file[14] = 2;
+  file[16] = static_cast<char>(depth);
+  file[17] = 0x20;
+  for (int i = 0; i < 4; ++i) {
+    for (int byte = 0; byte < depth / 8; ++byte) file.push_back(static_cast<char>(argb >> (8 * byte)));
+  }
+  return file;
+}
+
+class PolygonBatchTest : public RendererFixture {
+ protected:
+  void SetUp() override {
+    RendererFixture::SetUp();
+    files["tga\\alpha.tga"] = SolidTga(32, 0x80FFFFFF);
+    files["tga\\plain.tga"] = SolidTga(24, 0x00FFFFFF);
+    renderer = &MakeRenderer();
+    batch = &renderer->Batch();
+    batch->Clear();
+    m_device->ClearLog();
+  }
+
+  CDirectDrawSurface* Texture(const std::string& name) { return &renderer->GetTexture(name).surface; }
+
+  // A quad at mean rhw `depth`, its corners at x = first .. first + 3.
+  void AddQuad(const CMaterial* material, float depth, uint32_t secondKey = 0, float first = 0.0f,
+               uint32_t diffuse = 0xFF808080) {
+    batch->BeginPolygon(material);
+    batch->polygons.back().secondKey = secondKey;
+    for (int i = 0; i < 4; ++i) {
+      CBatchVertex corner;
+      corner.x = first + static_cast<float>(i);
+      corner.rhw = depth;
+      corner.diffuse = diffuse;
+      batch->AddCorner(corner, 0);
+    }
+    batch->EndPolygon();
+  }
+
+  std::vector<const RecordingDevice::Entry*> Flush() {
+    batch->FlushDeferredPolygons();
+    return m_device->Draws();
+  }
+
+  CRenderer3D* renderer = nullptr;
+  CPolygonBatch* batch = nullptr;
+};
+
+CMaterial Material(CDirectDrawSurface* texture, uint32_t flags, CFloatColor colour = {1, 1, 1, 1}) {
+  CMaterial material;
+  material.texture = texture;
+  material.flags = flags;
+  material.colour = colour;
+  return material;
+}
+
+}  // namespace
+
+// The state in force at each draw of a batch that steps through every mode
+// of the material binding, in depth order.
+TEST_F(PolygonBatchTest, EachDrawRunsWithTheStatesOfItsMaterial) {
+  const CMaterial untextured = Material(nullptr, 0);
+  const CMaterial lowAlpha = Material(Texture("plain.tga"), 0, {1, 1, 1, 0.25f});
+  const CMaterial additive = Material(Texture("alpha.tga"), MATERIAL_ADDITIVE);
+  const CMaterial factor = Material(Texture("alpha.tga"), MATERIAL_FACTOR_BLENDED | MATERIAL_ALPHA_TESTED,
+                                    {1, 1, 1, 0.5f});
+  const CMaterial alphaTexture = Material(Texture("alpha.tga"), 0);
+  const CMaterial tinted = Material(Texture("alpha.tga"), MATERIAL_ADDITIVE | MATERIAL_TINTED, {1, 0.5f, 0, 1});
+  const CMaterial* order[] = {nullptr, &lowAlpha, &additive, &factor, &alphaTexture, &tinted, &untextured};
+  // Added farthest last, so the sort has work to do.
+  for (int i = 6; i >= 0; --i) AddQuad(order[i], 0.1f * static_cast<float>(i + 1));
+
+  const DeviceTexture* plain = lowAlpha.texture->GetTexture();
+  const DeviceTexture* alpha = additive.texture->GetTexture();
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(alpha, nullptr);
+  struct Row {
+    const char* what;
+    uint32_t colorOp, alphaOp, blend, source, destination, alphaTest, zWrite;
+    const DeviceTexture* texture;
+    uint32_t diffuse;
+  };
+  const Row rows[] = {
+      {"no material first: no binding", D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, 0, D3DBLEND_ONE, D3DBLEND_ONE, 0, 1,
+       nullptr, 0xFF808080},
+      {"one alpha bit: material alpha", D3DTOP_MODULATE, D3DTOP_SELECTARG2, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
+       0, 1, plain, 0x3F808080},
+      {"additive", D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, 1, D3DBLEND_ONE, D3DBLEND_ONE, 0, 0, alpha, 0x3F808080},
+      {"factor-blended, alpha-tested", D3DTOP_MODULATE, D3DTOP_MODULATE, 1, D3DBLEND_BOTHSRCALPHA,
+       D3DBLEND_INVSRCALPHA, 1, 0, alpha, 0x3F808080},
+      {"alpha channel", D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, 1, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, 1, 0, alpha,
+       0xFF808080},
+      {"tinted additive", D3DTOP_MODULATE2X, D3DTOP_SELECTARG1, 1, D3DBLEND_ONE, D3DBLEND_ONE, 1, 0, alpha,
+       0xFFFF7F00},
+      {"no texture", D3DTOP_SELECTARG2, D3DTOP_SELECTARG1, 1, D3DBLEND_ONE, D3DBLEND_ONE, 0, 0, alpha, 0xFFFF7F00},
+  };
+  const auto draws = Flush();
+  ASSERT_EQ(draws.size(), std::size(rows));
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Row& row = rows[i];
+    const DeviceState& state = draws[i]->state;
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(state.Stage0(D3DTSS_COLOROP), row.colorOp);
+    EXPECT_EQ(state.Stage0(D3DTSS_ALPHAOP), row.alphaOp);
+    EXPECT_EQ(state.render[D3DRS_ALPHABLENDENABLE], row.blend);
+    EXPECT_EQ(state.render[D3DRS_SRCBLEND], row.source);
+    EXPECT_EQ(state.render[D3DRS_DESTBLEND], row.destination);
+    EXPECT_EQ(state.render[D3DRS_ALPHATESTENABLE], row.alphaTest);
+    EXPECT_EQ(state.render[D3DRS_ZWRITEENABLE], row.zWrite);
+    EXPECT_EQ(state.texture, row.texture);
+    ASSERT_EQ(draws[i]->vertices.size(), 6u);
+    for (const TLVertex& vertex : draws[i]->vertices) EXPECT_EQ(vertex.diffuse, row.diffuse);
+  }
+  EXPECT_EQ(draws[3]->state.render[D3DRS_TEXTUREFACTOR], 0x7FFFFFFFu);
+  EXPECT_EQ(draws[3]->state.render[D3DRS_ALPHAREF], 1u);
+  EXPECT_EQ(draws[3]->state.render[D3DRS_ALPHAFUNC], D3DCMP_GREATEREQUAL);
+  EXPECT_EQ(draws[3]->state.stage[1][D3DTSS_ALPHAOP], D3DTOP_DISABLE);
+}
+
+TEST_F(PolygonBatchTest, ConsecutivePolygonsOfOneMaterialShareADraw) {
+  const CMaterial one = Material(Texture("alpha.tga"), 0);
+  const CMaterial two = Material(Texture("plain.tga"), 0);
+  struct Case {
+    const char* order;
+    const CMaterial* materials[3];
+    size_t draws;
+  };
+  const Case cases[] = {{"P(1) Q(2) R(1)", {&one, &two, &one}, 3}, {"P(1) R(1) Q(2)", {&one, &one, &two}, 2}};
+  for (const Case& c : cases) {
+    batch->Clear();
+    m_device->ClearLog();
+    for (int i = 0; i < 3; ++i) AddQuad(c.materials[i], 0.1f * static_cast<float>(i + 1));
+    const auto draws = Flush();
+    size_t bindings = 0;
+    for (const auto& entry : m_device->Log()) bindings += entry.call == RecordingDevice::Call::Texture;
+    EXPECT_EQ(draws.size(), c.draws) << c.order;
+    EXPECT_EQ(bindings, c.draws) << c.order;
+  }
+}
+
+TEST_F(PolygonBatchTest, FarthestFirstAndEqualDepthsInOrderOfAddition) {
+  const CMaterial one = Material(Texture("alpha.tga"), 0);
+  AddQuad(&one, 0.5f, 0, 0.0f);
+  AddQuad(&one, 0.25f, 0, 10.0f);
+  AddQuad(&one, 0.5f, 0, 20.0f);
+  AddQuad(&one, 0.25f, 0, 30.0f);
+  const auto draws = Flush();
+  ASSERT_EQ(draws.size(), 1u);
+  std::vector<float> firstCorners;
+  for (size_t i = 0; i < draws[0]->vertices.size(); i += 6) firstCorners.push_back(draws[0]->vertices[i].x);
+  EXPECT_EQ(firstCorners, (std::vector<float>{10, 30, 0, 20}));
+}
+
+TEST_F(PolygonBatchTest, EachBindingOfNoMaterialGivesTheNextFlatColour) {
+  AddQuad(nullptr, 0.1f, 1);
+  AddQuad(nullptr, 0.2f, 2);
+  const auto draws = Flush();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0]->vertices[0].diffuse, 0x102030u);
+  EXPECT_EQ(draws[1]->vertices[0].diffuse, 0x204060u);
+}
+
+TEST_F(PolygonBatchTest, ACornerNearerThanTheNearPlaneDropsThePolygon) {
+  batch->BeginPolygon(nullptr);
+  for (uint32_t code : {0u, 0u, CLIP_NEAR, 0u}) batch->AddCorner(CBatchVertex{}, code);
+  batch->EndPolygon();
+  EXPECT_TRUE(batch->polygons.empty());
+  EXPECT_EQ(batch->vertices.size(), 2u) << "the corners before the near one stay, never drawn";
+  EXPECT_TRUE(Flush().empty());
+}
+
+TEST_F(PolygonBatchTest, ClipFlagsOfDrawnPolygonsAccumulateUntilTheFlush) {
+  const CMaterial one = Material(Texture("alpha.tga"), 0);
+  batch->BeginPolygon(&one);
+  for (uint32_t code : {1u, 4u, 0u}) batch->AddCorner(CBatchVertex{}, code);
+  batch->EndPolygon();
+  EXPECT_EQ(batch->polygons.back().clipFlags, 5u);
+  renderer->accumulatedFlags = 0x100;
+  Flush();
+  EXPECT_EQ(renderer->accumulatedFlags, 0u) << "cleared by the final draw";
+}
