@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "display/Blit.h"
 #include "display/DirectDraw.h"
@@ -89,13 +90,42 @@ void CDirectDrawSurface::Unlock() {
   UploadTexture();
 }
 
+namespace {
+
+// A channel widened to eight bits by repeating its top bits, as display
+// hardware does, so that a 4-bit 0xF reads as 0xFF (full intensity).
+uint32_t Widen(uint32_t pixel, uint32_t mask) {
+  const int bits = MaskBitCount(mask);
+  if (bits == 0) return 0;
+  uint32_t value = (pixel & mask) >> MaskShift(mask);
+  if (bits >= 8) return value >> (bits - 8);
+  uint32_t wide = 0;
+  for (int filled = 0; filled < 8; filled += bits) wide = wide << bits | value;
+  return wide >> (((8 + bits - 1) / bits) * bits - 8);
+}
+
+}  // namespace
+
 void CDirectDrawSurface::UploadTexture() {
   if (!m_texture || m_surface->pixels == nullptr) return;
-  CMemorySurface texels(m_texture->Width(), m_texture->Height(), CPixelFormat(PIXEL_A8R8G8B8), m_texture->Lock());
-  ConvertSurface(texels, *m_surface, nullptr, false, 0);
-  if (m_surface->format.alphaMask == 0) {
-    auto* texel = static_cast<uint32_t*>(texels.pixels);
-    for (size_t i = 0, n = size_t{texels.width} * texels.height; i < n; ++i) texel[i] |= 0xFF000000;
+  const CPixelFormat& source = m_surface->format;
+  const int bytes = source.BytesPerPixel();
+  uint32_t* texel = m_texture->Lock();
+  if (!(source.flags & PF_RGB) || bytes < 1 || bytes > 4) {
+    CMemorySurface texels(m_texture->Width(), m_texture->Height(), CPixelFormat(PIXEL_A8R8G8B8), texel);
+    ConvertSurface(texels, *m_surface, nullptr, false, 0);
+    m_texture->Unlock();
+    return;
+  }
+  for (uint32_t y = 0; y < m_texture->Height(); ++y) {
+    const uint8_t* row = m_surface->Row(static_cast<int>(y));
+    for (uint32_t x = 0; x < m_texture->Width(); ++x, ++texel) {
+      uint32_t pixel = 0;
+      std::memcpy(&pixel, row + x * bytes, bytes);
+      const uint32_t alpha = source.alphaMask != 0 ? Widen(pixel, source.alphaMask) : 0xFF;
+      *texel = alpha << 24 | Widen(pixel, source.redMask) << 16 | Widen(pixel, source.greenMask) << 8 |
+               Widen(pixel, source.blueMask);
+    }
   }
   m_texture->Unlock();
 }

@@ -105,6 +105,7 @@ class CRenderer3D {
   const CTLVertex* Vertices() const { return m_buffer.get(); }
 
   plat::IDevice3D* Device() const { return m_device; }
+  const CRendererSetup& Setup() const { return m_setup; }
   CD3DRenderState& RenderState() { return m_state; }
   CPolygonBatch& Batch() { return m_batch; }
   CMipmapSurface& ZSurface() { return m_zSurface; }
