@@ -94,6 +94,8 @@ bool Compare(uint32_t func, T value, T reference) {
 
 int Address(int i, int size, bool wrap) {
   if (wrap) {
+    // Texture sizes are nearly always powers of two: a mask, not a division.
+    if ((size & (size - 1)) == 0) return i & (size - 1);
     i %= size;
     return i < 0 ? i + size : i;
   }
@@ -287,43 +289,55 @@ class TriangleRasterizer {
     VertexAttributes(v0, a0);
     VertexAttributes(*v1, a1);
     VertexAttributes(*v2, a2);
+    // Each attribute is a plane over the screen: its value at the first
+    // vertex and its steps along x and y.
+    const double dx1 = static_cast<double>(v1->x) - v0.x, dy1 = static_cast<double>(v1->y) - v0.y;
+    const double dx2 = static_cast<double>(v2->x) - v0.x, dy2 = static_cast<double>(v2->y) - v0.y;
+    double stepX[kAttributes], stepY[kAttributes];
     for (int i = 0; i < kAttributes; ++i) {
-      m_base[i] = a0[i];
-      m_d1[i] = a1[i] - a0[i];
-      m_d2[i] = a2[i] - a0[i];
+      const double d1 = static_cast<double>(a1[i]) - a0[i], d2 = static_cast<double>(a2[i]) - a0[i];
+      stepX[i] = (d1 * dy2 - d2 * dy1) / area;
+      stepY[i] = (d2 * dx1 - d1 * dx2) / area;
+      m_stepX[i] = static_cast<float>(stepX[i]);
     }
     const int left = std::max(m_clip.left, static_cast<int>(std::ceil(std::min({v0.x, v1->x, v2->x}))));
     const int right = std::min(m_clip.right - 1, static_cast<int>(std::floor(std::max({v0.x, v1->x, v2->x}))));
     const int top = std::max(m_clip.top, static_cast<int>(std::ceil(std::min({v0.y, v1->y, v2->y}))));
     const int bottom = std::min(m_clip.bottom - 1, static_cast<int>(std::floor(std::max({v0.y, v1->y, v2->y}))));
-    const double inverseArea = 1.0 / area;
     for (int y = top; y <= bottom; ++y) {
       double w0 = e0.At(left, y), w1 = e1.At(left, y), w2 = e2.At(left, y);
       uint8_t* row = static_cast<uint8_t*>(m_target.pixels) + y * m_target.pitchBytes;
       float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
+      bool entered = false;
       for (int x = left; x <= right; ++x, w0 += e0.a, w1 += e1.a, w2 += e2.a) {
-        if (Inside(w0, e0) && Inside(w1, e1) && Inside(w2, e2)) {
-          Shade(row + x * m_bytes, depthRow[x], static_cast<float>(w1 * inverseArea),
-                static_cast<float>(w2 * inverseArea));
+        if (!(Inside(w0, e0) && Inside(w1, e1) && Inside(w2, e2))) {
+          if (entered) break;  // a triangle's row is one run
+          continue;
         }
+        if (!entered) {
+          entered = true;
+          // Each row starts from the plane itself, so stepping errors never
+          // carry from one row to the next.
+          for (int i = 0; i < kAttributes; ++i) {
+            m_value[i] = static_cast<float>(a0[i] + stepX[i] * (x - v0.x) + stepY[i] * (y - v0.y));
+          }
+        }
+        Shade(row + x * m_bytes, depthRow[x]);
+        for (int i = 0; i < kAttributes; ++i) m_value[i] += m_stepX[i];
       }
     }
   }
 
  private:
-  float At(int attribute, float l1, float l2) const {
-    return m_base[attribute] + l1 * m_d1[attribute] + l2 * m_d2[attribute];
-  }
-
-  void Shade(uint8_t* pixel, float& depth, float l1, float l2) const {
-    const float z = At(kZ, l1, l2);
+  void Shade(uint8_t* pixel, float& depth) const {
+    const float z = m_value[kZ];
     if (!(z >= 0.0f && z <= 1.0f)) return;
     if (m_p.zTest && !Compare(m_p.zFunc, z, depth)) return;
-    const float q = At(kQ, l1, l2);
+    const float q = m_value[kQ];
     if (!(q > 0.0f)) return;
     const float w = 1.0f / q;
-    const Rgba diffuse{At(kR, l1, l2) * w, At(kG, l1, l2) * w, At(kB, l1, l2) * w, At(kA, l1, l2) * w};
-    const Rgba texel = m_p.texture ? Sample(m_p, At(kU, l1, l2) * w, At(kV, l1, l2) * w) : Rgba{255.0f, 255.0f, 255.0f, 255.0f};
+    const Rgba diffuse{m_value[kR] * w, m_value[kG] * w, m_value[kB] * w, m_value[kA] * w};
+    const Rgba texel = m_p.texture ? Sample(m_p, m_value[kU] * w, m_value[kV] * w) : Rgba{255.0f, 255.0f, 255.0f, 255.0f};
     Rgba colour = Combine(m_p, texel, diffuse);
     if (m_p.alphaTest && !Compare(m_p.alphaFunc, Round(colour.a), m_p.alphaRef)) return;
     if (m_p.blend) colour = Blend(m_p, colour, ReadPixel(pixel, m_target.layout));
@@ -336,9 +350,8 @@ class TriangleRasterizer {
   Clip m_clip;
   const Pipeline& m_p;
   int m_bytes;
-  float m_base[kAttributes] = {};
-  float m_d1[kAttributes] = {};
-  float m_d2[kAttributes] = {};
+  float m_value[kAttributes] = {};
+  float m_stepX[kAttributes] = {};
 };
 
 }  // namespace
