@@ -29,6 +29,21 @@ uint32_t Pack(const CFloatColor& c) {
 
 void SetStage0(IDevice3D& device, uint32_t type, uint32_t value) { device.SetTextureStageState(0, type, value); }
 
+// Stage 0 arguments texture and diffuse, both operations taking the vertex's.
+void SelectVertexColour(IDevice3D& device) {
+  SetStage0(device, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  SetStage0(device, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  SetStage0(device, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  SetStage0(device, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  SetStage0(device, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  SetStage0(device, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+}
+
+void FilterLinear(IDevice3D& device) {
+  SetStage0(device, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  SetStage0(device, D3DTSS_MINFILTER, D3DTFG_LINEAR);
+}
+
 void DisableStages1And2(IDevice3D& device) {
   for (uint32_t stage : {1u, 2u}) {
     device.SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -59,16 +74,10 @@ void CD3DRenderState::Reset(IDevice3D& device) {
   SetStage0(device, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
   SetStage0(device, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
   device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-  SetStage0(device, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  SetStage0(device, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  SetStage0(device, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  SetStage0(device, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  SetStage0(device, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  SetStage0(device, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  SelectVertexColour(device);
   device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
   device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  SetStage0(device, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-  SetStage0(device, D3DTSS_MINFILTER, D3DTFG_LINEAR);
+  FilterLinear(device);
   debugColour = 0;
   defaults = true;
 }
@@ -183,14 +192,8 @@ void CRenderer3D::ProbeDevice(IDevice3D& device) {
   m_state.cullMode = D3DCULL_NONE;
   device.SetRenderState(D3DRS_ZENABLE, 1);
   device.SetRenderState(D3DRS_TEXTUREPERSPECTIVE, 1);
-  SetStage0(device, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  SetStage0(device, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  SetStage0(device, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-  SetStage0(device, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  SetStage0(device, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  SetStage0(device, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-  SetStage0(device, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
-  SetStage0(device, D3DTSS_MINFILTER, D3DTFG_LINEAR);
+  SelectVertexColour(device);
+  FilterLinear(device);
   SetStage0(device, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
   SetStage0(device, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
   device.SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
