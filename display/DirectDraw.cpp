@@ -163,6 +163,9 @@ void CDirect3DViewport::Viewport(const CRect& rect) {
   Registry& registry = TheRegistry();
   registry.viewport = true;
   registry.viewportRect = rect;
+  if (plat::IDevice3D* device = CDirect3D::Device()) {
+    device->SetViewport({rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1});
+  }
 }
 
 CRect CDirect3DViewport::Viewport() { return TheRegistry().viewportRect; }

@@ -84,7 +84,8 @@ class CDirect3D {
 
 class CDirect3DViewport {
  public:
-  // The viewport covers the inclusive rectangle; reading gives it back.
+  // The viewport covers the inclusive rectangle, on the 3D device too;
+  // reading gives it back.
   static void Viewport(const CRect& rect);
   static CRect Viewport();
   static bool Exists();

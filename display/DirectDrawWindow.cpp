@@ -90,6 +90,10 @@ void CDirectDrawWindow::Open(int width, int height, const CPixelFormat& screenFo
   }
   m_primary = true;
   BackSurface.Initialize(&g_backBuffer);
+  // The device keeps its own depth buffer; the viewport makes Clear reach it.
+  if ((displayFlags & DISPLAY_3D) && CDirect3D::Device() != nullptr) {
+    CDirect3DViewport::Viewport(CRect(0, 0, width - 1, height - 1));
+  }
   Clear(0, false);
 }
 
@@ -108,7 +112,12 @@ void CDirectDrawWindow::Flip() {
   }
 }
 
-void CDirectDrawWindow::Clear(unsigned argb, bool /*zOnly*/) {
+void CDirectDrawWindow::Clear(unsigned argb, bool zOnly) {
+  plat::IDevice3D* device = CDirect3D::Device();
+  if (device != nullptr && CDirect3DViewport::Exists()) {
+    device->Clear(zOnly ? plat::D3DCLEAR_ZBUFFER : plat::D3DCLEAR_TARGET | plat::D3DCLEAR_ZBUFFER, argb, 1.0f);
+    return;
+  }
   if (BackSurface.IsCreated()) ::Clear(BackSurface, &argb);
 }
 

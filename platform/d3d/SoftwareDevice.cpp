@@ -370,17 +370,6 @@ void SoftwareDevice::BeginScene() {
   m_inScene = true;
 }
 
-void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
-  if (!m_inScene) AcquireTarget();
-  if (flags & D3DCLEAR_ZBUFFER) std::fill(m_depth.begin(), m_depth.end(), z);
-  if (!(flags & D3DCLEAR_TARGET)) return;
-  const Rgba colour = Unpack(argb);
-  const int bytes = m_target.layout == TargetLayout::Xrgb8888 ? 4 : 2;
-  for (int y = 0; y < m_target.height; ++y) {
-    uint8_t* row = static_cast<uint8_t*>(m_target.pixels) + y * m_target.pitchBytes;
-    for (int x = 0; x < m_target.width; ++x) WritePixel(row + x * bytes, m_target.layout, colour);
-  }
-}
 
 void SoftwareDevice::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const TLVertex* vertices, uint32_t count,
                                    uint32_t) {
@@ -390,6 +379,20 @@ void SoftwareDevice::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const T
   const Pipeline pipeline = ReadState(m_state);
   TriangleRasterizer rasterizer(m_target, m_depth, ClipOf(m_target, m_state.viewport), pipeline);
   for (uint32_t i = 0; i + 2 < count; i += 3) rasterizer.Draw(vertices[i], vertices[i + 1], vertices[i + 2]);
+}
+
+void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
+  if (!m_inScene) AcquireTarget();
+  const Clip clip = ClipOf(m_target, m_state.viewport);
+  const Rgba colour = Unpack(argb);
+  const int bytes = m_target.layout == TargetLayout::Xrgb8888 ? 4 : 2;
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(m_target.pixels) + y * m_target.pitchBytes;
+    float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
+    if (flags & D3DCLEAR_ZBUFFER) std::fill(depthRow + clip.left, depthRow + clip.right, z);
+    if (!(flags & D3DCLEAR_TARGET)) continue;
+    for (int x = clip.left; x < clip.right; ++x) WritePixel(row + x * bytes, m_target.layout, colour);
+  }
 }
 
 }  // namespace plat
