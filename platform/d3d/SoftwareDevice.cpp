@@ -294,11 +294,14 @@ class TriangleRasterizer {
     const double dx1 = static_cast<double>(v1->x) - v0.x, dy1 = static_cast<double>(v1->y) - v0.y;
     const double dx2 = static_cast<double>(v2->x) - v0.x, dy2 = static_cast<double>(v2->y) - v0.y;
     double stepX[kAttributes], stepY[kAttributes];
+    // Locals, not members: the pixel stores could otherwise alias them and
+    // force a reload of every attribute after each pixel.
+    float step[kAttributes], value[kAttributes] = {};
     for (int i = 0; i < kAttributes; ++i) {
       const double d1 = static_cast<double>(a1[i]) - a0[i], d2 = static_cast<double>(a2[i]) - a0[i];
       stepX[i] = (d1 * dy2 - d2 * dy1) / area;
       stepY[i] = (d2 * dx1 - d1 * dx2) / area;
-      m_stepX[i] = static_cast<float>(stepX[i]);
+      step[i] = static_cast<float>(stepX[i]);
     }
     const int left = std::max(m_clip.left, static_cast<int>(std::ceil(std::min({v0.x, v1->x, v2->x}))));
     const int right = std::min(m_clip.right - 1, static_cast<int>(std::floor(std::max({v0.x, v1->x, v2->x}))));
@@ -319,25 +322,25 @@ class TriangleRasterizer {
           // Each row starts from the plane itself, so stepping errors never
           // carry from one row to the next.
           for (int i = 0; i < kAttributes; ++i) {
-            m_value[i] = static_cast<float>(a0[i] + stepX[i] * (x - v0.x) + stepY[i] * (y - v0.y));
+            value[i] = static_cast<float>(a0[i] + stepX[i] * (x - v0.x) + stepY[i] * (y - v0.y));
           }
         }
-        Shade(row + x * m_bytes, depthRow[x]);
-        for (int i = 0; i < kAttributes; ++i) m_value[i] += m_stepX[i];
+        Shade(value, row + x * m_bytes, depthRow[x]);
+        for (int i = 0; i < kAttributes; ++i) value[i] += step[i];
       }
     }
   }
 
  private:
-  void Shade(uint8_t* pixel, float& depth) const {
-    const float z = m_value[kZ];
+  void Shade(const float (&value)[kAttributes], uint8_t* pixel, float& depth) const {
+    const float z = value[kZ];
     if (!(z >= 0.0f && z <= 1.0f)) return;
     if (m_p.zTest && !Compare(m_p.zFunc, z, depth)) return;
-    const float q = m_value[kQ];
+    const float q = value[kQ];
     if (!(q > 0.0f)) return;
     const float w = 1.0f / q;
-    const Rgba diffuse{m_value[kR] * w, m_value[kG] * w, m_value[kB] * w, m_value[kA] * w};
-    const Rgba texel = m_p.texture ? Sample(m_p, m_value[kU] * w, m_value[kV] * w) : Rgba{255.0f, 255.0f, 255.0f, 255.0f};
+    const Rgba diffuse{value[kR] * w, value[kG] * w, value[kB] * w, value[kA] * w};
+    const Rgba texel = m_p.texture ? Sample(m_p, value[kU] * w, value[kV] * w) : Rgba{255.0f, 255.0f, 255.0f, 255.0f};
     Rgba colour = Combine(m_p, texel, diffuse);
     if (m_p.alphaTest && !Compare(m_p.alphaFunc, Round(colour.a), m_p.alphaRef)) return;
     if (m_p.blend) colour = Blend(m_p, colour, ReadPixel(pixel, m_target.layout));
@@ -350,8 +353,6 @@ class TriangleRasterizer {
   Clip m_clip;
   const Pipeline& m_p;
   int m_bytes;
-  float m_value[kAttributes] = {};
-  float m_stepX[kAttributes] = {};
 };
 
 }  // namespace
