@@ -54,6 +54,8 @@ struct CPixelFormat {
 enum PixelFormatId : int {
   PIXEL_UNKNOWN = 128,
   PIXEL_PALETTE8 = 132,
+  PIXEL_PALETTE16 = 133,
+  PIXEL_R3G3B2 = 134,
   PIXEL_R5G5B5 = 136,
   PIXEL_R5G6B5 = 138,
   PIXEL_A4R4G4B4 = 140,

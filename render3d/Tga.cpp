@@ -83,7 +83,7 @@ CPixelFormat& TgaImageFormat(const CTgaHeader& header, CPixelFormat& format) {
   switch (header.pixelDepth) {
     case 8: format = CPixelFormat(PIXEL_PALETTE8); break;
     case 15:
-    case 16: format = header.colorMapType != 0 ? CPixelFormat(133) : CPixelFormat(PIXEL_R5G5B5); break;
+    case 16: format = header.colorMapType != 0 ? CPixelFormat(PIXEL_PALETTE16) : CPixelFormat(PIXEL_R5G5B5); break;
     case 24: format = CPixelFormat(PIXEL_R8G8B8); break;
     case 32: format = CPixelFormat(PIXEL_A8R8G8B8); break;
     default: format = CPixelFormat(); break;
@@ -93,7 +93,7 @@ CPixelFormat& TgaImageFormat(const CTgaHeader& header, CPixelFormat& format) {
 
 CPixelFormat& TgaPaletteFormat(const CTgaHeader& header, CPixelFormat& format) {
   switch (header.colorMapEntrySize) {
-    case 8: format = CPixelFormat(134); break;
+    case 8: format = CPixelFormat(PIXEL_R3G3B2); break;
     case 15:
     case 16: format = CPixelFormat(PIXEL_R5G5B5); break;
     case 24: format = CPixelFormat(PIXEL_R8G8B8); break;
