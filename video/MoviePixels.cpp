@@ -1,0 +1,355 @@
+#include "video/MoviePixels.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Components = std::array<int, 4>;  // B, G, R, A (or the three fields of a 16-bit pixel)
+
+uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// Pixel formats as the scalers and converters see them: a component view
+// for reading and writing.
+struct Field555 {
+  static constexpr int kBytes = 2;
+  static Components Read(const uint8_t* p) {
+    const int v = Load16(p);
+    return {v & 31, v >> 5 & 31, v >> 10 & 31, 0};
+  }
+  static void Write(uint8_t* p, const Components& c) { Store16(p, static_cast<uint16_t>(c[2] << 10 | c[1] << 5 | c[0])); }
+};
+
+struct Field565 {
+  static constexpr int kBytes = 2;
+  static Components Read(const uint8_t* p) {
+    const int v = Load16(p);
+    return {v & 31, v >> 5 & 63, v >> 11 & 31, 0};
+  }
+  static void Write(uint8_t* p, const Components& c) { Store16(p, static_cast<uint16_t>(c[2] << 11 | c[1] << 5 | c[0])); }
+};
+
+struct Argb32 {
+  static constexpr int kBytes = 4;
+  static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+  static void Write(uint8_t* p, const Components& c) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
+  }
+};
+
+struct Rgb24 {
+  static constexpr int kBytes = 3;
+  static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], 0xFF}; }
+};
+
+// 8-bit channels packed into 565 by truncation.
+struct Pack565 {
+  static constexpr int kBytes = 2;
+  static void Write(uint8_t* p, const Components& c) {
+    Store16(p, static_cast<uint16_t>((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3));
+  }
+};
+
+// 8-bit channels with an opaque alpha.
+struct Opaque32 {
+  static constexpr int kBytes = 4;
+  static void Write(uint8_t* p, const Components& c) {
+    p[0] = static_cast<uint8_t>(c[0]);
+    p[1] = static_cast<uint8_t>(c[1]);
+    p[2] = static_cast<uint8_t>(c[2]);
+    p[3] = 0xFF;
+  }
+};
+
+// Rows of a destination that may run bottom-up: a negative pitch starts at
+// row (rows - 1) and walks up.
+uint8_t* DestinationRow(void* destination, int row, int rows, int pitch, int bytes) {
+  const int64_t step = int64_t(pitch < 0 ? -pitch : pitch) * bytes;
+  const int64_t index = pitch < 0 ? rows - 1 - row : row;
+  return static_cast<uint8_t*>(destination) + index * step;
+}
+
+int RowSkip(int width, int pitch, int bytes) { return pitch < 0 ? (-pitch + width) * bytes : (pitch - width) * bytes; }
+
+template <class In, class Out>
+int ConvertRows(const void* source, void* destination, int width, int rows, int pitch) {
+  if (width <= 0) return 0;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = DestinationRow(destination, row, rows, pitch, Out::kBytes);
+    for (int x = 0; x < width; ++x, src += In::kBytes) Out::Write(dst + x * Out::kBytes, In::Read(src));
+  }
+  return RowSkip(width, pitch, Out::kBytes);
+}
+
+// {B, G, R} offsets of the 4 x 4 ordered dither.
+constexpr uint8_t kDither[4][4][3] = {
+    {{2, 2, 5}, {4, 6, 3}, {7, 4, 7}, {1, 2, 1}},
+    {{7, 6, 3}, {2, 2, 5}, {1, 2, 1}, {4, 6, 4}},
+    {{7, 3, 7}, {0, 5, 0}, {5, 1, 2}, {3, 4, 6}},
+    {{0, 5, 0}, {6, 3, 6}, {3, 7, 4}, {5, 1, 2}},
+};
+
+// The table row of an output row is (rows still to write) & 3, so the pattern
+// runs down the table backwards; each component saturates up by its offset,
+// then down by 3, before it is cut to its field.
+template <class In, bool k565>
+void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
+  if (width <= 0) return;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
+    const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
+    for (int x = 0; x < width; ++x, src += In::kBytes) {
+      const Components c = In::Read(src);
+      int out[3];
+      for (int i = 0; i < 3; ++i) out[i] = std::max(std::min(c[i] + offsets[x & 3][i], 255) - 3, 0);
+      Store16(dst + x * 2, k565 ? static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3)
+                                : static_cast<uint16_t>((out[2] >> 3) << 10 | (out[1] >> 3) << 5 | out[0] >> 3));
+    }
+  }
+}
+
+// One output of a scaler: (a x s[ia] + b x s[ib]) >> shift.
+struct Tap {
+  int ia, a, ib, b;
+};
+
+struct Ratio {
+  int in, out, shift;
+  std::array<Tap, 8> taps;
+};
+
+constexpr Ratio k4to5 = {4, 5, 2, {{{0, 4, 0, 0}, {0, 1, 1, 3}, {1, 2, 2, 2}, {2, 3, 3, 1}, {3, 4, 3, 0}}}};
+constexpr Ratio k5to8 = {
+    5, 8, 3, {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 1, 2, 7}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
+// The 32-bit 5:8 scaler weighs its fourth output 2:6 instead of 1:7.
+constexpr Ratio k5to8Argb = {
+    5, 8, 3, {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 2, 2, 6}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
+
+Components Mix(const Tap& tap, int shift, const Components* s) {
+  Components c;
+  for (int i = 0; i < 4; ++i) c[i] = (tap.a * s[tap.ia][i] + tap.b * s[tap.ib][i]) >> shift;
+  return c;
+}
+
+// Stretches each group of source rows horizontally, then writes the group's
+// output rows from the stretched rows with the same weights.
+template <class In, class Out>
+void ScaleRows(const Ratio& ratio, const void* source, void* destination, int rows, int pitch) {
+  const int outWidth = kScaleSourceWidth / ratio.in * ratio.out;
+  std::vector<Components> stretched(size_t(ratio.in) * outWidth);
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  uint8_t* dst = static_cast<uint8_t*>(destination);
+  for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
+    for (int r = 0; r < ratio.in; ++r) {
+      const uint8_t* row = src + size_t(group + r) * kScaleSourceWidth * In::kBytes;
+      Components* out = &stretched[size_t(r) * outWidth];
+      for (int x = 0; x < kScaleSourceWidth; x += ratio.in) {
+        Components s[8];
+        for (int i = 0; i < ratio.in; ++i) s[i] = In::Read(row + (x + i) * In::kBytes);
+        for (int k = 0; k < ratio.out; ++k) out[x / ratio.in * ratio.out + k] = Mix(ratio.taps[k], ratio.shift, s);
+      }
+    }
+    for (int k = 0; k < ratio.out; ++k) {
+      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
+      const Tap& tap = ratio.taps[k];
+      for (int x = 0; x < outWidth; ++x) {
+        const Components s[2] = {stretched[size_t(tap.ia) * outWidth + x], stretched[size_t(tap.ib) * outWidth + x]};
+        Out::Write(row + x * Out::kBytes, Mix({0, tap.a, 1, tap.b}, ratio.shift, s));
+      }
+    }
+  }
+}
+
+int BlendChannel(int source, int destination, int alpha) { return ((destination << 8) + alpha * (source - destination)) >> 8; }
+
+// Expands 16-bit fields to 8-bit channels (555: x8; 565: red and blue x8,
+// green x4) and packs them back by truncation.
+Components Widen(uint16_t v, bool rgb565) {
+  return rgb565 ? Components{(v & 31) << 3, (v >> 5 & 63) << 2, (v >> 11 & 31) << 3, 0}
+                : Components{(v & 31) << 3, (v >> 5 & 31) << 3, (v >> 10 & 31) << 3, 0};
+}
+
+uint16_t Narrow(const Components& c, bool rgb565) {
+  return rgb565 ? static_cast<uint16_t>((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3)
+                : static_cast<uint16_t>((c[2] >> 3) << 10 | (c[1] >> 3) << 5 | c[0] >> 3);
+}
+
+int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch, bool rgb565) {
+  if (width <= 0) return 0;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
+    for (int x = 0; x < width; ++x, src += 2) {
+      const Components s = Widen(Load16(src), rgb565);
+      Components d = Widen(Load16(dst + x * 2), rgb565);
+      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(s[i], d[i], alpha);
+      Store16(dst + x * 2, Narrow(d, rgb565));
+    }
+  }
+  return (pitch - width) * 2;
+}
+
+// Walks the runs of a mask plane over width x height pixels: visit(pixel
+// index, level) for every pixel a run covers.
+template <typename Visit>
+void WalkMask(const uint8_t* mask, size_t maskBytes, int width, int height, Visit&& visit) {
+  const int64_t total = int64_t(width) * height;
+  int64_t at = 0;
+  for (size_t i = 0; i + 1 < maskBytes && at < total; i += 2) {
+    const int level = std::min<int>(mask[i + 1], 31);
+    const int64_t end = std::min<int64_t>(at + mask[i] + 1, total);
+    for (; at < end; ++at) visit(at, level);
+  }
+}
+
+struct ClippedRect {
+  int sx, sy, dx, dy, w, h;
+};
+
+// Clips the source rectangle to the picture and its place to the surface;
+// false when nothing is left.
+bool Clip(const YvmBlit& b, ClippedRect& r) {
+  r = {b.x, b.y, b.destinationX, b.destinationY, b.width, b.height};
+  if (r.sx < 0) r.w += r.sx, r.dx -= r.sx, r.sx = 0;
+  if (r.sy < 0) r.h += r.sy, r.dy -= r.sy, r.sy = 0;
+  r.w = std::min(r.w, b.sourceWidth - r.sx);
+  r.h = std::min(r.h, b.sourceHeight - r.sy);
+  if (r.dx < 0) r.w += r.dx, r.sx -= r.dx, r.dx = 0;
+  if (r.dy < 0) r.h += r.dy, r.sy -= r.dy, r.dy = 0;
+  r.w = std::min(r.w, b.destinationWidth - r.dx);
+  r.h = std::min(r.h, b.destinationHeight - r.dy);
+  return r.w > 0 && r.h > 0 && b.source;
+}
+
+void CopyRectClipped(const YvmBlit& blit, void* destination, int bytes) {
+  ClippedRect r;
+  if (!destination || !Clip(blit, r)) return;
+  const uint8_t* src = static_cast<const uint8_t*>(blit.source);
+  uint8_t* dst = static_cast<uint8_t*>(destination);
+  for (int row = 0; row < r.h; ++row) {
+    std::memcpy(dst + (int64_t(r.dy + row) * blit.destinationPitch + r.dx) * bytes,
+                src + (int64_t(r.sy + row) * blit.sourceWidth + r.sx) * bytes, size_t(r.w) * bytes);
+  }
+}
+
+}  // namespace
+
+int CopyRows32(const void* source, void* destination, int width, int rows, int pitch) {
+  if (width <= 0) return 0;
+  for (int row = 0; row < rows; ++row) {
+    std::memcpy(DestinationRow(destination, row, rows, pitch, 4), static_cast<const uint8_t*>(source) + int64_t(row) * width * 4,
+                size_t(width) * 4);
+  }
+  return RowSkip(width, pitch, 4);
+}
+
+int ConvertRGB24ToARGB32(const void* source, void* destination, int width, int rows, int pitch) {
+  return ConvertRows<Rgb24, Opaque32>(source, destination, width, rows, pitch);
+}
+
+void ConvertARGB32ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Argb32, false>(s, d, w, r, p); }
+void ConvertARGB32ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Argb32, true>(s, d, w, r, p); }
+void ConvertRGB24ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, false>(s, d, w, r, p); }
+void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, true>(s, d, w, r, p); }
+
+void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k4to5, s, d, rows, p); }
+void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k4to5, s, d, rows, p); }
+void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k5to8, s, d, rows, p); }
+void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k5to8, s, d, rows, p); }
+void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k4to5, s, d, rows, p); }
+void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k5to8Argb, s, d, rows, p); }
+void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Pack565>(k4to5, s, d, rows, p); }
+void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Opaque32>(k4to5, s, d, rows, p); }
+void Scale555x4to5Fixed(const void* s, void* d, int p) { Scale555x4to5(s, d, 480, p); }
+void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480, p); }
+void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }
+void Scale565x5to8Fixed(const void* s, void* d, int p) { Scale565x5to8(s, d, 480, p); }
+
+int AlphaBlendRows32(const void* source, void* destination, int alpha, int width, int rows, int pitch) {
+  if (width <= 0) return 0;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
+    for (int i = 0; i < width * 4; ++i) dst[i] = static_cast<uint8_t>(BlendChannel(src[i], dst[i], alpha));
+    src += width * 4;
+  }
+  return (pitch - width) * 4;
+}
+
+int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, true); }
+int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, false); }
+
+void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch) {
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
+    for (int x = 0; x < width; ++x, src += 4) {
+      for (int i = 0; i < 3; ++i) dst[x * 4 + i] = static_cast<uint8_t>(BlendChannel(src[i], dst[x * 4 + i], src[3]));
+    }
+  }
+}
+
+void AlphaBlendPixels32To565(const void* source, void* destination, int width, int rows, int pitch) {
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
+    for (int x = 0; x < width; ++x, src += 4) {
+      Components d = Widen(Load16(dst + x * 2), true);
+      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(src[i], d[i], src[3]);
+      Store16(dst + x * 2, Narrow(d, true));
+    }
+  }
+}
+
+void ComposeMask32(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                   int pitch) {
+  if (width <= 0 || height <= 0) return;
+  const uint8_t* pic = static_cast<const uint8_t*>(picture);
+  uint8_t* out = static_cast<uint8_t*>(output);
+  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
+    const uint8_t* p = pic + at * 4;
+    uint8_t* o = out + ((at / width) * pitch + at % width) * 4;
+    if (level == 0) return;
+    if (level == 31) {
+      std::memcpy(o, p, 4);
+      return;
+    }
+    for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(o[i] + (p[i] - o[i]) * (level * 8) / 256);
+  });
+}
+
+void ComposeMask16(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                   int pitch, bool rgb565) {
+  if (width <= 0 || height <= 0) return;
+  const uint8_t* pic = static_cast<const uint8_t*>(picture);
+  uint8_t* out = static_cast<uint8_t*>(output);
+  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
+    uint8_t* o = out + ((at / width) * pitch + at % width) * 2;
+    if (level == 0) return;
+    const uint16_t p = Load16(pic + at * 2);
+    if (level == 31) {
+      Store16(o, p);
+      return;
+    }
+    // The picture over the output's fields faded to (31 - level) / 32.
+    const Components po = rgb565 ? Field565::Read(pic + at * 2) : Field555::Read(pic + at * 2);
+    const Components oo = rgb565 ? Field565::Read(o) : Field555::Read(o);
+    const int greenMax = rgb565 ? 63 : 31;
+    Components mixed;
+    for (int i = 0; i < 3; ++i) mixed[i] = std::min(po[i] + oo[i] * (31 - level) / 32, i == 1 ? greenMax : 31);
+    rgb565 ? Field565::Write(o, mixed) : Field555::Write(o, mixed);
+  });
+}
+
+void CopyRectClipped32(const YvmBlit& blit, void* destination) { CopyRectClipped(blit, destination, 4); }
+void CopyRectClipped16(const YvmBlit& blit, void* destination) { CopyRectClipped(blit, destination, 2); }
