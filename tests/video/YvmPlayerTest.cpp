@@ -8,7 +8,7 @@
 
 #include "files/BigFile.h"
 #include "files/BigFileWriter.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 #include "video/YvmWriter.h"
 
 namespace {
@@ -232,8 +232,8 @@ TEST(YvmReader, SettingsOnlyChangeWhileStopped) {
 }
 
 TEST(YvmReader, ReadsFromDiskFilesAndArchiveEntries) {
-  const std::filesystem::path folder = TestFolder("yvm");
-  std::filesystem::create_directories(folder);
+  const TestFolder temp("yvm");
+  const std::filesystem::path& folder = temp.Path();
   CYvmWriter writer({16, 16, 8, 1, false, false});
   for (int n = 0; n < 3; ++n) {
     writer.BeginFrame();
@@ -264,7 +264,6 @@ TEST(YvmReader, ReadsFromDiskFilesAndArchiveEntries) {
   }
   CYvmPlayer missing;
   EXPECT_FALSE(missing.OpenSource((folder / "none.yvm").c_str()));
-  std::filesystem::remove_all(folder);
 }
 
 TEST(YvmReader, SoundPortionsNeedRoomForTheHeaderAndThirtyTwoPortions) {
