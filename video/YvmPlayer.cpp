@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/BigFile.h"
+#include "sound/Adpcm.h"
 
 namespace {
 
@@ -150,6 +151,10 @@ int CYvmPlayer::ReadHeader(int pixelFormat) {
   m_height = static_cast<int>(Little(header + 10, 2));
   m_frameCount = static_cast<int>(Little(header + 16, 2));
   m_soundPresent = header[6] != 0;
+  if (m_soundPresent && AdpcmInit(kAdpcmCheckNumber) != kAdpcmOk) {
+    m_soundPresent = false;
+    m_error = kYvmAdpcmFailure;
+  }
   m_trackCount = header[5] != 0 ? header[5] : 1;
   m_channel = m_trackCount - 1;
   m_rgbOrder = header[4] != 0;
