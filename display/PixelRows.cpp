@@ -72,20 +72,32 @@ ROW_LOOP void Keyed32Row(uint8_t* to, const uint8_t* from, int count, uint32_t k
   }
 }
 
-// Each channel added and clamped in its own 16-bit lane.
+// All three channels added at once in a 16-bit lane, each saturating: the
+// fields add without their top bits (so no carry leaves a field), the top
+// bits are added back without carry, and a field that carried out is filled
+// with ones. Fewer operations than per-channel minimums, and SSE2 has no
+// unsigned 16-bit minimum.
 template <int GreenBits>
 ROW_LOOP void Add16Row(uint8_t* pixels, int count, int r, int g, int b) {
   constexpr int redShift = kRedShift<GreenBits>;
-  constexpr uint16_t greenMax = (1u << GreenBits) - 1;
-  const uint16_t addRed = static_cast<uint16_t>(r & 31);
-  const uint16_t addGreen = static_cast<uint16_t>((g & 31) << (GreenBits - 5));
-  const uint16_t addBlue = static_cast<uint16_t>(b & 31);
+  constexpr uint16_t used = GreenBits == 6 ? 0xFFFF : 0x7FFF;
+  constexpr uint16_t tops = static_cast<uint16_t>(1u << (redShift + 4) | 1u << (4 + GreenBits) | 1u << 4);
+  constexpr uint16_t greenTop = static_cast<uint16_t>(1u << (4 + GreenBits));
+  constexpr uint16_t redBlueTops = tops & ~greenTop;
+  // A 6-bit green gets twice g: g's top bit lands at the field's top.
+  const uint16_t add = static_cast<uint16_t>((r & 31) << redShift | (g & 31) << GreenBits | (b & 31));
   for (int i = 0; i < count; ++i) {
-    const uint16_t p = Load16(pixels + 2 * i);
-    const uint16_t red = std::min<uint16_t>(31, static_cast<uint16_t>((p >> redShift & 31) + addRed));
-    const uint16_t green = std::min<uint16_t>(greenMax, static_cast<uint16_t>((p >> 5 & greenMax) + addGreen));
-    const uint16_t blue = std::min<uint16_t>(31, static_cast<uint16_t>((p & 31) + addBlue));
-    Store16(pixels + 2 * i, static_cast<uint16_t>(red << redShift | green << 5 | blue));
+    const uint16_t p = Load16(pixels + 2 * i) & used;
+    const uint16_t low = static_cast<uint16_t>((p & ~tops) + (add & ~tops));
+    const uint16_t sum = low ^ ((p ^ add) & tops);
+    const uint16_t carries = ((p & add) | ((p | add) & ~sum)) & tops;
+    // A carry at a field's top bit t becomes ones over the field: 2^(t+1)
+    // minus 2^(t-width+1), wrapping for red at the top of a 5-6-5 pixel.
+    const uint16_t redBlue = carries & redBlueTops;
+    const uint16_t green = carries & greenTop;
+    const uint16_t fill = static_cast<uint16_t>(((redBlue << 1) - (redBlue >> 4)) |
+                                                ((green << 1) - (green >> (GreenBits - 1))));
+    Store16(pixels + 2 * i, sum | fill);
   }
 }
 
