@@ -113,6 +113,33 @@ void AddColor(benchmark::State& state, int bits) {
 BENCHMARK_CAPTURE(AddColor, Bits16, 16);
 BENCHMARK_CAPTURE(AddColor, Bits32, 32);
 
+// The whole software colour filter on a frame, as the game runs it.
+class CBenchScreen : public IColorFilterScreen {
+ public:
+  explicit CBenchScreen(int format) : m_back(kWidth, kHeight, CPixelFormat(format)) { FillPattern(m_back); }
+  CSurface* BackSurface() override { return &m_back; }
+  bool IsHardware() const override { return false; }
+  void DrawAdditiveQuad(uint32_t) override {}
+
+ private:
+  CMemorySurface m_back;
+};
+
+void ColorFilterApply(benchmark::State& state, int format) {
+  CBenchScreen screen(format);
+  CColorFilter filter(screen);
+  const unsigned colour = 0x00081018;
+  filter.Create(&colour);
+  for (auto _ : state) {
+    filter.Apply();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight *
+                          screen.BackSurface()->BytesPerPixel());
+}
+BENCHMARK_CAPTURE(ColorFilterApply, R5G6B5, PIXEL_R5G6B5);
+BENCHMARK_CAPTURE(ColorFilterApply, X8R8G8B8, PIXEL_X8R8G8B8);
+
 // Each row routine over a whole frame in the portable and the AVX2 build,
 // to show where the wider build pays.
 constexpr int kPixels = static_cast<int>(kWidth * kHeight);
