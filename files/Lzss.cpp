@@ -236,7 +236,7 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
     out += pending;
     count -= pending;
   }
-  if (m_ended || m_truncated) return pending;
+  if (count == 0 || m_ended || m_truncated) return pending;
   const uint8_t* const window = m_window;
   const int start = m_writePos;
   uint64_t bits = m_bits;
