@@ -233,10 +233,12 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
     pending = std::min(m_copyLeft, count);
     m_copySource = CopyFromWindow(m_window, m_copySource, m_writePos, out, pending);
     m_copyLeft -= pending;
-    out += pending;
-    count -= pending;
   }
-  if (count == 0 || m_ended || m_truncated) return pending;
+  if (pending == count || m_ended || m_truncated) return pending;
+  return pending + DecodeFresh(out + pending, count - pending);
+}
+
+int CLzssCodec::DecodeFresh(uint8_t* out, int count) {
   const uint8_t* const window = m_window;
   const int start = m_writePos;
   uint64_t bits = m_bits;
@@ -312,7 +314,7 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
   m_input = input;
   m_inputLeft = inputLeft;
   m_writePos = KeepInWindow(m_window, start, out, produced);
-  return pending + produced;
+  return produced;
 }
 
 int CLzssCodec::CopyStored(uint8_t* out, int count) {

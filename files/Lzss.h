@@ -84,6 +84,7 @@ class CLzssCodec {
   bool Refill();
   bool TopUp(int bits);
   int DecodeTokens(uint8_t* out, int count);
+  int DecodeFresh(uint8_t* out, int count);
   int CopyStored(uint8_t* out, int count);
   int Deliver(uint8_t* out, int count);
   int Skip(int distance);
