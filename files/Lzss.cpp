@@ -221,11 +221,6 @@ bool CLzssCodec::TopUp(int bits) {
   return true;
 }
 
-// The bit reservoir, the input and the output position live in locals for
-// the loop: a byte store through `out` may alias any member, which would
-// send them through memory on every token. Copies read the output itself;
-// the window is read only for the first kilobyte and brought up to date on
-// exit, so each byte is written once.
 int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
   int pending = 0;
   if (m_copyLeft > 0) {
@@ -238,6 +233,11 @@ int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
   return pending + DecodeFresh(out + pending, count - pending);
 }
 
+// The bit reservoir, the input and the output position live in locals for
+// the loop: a byte store through `out` may alias any member, which would
+// send them through memory on every token. Copies read the output itself;
+// the window is read only for the first kilobyte and brought up to date on
+// exit, so each byte is written once.
 int CLzssCodec::DecodeFresh(uint8_t* out, int count) {
   const uint8_t* const window = m_window;
   const int start = m_writePos;
