@@ -145,10 +145,6 @@ bool HasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
-#else
-
-bool HasAvx2() { return false; }
-
 #endif
 
 }  // namespace
