@@ -40,6 +40,12 @@ struct Field565 {
 struct Argb32 {
   static constexpr int kBytes = 4;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+  // B, G and R in the low three bytes of a word (one load, no byte shuffles).
+  static uint32_t Bgr(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
   static void Write(uint8_t* p, const Components& c) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
   }
@@ -48,6 +54,7 @@ struct Argb32 {
 struct Rgb24 {
   static constexpr int kBytes = 3;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], 0xFF}; }
+  static uint32_t Bgr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 };
 
 // 8-bit channels packed into 565 by truncation.
@@ -98,22 +105,36 @@ constexpr uint8_t kDither[4][4][3] = {
     {{0, 5, 0}, {6, 3, 6}, {3, 7, 4}, {5, 1, 2}},
 };
 
+uint8_t DitherComponent(int component, int offset) { return static_cast<uint8_t>(std::max(std::min(component + offset, 255) - 3, 0)); }
+
+template <bool k565>
+uint16_t PackDithered(int b, int g, int r) {
+  return k565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
+              : static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
+
 // The table row of an output row is (rows still to write) & 3, so the pattern
 // runs down the table backwards; each component saturates up by its offset,
-// then down by 3, before it is cut to its field.
+// then down by 3, before it is cut to its field. The row's offsets are laid
+// out per pixel for a stretch of pixels, a loop the compiler turns into
+// vector code.
 template <class In, bool k565>
 void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
   if (width <= 0) return;
+  constexpr int kStretch = 64;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
-    for (int x = 0; x < width; ++x, src += In::kBytes) {
-      const Components c = In::Read(src);
-      int out[3];
-      for (int i = 0; i < 3; ++i) out[i] = std::max(std::min(c[i] + offsets[x & 3][i], 255) - 3, 0);
-      Store16(dst + x * 2, k565 ? static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3)
-                                : static_cast<uint16_t>((out[2] >> 3) << 10 | (out[1] >> 3) << 5 | out[0] >> 3));
+    uint8_t ob[kStretch], og[kStretch], orr[kStretch];
+    for (int i = 0; i < kStretch; ++i) ob[i] = offsets[i & 3][0], og[i] = offsets[i & 3][1], orr[i] = offsets[i & 3][2];
+    for (int x = 0; x < width; x += kStretch) {
+      const int n = std::min(kStretch, width - x);
+      for (int i = 0; i < n; ++i, src += In::kBytes) {
+        const uint32_t p = In::Bgr(src);
+        Store16(dst + (x + i) * 2, PackDithered<k565>(DitherComponent(p & 255, ob[i]), DitherComponent(p >> 8 & 255, og[i]),
+                                                      DitherComponent(p >> 16 & 255, orr[i])));
+      }
     }
   }
 }
@@ -172,43 +193,48 @@ void ScaleRows(const Ratio& ratio, const void* source, void* destination, int ro
 
 int BlendChannel(int source, int destination, int alpha) { return ((destination << 8) + alpha * (source - destination)) >> 8; }
 
-// Expands 16-bit fields to 8-bit channels (555: x8; 565: red and blue x8,
-// green x4) and packs them back by truncation.
-Components Widen(uint16_t v, bool rgb565) {
-  return rgb565 ? Components{(v & 31) << 3, (v >> 5 & 63) << 2, (v >> 11 & 31) << 3, 0}
-                : Components{(v & 31) << 3, (v >> 5 & 31) << 3, (v >> 10 & 31) << 3, 0};
+// Blends 8-bit source channels into a 16-bit pixel whose fields are first
+// widened to 8 bits (555: x8; 565: red and blue x8, green x4) and packed back
+// by truncation.
+template <bool k565>
+uint16_t BlendInto16(int sb, int sg, int sr, uint16_t d, int alpha) {
+  constexpr int kGreenShift = k565 ? 2 : 3, kGreenMask = k565 ? 63 : 31, kRedAt = k565 ? 11 : 10;
+  const int b = BlendChannel(sb, (d & 31) << 3, alpha) >> 3;
+  const int g = BlendChannel(sg, (d >> 5 & kGreenMask) << kGreenShift, alpha) >> kGreenShift;
+  const int r = BlendChannel(sr, (d >> kRedAt & 31) << 3, alpha) >> 3;
+  return static_cast<uint16_t>(r << kRedAt | g << 5 | b);
 }
 
-uint16_t Narrow(const Components& c, bool rgb565) {
-  return rgb565 ? static_cast<uint16_t>((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3)
-                : static_cast<uint16_t>((c[2] >> 3) << 10 | (c[1] >> 3) << 5 | c[0] >> 3);
-}
-
-int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch, bool rgb565) {
+template <bool k565>
+int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch) {
   if (width <= 0) return 0;
+  constexpr int kGreenShift = k565 ? 2 : 3, kGreenMask = k565 ? 63 : 31, kRedAt = k565 ? 11 : 10;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     for (int x = 0; x < width; ++x, src += 2) {
-      const Components s = Widen(Load16(src), rgb565);
-      Components d = Widen(Load16(dst + x * 2), rgb565);
-      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(s[i], d[i], alpha);
-      Store16(dst + x * 2, Narrow(d, rgb565));
+      const uint16_t s = Load16(src);
+      Store16(dst + x * 2, BlendInto16<k565>((s & 31) << 3, (s >> 5 & kGreenMask) << kGreenShift, (s >> kRedAt & 31) << 3,
+                                             Load16(dst + x * 2), alpha));
     }
   }
   return (pitch - width) * 2;
 }
 
-// Walks the runs of a mask plane over width x height pixels: visit(pixel
-// index, level) for every pixel a run covers.
+// Walks the runs of a mask plane over width x height pixels, cut at the ends
+// of rows: visit(row, first pixel, end pixel, level).
 template <typename Visit>
 void WalkMask(const uint8_t* mask, size_t maskBytes, int width, int height, Visit&& visit) {
-  const int64_t total = int64_t(width) * height;
-  int64_t at = 0;
-  for (size_t i = 0; i + 1 < maskBytes && at < total; i += 2) {
+  int row = 0, x = 0;
+  for (size_t i = 0; i + 1 < maskBytes && row < height; i += 2) {
     const int level = std::min<int>(mask[i + 1], 31);
-    const int64_t end = std::min<int64_t>(at + mask[i] + 1, total);
-    for (; at < end; ++at) visit(at, level);
+    for (int left = mask[i] + 1; left > 0 && row < height;) {
+      const int end = std::min(width, x + left);
+      visit(row, x, end, level);
+      left -= end - x;
+      x = end;
+      if (x == width) x = 0, ++row;
+    }
   }
 }
 
@@ -286,8 +312,8 @@ int AlphaBlendRows32(const void* source, void* destination, int alpha, int width
   return (pitch - width) * 4;
 }
 
-int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, true); }
-int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, false); }
+int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<true>(s, d, alpha, w, r, p); }
+int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<false>(s, d, alpha, w, r, p); }
 
 void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch) {
   const uint8_t* src = static_cast<const uint8_t*>(source);
@@ -304,9 +330,7 @@ void AlphaBlendPixels32To565(const void* source, void* destination, int width, i
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     for (int x = 0; x < width; ++x, src += 4) {
-      Components d = Widen(Load16(dst + x * 2), true);
-      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(src[i], d[i], src[3]);
-      Store16(dst + x * 2, Narrow(d, true));
+      Store16(dst + x * 2, BlendInto16<true>(src[0], src[1], src[2], Load16(dst + x * 2), src[3]));
     }
   }
 }
@@ -314,41 +338,52 @@ void AlphaBlendPixels32To565(const void* source, void* destination, int width, i
 void ComposeMask32(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
                    int pitch) {
   if (width <= 0 || height <= 0) return;
-  const uint8_t* pic = static_cast<const uint8_t*>(picture);
-  uint8_t* out = static_cast<uint8_t*>(output);
-  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
-    const uint8_t* p = pic + at * 4;
-    uint8_t* o = out + ((at / width) * pitch + at % width) * 4;
+  WalkMask(mask, maskBytes, width, height, [&](int row, int first, int end, int level) {
     if (level == 0) return;
+    const uint8_t* p = static_cast<const uint8_t*>(picture) + (int64_t(row) * width + first) * 4;
+    uint8_t* o = static_cast<uint8_t*>(output) + (int64_t(row) * pitch + first) * 4;
+    const int bytes = (end - first) * 4;
     if (level == 31) {
-      std::memcpy(o, p, 4);
+      std::memcpy(o, p, size_t(bytes));
       return;
     }
-    for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(o[i] + (p[i] - o[i]) * (level * 8) / 256);
+    for (int i = 0; i < bytes; ++i) o[i] = static_cast<uint8_t>(o[i] + (p[i] - o[i]) * (level * 8) / 256);
   });
 }
 
-void ComposeMask16(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
-                   int pitch, bool rgb565) {
+namespace {
+
+template <class Field>
+void ComposeMaskFields(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                       int pitch, int greenMax) {
   if (width <= 0 || height <= 0) return;
-  const uint8_t* pic = static_cast<const uint8_t*>(picture);
-  uint8_t* out = static_cast<uint8_t*>(output);
-  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
-    uint8_t* o = out + ((at / width) * pitch + at % width) * 2;
+  WalkMask(mask, maskBytes, width, height, [&](int row, int first, int end, int level) {
     if (level == 0) return;
-    const uint16_t p = Load16(pic + at * 2);
+    const uint8_t* p = static_cast<const uint8_t*>(picture) + (int64_t(row) * width + first) * 2;
+    uint8_t* o = static_cast<uint8_t*>(output) + (int64_t(row) * pitch + first) * 2;
     if (level == 31) {
-      Store16(o, p);
+      std::memcpy(o, p, size_t(end - first) * 2);
       return;
     }
     // The picture over the output's fields faded to (31 - level) / 32.
-    const Components po = rgb565 ? Field565::Read(pic + at * 2) : Field555::Read(pic + at * 2);
-    const Components oo = rgb565 ? Field565::Read(o) : Field555::Read(o);
-    const int greenMax = rgb565 ? 63 : 31;
-    Components mixed;
-    for (int i = 0; i < 3; ++i) mixed[i] = std::min(po[i] + oo[i] * (31 - level) / 32, i == 1 ? greenMax : 31);
-    rgb565 ? Field565::Write(o, mixed) : Field555::Write(o, mixed);
+    for (int x = 0; x < (end - first) * 2; x += 2) {
+      const Components po = Field::Read(p + x), oo = Field::Read(o + x);
+      Components mixed;
+      for (int i = 0; i < 3; ++i) mixed[i] = std::min(po[i] + oo[i] * (31 - level) / 32, i == 1 ? greenMax : 31);
+      Field::Write(o + x, mixed);
+    }
   });
+}
+
+}  // namespace
+
+void ComposeMask16(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                   int pitch, bool rgb565) {
+  if (rgb565) {
+    ComposeMaskFields<Field565>(mask, maskBytes, picture, output, width, height, pitch, 63);
+  } else {
+    ComposeMaskFields<Field555>(mask, maskBytes, picture, output, width, height, pitch, 31);
+  }
 }
 
 void CopyRectClipped32(const YvmBlit& blit, void* destination) { CopyRectClipped(blit, destination, 4); }
