@@ -163,29 +163,41 @@ Components Mix(const Tap& tap, int shift, const Components* s) {
 }
 
 // Stretches each group of source rows horizontally, then writes the group's
-// output rows from the stretched rows with the same weights.
-template <class In, class Out>
-void ScaleRows(const Ratio& ratio, const void* source, void* destination, int rows, int pitch) {
+// output rows from the stretched rows with the same weights. The stretched
+// rows hold one byte per component (a weighted mean never passes its
+// inputs) and live on the stack, so a call allocates nothing; the vertical
+// pass is a plain loop over those bytes, which the compiler turns into
+// vector code.
+template <const Ratio& ratio, class In, class Out>
+void ScaleRows(const void* source, void* destination, int rows, int pitch) {
+  constexpr int kMaxOutWidth = kScaleSourceWidth / 5 * 8;
   const int outWidth = kScaleSourceWidth / ratio.in * ratio.out;
-  std::vector<Components> stretched(size_t(ratio.in) * outWidth);
+  uint8_t stretched[5][kMaxOutWidth * 4];
+  uint8_t line[kMaxOutWidth * 4];
   const uint8_t* src = static_cast<const uint8_t*>(source);
   uint8_t* dst = static_cast<uint8_t*>(destination);
   for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
     for (int r = 0; r < ratio.in; ++r) {
       const uint8_t* row = src + size_t(group + r) * kScaleSourceWidth * In::kBytes;
-      Components* out = &stretched[size_t(r) * outWidth];
       for (int x = 0; x < kScaleSourceWidth; x += ratio.in) {
         Components s[8];
         for (int i = 0; i < ratio.in; ++i) s[i] = In::Read(row + (x + i) * In::kBytes);
-        for (int k = 0; k < ratio.out; ++k) out[x / ratio.in * ratio.out + k] = Mix(ratio.taps[k], ratio.shift, s);
+        uint8_t* out = stretched[r] + x / ratio.in * ratio.out * 4;
+        for (int k = 0; k < ratio.out; ++k) {
+          const Components c = Mix(ratio.taps[k], ratio.shift, s);
+          for (int i = 0; i < 4; ++i) out[k * 4 + i] = static_cast<uint8_t>(c[i]);
+        }
       }
     }
     for (int k = 0; k < ratio.out; ++k) {
-      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
       const Tap& tap = ratio.taps[k];
+      const uint8_t* t0 = stretched[tap.ia];
+      const uint8_t* t1 = stretched[tap.ib];
+      for (int i = 0; i < outWidth * 4; ++i) line[i] = static_cast<uint8_t>((tap.a * t0[i] + tap.b * t1[i]) >> ratio.shift);
+      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
       for (int x = 0; x < outWidth; ++x) {
-        const Components s[2] = {stretched[size_t(tap.ia) * outWidth + x], stretched[size_t(tap.ib) * outWidth + x]};
-        Out::Write(row + x * Out::kBytes, Mix({0, tap.a, 1, tap.b}, ratio.shift, s));
+        const uint8_t* c = line + x * 4;
+        Out::Write(row + x * Out::kBytes, {c[0], c[1], c[2], c[3]});
       }
     }
   }
@@ -288,14 +300,14 @@ void ConvertARGB32ToRGB565Dither(const void* s, void* d, int w, int r, int p) { 
 void ConvertRGB24ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, false>(s, d, w, r, p); }
 void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, true>(s, d, w, r, p); }
 
-void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k4to5, s, d, rows, p); }
-void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k4to5, s, d, rows, p); }
-void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k5to8, s, d, rows, p); }
-void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k5to8, s, d, rows, p); }
-void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k4to5, s, d, rows, p); }
-void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k5to8Argb, s, d, rows, p); }
-void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Pack565>(k4to5, s, d, rows, p); }
-void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Opaque32>(k4to5, s, d, rows, p); }
+void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Field555, Field555>(s, d, rows, p); }
+void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Field565, Field565>(s, d, rows, p); }
+void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8, Field555, Field555>(s, d, rows, p); }
+void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8, Field565, Field565>(s, d, rows, p); }
+void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Argb32, Argb32>(s, d, rows, p); }
+void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8Argb, Argb32, Argb32>(s, d, rows, p); }
+void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Pack565>(s, d, rows, p); }
+void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Opaque32>(s, d, rows, p); }
 void Scale555x4to5Fixed(const void* s, void* d, int p) { Scale555x4to5(s, d, 480, p); }
 void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480, p); }
 void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }
