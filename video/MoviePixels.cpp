@@ -17,6 +17,14 @@ uint16_t Load16(const uint8_t* p) {
 
 void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 // Pixel formats as the scalers and converters see them: a component view
 // for reading and writing.
 struct Field555 {
@@ -41,11 +49,7 @@ struct Argb32 {
   static constexpr int kBytes = 4;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
   // B, G and R in the low three bytes of a word (one load, no byte shuffles).
-  static uint32_t Bgr(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  }
+  static uint32_t Bgr(const uint8_t* p) { return Load32(p); }
   static void Write(uint8_t* p, const Components& c) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
   }
@@ -331,8 +335,16 @@ void AlphaBlendPixels32(const void* source, void* destination, int width, int ro
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
+    // Whole words, the channels taken apart by shifts: a loop the compiler
+    // turns into vector code. The destination keeps its own alpha byte.
     for (int x = 0; x < width; ++x, src += 4) {
-      for (int i = 0; i < 3; ++i) dst[x * 4 + i] = static_cast<uint8_t>(BlendChannel(src[i], dst[x * 4 + i], src[3]));
+      const uint32_t s = Load32(src), d = Load32(dst + x * 4);
+      const int alpha = static_cast<int>(s >> 24);
+      uint32_t blended = d & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        blended |= uint32_t(BlendChannel(int(s >> shift & 255), int(d >> shift & 255), alpha)) << shift;
+      }
+      Store32(dst + x * 4, blended);
     }
   }
 }
