@@ -120,8 +120,8 @@ uint16_t PackDithered(int b, int g, int r) {
 // The table row of an output row is (rows still to write) & 3, so the pattern
 // runs down the table backwards; each component saturates up by its offset,
 // then down by 3, before it is cut to its field. The row's offsets are laid
-// out per pixel for a stretch of pixels, a loop the compiler turns into
-// vector code.
+// out per pixel for a stretch of pixels: over 32-bit sources (one word per
+// pixel) the compiler turns that loop into vector code.
 template <class In, bool k565>
 void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
   if (width <= 0) return;
@@ -130,14 +130,14 @@ void DitherRows(const void* source, void* destination, int width, int rows, int 
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
-    uint8_t ob[kStretch], og[kStretch], orr[kStretch];
-    for (int i = 0; i < kStretch; ++i) ob[i] = offsets[i & 3][0], og[i] = offsets[i & 3][1], orr[i] = offsets[i & 3][2];
+    uint8_t blue[kStretch], green[kStretch], red[kStretch];
+    for (int i = 0; i < kStretch; ++i) blue[i] = offsets[i & 3][0], green[i] = offsets[i & 3][1], red[i] = offsets[i & 3][2];
     for (int x = 0; x < width; x += kStretch) {
       const int n = std::min(kStretch, width - x);
       for (int i = 0; i < n; ++i, src += In::kBytes) {
         const uint32_t p = In::Bgr(src);
-        Store16(dst + (x + i) * 2, PackDithered<k565>(DitherComponent(p & 255, ob[i]), DitherComponent(p >> 8 & 255, og[i]),
-                                                      DitherComponent(p >> 16 & 255, orr[i])));
+        Store16(dst + (x + i) * 2, PackDithered<k565>(DitherComponent(p & 255, blue[i]), DitherComponent(p >> 8 & 255, green[i]),
+                                                      DitherComponent(p >> 16 & 255, red[i])));
       }
     }
   }
