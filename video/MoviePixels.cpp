@@ -50,6 +50,9 @@ struct Argb32 {
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
   // B, G and R in the low three bytes of a word (one load, no byte shuffles).
   static uint32_t Bgr(const uint8_t* p) { return Load32(p); }
+  static void Group(const uint8_t* p, uint32_t out[4]) {
+    for (int k = 0; k < 4; ++k) out[k] = Load32(p + 4 * k);
+  }
   static void Write(uint8_t* p, const Components& c) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
   }
@@ -59,6 +62,15 @@ struct Rgb24 {
   static constexpr int kBytes = 3;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], 0xFF}; }
   static uint32_t Bgr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+  // Four pixels (12 bytes) read as three words: B, G, R of each in the low
+  // three bytes of its own word, the top byte clear.
+  static void Group(const uint8_t* p, uint32_t out[4]) {
+    const uint32_t a = Load32(p), b = Load32(p + 4), c = Load32(p + 8);
+    out[0] = a & 0xFFFFFF;
+    out[1] = (a >> 24 | b << 8) & 0xFFFFFF;
+    out[2] = (b >> 16 | c << 16) & 0xFFFFFF;
+    out[3] = c >> 8;
+  }
 };
 
 // 8-bit channels packed into 565 by truncation.
@@ -90,17 +102,6 @@ uint8_t* DestinationRow(void* destination, int row, int rows, int pitch, int byt
 
 int RowSkip(int width, int pitch, int bytes) { return pitch < 0 ? (-pitch + width) * bytes : (pitch - width) * bytes; }
 
-template <class In, class Out>
-int ConvertRows(const void* source, void* destination, int width, int rows, int pitch) {
-  if (width <= 0) return 0;
-  const uint8_t* src = static_cast<const uint8_t*>(source);
-  for (int row = 0; row < rows; ++row) {
-    uint8_t* dst = DestinationRow(destination, row, rows, pitch, Out::kBytes);
-    for (int x = 0; x < width; ++x, src += In::kBytes) Out::Write(dst + x * Out::kBytes, In::Read(src));
-  }
-  return RowSkip(width, pitch, Out::kBytes);
-}
-
 // {B, G, R} offsets of the 4 x 4 ordered dither.
 constexpr uint8_t kDither[4][4][3] = {
     {{2, 2, 5}, {4, 6, 3}, {7, 4, 7}, {1, 2, 1}},
@@ -111,35 +112,34 @@ constexpr uint8_t kDither[4][4][3] = {
 
 uint8_t DitherComponent(int component, int offset) { return static_cast<uint8_t>(std::max(std::min(component + offset, 255) - 3, 0)); }
 
+// One pixel, B, G and R in the low three bytes of `bgr`.
 template <bool k565>
-uint16_t PackDithered(int b, int g, int r) {
+uint16_t DitherPixel(uint32_t bgr, const uint8_t offset[3]) {
+  const int b = DitherComponent(bgr & 255, offset[0]);
+  const int g = DitherComponent(bgr >> 8 & 255, offset[1]);
+  const int r = DitherComponent(bgr >> 16 & 255, offset[2]);
   return k565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
               : static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
 }
 
 // The table row of an output row is (rows still to write) & 3, so the pattern
 // runs down the table backwards; each component saturates up by its offset,
-// then down by 3, before it is cut to its field. The row's offsets are laid
-// out per pixel for a stretch of pixels: over 32-bit sources (one word per
-// pixel) the compiler turns that loop into vector code.
+// then down by 3, before it is cut to its field. Pixels go in groups of 4,
+// one per column of the table, read as whole words.
 template <class In, bool k565>
 void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
   if (width <= 0) return;
-  constexpr int kStretch = 64;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
-    uint8_t blue[kStretch], green[kStretch], red[kStretch];
-    for (int i = 0; i < kStretch; ++i) blue[i] = offsets[i & 3][0], green[i] = offsets[i & 3][1], red[i] = offsets[i & 3][2];
-    for (int x = 0; x < width; x += kStretch) {
-      const int n = std::min(kStretch, width - x);
-      for (int i = 0; i < n; ++i, src += In::kBytes) {
-        const uint32_t p = In::Bgr(src);
-        Store16(dst + (x + i) * 2, PackDithered<k565>(DitherComponent(p & 255, blue[i]), DitherComponent(p >> 8 & 255, green[i]),
-                                                      DitherComponent(p >> 16 & 255, red[i])));
-      }
+    int x = 0;
+    for (; x + 4 <= width; x += 4, src += 4 * In::kBytes) {
+      uint32_t words[4];
+      In::Group(src, words);
+      for (int k = 0; k < 4; ++k) Store16(dst + (x + k) * 2, DitherPixel<k565>(words[k], offsets[k]));
     }
+    for (; x < width; ++x, src += In::kBytes) Store16(dst + x * 2, DitherPixel<k565>(In::Bgr(src), offsets[x & 3]));
   }
 }
 
@@ -296,7 +296,19 @@ int CopyRows32(const void* source, void* destination, int width, int rows, int p
 }
 
 int ConvertRGB24ToARGB32(const void* source, void* destination, int width, int rows, int pitch) {
-  return ConvertRows<Rgb24, Opaque32>(source, destination, width, rows, pitch);
+  if (width <= 0) return 0;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = DestinationRow(destination, row, rows, pitch, 4);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, src += 12) {
+      uint32_t words[4];
+      Rgb24::Group(src, words);
+      for (int k = 0; k < 4; ++k) Store32(dst + (x + k) * 4, 0xFF000000u | words[k]);
+    }
+    for (; x < width; ++x, src += 3) Store32(dst + x * 4, 0xFF000000u | Rgb24::Bgr(src));
+  }
+  return RowSkip(width, pitch, 4);
 }
 
 void ConvertARGB32ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Argb32, false>(s, d, w, r, p); }
