@@ -110,36 +110,51 @@ constexpr uint8_t kDither[4][4][3] = {
     {{0, 5, 0}, {6, 3, 6}, {3, 7, 4}, {5, 1, 2}},
 };
 
-uint8_t DitherComponent(int component, int offset) { return static_cast<uint8_t>(std::max(std::min(component + offset, 255) - 3, 0)); }
-
-// One pixel, B, G and R in the low three bytes of `bgr`.
+// The field bits of every component value once dithered, per table row,
+// column and component (B, G, R): each component saturates up by its offset,
+// then down by 3, before it is cut to its field. A pixel is three look-ups.
 template <bool k565>
-uint16_t DitherPixel(uint32_t bgr, const uint8_t offset[3]) {
-  const int b = DitherComponent(bgr & 255, offset[0]);
-  const int g = DitherComponent(bgr >> 8 & 255, offset[1]);
-  const int r = DitherComponent(bgr >> 16 & 255, offset[2]);
-  return k565 ? static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3)
-              : static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
-}
+struct DitherTables {
+  uint16_t bits[4][4][3][256];
+  constexpr DitherTables() : bits() {
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        for (int c = 0; c < 3; ++c) {
+          for (int v = 0; v < 256; ++v) {
+            const int d = std::max(std::min(v + kDither[row][column][c], 255) - 3, 0);
+            const int field = c == 1 && k565 ? d >> 2 : d >> 3;
+            bits[row][column][c][v] = static_cast<uint16_t>(field << (c == 0 ? 0 : c == 1 ? 5 : k565 ? 11 : 10));
+          }
+        }
+      }
+    }
+  }
+};
+
+template <bool k565>
+constexpr DitherTables<k565> kDitherTables{};
 
 // The table row of an output row is (rows still to write) & 3, so the pattern
-// runs down the table backwards; each component saturates up by its offset,
-// then down by 3, before it is cut to its field. Pixels go in groups of 4,
-// one per column of the table, read as whole words.
+// runs down the table backwards. Pixels go in groups of 4, one per column of
+// the table, read as whole words.
 template <class In, bool k565>
 void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
   if (width <= 0) return;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
-    const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
+    const uint16_t(*tables)[3][256] = kDitherTables<k565>.bits[(rows - row) & 3];
+    const auto pixel = [&](uint32_t bgr, int column) {
+      const uint16_t(*t)[256] = tables[column];
+      return static_cast<uint16_t>(t[0][bgr & 255] | t[1][bgr >> 8 & 255] | t[2][bgr >> 16 & 255]);
+    };
     int x = 0;
     for (; x + 4 <= width; x += 4, src += 4 * In::kBytes) {
       uint32_t words[4];
       In::Group(src, words);
-      for (int k = 0; k < 4; ++k) Store16(dst + (x + k) * 2, DitherPixel<k565>(words[k], offsets[k]));
+      for (int k = 0; k < 4; ++k) Store16(dst + (x + k) * 2, pixel(words[k], k));
     }
-    for (; x < width; ++x, src += In::kBytes) Store16(dst + x * 2, DitherPixel<k565>(In::Bgr(src), offsets[x & 3]));
+    for (; x < width; ++x, src += In::kBytes) Store16(dst + x * 2, pixel(In::Bgr(src), x & 3));
   }
 }
 
