@@ -202,6 +202,9 @@ void ScaleRows(const void* source, void* destination, int rows, int pitch) {
         Components s[8];
         for (int i = 0; i < ratio.in; ++i) s[i] = In::Read(row + (x + i) * In::kBytes);
         uint8_t* out = stretched[r] + x / ratio.in * ratio.out * 4;
+        // Left rolled, the eight outputs of 5:8 read their weights from
+        // memory and cost three times as much as the whole vertical pass.
+#pragma GCC unroll 8
         for (int k = 0; k < ratio.out; ++k) {
           const Components c = Mix(ratio.taps[k], ratio.shift, s);
           for (int i = 0; i < 4; ++i) out[k * 4 + i] = static_cast<uint8_t>(c[i]);
