@@ -1,13 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <cfenv>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <xmmintrin.h>
 
 #include "raster/ColorOps.h"
 #include "raster/RasterSpans.h"
@@ -25,29 +25,27 @@ namespace raster_mmx {
 
 // Keeps rounding toward zero in force while a polygon is drawn, and puts
 // back the caller's mode: nothing outside the rasterizer sees the change.
+// Floating-point arithmetic on this machine is SSE arithmetic, so the SSE
+// control register alone decides its rounding.
 class RoundTowardZero {
-public:
-  RoundTowardZero() : m_saved(std::fegetround()) {
-    std::fesetround(FE_TOWARDZERO);
-  }
-  ~RoundTowardZero() { std::fesetround(m_saved); }
-  RoundTowardZero(const RoundTowardZero &) = delete;
-  RoundTowardZero &operator=(const RoundTowardZero &) = delete;
+ public:
+  RoundTowardZero() : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | kTowardZero); }
+  ~RoundTowardZero() { _mm_setcsr(m_saved); }
+  RoundTowardZero(const RoundTowardZero&) = delete;
+  RoundTowardZero& operator=(const RoundTowardZero&) = delete;
 
-private:
-  int m_saved;
+ private:
+  static constexpr unsigned kTowardZero = 0x6000;
+  unsigned m_saved;
 };
 
 // Truncation into a signed 32-bit integer; out of range and NaN give
 // 0x80000000.
 inline int32_t Trunc32(double value) {
-  if (!(value > -2147483649.0 && value < 2147483648.0))
-    return INT32_MIN;
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
   return static_cast<int32_t>(value);
 }
-inline uint32_t TruncU32(double value) {
-  return static_cast<uint32_t>(Trunc32(value));
-}
+inline uint32_t TruncU32(double value) { return static_cast<uint32_t>(Trunc32(value)); }
 
 // A float's exponent raised by 31: q x 2^31, exact for normal values; 0.0
 // becomes 2^-96.
@@ -61,20 +59,15 @@ inline float ScaleBy2To31(float value) {
 
 inline int16_t AddSaturated16(int16_t a, int16_t b) {
   const int32_t sum = a + b;
-  return static_cast<int16_t>(sum > 32767    ? 32767
-                              : sum < -32768 ? -32768
-                                             : sum);
+  return static_cast<int16_t>(sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum);
 }
 
 // Light level of a 16-bit light lane: bits 10 to 14.
-inline uint32_t LaneLevel(int16_t lane) {
-  return (static_cast<uint16_t>(lane) >> 10) & 31;
-}
+inline uint32_t LaneLevel(int16_t lane) { return (static_cast<uint16_t>(lane) >> 10) & 31; }
 
 // The texel weighted by twice its factor: red and blue truncated at /32 and
 // doubled (so they move in even steps), green truncated at /16.
-inline uint32_t WeightedChannel(uint32_t t, uint32_t mask, uint32_t factor,
-                                bool green) {
+inline uint32_t WeightedChannel(uint32_t t, uint32_t mask, uint32_t factor, bool green) {
   const uint32_t shift = static_cast<uint32_t>(__builtin_ctz(mask));
   const uint32_t c = (t & mask) >> shift;
   return green ? c * factor >> 4 : 2 * (c * factor >> 5);
@@ -83,15 +76,13 @@ inline uint32_t WeightedChannel(uint32_t t, uint32_t mask, uint32_t factor,
 // Blends with the weighted texel, each channel alone: w is clamped to the
 // channel's maximum where the blend saturates.
 template <uint32_t Blend>
-inline uint32_t WeightedBlend16(uint32_t t, uint32_t d,
-                                const RasterChannels &ch) {
+inline uint32_t WeightedBlend16(uint32_t t, uint32_t d, const RasterChannels& ch) {
   uint32_t out = 0;
   for (int i = 0; i < 3; ++i) {
     const uint32_t mask = ch.mask[i];
     const uint32_t shift = static_cast<uint32_t>(__builtin_ctz(mask));
     const int32_t top = static_cast<int32_t>(mask >> shift);
-    const int32_t w =
-        static_cast<int32_t>(WeightedChannel(t, mask, ch.factor[i], i == 1));
+    const int32_t w = static_cast<int32_t>(WeightedChannel(t, mask, ch.factor[i], i == 1));
     const int32_t dc = static_cast<int32_t>((d & mask) >> shift);
     int32_t r;
     if constexpr (Blend == RASTER_ADD)
@@ -108,8 +99,7 @@ inline uint32_t WeightedBlend16(uint32_t t, uint32_t d,
 // The colour operation of a row: the weighted blends are this family's own,
 // the rest are the same as the portable ones.
 template <uint32_t Flags>
-inline uint32_t Blend16(uint32_t source, uint32_t dest,
-                        const RasterChannels &ch) {
+inline uint32_t Blend16(uint32_t source, uint32_t dest, const RasterChannels& ch) {
   constexpr uint32_t blend = Flags & RASTER_BLENDS;
   if constexpr ((blend & RASTER_VAR) != 0 && blend != RASTER_VAR) {
     return WeightedBlend16<blend & ~RASTER_VAR>(source, dest, ch);
@@ -132,88 +122,96 @@ constexpr std::ptrdiff_t kShadeRowsBytes = 16384;
 
 // runOffsetTable and runReciprocalTable: the distance from the first to the
 // last pixel of a last run of n pixels, and its reciprocal.
-inline float RunOffset(int n) {
-  return n > 1 ? static_cast<float>(n - 1) : 0.0f;
-}
+inline float RunOffset(int n) { return n > 1 ? static_cast<float>(n - 1) : 0.0f; }
 float RunReciprocal(int n);
 
 // The pixels of a textured span: depth and light advance per column over
 // the whole span, the caller hands each run its start coordinates and steps.
-template <uint32_t Flags, uint32_t Dest> class Pixels {
-public:
+template <uint32_t Flags, uint32_t Dest>
+class Pixels {
+ public:
   static constexpr bool kZBuffer = (Flags & RASTER_ZBUFFER) != 0;
   static constexpr bool kKey = (Flags & RASTER_OPACITY) != 0;
   static constexpr bool kShade = (Flags & RASTER_GOURAUDMONO) != 0;
   static constexpr bool kPalette = (Flags & RASTER_PALETTE) != 0;
   static constexpr bool kTexel32 = (Flags & RASTER_TEXTURE32) != 0;
   static constexpr bool kWritesDepth = kZBuffer && (Flags & RASTER_BLENDS) == 0;
-  using Texel =
-      std::conditional_t<kTexel32, uint32_t,
-                         std::conditional_t<kPalette, uint8_t, uint16_t>>;
+  using Texel = std::conditional_t<kTexel32, uint32_t, std::conditional_t<kPalette, uint8_t, uint16_t>>;
 
   Pixels()
-      : m_texels(static_cast<const Texel *>(RasterState.texturePixels)),
-        m_uMask(RasterState.texelUMask[0]), m_vMask(RasterState.texelVMask[0]),
-        m_shift(RasterState.texelShift), m_key(RasterState.colorKeyValue),
-        m_channels(LoadRasterChannels()), m_dest(RasterState.destRow),
-        m_z(reinterpret_cast<uint32_t *>(RasterState.zRow)) {}
+      : m_texels(static_cast<const Texel*>(RasterState.texturePixels)),
+        m_uMask(RasterState.texelUMask[0]),
+        m_vMask(RasterState.texelVMask[0]),
+        m_shift(RasterState.texelShift),
+        m_key(RasterState.colorKeyValue),
+        m_channels(LoadRasterChannels()),
+        m_dest(RasterState.destRow),
+        m_z(reinterpret_cast<uint32_t*>(RasterState.zRow)) {}
 
   // The lanes of the first pixel pair: the even pixel at L0, the odd one a
   // step further; both advance by two steps after every pair.
   void StartLight(int32_t first) {
     const int32_t step = RasterState.dIdxFixed;
-    m_lane[0] = static_cast<int16_t>(first);
-    m_lane[1] = static_cast<int16_t>(first + step);
+    m_lane = static_cast<int16_t>(first);
+    m_nextLane = static_cast<int16_t>(first + step);
     m_pairStep = static_cast<int16_t>(2 * step);
   }
 
   uint32_t depth = 0;
 
+  // The loop works on local copies: the destination stores could otherwise
+  // alias the members and force them to be reloaded for every pixel.
   void Run(int x, int count, uint32_t u, uint32_t v, uint32_t du, uint32_t dv) {
+    const Texel* const texels = m_texels;
+    const uint32_t uMask = m_uMask, vMask = m_vMask, shift = m_shift, key = m_key;
+    const RasterChannels channels = m_channels;
+    uint8_t* const dest = m_dest;
+    uint32_t* const zBuffer = m_z;
     const uint32_t dz = static_cast<uint32_t>(RasterState.dzdxFixed);
-    for (const int end = x + count; x < end;
-         ++x, u += du, v += dv, depth += dz) {
-      Pixel(x, u, v);
+    uint32_t z = depth;
+    int16_t lane = m_lane, nextLane = m_nextLane;
+    const int16_t pairStep = m_pairStep;
+    for (const int end = x + count; x < end; ++x, u += du, v += dv, z += dz) {
+      // The pixel takes the current lane; the lane of the pixel after next
+      // is this one a pair further on.
+      const int16_t light = lane;
       if constexpr (kShade) {
-        if (m_odd) {
-          m_lane[0] = AddSaturated16(m_lane[0], m_pairStep);
-          m_lane[1] = AddSaturated16(m_lane[1], m_pairStep);
-        }
-        m_odd = !m_odd;
+        lane = nextLane;
+        nextLane = AddSaturated16(light, pairStep);
       }
+      if constexpr (kZBuffer) {
+        if (z < zBuffer[x]) continue;
+      }
+      const uint32_t t = texels[((u & uMask) | (v & vMask)) >> shift];
+      if constexpr (kKey) {
+        if (t == key) continue;
+      }
+      if constexpr (kWritesDepth) zBuffer[x] = z;
+      Store(dest, x, t, LaneLevel(light), channels, texels);
     }
+    depth = z;
+    m_lane = lane;
+    m_nextLane = nextLane;
   }
 
-private:
-  void Pixel(int x, uint32_t u, uint32_t v) {
-    if constexpr (kZBuffer) {
-      if (depth < m_z[x])
-        return;
-    }
-    const uint32_t t = m_texels[((u & m_uMask) | (v & m_vMask)) >> m_shift];
-    if constexpr (kKey) {
-      if (t == m_key)
-        return;
-    }
-    if constexpr (kWritesDepth)
-      m_z[x] = depth;
-    const uint32_t level = LaneLevel(m_lane[m_odd]);
+ private:
+  static void Store(uint8_t* dest, int x, uint32_t t, uint32_t level, const RasterChannels& channels,
+                    const Texel* texels) {
     if constexpr (kTexel32) {
       const uint32_t colour = kShade ? ShadeBytes(t, level) : t;
       if constexpr (Dest == RASTER_DEST_24) {
-        uint8_t *p = m_dest + 3 * x;
+        uint8_t* p = dest + 3 * x;
         p[0] = static_cast<uint8_t>(colour);
         p[1] = static_cast<uint8_t>(colour >> 8);
         p[2] = static_cast<uint8_t>(colour >> 16);
       } else {
-        reinterpret_cast<uint32_t *>(m_dest)[x] = colour;
+        reinterpret_cast<uint32_t*>(dest)[x] = colour;
       }
     } else {
-      uint16_t *pixel = reinterpret_cast<uint16_t *>(m_dest) + x;
-      const uint32_t source = Source(t, level);
+      uint16_t* pixel = reinterpret_cast<uint16_t*>(dest) + x;
+      const uint32_t source = Source(t, level, channels, texels);
       if constexpr ((Flags & RASTER_BLENDS) != 0) {
-        *pixel =
-            static_cast<uint16_t>(Blend16<Flags>(source, *pixel, m_channels));
+        *pixel = static_cast<uint16_t>(Blend16<Flags>(source, *pixel, channels));
       } else {
         *pixel = static_cast<uint16_t>(source);
       }
@@ -222,75 +220,67 @@ private:
 
   // Palettized texels find their palette block in front of the texels: row
   // 0 for plain colours, the shade row of the level when lit.
-  uint32_t Source(uint32_t t, uint32_t level) const {
+  static uint32_t Source(uint32_t t, uint32_t level, const RasterChannels& channels, const Texel* texels) {
     if constexpr (kPalette) {
-      const uint8_t *base = reinterpret_cast<const uint8_t *>(m_texels);
-      const uint8_t *entry = kShade ? base - kShadeRowsBytes + 512 * level
-                                    : base - kPaletteBlockBytes;
+      const uint8_t* base = reinterpret_cast<const uint8_t*>(texels);
+      const uint8_t* entry = kShade ? base - kShadeRowsBytes + 512 * level : base - kPaletteBlockBytes;
       uint16_t colour;
       std::memcpy(&colour, entry + 2 * t, 2);
       return colour;
     } else {
-      return kShade ? ShadePixel16(t, level, m_channels) : t;
+      return kShade ? ShadePixel16(t, level, channels) : t;
     }
   }
 
-  const Texel *m_texels;
+  const Texel* m_texels;
   uint32_t m_uMask, m_vMask, m_shift, m_key;
   RasterChannels m_channels;
-  uint8_t *m_dest;
-  uint32_t *m_z;
-  int16_t m_lane[2] = {0, 0};
-  int16_t m_pairStep = 0;
-  bool m_odd = false;
+  uint8_t* m_dest;
+  uint32_t* m_z;
+  int16_t m_lane = 0, m_nextLane = 0, m_pairStep = 0;
 };
 
 // The distance from the left edge to the centre of the span's first pixel.
 inline double FirstPixelOffset() {
-  return static_cast<double>(RasterState.spanXStart + 1) -
-         static_cast<double>(RasterState.spanEdge->x);
+  return static_cast<double>(RasterState.spanXStart + 1) - static_cast<double>(RasterState.spanEdge->x);
 }
 
 template <uint32_t Flags, uint32_t Dest>
-void StartPixels(Pixels<Flags, Dest> &pixels, double dx) {
-  const RasterStateRecord &s = RasterState;
-  const RasterEdge &edge = *s.spanEdge;
-  if constexpr ((Flags & RASTER_GOURAUDMONO) != 0)
-    pixels.StartLight(Trunc32(edge.intensity + dx * s.dIdx));
+void StartPixels(Pixels<Flags, Dest>& pixels, double dx) {
+  const RasterStateRecord& s = RasterState;
+  const RasterEdge& edge = *s.spanEdge;
+  if constexpr ((Flags & RASTER_GOURAUDMONO) != 0) pixels.StartLight(Trunc32(edge.intensity + dx * s.dIdx));
   if constexpr ((Flags & RASTER_ZBUFFER) != 0) {
     const double q = edge.depth + dx * s.dzdx;
     // Perspective rows carry plain q: the depth is its single-precision
     // value raised to the 2^31 scale.
-    pixels.depth = HasDepthInterpolation(Flags)
-                       ? TruncU32(ScaleBy2To31(static_cast<float>(q)))
-                       : TruncU32(q);
+    pixels.depth = HasDepthInterpolation(Flags) ? TruncU32(ScaleBy2To31(static_cast<float>(q))) : TruncU32(q);
   }
 }
 
-template <uint32_t Flags, uint32_t Dest> void LinearSpan() {
-  const RasterStateRecord &s = RasterState;
-  const RasterEdge &edge = *s.spanEdge;
+template <uint32_t Flags, uint32_t Dest>
+void LinearSpan() {
+  const RasterStateRecord& s = RasterState;
+  const RasterEdge& edge = *s.spanEdge;
   const double dx = FirstPixelOffset();
   Pixels<Flags, Dest> pixels;
   StartPixels(pixels, dx);
   const uint32_t u = TruncU32(edge.u + dx * s.dudx) << 6;
   const uint32_t v = TruncU32(edge.v + dx * s.dvdx) << 6;
-  pixels.Run(s.spanXStart, s.spanXEnd - s.spanXStart, u, v,
-             static_cast<uint32_t>(s.dudxFixed),
+  pixels.Run(s.spanXStart, s.spanXEnd - s.spanXStart, u, v, static_cast<uint32_t>(s.dudxFixed),
              static_cast<uint32_t>(s.dvdxFixed));
 }
 
 // The step of a full 32-pixel run between two exact boundaries.
-inline uint32_t RunStep(uint32_t from, uint32_t to) {
-  return ((to >> 5) - (from >> 5)) << 6;
-}
+inline uint32_t RunStep(uint32_t from, uint32_t to) { return ((to >> 5) - (from >> 5)) << 6; }
 
 // Perspective: exact coordinates every 32 pixels and at the last pixel;
 // the last run always holds 1 to 32 pixels. The 32-bit-texel rows reach the
 // last pixel through a reciprocal, the others through a division.
-template <uint32_t Flags, uint32_t Dest> void PerspectiveSpan() {
-  const RasterStateRecord &s = RasterState;
-  const RasterEdge &edge = *s.spanEdge;
+template <uint32_t Flags, uint32_t Dest>
+void PerspectiveSpan() {
+  const RasterStateRecord& s = RasterState;
+  const RasterEdge& edge = *s.spanEdge;
   const double dx = FirstPixelOffset();
   Pixels<Flags, Dest> pixels;
   StartPixels(pixels, dx);
@@ -342,18 +332,16 @@ template <uint32_t Flags, uint32_t Dest> void PerspectiveSpan() {
 
 // Depth only: a depth not below the stored one is written; a 16-bit buffer
 // compares and keeps the top half.
-template <uint32_t Flags> void DepthOnlySpan() {
-  const RasterStateRecord &s = RasterState;
-  using ZElement =
-      std::conditional_t<(Flags & RASTER_Z16) != 0, uint16_t, uint32_t>;
+template <uint32_t Flags>
+void DepthOnlySpan() {
+  const RasterStateRecord& s = RasterState;
+  using ZElement = std::conditional_t<(Flags & RASTER_Z16) != 0, uint16_t, uint32_t>;
   constexpr int kDrop = (Flags & RASTER_Z16) != 0 ? 16 : 0;
-  ZElement *z = reinterpret_cast<ZElement *>(s.zRow);
+  ZElement* z = reinterpret_cast<ZElement*>(s.zRow);
   uint32_t depth = TruncU32(FirstPixelOffset() * s.dzdx + s.spanEdge->depth);
-  for (int x = s.spanXStart; x < s.spanXEnd;
-       ++x, depth += static_cast<uint32_t>(s.dzdxFixed)) {
+  for (int x = s.spanXStart; x < s.spanXEnd; ++x, depth += static_cast<uint32_t>(s.dzdxFixed)) {
     const ZElement value = static_cast<ZElement>(depth >> kDrop);
-    if (value >= z[x])
-      z[x] = value;
+    if (value >= z[x]) z[x] = value;
   }
 }
 
@@ -361,7 +349,8 @@ void ShadowSpan();
 void ShadowSpanSse();
 
 // What a set-up and walker carry along the edges.
-template <uint32_t Flags> struct Carried {
+template <uint32_t Flags>
+struct Carried {
   static constexpr bool kShadow = (Flags & RASTER_SHADOW) != 0;
   static constexpr bool kQ = (Flags & RASTER_DEPTH) != 0 && !kShadow;
   static constexpr bool kUV = (Flags & RASTER_TEXTURE) != 0;
@@ -370,9 +359,10 @@ template <uint32_t Flags> struct Carried {
   static constexpr bool kDepthRow = (Flags & RASTER_ZBUFFER) != 0;
 };
 
-template <uint32_t Flags> void PrepareVertex(RasterVertex &v) {
+template <uint32_t Flags>
+void PrepareVertex(RasterVertex& v) {
   using C = Carried<Flags>;
-  const RasterStateRecord &s = RasterState;
+  const RasterStateRecord& s = RasterState;
   v.x += 0.5f;
   v.y += 0.5f;
   if constexpr (C::kUV) {
@@ -381,41 +371,35 @@ template <uint32_t Flags> void PrepareVertex(RasterVertex &v) {
     v.v = static_cast<float>(static_cast<double>(v.v) * s.vScale * q);
   }
   // Linear rows with depth carry q in the depth scale from the start.
-  if constexpr (C::kQ && !C::kPerspective)
-    v.z = ScaleBy2To31(v.z);
-  if constexpr (C::kLight)
-    v.c2 = static_cast<float>(static_cast<double>(v.c2 > 1.0f ? 1.0f : v.c2) *
-                              32767.0);
+  if constexpr (C::kQ && !C::kPerspective) v.z = ScaleBy2To31(v.z);
+  if constexpr (C::kLight) v.c2 = static_cast<float>(static_cast<double>(v.c2 > 1.0f ? 1.0f : v.c2) * 32767.0);
 }
 
-inline int32_t Scanline(const RasterVertex &v) { return Trunc32(v.y); }
+inline int32_t Scanline(const RasterVertex& v) { return Trunc32(v.y); }
 
 // The edge from upper vertex a to lower vertex b, evaluated at the centre
 // of its first scanline.
 template <uint32_t Flags>
-void BuildEdge(const RasterVertex &a, const RasterVertex &b, int32_t firstRow,
-               int32_t endRow, RasterEdge &e, bool positionOnly) {
+void BuildEdge(const RasterVertex& a, const RasterVertex& b, int32_t firstRow, int32_t endRow, RasterEdge& e,
+               bool positionOnly) {
   using C = Carried<Flags>;
   const double k = 1.0 / (static_cast<double>(b.y) - a.y);
   const double prestep = static_cast<double>(firstRow + 1) - a.y;
   e.yStart = firstRow;
   e.yEnd = endRow;
-  auto interpolate = [&](float from, float to, float &value, float &step) {
+  auto interpolate = [&](float from, float to, float& value, float& step) {
     const double d = (static_cast<double>(to) - from) * k;
     step = static_cast<float>(d);
     value = static_cast<float>(from + d * prestep);
   };
   interpolate(a.x, b.x, e.x, e.dxdy);
-  if (positionOnly)
-    return;
-  if constexpr (C::kQ)
-    interpolate(a.z, b.z, e.depth, e.ddepthdy);
+  if (positionOnly) return;
+  if constexpr (C::kQ) interpolate(a.z, b.z, e.depth, e.ddepthdy);
   if constexpr (C::kUV) {
     interpolate(a.u, b.u, e.u, e.dudy);
     interpolate(a.v, b.v, e.v, e.dvdy);
   }
-  if constexpr (C::kLight)
-    interpolate(a.c2, b.c2, e.intensity, e.dIdy);
+  if constexpr (C::kLight) interpolate(a.c2, b.c2, e.intensity, e.dIdy);
 }
 
 // The edges of the triangle being drawn.
@@ -424,14 +408,13 @@ struct TriangleEdges {
 };
 extern TriangleEdges edges;
 
-inline uint8_t *RowAddress(uint8_t *base, int32_t pitch, int32_t row) {
+inline uint8_t* RowAddress(uint8_t* base, int32_t pitch, int32_t row) {
   return base ? base + static_cast<std::ptrdiff_t>(pitch) * row : nullptr;
 }
 
 template <uint32_t Flags>
-void HandOver(RasterEdge *left, RasterEdge *right, RasterEdge *nextLeft,
-              RasterEdge *nextRight) {
-  RasterStateRecord &s = RasterState;
+void HandOver(RasterEdge* left, RasterEdge* right, RasterEdge* nextLeft, RasterEdge* nextRight) {
+  RasterStateRecord& s = RasterState;
   s.upperLeftEdge = left;
   s.upperRightEdge = right;
   s.lowerLeftEdge = nextLeft;
@@ -444,12 +427,10 @@ void HandOver(RasterEdge *left, RasterEdge *right, RasterEdge *nextLeft,
 // One fan triangle: sorted by scanline, rejected or clipped against the
 // clip rectangle's scanlines, its edges built and walked.
 template <uint32_t Flags>
-void DrawTriangle(const RasterVertex *top, const RasterVertex *middle,
-                  const RasterVertex *bottom) {
-  const RasterStateRecord &s = RasterState;
+void DrawTriangle(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom) {
+  const RasterStateRecord& s = RasterState;
   int32_t t = Scanline(*top), m = Scanline(*middle), b = Scanline(*bottom);
-  auto order = [](const RasterVertex *&v0, int32_t &r0, const RasterVertex *&v1,
-                  int32_t &r1) {
+  auto order = [](const RasterVertex*& v0, int32_t& r0, const RasterVertex*& v1, int32_t& r1) {
     if (r1 < r0) {
       std::swap(v0, v1);
       std::swap(r0, r1);
@@ -458,59 +439,53 @@ void DrawTriangle(const RasterVertex *top, const RasterVertex *middle,
   order(top, t, middle, m);
   order(middle, m, bottom, b);
   order(top, t, middle, m);
-  if (t == b || t >= s.clipBottomEx || b <= s.clipTop)
-    return;
+  if (t == b || t >= s.clipBottomEx || b <= s.clipTop) return;
   const int32_t top1 = t > s.clipTop ? t : s.clipTop;
   const int32_t bottom1 = b < s.clipBottomEx ? b : s.clipBottomEx;
   const int32_t middle1 = m < s.clipBottomEx ? m : s.clipBottomEx;
-  RasterEdge &e1 = edges.first;
-  RasterEdge &e2 = edges.second;
-  RasterEdge &e3 = edges.third;
+  RasterEdge& e1 = edges.first;
+  RasterEdge& e2 = edges.second;
+  RasterEdge& e3 = edges.third;
   if (t == m || m == b) {
     // Flat top: both edges end at the bottom vertex; flat bottom: both
     // start at the top vertex. The left one has the smaller x.
     const bool flatTop = t == m;
-    const RasterVertex &a1 = *top;
-    const RasterVertex &a2 = flatTop ? *middle : *top;
-    const RasterVertex &b1 = flatTop ? *bottom : *middle;
+    const RasterVertex& a1 = *top;
+    const RasterVertex& a2 = flatTop ? *middle : *top;
+    const RasterVertex& b1 = flatTop ? *bottom : *middle;
     BuildEdge<Flags>(a1, b1, top1, bottom1, e1, false);
     BuildEdge<Flags>(a2, *bottom, top1, bottom1, e2, false);
     const bool firstLeft = flatTop ? e1.x < e2.x : b1.x < bottom->x;
-    return HandOver<Flags>(firstLeft ? &e1 : &e2, firstLeft ? &e2 : &e1,
-                           nullptr, nullptr);
+    return HandOver<Flags>(firstLeft ? &e1 : &e2, firstLeft ? &e2 : &e1, nullptr, nullptr);
   }
   BuildEdge<Flags>(*top, *bottom, top1, bottom1, e1, false);
   if (m <= s.clipTop) {
-    BuildEdge<Flags>(*middle, *bottom, m > s.clipTop ? m : s.clipTop, bottom1,
-                     e2, false);
+    BuildEdge<Flags>(*middle, *bottom, m > s.clipTop ? m : s.clipTop, bottom1, e2, false);
     const bool longLeft = e1.x < e2.x;
-    return HandOver<Flags>(longLeft ? &e1 : &e2, longLeft ? &e2 : &e1, nullptr,
-                           nullptr);
+    return HandOver<Flags>(longLeft ? &e1 : &e2, longLeft ? &e2 : &e1, nullptr, nullptr);
   }
   BuildEdge<Flags>(*top, *middle, top1, middle1, e2, false);
   const bool secondPart = middle1 != s.clipBottomEx;
   if (e1.dxdy > e2.dxdy) {
-    if (secondPart)
-      BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, false);
+    if (secondPart) BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, false);
     return HandOver<Flags>(&e2, &e1, secondPart ? &e3 : nullptr, &e1);
   }
-  if (secondPart)
-    BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, true);
+  if (secondPart) BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, true);
   HandOver<Flags>(&e1, &e2, secondPart ? &e1 : nullptr, &e3);
 }
 
-template <uint32_t Flags> void TriangleSetup() {
+template <uint32_t Flags>
+void TriangleSetup() {
   RoundTowardZero rounding;
-  RasterStateRecord &s = RasterState;
-  RasterVertex *vertices = s.vertexBuffer;
+  RasterStateRecord& s = RasterState;
+  RasterVertex* vertices = s.vertexBuffer;
   // The buffer holds 64 vertices and the set-up rewrites what it reads: a
   // caller's end past them must not run it over the fields that follow.
-  RasterVertex *end = std::min(s.vertexEnd, vertices + kRasterVertexCapacity);
-  if (end - vertices < 3)
-    return;
+  RasterVertex* end = std::min(s.vertexEnd, vertices + kRasterVertexCapacity);
+  if (end - vertices < 3) return;
   PrepareVertex<Flags>(vertices[0]);
   PrepareVertex<Flags>(vertices[1]);
-  for (RasterVertex *v = vertices + 2; v < end; ++v) {
+  for (RasterVertex* v = vertices + 2; v < end; ++v) {
     PrepareVertex<Flags>(*v);
     DrawTriangle<Flags>(&vertices[0], v - 1, v);
   }
@@ -520,9 +495,9 @@ template <uint32_t Flags> void TriangleSetup() {
 // integer forms are truncated from the quotient itself, before it is
 // rounded into its float.
 template <uint32_t Flags>
-void PixelSteps(const RasterEdge &left, const RasterEdge &right) {
+void PixelSteps(const RasterEdge& left, const RasterEdge& right) {
   using C = Carried<Flags>;
-  RasterStateRecord &s = RasterState;
+  RasterStateRecord& s = RasterState;
   const double k = 1.0 / (static_cast<double>(right.dxdy) - left.dxdy);
   if constexpr (C::kQ) {
     const double dq = (static_cast<double>(right.ddepthdy) - left.ddepthdy) * k;
@@ -556,34 +531,28 @@ void PixelSteps(const RasterEdge &left, const RasterEdge &right) {
 }
 
 template <uint32_t Flags>
-void WalkPart(int32_t firstRow, int32_t endRow, RasterEdge *left,
-              RasterEdge *right) {
+void WalkPart(int32_t firstRow, int32_t endRow, RasterEdge* left, RasterEdge* right) {
   using C = Carried<Flags>;
-  RasterStateRecord &s = RasterState;
+  RasterStateRecord& s = RasterState;
   s.spanEdge = left;
   for (int32_t row = firstRow; row < endRow; ++row) {
     const int32_t first = Trunc32(left->x);
     const int32_t end = Trunc32(right->x);
     s.spanXStart = first > s.clipLeft ? first : s.clipLeft;
     s.spanXEnd = end < s.clipRightEx ? end : s.clipRightEx;
-    if (s.spanXStart < s.spanXEnd)
-      s.spanRoutine();
-    if (s.destRow)
-      s.destRow += s.destPitchBytes;
+    if (s.spanXStart < s.spanXEnd) s.spanRoutine();
+    if (s.destRow) s.destRow += s.destPitchBytes;
     if constexpr (C::kDepthRow) {
-      if (s.zRow)
-        s.zRow += s.zPitchBytes;
+      if (s.zRow) s.zRow += s.zPitchBytes;
     }
     right->x += right->dxdy;
     left->x += left->dxdy;
-    if constexpr (C::kQ)
-      left->depth += left->ddepthdy;
+    if constexpr (C::kQ) left->depth += left->ddepthdy;
     if constexpr (C::kUV) {
       left->u += left->dudy;
       left->v += left->dvdy;
     }
-    if constexpr (C::kLight)
-      left->intensity += left->dIdy;
+    if constexpr (C::kLight) left->intensity += left->dIdy;
     if constexpr (C::kShadow) {
       s.shadowRowQ += s.shadowMatrix[0][0];
       s.shadowRowS += s.shadowMatrix[0][2];
@@ -594,27 +563,26 @@ void WalkPart(int32_t firstRow, int32_t endRow, RasterEdge *left,
 
 // A left edge that goes on into the second part has been stepped past the
 // first part's last scanline with the rest; a new one starts at its own.
-template <uint32_t Flags> void EdgeWalker() {
-  RasterStateRecord &s = RasterState;
-  RasterEdge *left = s.upperLeftEdge;
-  RasterEdge *right = s.upperRightEdge;
+template <uint32_t Flags>
+void EdgeWalker() {
+  RasterStateRecord& s = RasterState;
+  RasterEdge* left = s.upperLeftEdge;
+  RasterEdge* right = s.upperRightEdge;
   PixelSteps<Flags>(*left, *right);
   const int32_t partEnd = left->yEnd < right->yEnd ? left->yEnd : right->yEnd;
   WalkPart<Flags>(left->yStart, partEnd, left, right);
-  if (s.lowerLeftEdge)
-    WalkPart<Flags>(partEnd, s.lowerRightEdge->yEnd, s.lowerLeftEdge,
-                    s.lowerRightEdge);
+  if (s.lowerLeftEdge) WalkPart<Flags>(partEnd, s.lowerRightEdge->yEnd, s.lowerLeftEdge, s.lowerRightEdge);
 }
 
-} // namespace raster_mmx
+}  // namespace raster_mmx
 
 // The span routine of an MMX or Pentium II/III row with these feature
 // flags (without RASTER_LINEAR_TWIN) and destination bits.
-template <uint32_t Flags, uint32_t Dest> void RasterMmxSpan() {
+template <uint32_t Flags, uint32_t Dest>
+void RasterMmxSpan() {
   if constexpr ((Flags & RASTER_SHADOW) != 0) {
     raster_mmx::ShadowSpan();
-  } else if constexpr ((Flags & RASTER_TEXTURE) != 0 &&
-                       HasDepthInterpolation(Flags)) {
+  } else if constexpr ((Flags & RASTER_TEXTURE) != 0 && HasDepthInterpolation(Flags)) {
     raster_mmx::PerspectiveSpan<Flags, Dest>();
   } else if constexpr ((Flags & RASTER_TEXTURE) != 0) {
     raster_mmx::LinearSpan<Flags, Dest>();
@@ -624,9 +592,11 @@ template <uint32_t Flags, uint32_t Dest> void RasterMmxSpan() {
 }
 
 // Set-up and walker of the rows whose flags give these set-up flags.
-template <uint32_t SetupFlags> void RasterMmxSetup() {
+template <uint32_t SetupFlags>
+void RasterMmxSetup() {
   raster_mmx::TriangleSetup<SetupFlags>();
 }
-template <uint32_t SetupFlags> void RasterMmxWalker() {
+template <uint32_t SetupFlags>
+void RasterMmxWalker() {
   raster_mmx::EdgeWalker<SetupFlags>();
 }

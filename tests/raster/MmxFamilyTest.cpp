@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "raster/RasterMmx.h"
 #include "raster/RasterRoutineTable.h"
@@ -18,10 +19,9 @@ constexpr uint32_t kPentiumIII = 0x2c08001;
 constexpr int kWidth = 80;
 constexpr ptrdiff_t kPaletteBytes = 17920;
 
-const RasterRoutineEntry &RowNamed(const char *name, uint32_t classBit) {
-  for (const RasterRoutineEntry &row : RasterRoutineTable) {
-    if (std::strcmp(row.name, name) == 0 && (row.indexMask & classBit))
-      return row;
+const RasterRoutineEntry& RowNamed(const char* name, uint32_t classBit) {
+  for (const RasterRoutineEntry& row : RasterRoutineTable) {
+    if (std::strcmp(row.name, name) == 0 && (row.indexMask & classBit)) return row;
   }
   ADD_FAILURE() << name;
   return RasterRoutineTable[0];
@@ -31,34 +31,30 @@ const RasterRoutineEntry &RowNamed(const char *name, uint32_t classBit) {
 // destination and a z surface of one scanline, all filled with noise.
 struct SpanBench {
   explicit SpanBench(int destFormat = PIXEL_R5G6B5)
-      : block(kPaletteBytes + 16 * 16 * 4), target(kWidth, 1, destFormat),
+      : block(kPaletteBytes + 16 * 16 * 4),
+        target(kWidth, 1, destFormat),
         palette(256, 35, CPixelFormat(destFormat), block.data()) {
     std::mt19937 random(30);
-    for (uint8_t &b : block)
-      b = static_cast<uint8_t>(random());
+    for (uint8_t& b : block) b = static_cast<uint8_t>(random());
     for (uint32_t x = 0; x < kWidth; ++x) {
       const uint32_t noise = random();
-      std::memcpy(target.dest.Row(0) + x * target.dest.BytesPerPixel(), &noise,
-                  target.dest.BytesPerPixel());
-      target.Depth(static_cast<int>(x), 0) =
-          0x40000000 + (random() & 0x3fffffff);
+      std::memcpy(target.dest.Row(0) + x * target.dest.BytesPerPixel(), &noise, target.dest.BytesPerPixel());
+      target.Depth(static_cast<int>(x), 0) = 0x40000000 + (random() & 0x3fffffff);
     }
   }
 
   // Binds the texture of the row's texel size and the span's inputs.
   void Bind(uint32_t flags, int texelFormat) {
-    texture.Attach(16, 16, CPixelFormat(texelFormat),
-                   block.data() + kPaletteBytes);
+    texture.Attach(16, 16, CPixelFormat(texelFormat), block.data() + kPaletteBytes);
     target.rasterizer.SetTexture(&texture);
     target.rasterizer.SetPalette(&palette);
     target.rasterizer.SetTransparencyColor(0.5f, 0.75f, 0.3125f, 0);
-    RasterStateRecord &s = RasterState;
-    s.colorKeyValue = (flags & RASTER_PALETTE) ? block[kPaletteBytes + 5]
-                      : (flags & RASTER_TEXTURE32)
-                          ? reinterpret_cast<uint32_t *>(texture.pixels)[5]
-                          : reinterpret_cast<uint16_t *>(texture.pixels)[5];
+    RasterStateRecord& s = RasterState;
+    s.colorKeyValue = (flags & RASTER_PALETTE)     ? block[kPaletteBytes + 5]
+                      : (flags & RASTER_TEXTURE32) ? reinterpret_cast<uint32_t*>(texture.pixels)[5]
+                                                   : reinterpret_cast<uint16_t*>(texture.pixels)[5];
     s.destRow = target.dest.Row(0);
-    s.zRow = reinterpret_cast<uint8_t *>(&target.Depth(0, 0));
+    s.zRow = reinterpret_cast<uint8_t*>(&target.Depth(0, 0));
     s.spanEdge = &edge;
   }
 
@@ -74,34 +70,28 @@ struct SpanBench {
 struct Model {
   uint32_t flags;
   int first, n;
-  const SpanBench &bench;
+  const SpanBench& bench;
 
   bool Has(uint32_t bit) const { return (flags & bit) != 0; }
 
   double Dx() const { return static_cast<double>(first + 1) - bench.edge.x; }
 
   // Texel coordinate words of pixel k.
-  void Coordinates(int k, uint32_t &u, uint32_t &v) const {
-    const RasterStateRecord &s = RasterState;
-    const RasterEdge &e = bench.edge;
+  void Coordinates(int k, uint32_t& u, uint32_t& v) const {
+    const RasterStateRecord& s = RasterState;
+    const RasterEdge& e = bench.edge;
     const double dx = Dx();
     if (!Has(RASTER_PERSPECTIVE)) {
-      u = (raster_mmx::TruncU32(e.u + dx * s.dudx) << 6) +
-          k * static_cast<uint32_t>(s.dudxFixed);
-      v = (raster_mmx::TruncU32(e.v + dx * s.dvdx) << 6) +
-          k * static_cast<uint32_t>(s.dvdxFixed);
+      u = (raster_mmx::TruncU32(e.u + dx * s.dudx) << 6) + k * static_cast<uint32_t>(s.dudxFixed);
+      v = (raster_mmx::TruncU32(e.v + dx * s.dvdx) << 6) + k * static_cast<uint32_t>(s.dvdxFixed);
       return;
     }
     int runs = n / 32, last = n % 32;
-    if (last == 0)
-      runs -= 1, last = 32;
-    double q = e.depth + dx * s.dzdx, pu = e.u + dx * s.dudx,
-           pv = e.v + dx * s.dvdx;
+    if (last == 0) runs -= 1, last = 32;
+    double q = e.depth + dx * s.dzdx, pu = e.u + dx * s.dudx, pv = e.v + dx * s.dvdx;
     const int run = k / 32 < runs ? k / 32 : runs;
-    for (int j = 0; j < run; ++j)
-      q += s.dzdx32, pu += s.dudx32, pv += s.dvdx32;
-    const uint32_t bu = raster_mmx::TruncU32(pu * (1.0 / q)),
-                   bv = raster_mmx::TruncU32(pv * (1.0 / q));
+    for (int j = 0; j < run; ++j) q += s.dzdx32, pu += s.dudx32, pv += s.dvdx32;
+    const uint32_t bu = raster_mmx::TruncU32(pu * (1.0 / q)), bv = raster_mmx::TruncU32(pv * (1.0 / q));
     const uint32_t p = static_cast<uint32_t>(k - 32 * run);
     if (run < runs) {
       const double q1 = q + s.dzdx32;
@@ -113,17 +103,11 @@ struct Model {
     }
     const double off = last - 1, qe = q + off * s.dzdx;
     const bool viaReciprocal = Has(RASTER_TEXTURE32);
-    const double ue = viaReciprocal ? (pu + off * s.dudx) * (1.0 / qe)
-                                    : (pu + off * s.dudx) / qe;
-    const double ve = viaReciprocal ? (pv + off * s.dvdx) * (1.0 / qe)
-                                    : (pv + off * s.dvdx) / qe;
+    const double ue = viaReciprocal ? (pu + off * s.dudx) * (1.0 / qe) : (pu + off * s.dudx) / qe;
+    const double ve = viaReciprocal ? (pv + off * s.dvdx) * (1.0 / qe) : (pv + off * s.dvdx) / qe;
     const double recip = last > 1 ? static_cast<float>(1.0 / (last - 1)) : 0.0;
-    const uint32_t du =
-        raster_mmx::TruncU32((ue - static_cast<float>(pu * (1.0 / q))) * recip)
-        << 6;
-    const uint32_t dv =
-        raster_mmx::TruncU32((ve - static_cast<float>(pv * (1.0 / q))) * recip)
-        << 6;
+    const uint32_t du = raster_mmx::TruncU32((ue - static_cast<float>(pu * (1.0 / q))) * recip) << 6;
+    const uint32_t dv = raster_mmx::TruncU32((ve - static_cast<float>(pv * (1.0 / q))) * recip) << 6;
     u = (bu << 6) + p * du;
     v = (bv << 6) + p * dv;
   }
@@ -131,24 +115,20 @@ struct Model {
   // The light of pixel k: its lane starts at L0 (even) or L0 + g (odd) and
   // gains 2g per pair, saturating at the signed 16-bit ends.
   uint32_t Level(int k) const {
-    const RasterStateRecord &s = RasterState;
-    const int32_t l0 =
-        raster_mmx::Trunc32(bench.edge.intensity + Dx() * s.dIdx);
+    const RasterStateRecord& s = RasterState;
+    const int32_t l0 = raster_mmx::Trunc32(bench.edge.intensity + Dx() * s.dIdx);
     const int32_t start = static_cast<int16_t>(l0 + (k & 1) * s.dIdxFixed);
-    int64_t lane = start + static_cast<int64_t>(k >> 1) *
-                               static_cast<int16_t>(2 * s.dIdxFixed);
+    int64_t lane = start + static_cast<int64_t>(k >> 1) * static_cast<int16_t>(2 * s.dIdxFixed);
     lane = lane > 32767 ? 32767 : lane < -32768 ? -32768 : lane;
     return (static_cast<uint16_t>(lane) >> 10) & 31;
   }
 
   uint32_t Depth(int k) const {
-    const RasterStateRecord &s = RasterState;
+    const RasterStateRecord& s = RasterState;
     const double q = bench.edge.depth + Dx() * s.dzdx;
-    const uint32_t z0 =
-        Has(RASTER_PERSPECTIVE)
-            ? raster_mmx::TruncU32(static_cast<double>(static_cast<float>(q)) *
-                                   2147483648.0)
-            : raster_mmx::TruncU32(q);
+    const uint32_t z0 = Has(RASTER_PERSPECTIVE)
+                            ? raster_mmx::TruncU32(static_cast<double>(static_cast<float>(q)) * 2147483648.0)
+                            : raster_mmx::TruncU32(q);
     return z0 + k * static_cast<uint32_t>(s.dzdxFixed);
   }
 };
@@ -158,46 +138,42 @@ struct Channels16 {
   bool is565;
   int shift(int c) const { return c == 0 ? (is565 ? 11 : 10) : c == 1 ? 5 : 0; }
   int top(int c) const { return c == 1 && is565 ? 63 : 31; }
-  int get(uint32_t p, int c) const {
-    return static_cast<int>(p >> shift(c)) & top(c);
-  }
+  int get(uint32_t p, int c) const { return static_cast<int>(p >> shift(c)) & top(c); }
 };
 
 uint32_t ModelBlend16(uint32_t flags, uint32_t s, uint32_t d, bool is565) {
   const Channels16 ch{is565};
-  const int factor[3] = {16, 24, 10}; // 0.5, 0.75, 0.3125 x 32
+  const int factor[3] = {16, 24, 10};  // 0.5, 0.75, 0.3125 x 32
   const uint32_t blend = flags & RASTER_BLENDS;
-  if (!blend)
-    return s;
+  if (!blend) return s;
   uint32_t out = 0;
   for (int c = 0; c < 3; ++c) {
-    const int sc = ch.get(s, c), dc = ch.get(d, c), top = ch.top(c),
-              f = factor[c];
+    const int sc = ch.get(s, c), dc = ch.get(d, c), top = ch.top(c), f = factor[c];
     const int w = c == 1 ? sc * f / 16 : 2 * (sc * f / 32);
     const int wc = std::min(top, w);
     int r = 0;
     switch (blend) {
-    case RASTER_ADD:
-      r = std::min(top, sc + dc);
-      break;
-    case RASTER_SRCSUBDEST:
-      r = std::max(0, sc - dc);
-      break;
-    case RASTER_DESTSUBSRC:
-      r = std::max(0, dc - sc);
-      break;
-    case RASTER_VAR:
-      r = (32 * dc + (sc - dc) * f) >> 5;
-      break;
-    case RASTER_VAR | RASTER_ADD:
-      r = std::min(top, dc + w);
-      break;
-    case RASTER_VAR | RASTER_SRCSUBDEST:
-      r = std::max(0, wc - dc);
-      break;
-    case RASTER_VAR | RASTER_DESTSUBSRC:
-      r = std::max(0, dc - wc);
-      break;
+      case RASTER_ADD:
+        r = std::min(top, sc + dc);
+        break;
+      case RASTER_SRCSUBDEST:
+        r = std::max(0, sc - dc);
+        break;
+      case RASTER_DESTSUBSRC:
+        r = std::max(0, dc - sc);
+        break;
+      case RASTER_VAR:
+        r = (32 * dc + (sc - dc) * f) >> 5;
+        break;
+      case RASTER_VAR | RASTER_ADD:
+        r = std::min(top, dc + w);
+        break;
+      case RASTER_VAR | RASTER_SRCSUBDEST:
+        r = std::max(0, wc - dc);
+        break;
+      case RASTER_VAR | RASTER_DESTSUBSRC:
+        r = std::max(0, dc - wc);
+        break;
     }
     out |= static_cast<uint32_t>(r) << ch.shift(c);
   }
@@ -205,7 +181,7 @@ uint32_t ModelBlend16(uint32_t flags, uint32_t s, uint32_t d, bool is565) {
 }
 
 struct SpanCase {
-  const char *row;
+  const char* row;
   uint32_t classBit;
   int destFormat;
   int first, n;
@@ -213,15 +189,13 @@ struct SpanCase {
 
 // Runs the named row's span over one segment and checks every pixel (and
 // depth) against the model.
-void CheckSpanAgainstModel(const SpanCase &c) {
+void CheckSpanAgainstModel(const SpanCase& c) {
   SpanBench bench(c.destFormat);
-  const RasterRoutineEntry &row = RowNamed(c.row, c.classBit);
+  const RasterRoutineEntry& row = RowNamed(c.row, c.classBit);
   const uint32_t flags = row.featureFlags & ~RASTER_LINEAR_TWIN;
   const bool texel32 = flags & RASTER_TEXTURE32;
-  bench.Bind(flags, texel32                    ? PIXEL_A8R8G8B8
-                    : (flags & RASTER_PALETTE) ? PIXEL_PALETTE8
-                                               : c.destFormat);
-  RasterStateRecord &s = RasterState;
+  bench.Bind(flags, texel32 ? PIXEL_A8R8G8B8 : (flags & RASTER_PALETTE) ? PIXEL_PALETTE8 : c.destFormat);
+  RasterStateRecord& s = RasterState;
   const bool perspective = flags & RASTER_PERSPECTIVE;
   bench.edge.x = c.first + 0.3f;
   bench.edge.depth = perspective ? 0.75f : 1.5e9f;
@@ -236,21 +210,16 @@ void CheckSpanAgainstModel(const SpanCase &c) {
   s.dudxFixed = static_cast<int32_t>(raster_mmx::TruncU32(s.dudx) << 6);
   s.dvdxFixed = static_cast<int32_t>(raster_mmx::TruncU32(s.dvdx) << 6);
   s.dIdxFixed = 311;
-  s.dzdxFixed =
-      perspective
-          ? raster_mmx::Trunc32(static_cast<double>(s.dzdx) * 2147483648.0)
-          : -2500000;
+  s.dzdxFixed = perspective ? raster_mmx::Trunc32(static_cast<double>(s.dzdx) * 2147483648.0) : -2500000;
   s.spanXStart = c.first;
   s.spanXEnd = c.first + c.n;
 
   std::vector<uint8_t> destBefore(bench.target.dest.RowBytes());
   std::memcpy(destBefore.data(), bench.target.dest.Row(0), destBefore.size());
   std::vector<uint32_t> zBefore(kWidth);
-  for (int x = 0; x < kWidth; ++x)
-    zBefore[x] = bench.target.Depth(x, 0);
+  for (int x = 0; x < kWidth; ++x) zBefore[x] = bench.target.Depth(x, 0);
   {
-    raster_mmx::RoundTowardZero
-        rounding; // as the set-up leaves it for its spans
+    raster_mmx::RoundTowardZero rounding;  // as the set-up leaves it for its spans
     row.span();
   }
   raster_mmx::RoundTowardZero rounding;
@@ -260,13 +229,11 @@ void CheckSpanAgainstModel(const SpanCase &c) {
     const int k = x - c.first;
     uint32_t expected = 0, expectedZ = zBefore[x];
     std::memcpy(&expected, destBefore.data() + x * bytes, bytes);
-    if (k >= 0 && k < c.n &&
-        (!(flags & RASTER_ZBUFFER) || model.Depth(k) >= zBefore[x])) {
+    if (k >= 0 && k < c.n && (!(flags & RASTER_ZBUFFER) || model.Depth(k) >= zBefore[x])) {
       uint32_t u, v;
       model.Coordinates(k, u, v);
-      const uint32_t index =
-          ((u & s.texelUMask[0]) | (v & s.texelVMask[0])) >> s.texelShift;
-      const uint8_t *texels = bench.block.data() + kPaletteBytes;
+      const uint32_t index = ((u & s.texelUMask[0]) | (v & s.texelVMask[0])) >> s.texelShift;
+      const uint8_t* texels = bench.block.data() + kPaletteBytes;
       uint32_t t = 0;
       std::memcpy(&t,
                   texels + index * (texel32                    ? 4
@@ -282,44 +249,35 @@ void CheckSpanAgainstModel(const SpanCase &c) {
         if (texel32) {
           if (shade) {
             colour = 0;
-            for (int b = 0; b < 4; ++b)
-              colour |= ((t >> 8 * b & 0xff) * level / 32) << 8 * b;
+            for (int b = 0; b < 4; ++b) colour |= ((t >> 8 * b & 0xff) * level / 32) << 8 * b;
           }
-          if (bytes == 3)
-            colour &= 0xffffff;
+          if (bytes == 3) colour &= 0xffffff;
         } else if (flags & RASTER_PALETTE) {
           uint16_t entry;
-          std::memcpy(
-              &entry,
-              bench.block.data() + (shade ? 1536 + 512 * level : 0) + 2 * t, 2);
-          colour = ModelBlend16(flags, entry, expected,
-                                c.destFormat == PIXEL_R5G6B5);
+          std::memcpy(&entry, bench.block.data() + (shade ? 1536 + 512 * level : 0) + 2 * t, 2);
+          colour = ModelBlend16(flags, entry, expected, c.destFormat == PIXEL_R5G6B5);
         } else {
           const Channels16 ch{c.destFormat == PIXEL_R5G6B5};
           uint32_t lit = t;
           if (shade) {
             lit = 0;
-            for (int ci = 0; ci < 3; ++ci)
-              lit |= static_cast<uint32_t>(ch.get(t, ci) * level / 32)
-                     << ch.shift(ci);
+            for (int ci = 0; ci < 3; ++ci) lit |= static_cast<uint32_t>(ch.get(t, ci) * level / 32) << ch.shift(ci);
           }
           colour = ModelBlend16(flags, lit, expected, ch.is565);
         }
         expected = colour;
-        if ((flags & RASTER_ZBUFFER) && !(flags & RASTER_BLENDS))
-          expectedZ = model.Depth(k);
+        if ((flags & RASTER_ZBUFFER) && !(flags & RASTER_BLENDS)) expectedZ = model.Depth(k);
       }
     }
     uint32_t actual = 0;
     std::memcpy(&actual, bench.target.dest.Row(0) + x * bytes, bytes);
     ASSERT_EQ(actual, expected) << c.row << " n=" << c.n << " column " << x;
-    ASSERT_EQ(bench.target.Depth(x, 0), expectedZ)
-        << c.row << " n=" << c.n << " column " << x;
+    ASSERT_EQ(bench.target.Depth(x, 0), expectedZ) << c.row << " n=" << c.n << " column " << x;
   }
 }
 
 TEST(MmxSpans, EveryPixelMatchesThePerPixelModel) {
-  const char *rows[] = {
+  const char* rows[] = {
       "Texture16Linear1516MX",
       "Texture16LinearOpacity1516MX",
       "Texture16LinearGouraudmonoOpacity1516MX",
@@ -338,22 +296,17 @@ TEST(MmxSpans, EveryPixelMatchesThePerPixelModel) {
       "Zi32Texture8FastPerspectiveVarTransparencyOpacityGoudm156MX",
       "Zi32Texture8LinearOpacity1516MX",
   };
-  for (const char *row : rows) {
+  for (const char* row : rows) {
     for (int n : {1, 2, 31, 32, 33, 63, 64, 65}) {
-      for (int format : {PIXEL_R5G6B5, PIXEL_R5G5B5})
-        CheckSpanAgainstModel({row, CLASS_MMX, format, 3, n});
+      for (int format : {PIXEL_R5G6B5, PIXEL_R5G5B5}) CheckSpanAgainstModel({row, CLASS_MMX, format, 3, n});
     }
   }
-  const char *rows32[] = {
-      "Texture32LinearGouraudmono32AsmPII",
-      "Zi32Texture32FastPerspectiveOpacityGouraudmono32AsmPII",
-      "Texture32FastPerspectiveGouraudmono24AsmPII",
-      "Zi32Texture32LinearOpacity24AsmPII"};
-  for (const char *row : rows32) {
+  const char* rows32[] = {"Texture32LinearGouraudmono32AsmPII",
+                          "Zi32Texture32FastPerspectiveOpacityGouraudmono32AsmPII",
+                          "Texture32FastPerspectiveGouraudmono24AsmPII", "Zi32Texture32LinearOpacity24AsmPII"};
+  for (const char* row : rows32) {
     for (int n : {1, 31, 32, 33, 64, 65}) {
-      const int format = std::string(row).find("24Asm") != std::string::npos
-                             ? PIXEL_R8G8B8
-                             : PIXEL_X8R8G8B8;
+      const int format = std::string(row).find("24Asm") != std::string::npos ? PIXEL_R8G8B8 : PIXEL_X8R8G8B8;
       CheckSpanAgainstModel({row, CLASS_PII, format, 3, n});
     }
   }
@@ -369,8 +322,7 @@ TEST(MmxSpans, DifferFromThePortableRowsWhereTheirArithmeticDoes) {
   EXPECT_EQ(raster_mmx::ShadeBytes(0xffffffff, 31), 0xf7f7f7f7u);
   EXPECT_EQ(raster_span::ShadePixel32(0xffffffff, 31), 0x00f7f7f7u);
   // A first q of 1.0 or more converts to 0x80000000, not to its low bits.
-  EXPECT_EQ(raster_mmx::TruncU32(static_cast<double>(1.5f) * 2147483648.0),
-            0x80000000u);
+  EXPECT_EQ(raster_mmx::TruncU32(static_cast<double>(1.5f) * 2147483648.0), 0x80000000u);
   EXPECT_EQ(RasterTrunc(1.5f * 2147483648.0f), 0xc0000000u);
 }
 
@@ -378,36 +330,30 @@ TEST(MmxSpans, DifferFromThePortableRowsWhereTheirArithmeticDoes) {
 // triangles with exact coordinates, spans of every width from 1 to 64,
 // wrapping texture coordinates, keyed texels, light levels and blends.
 TEST(MmxRows, IdenticalRowsDrawLikeThePortableRows) {
-  const uint32_t rowFlags[] = {
-      0x8,        0x400008,   0x100008,   0x500008, 0x2000008, 0x4000008,
-      0x8000008,  0x10100008, 0x10500008, 0x10e,    0x50010e,  0x200010e,
-      0x1050010e, 0x8008,     0x408008,   0x108008, 0x508008,  0x2008008,
-      0x10508008, 0x810e,     0x50810e,   0x106,    0x806};
+  const uint32_t rowFlags[] = {0x8,        0x400008,   0x100008,   0x500008, 0x2000008, 0x4000008,
+                               0x8000008,  0x10100008, 0x10500008, 0x10e,    0x50010e,  0x200010e,
+                               0x1050010e, 0x8008,     0x408008,   0x108008, 0x508008,  0x2008008,
+                               0x10508008, 0x810e,     0x50810e,   0x106,    0x806};
   for (uint32_t flags : rowFlags) {
     std::vector<uint32_t> results[2];
     for (int family = 0; family < 2; ++family) {
       SpanBench bench;
-      RasterTarget &t = bench.target;
-      bench.Bind(flags,
-                 (flags & RASTER_PALETTE) ? PIXEL_PALETTE8 : PIXEL_R5G6B5);
+      RasterTarget& t = bench.target;
+      bench.Bind(flags, (flags & RASTER_PALETTE) ? PIXEL_PALETTE8 : PIXEL_R5G6B5);
       t.rasterizer.SetProcessorClass(family ? kPentiumIII : 0);
       CMemorySurface z16(kWidth, 1, CPixelFormat(PIXEL_Z16), t.z.pixels);
-      if (flags & RASTER_Z16)
-        t.rasterizer.SetZBuffer(&z16);
+      if (flags & RASTER_Z16) t.rasterizer.SetZBuffer(&z16);
       t.rasterizer.SetRenderFlags(flags);
-      ASSERT_EQ(std::string(RasterState.routineName).back() == 'C', family == 0)
-          << RasterState.routineName;
+      ASSERT_EQ(std::string(RasterState.routineName).back() == 'C', family == 0) << RasterState.routineName;
       // Spans of widths 1 to 64 through the one-line target: a right
       // triangle drawn at every height that reaches it.
       for (int top = -64; top <= 0; ++top) {
         t.Draw({Vertex(0, static_cast<float>(top), -1.5f, 2.5f, 0.5f, 1.0f),
                 Vertex(64, static_cast<float>(top), 2.5f, 2.5f, 0.5f, 0.25f),
-                Vertex(0, static_cast<float>(top + 64), -1.5f, -1.5f, 0.25f,
-                       0.5f)});
+                Vertex(0, static_cast<float>(top + 64), -1.5f, -1.5f, 0.25f, 0.5f)});
       }
       for (int x = 0; x < kWidth; ++x)
-        results[family].push_back(t.Pixel(x, 0)),
-            results[family].push_back(t.Depth(x, 0));
+        results[family].push_back(t.Pixel(x, 0)), results[family].push_back(t.Depth(x, 0));
     }
     EXPECT_EQ(results[0], results[1]) << std::hex << flags;
   }
@@ -415,7 +361,7 @@ TEST(MmxRows, IdenticalRowsDrawLikeThePortableRows) {
 
 TEST(MmxRows, PalettizedRowsNeedTheirPaletteInFrontOfTheTexels) {
   SpanBench bench;
-  RasterTarget &t = bench.target;
+  RasterTarget& t = bench.target;
   bench.Bind(0x8008, PIXEL_PALETTE8);
   t.rasterizer.SetProcessorClass(kPentiumII);
   t.rasterizer.SetRenderFlags(0x8008);
@@ -433,7 +379,7 @@ TEST(MmxRows, PalettizedRowsNeedTheirPaletteInFrontOfTheTexels) {
 
 TEST(MmxRows, TwentyFourBitRowsNeverWriteTheByteAfterTheLastPixel) {
   SpanBench bench(PIXEL_R8G8B8);
-  RasterTarget &t = bench.target;
+  RasterTarget& t = bench.target;
   bench.Bind(0x4008, PIXEL_A8R8G8B8);
   t.rasterizer.SetProcessorClass(kPentiumII);
   t.rasterizer.SetRenderFlags(0x4008);
@@ -450,8 +396,10 @@ TEST(MmxRows, DrawingLeavesTheRoundingModeAsItWas) {
   bench.target.rasterizer.SetRenderFlags(0x8);
   for (int mode : {FE_TONEAREST, FE_UPWARD}) {
     std::fesetround(mode);
+    const unsigned control = _mm_getcsr();
     bench.target.Draw({Vertex(0, -10), Vertex(40, -10), Vertex(0, 10)});
     EXPECT_EQ(std::fegetround(), mode);
+    EXPECT_EQ(_mm_getcsr(), control);
   }
   std::fesetround(FE_TONEAREST);
 }
@@ -460,18 +408,17 @@ TEST(MmxRows, DrawingLeavesTheRoundingModeAsItWas) {
 // compares and stores the top half.
 TEST(MmxRows, DepthOnlyRowsStoreNotFartherDepths) {
   SpanBench bench;
-  RasterTarget &t = bench.target;
+  RasterTarget& t = bench.target;
   t.rasterizer.SetProcessorClass(kMmxOnly);
   CMemorySurface z16(kWidth, 1, CPixelFormat(PIXEL_Z16), t.z.pixels);
   t.rasterizer.SetZBuffer(&z16);
   t.rasterizer.SetRenderFlags(0x806);
   ASSERT_STREQ(RasterState.routineName, "Zi32b15AsmMMX3");
-  uint16_t *z = static_cast<uint16_t *>(z16.pixels);
-  z[0] = 0x4000; // q = 0.5 gives 0x40000000: equal top half
+  uint16_t* z = static_cast<uint16_t*>(z16.pixels);
+  z[0] = 0x4000;  // q = 0.5 gives 0x40000000: equal top half
   z[1] = 0x4001;
   z[2] = 0;
-  t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f),
-          Vertex(0, 10, 0, 0, 0.5f)});
+  t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f), Vertex(0, 10, 0, 0, 0.5f)});
   EXPECT_EQ(z[0], 0x4000);
   EXPECT_EQ(z[1], 0x4001);
   EXPECT_EQ(z[2], 0x4000);
@@ -481,25 +428,21 @@ TEST(MmxRows, DepthOnlyRowsStoreNotFartherDepths) {
 // of points at light depth 16 (32767 / 16 = 2047) shades where 1000 - 2047
 // is above the bias, column by column.
 TEST(MmxRows, ShadowRowsShadeWhereTheMapIsNearerByMoreThanTheBias) {
-  SpanBench bench(
-      PIXEL_A4R4G4B4); // shadow rows draw into the other 16-bit formats
-  RasterTarget &t = bench.target;
+  SpanBench bench(PIXEL_A4R4G4B4);  // shadow rows draw into the other 16-bit formats
+  RasterTarget& t = bench.target;
   CMemorySurface map(16, 16, CPixelFormat(PIXEL_Z16));
-  for (int i = 0; i < 256; ++i)
-    static_cast<uint16_t *>(map.pixels)[i] =
-        static_cast<uint16_t>(i % 16 * 300);
+  for (int i = 0; i < 256; ++i) static_cast<uint16_t*>(map.pixels)[i] = static_cast<uint16_t>(i % 16 * 300);
   t.rasterizer.SetTexture(&map);
   t.rasterizer.SetFlatColor(0xffffffff);
   for (uint32_t features : {kPentiumII, kPentiumIII}) {
     std::memset(t.dest.pixels, 0, t.dest.RowBytes());
     t.rasterizer.SetProcessorClass(features);
     t.rasterizer.SetRenderFlags(0x10117);
-    RasterStateRecord &s = RasterState;
+    RasterStateRecord& s = RasterState;
     std::memset(s.shadowMatrix, 0, sizeof s.shadowMatrix);
     // Light depth 16 everywhere (view depth 1 from z = 2^31 - 128), map
     // column = screen column / 4, row 0.
-    for (int x = 0; x < kWidth; ++x)
-      t.Depth(x, 0) = 0x7fffff80;
+    for (int x = 0; x < kWidth; ++x) t.Depth(x, 0) = 0x7fffff80;
     s.shadowMatrix[2][0] = 16.0f;
     s.shadowMatrix[1][2] = 4.0f;
     s.shadowMatrix[2][2] = 2.0f;
@@ -509,11 +452,10 @@ TEST(MmxRows, ShadowRowsShadeWhereTheMapIsNearerByMoreThanTheBias) {
     t.Draw({Vertex(0, -10), Vertex(200, -10), Vertex(0, 10)});
     for (int x = 0; x < 64; ++x) {
       const int column = x / 4;
-      EXPECT_EQ(t.Pixel(x, 0) != 0, column * 300 - 2047 > s.shadowBias)
-          << RasterState.routineName << " " << x;
+      EXPECT_EQ(t.Pixel(x, 0) != 0, column * 300 - 2047 > s.shadowBias) << RasterState.routineName << " " << x;
     }
-    EXPECT_EQ(t.Pixel(66, 0), 0u); // column 16 lies outside the map
+    EXPECT_EQ(t.Pixel(66, 0), 0u);  // column 16 lies outside the map
   }
 }
 
-} // namespace
+}  // namespace

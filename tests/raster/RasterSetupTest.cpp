@@ -13,19 +13,17 @@ namespace {
 // whose set-up and walker keep the same sampling rule in other arithmetic.
 struct Family {
   uint32_t cpuFeatures;
-  const char *addRow;
+  const char* addRow;
 };
-constexpr Family kFamilies[] = {
-    {0, "Texture1516LinearAddTransparency1516C"},
-    {0x808001, "Texture16LinearAddTransparency1516II"}};
+constexpr Family kFamilies[] = {{0, "Texture1516LinearAddTransparency1516C"},
+                                {0x808001, "Texture16LinearAddTransparency1516II"}};
 
 // Every drawn pixel adds 1 to the blue field: a 16-bit texture of ones
 // through the Add row counts the writes per pixel.
 struct CoverageCounter : RasterTarget {
-  explicit CoverageCounter(const Family &family = kFamilies[0])
+  explicit CoverageCounter(const Family& family = kFamilies[0])
       : RasterTarget(16, 16), ones(16, 16, CPixelFormat(PIXEL_R5G6B5)) {
-    for (uint32_t i = 0; i < 256; ++i)
-      static_cast<uint16_t *>(ones.pixels)[i] = 1;
+    for (uint32_t i = 0; i < 256; ++i) static_cast<uint16_t*>(ones.pixels)[i] = 1;
     rasterizer.SetProcessorClass(family.cpuFeatures);
     rasterizer.SetTexture(&ones);
     EXPECT_TRUE(Use(0x2000008, family.addRow)) << RasterState.routineName;
@@ -36,8 +34,7 @@ struct CoverageCounter : RasterTarget {
   std::string Rows() const {
     std::string text;
     for (int y = 0; y < 16; ++y) {
-      for (int x = 0; x < 16; ++x)
-        text += static_cast<char>('0' + Pixel(x, y));
+      for (int x = 0; x < 16; ++x) text += static_cast<char>('0' + Pixel(x, y));
       text += '\n';
     }
     return text;
@@ -47,13 +44,12 @@ struct CoverageCounter : RasterTarget {
 
 std::string Filled(char c) {
   std::string text;
-  for (int y = 0; y < 16; ++y)
-    text += std::string(16, c) + '\n';
+  for (int y = 0; y < 16; ++y) text += std::string(16, c) + '\n';
   return text;
 }
 
 TEST(RasterSetup, TopLeftRuleCoversTheCornerTriangle) {
-  for (const Family &family : kFamilies) {
+  for (const Family& family : kFamilies) {
     CoverageCounter target(family);
     target.Triangle(0, 0, 4, 0, 0, 4);
     EXPECT_EQ(target.Pixel(3, 0), 1u);
@@ -67,19 +63,19 @@ TEST(RasterSetup, TopLeftRuleCoversTheCornerTriangle) {
 // Pixel centres exactly on an edge: in on the right and bottom, out on the
 // left and top.
 TEST(RasterSetup, CentresOnTheBoundaryBelongToTheRightAndBottomEdges) {
-  for (const Family &family : kFamilies) {
+  for (const Family& family : kFamilies) {
     CoverageCounter target(family);
     target.Triangle(2.5f, 2.5f, 6.5f, 2.5f, 6.5f,
-                    6.5f);             // top edge y = 2.5, right edge x = 6.5
-    EXPECT_EQ(target.Pixel(4, 2), 0u); // on the top edge
-    EXPECT_EQ(target.Pixel(6, 3), 1u); // on the right edge
+                    6.5f);              // top edge y = 2.5, right edge x = 6.5
+    EXPECT_EQ(target.Pixel(4, 2), 0u);  // on the top edge
+    EXPECT_EQ(target.Pixel(6, 3), 1u);  // on the right edge
     EXPECT_EQ(target.Pixel(6, 6),
-              0u); // on the bottom vertex, also on the left diagonal
+              0u);  // on the bottom vertex, also on the left diagonal
     CoverageCounter other(family);
     other.Triangle(2.5f, 2.5f, 6.5f, 6.5f, 2.5f,
-                   6.5f);             // left edge x = 2.5, bottom edge y = 6.5
-    EXPECT_EQ(other.Pixel(2, 4), 0u); // on the left edge
-    EXPECT_EQ(other.Pixel(4, 6), 1u); // on the bottom edge
+                   6.5f);              // left edge x = 2.5, bottom edge y = 6.5
+    EXPECT_EQ(other.Pixel(2, 4), 0u);  // on the left edge
+    EXPECT_EQ(other.Pixel(4, 6), 1u);  // on the bottom edge
   }
 }
 
@@ -87,30 +83,27 @@ TEST(RasterSetup, CentresOnTheBoundaryBelongToTheRightAndBottomEdges) {
 // whatever the inner vertices are: on pixel centres, on pixel borders, or
 // anywhere between.
 TEST(RasterSetup, SharedEdgesDrawEveryPixelExactlyOnce) {
-  std::vector<std::array<float, 2>> innerPoints = {
-      {8, 8},        {7.5f, 8.5f},  {3.25f, 12.75f},
-      {12.5f, 3.5f}, {0.1f, 15.9f}, {9.999f, 5.001f}};
+  std::vector<std::array<float, 2>> innerPoints = {{8, 8},        {7.5f, 8.5f},  {3.25f, 12.75f},
+                                                   {12.5f, 3.5f}, {0.1f, 15.9f}, {9.999f, 5.001f}};
   std::mt19937 random(25);
   std::uniform_real_distribution<float> coordinate(0.01f, 15.99f);
-  for (int i = 0; i < 50; ++i)
-    innerPoints.push_back({coordinate(random), coordinate(random)});
-  for (const Family &family : kFamilies) {
-    for (const auto &p : innerPoints) {
+  for (int i = 0; i < 50; ++i) innerPoints.push_back({coordinate(random), coordinate(random)});
+  for (const Family& family : kFamilies) {
+    for (const auto& p : innerPoints) {
       CoverageCounter target(family);
       // A fan of four triangles around the inner point.
       target.Triangle(0, 0, 16, 0, p[0], p[1]);
       target.Triangle(16, 0, 16, 16, p[0], p[1]);
       target.Triangle(16, 16, 0, 16, p[0], p[1]);
       target.Triangle(0, 16, 0, 0, p[0], p[1]);
-      EXPECT_EQ(target.Rows(), Filled('1'))
-          << p[0] << ", " << p[1] << " " << family.addRow;
+      EXPECT_EQ(target.Rows(), Filled('1')) << p[0] << ", " << p[1] << " " << family.addRow;
     }
   }
 }
 
 // A 5 x 5 grid of points, inner ones moved off the lattice by the jitter
 // table, drawn as two triangles per cell.
-std::string DrawJitteredGrid(const Family &family, const float (&jitter)[5]) {
+std::string DrawJitteredGrid(const Family& family, const float (&jitter)[5]) {
   float gx[5][5], gy[5][5];
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) {
@@ -122,10 +115,8 @@ std::string DrawJitteredGrid(const Family &family, const float (&jitter)[5]) {
   CoverageCounter target(family);
   for (int j = 0; j < 4; ++j) {
     for (int i = 0; i < 4; ++i) {
-      target.Triangle(gx[j][i], gy[j][i], gx[j][i + 1], gy[j][i + 1],
-                      gx[j + 1][i + 1], gy[j + 1][i + 1]);
-      target.Triangle(gx[j][i], gy[j][i], gx[j + 1][i + 1], gy[j + 1][i + 1],
-                      gx[j + 1][i], gy[j + 1][i]);
+      target.Triangle(gx[j][i], gy[j][i], gx[j][i + 1], gy[j][i + 1], gx[j + 1][i + 1], gy[j + 1][i + 1]);
+      target.Triangle(gx[j][i], gy[j][i], gx[j + 1][i + 1], gy[j + 1][i + 1], gx[j + 1][i], gy[j + 1][i]);
     }
   }
   return target.Rows();
@@ -137,10 +128,8 @@ std::string DrawJitteredGrid(const Family &family, const float (&jitter)[5]) {
 // exactly at such a vertex just below it, so that family can draw that one
 // pixel twice: its grid keeps the vertices off the centres.
 TEST(RasterSetup, JitteredGridTilesWithoutGapsOrOverlaps) {
-  EXPECT_EQ(DrawJitteredGrid(kFamilies[0], {0.0f, 0.37f, -0.25f, 0.5f, 0.0f}),
-            Filled('1'));
-  EXPECT_EQ(DrawJitteredGrid(kFamilies[1], {0.0f, 0.37f, -0.25f, 0.125f, 0.0f}),
-            Filled('1'));
+  EXPECT_EQ(DrawJitteredGrid(kFamilies[0], {0.0f, 0.37f, -0.25f, 0.5f, 0.0f}), Filled('1'));
+  EXPECT_EQ(DrawJitteredGrid(kFamilies[1], {0.0f, 0.37f, -0.25f, 0.125f, 0.0f}), Filled('1'));
 }
 
 TEST(RasterSetup, PolygonIsAFanAndFewerThanThreeVerticesDrawNothing) {
@@ -153,10 +142,8 @@ TEST(RasterSetup, PolygonIsAFanAndFewerThanThreeVerticesDrawNothing) {
 
 TEST(RasterSetup, VerticesPastTheBufferAreNeverRead) {
   CoverageCounter target;
-  for (RasterVertex &v : RasterState.vertexBuffer)
-    v = Vertex(1, 1);
-  RasterVertex *const pastTheEnd =
-      RasterState.vertexBuffer + kRasterVertexCapacity + 6;
+  for (RasterVertex& v : RasterState.vertexBuffer) v = Vertex(1, 1);
+  RasterVertex* const pastTheEnd = RasterState.vertexBuffer + kRasterVertexCapacity + 6;
   RasterState.vertexEnd = pastTheEnd;
   RasterState.setupRoutine();
   EXPECT_EQ(RasterState.vertexEnd, pastTheEnd);
@@ -165,17 +152,14 @@ TEST(RasterSetup, VerticesPastTheBufferAreNeverRead) {
 
 TEST(RasterSetup, FlatTopsAndBottomsHaveOneEdgePairOthersTwo) {
   struct Case {
-    const char *shape;
+    const char* shape;
     RasterVertex a, b, c;
     bool twoPairs;
-  } cases[] = {
-      {"flat bottom", Vertex(5, 1), Vertex(1, 9), Vertex(12, 9), false},
-      {"flat top", Vertex(1, 1), Vertex(12, 1), Vertex(5, 9), false},
-      {"middle vertex on the right", Vertex(2, 1), Vertex(14, 5), Vertex(4, 12),
-       true},
-      {"middle vertex on the left", Vertex(9, 1), Vertex(1, 5), Vertex(12, 12),
-       true}};
-  for (const Case &c : cases) {
+  } cases[] = {{"flat bottom", Vertex(5, 1), Vertex(1, 9), Vertex(12, 9), false},
+               {"flat top", Vertex(1, 1), Vertex(12, 1), Vertex(5, 9), false},
+               {"middle vertex on the right", Vertex(2, 1), Vertex(14, 5), Vertex(4, 12), true},
+               {"middle vertex on the left", Vertex(9, 1), Vertex(1, 5), Vertex(12, 12), true}};
+  for (const Case& c : cases) {
     CoverageCounter target;
     target.Draw({c.a, c.b, c.c});
     EXPECT_EQ(RasterState.lowerLeftEdge != nullptr, c.twoPairs) << c.shape;
@@ -184,7 +168,7 @@ TEST(RasterSetup, FlatTopsAndBottomsHaveOneEdgePairOthersTwo) {
 
 TEST(RasterSetup, TriangleWithinOneRowDrawsNothing) {
   CoverageCounter target;
-  target.Triangle(0, 2.6f, 16, 2.9f, 8, 3.4f); // all round to row 3
+  target.Triangle(0, 2.6f, 16, 2.9f, 8, 3.4f);  // all round to row 3
   EXPECT_EQ(target.Rows(), Filled('0'));
 }
 
@@ -206,16 +190,13 @@ TEST(RasterSetup, ClipRectangleBoundsTheRowsAndColumns) {
 TEST(RasterSetup, ClippedRowsArePreSteppedToTheirCentres) {
   RasterTarget target(16, 16);
   CMemorySurface texture(16, 16, CPixelFormat(PIXEL_R5G6B5));
-  for (uint32_t i = 0; i < 256; ++i)
-    static_cast<uint16_t *>(texture.pixels)[i] = static_cast<uint16_t>(i);
+  for (uint32_t i = 0; i < 256; ++i) static_cast<uint16_t*>(texture.pixels)[i] = static_cast<uint16_t>(i);
   target.rasterizer.SetTexture(&texture);
   target.rasterizer.SetClipRect(CRect(2, 5, 15, 15));
   ASSERT_TRUE(target.Use(0x8, "Texture1516Linear1516C"));
-  target.Draw({Vertex(-16, -16, -1, -1), Vertex(32, -16, 2, -1),
-               Vertex(-16, 32, -1, 2)});
+  target.Draw({Vertex(-16, -16, -1, -1), Vertex(32, -16, 2, -1), Vertex(-16, 32, -1, 2)});
   for (int y = 5; y < 16; ++y) {
-    for (int x = 2; x < 16 && x + y < 15; ++x)
-      EXPECT_EQ(target.Pixel(x, y), uint32_t(y * 16 + x)) << x << "," << y;
+    for (int x = 2; x < 16 && x + y < 15; ++x) EXPECT_EQ(target.Pixel(x, y), uint32_t(y * 16 + x)) << x << "," << y;
   }
   EXPECT_EQ(target.Pixel(1, 5), 0u);
   EXPECT_EQ(target.Pixel(5, 4), 0u);
@@ -226,11 +207,11 @@ TEST(RasterSetup, WireframeOutlinesEveryFanTriangleInWhite) {
   target.rasterizer.SetRenderFlags(RASTER_WIREFRAME);
   ASSERT_STREQ(RasterState.routineName, "wireframe");
   target.Draw({Vertex(1, 1), Vertex(10, 1), Vertex(10, 10), Vertex(1, 10)});
-  EXPECT_EQ(target.Pixel(5, 1), 0xffffu); // outer edge
-  EXPECT_EQ(target.Pixel(5, 5), 0xffffu); // inner diagonal
+  EXPECT_EQ(target.Pixel(5, 1), 0xffffu);  // outer edge
+  EXPECT_EQ(target.Pixel(5, 5), 0xffffu);  // inner diagonal
   EXPECT_EQ(target.Pixel(1, 5), 0xffffu);
   EXPECT_EQ(target.Pixel(6, 3), 0u);
-  EXPECT_EQ(RasterState.vertexBuffer[0].x, 1.0f); // vertices untouched
+  EXPECT_EQ(RasterState.vertexBuffer[0].x, 1.0f);  // vertices untouched
 }
 
 TEST(RasterSetup, DrawingTheSameBufferAgainShiftsItByAnotherHalfPixel) {
@@ -241,4 +222,4 @@ TEST(RasterSetup, DrawingTheSameBufferAgainShiftsItByAnotherHalfPixel) {
   EXPECT_EQ(RasterState.vertexBuffer[1].y, 1.0f);
 }
 
-} // namespace
+}  // namespace
