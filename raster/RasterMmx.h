@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
-#include <xmmintrin.h>
 
 #include "raster/ColorOps.h"
 #include "raster/RasterSpans.h"
@@ -128,15 +129,11 @@ float RunReciprocal(int n);
 // The pixels of a textured span: depth and light advance per column over
 // the whole span, the caller hands each run its start coordinates and steps.
 template <uint32_t Flags, uint32_t Dest>
-class Pixels {
+class Pixels : public raster_span::TexelKind<Flags> {
  public:
-  static constexpr bool kZBuffer = (Flags & RASTER_ZBUFFER) != 0;
-  static constexpr bool kKey = (Flags & RASTER_OPACITY) != 0;
-  static constexpr bool kShade = (Flags & RASTER_GOURAUDMONO) != 0;
-  static constexpr bool kPalette = (Flags & RASTER_PALETTE) != 0;
-  static constexpr bool kTexel32 = (Flags & RASTER_TEXTURE32) != 0;
-  static constexpr bool kWritesDepth = kZBuffer && (Flags & RASTER_BLENDS) == 0;
-  using Texel = std::conditional_t<kTexel32, uint32_t, std::conditional_t<kPalette, uint8_t, uint16_t>>;
+  using Kind = raster_span::TexelKind<Flags>;
+  using Kind::kKey, Kind::kPalette, Kind::kShade, Kind::kTexel32, Kind::kWritesDepth, Kind::kZBuffer;
+  using typename Kind::Texel;
 
   Pixels()
       : m_texels(static_cast<const Texel*>(RasterState.texturePixels)),
@@ -198,15 +195,7 @@ class Pixels {
   static void Store(uint8_t* dest, int x, uint32_t t, uint32_t level, const RasterChannels& channels,
                     const Texel* texels) {
     if constexpr (kTexel32) {
-      const uint32_t colour = kShade ? ShadeBytes(t, level) : t;
-      if constexpr (Dest == RASTER_DEST_24) {
-        uint8_t* p = dest + 3 * x;
-        p[0] = static_cast<uint8_t>(colour);
-        p[1] = static_cast<uint8_t>(colour >> 8);
-        p[2] = static_cast<uint8_t>(colour >> 16);
-      } else {
-        reinterpret_cast<uint32_t*>(dest)[x] = colour;
-      }
+      raster_span::StoreColour32<Dest>(dest, x, kShade ? ShadeBytes(t, level) : t);
     } else {
       uint16_t* pixel = reinterpret_cast<uint16_t*>(dest) + x;
       const uint32_t source = Source(t, level, channels, texels);

@@ -65,17 +65,14 @@ TEST(RasterSetup, TopLeftRuleCoversTheCornerTriangle) {
 TEST(RasterSetup, CentresOnTheBoundaryBelongToTheRightAndBottomEdges) {
   for (const Family& family : kFamilies) {
     CoverageCounter target(family);
-    target.Triangle(2.5f, 2.5f, 6.5f, 2.5f, 6.5f,
-                    6.5f);              // top edge y = 2.5, right edge x = 6.5
+    target.Triangle(2.5f, 2.5f, 6.5f, 2.5f, 6.5f, 6.5f);  // top edge y = 2.5, right edge x = 6.5
     EXPECT_EQ(target.Pixel(4, 2), 0u);  // on the top edge
     EXPECT_EQ(target.Pixel(6, 3), 1u);  // on the right edge
-    EXPECT_EQ(target.Pixel(6, 6),
-              0u);  // on the bottom vertex, also on the left diagonal
+    EXPECT_EQ(target.Pixel(6, 6), 0u);  // on the bottom vertex, also on the left diagonal
     CoverageCounter other(family);
-    other.Triangle(2.5f, 2.5f, 6.5f, 6.5f, 2.5f,
-                   6.5f);              // left edge x = 2.5, bottom edge y = 6.5
-    EXPECT_EQ(other.Pixel(2, 4), 0u);  // on the left edge
-    EXPECT_EQ(other.Pixel(4, 6), 1u);  // on the bottom edge
+    other.Triangle(2.5f, 2.5f, 6.5f, 6.5f, 2.5f, 6.5f);  // left edge x = 2.5, bottom edge y = 6.5
+    EXPECT_EQ(other.Pixel(2, 4), 0u);   // on the left edge
+    EXPECT_EQ(other.Pixel(4, 6), 1u);   // on the bottom edge
   }
 }
 
@@ -83,8 +80,8 @@ TEST(RasterSetup, CentresOnTheBoundaryBelongToTheRightAndBottomEdges) {
 // whatever the inner vertices are: on pixel centres, on pixel borders, or
 // anywhere between.
 TEST(RasterSetup, SharedEdgesDrawEveryPixelExactlyOnce) {
-  std::vector<std::array<float, 2>> innerPoints = {{8, 8},        {7.5f, 8.5f},  {3.25f, 12.75f},
-                                                   {12.5f, 3.5f}, {0.1f, 15.9f}, {9.999f, 5.001f}};
+  std::vector<std::array<float, 2>> innerPoints = {
+      {8, 8}, {7.5f, 8.5f}, {3.25f, 12.75f}, {12.5f, 3.5f}, {0.1f, 15.9f}, {9.999f, 5.001f}};
   std::mt19937 random(25);
   std::uniform_real_distribution<float> coordinate(0.01f, 15.99f);
   for (int i = 0; i < 50; ++i) innerPoints.push_back({coordinate(random), coordinate(random)});
