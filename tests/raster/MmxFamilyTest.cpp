@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cfenv>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
-#include <xmmintrin.h>
 
 #include "raster/RasterMmx.h"
 #include "raster/RasterRoutineTable.h"
@@ -456,6 +456,79 @@ TEST(MmxRows, ShadowRowsShadeWhereTheMapIsNearerByMoreThanTheBias) {
     }
     EXPECT_EQ(t.Pixel(66, 0), 0u);  // column 16 lies outside the map
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the set-up hands each span: the scanline, the columns and the left
+// edge's values there.
+struct SpanCall {
+  int row, first, end;
+  float x, q, u, light;
+};
+std::vector<SpanCall> spanCalls;
+uint8_t* recordedRows = nullptr;
+void RecordSpan() {
+  const RasterStateRecord& s = RasterState;
+  const RasterEdge& e = *s.spanEdge;
+  spanCalls.push_back({static_cast<int>((s.destRow - recordedRows) / s.destPitchBytes), s.spanXStart, s.spanXEnd, e.x,
+                       e.depth, e.u, e.intensity});
+}
+
+// The set-up prepares vertices and steps in the family's number formats:
+// the light clamped to 1.0 and scaled by 32767, u scaled by the texture and
+// by q, the integer steps truncated from the double quotient itself, and
+// every scanline's columns those whose centres lie in (left, right].
+TEST(MmxSetup, VerticesEdgesAndStepsFollowTheFamilyFormats) {
+  RasterTarget t(64, 64);
+  CMemorySurface texture(16, 16, CPixelFormat(PIXEL_R5G6B5));
+  t.rasterizer.SetProcessorClass(kPentiumII);
+  t.rasterizer.SetTexture(&texture);
+  t.rasterizer.SetClipRect(CRect(0, 4, 63, 63));
+  t.rasterizer.SetRenderFlags(0x30010e);
+  ASSERT_STREQ(RasterState.routineName, "Zi32Texture16FastPerspectiveGouraudmono1516II");
+  RasterStateRecord& s = RasterState;
+  s.spanRoutine = RecordSpan;
+  recordedRows = t.dest.Row(0);
+  spanCalls.clear();
+  const RasterVertex a{2, 1, 0.5f, 0.25f, 0, 0, 0, 1.5f, 0}, b{40, 9, 0.25f, 1.0f, 0, 0, 0, 0.5f, 0},
+      c{10, 30, 0.75f, 0.5f, 0, 0, 0, 0.0f, 0};
+  t.Draw({a, b, c});
+  const RasterVertex* v = s.vertexBuffer;
+  EXPECT_EQ(v[0].c2, 32767.0f);
+  EXPECT_EQ(v[1].c2, 16383.5f);
+  EXPECT_EQ(v[0].u, 0.25f * s.uScale * 0.5f);
+  EXPECT_EQ(v[0].x, 2.5f);
+
+  // Exact per-pixel quotients of this plane (q, light): the integer forms
+  // truncate them, not their floats.
+  const double ax = 2.5, ay = 1.5, bx = 40.5, by = 9.5, cx = 10.5, cy = 30.5;
+  const double det = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+  auto ddx = [&](double fa, double fb, double fc) { return ((fb - fa) * (cy - ay) - (fc - fa) * (by - ay)) / det; };
+  const double dq = ddx(0.5, 0.25, 0.75), dl = ddx(32767, 16383.5, 0);
+  EXPECT_NEAR(s.dzdxFixed, dq * 2147483648.0, 2.0);
+  EXPECT_EQ(s.dIdxFixed, static_cast<int32_t>(dl));
+
+  // Rows 4 (the clip top) to 29, each with the columns of the sampling rule.
+  ASSERT_EQ(spanCalls.size(), 26u);
+  for (const SpanCall& call : spanCalls) {
+    const double centre = call.row + 0.5;
+    auto xAt = [&](double x0, double y0, double x1, double y1) { return x0 + (x1 - x0) * (centre - y0) / (y1 - y0); };
+    const double left = xAt(2, 1, 10, 30);
+    const double right = centre < 9 ? xAt(2, 1, 40, 9) : xAt(40, 9, 10, 30);
+    int first = 0, end = 0;
+    while (first + 0.5 <= left) ++first;
+    end = first;
+    while (end + 0.5 <= right) ++end;
+    EXPECT_EQ(call.first, first) << call.row;
+    EXPECT_EQ(call.end, end) << call.row;
+    // The left edge carries q and the light at the row's centre.
+    EXPECT_NEAR(call.q, 0.5 + (0.75 - 0.5) * (centre - 1) / 29, 1e-6) << call.row;
+    EXPECT_NEAR(call.light, 32767 * (1 - (centre - 1) / 29), 0.05) << call.row;
+  }
+  EXPECT_EQ(spanCalls.front().row, 4);
 }
 
 }  // namespace
