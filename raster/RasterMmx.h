@@ -58,9 +58,8 @@ inline float ScaleBy2To31(float value) {
   return value;
 }
 
-inline int16_t AddSaturated16(int16_t a, int16_t b) {
-  const int32_t sum = a + b;
-  return static_cast<int16_t>(sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum);
+inline int16_t Saturate16(int32_t value) {
+  return static_cast<int16_t>(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
 }
 
 // Light level of a 16-bit light lane: bits 10 to 14.
@@ -145,8 +144,11 @@ class Pixels : public raster_span::TexelKind<Flags> {
         m_dest(RasterState.destRow),
         m_z(reinterpret_cast<uint32_t*>(RasterState.zRow)) {}
 
-  // The lanes of the first pixel pair: the even pixel at L0, the odd one a
-  // step further; both advance by two steps after every pair.
+  // The 16-bit lanes of the first pixel pair: the even pixel at L0, the odd
+  // one a step further; both gain two steps after every pair, saturating.
+  // With a step of one sign, a saturating sum is the unsaturated sum
+  // clamped, so the lanes are kept unsaturated in 32 bits and clamped where
+  // they are read, which keeps the clamp out of the loop-carried chain.
   void StartLight(int32_t first) {
     const int32_t step = RasterState.dIdxFixed;
     m_lane = static_cast<int16_t>(first);
@@ -166,15 +168,15 @@ class Pixels : public raster_span::TexelKind<Flags> {
     uint32_t* const zBuffer = m_z;
     const uint32_t dz = static_cast<uint32_t>(RasterState.dzdxFixed);
     uint32_t z = depth;
-    int16_t lane = m_lane, nextLane = m_nextLane;
-    const int16_t pairStep = m_pairStep;
+    int32_t lane = m_lane, nextLane = m_nextLane;
+    const int32_t pairStep = m_pairStep;
     for (const int end = x + count; x < end; ++x, u += du, v += dv, z += dz) {
       // The pixel takes the current lane; the lane of the pixel after next
       // is this one a pair further on.
-      const int16_t light = lane;
+      const int32_t light = lane;
       if constexpr (kShade) {
         lane = nextLane;
-        nextLane = AddSaturated16(light, pairStep);
+        nextLane = light + pairStep;
       }
       if constexpr (kZBuffer) {
         if (z < zBuffer[x]) continue;
@@ -184,7 +186,7 @@ class Pixels : public raster_span::TexelKind<Flags> {
         if (t == key) continue;
       }
       if constexpr (kWritesDepth) zBuffer[x] = z;
-      Store(dest, x, t, LaneLevel(light), channels, texels);
+      Store(dest, x, t, LaneLevel(Saturate16(light)), channels, texels);
     }
     depth = z;
     m_lane = lane;
@@ -226,7 +228,7 @@ class Pixels : public raster_span::TexelKind<Flags> {
   RasterChannels m_channels;
   uint8_t* m_dest;
   uint32_t* m_z;
-  int16_t m_lane = 0, m_nextLane = 0, m_pairStep = 0;
+  int32_t m_lane = 0, m_nextLane = 0, m_pairStep = 0;
 };
 
 // The distance from the left edge to the centre of the span's first pixel.
