@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/Jpeg.h"
+#include "tools/VktSound.h"
 #include "video/IxCodec.h"
 #include "video/IxEncoder.h"
 #include "video/YvmPlayer.h"
@@ -27,13 +28,16 @@ namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: movtool build OUT.yvm --frames DIR --codec jp|xv|ix [--quality N] [--period N] [--rgb]\n"
+    "                     [--sound IN.wav]\n"
     "           DIR holds the frames as binary PPM (.ppm) or JPEG (.jpg) pictures, all of one size,\n"
     "           numbered at the end of their names (frame0000.ppm, frame0001.ppm, ...), shown\n"
     "           in the order of their numbers\n"
     "           jp: JPEG; xv: MPEG-4 (xvidcore, no B-frames); ix: IX (a key frame, then inter\n"
     "               frames; sizes in multiples of 8, at most 1024 wide)\n"
     "           --quality 1-100 (default 75); --period P plays 200 / P frames per second\n"
-    "           (default 0: 15); --rgb asks the player for JPEG pictures in R, G, B order\n"
+    "           (default 0: 15); --rgb asks the player for JPEG pictures in R, G, B order;\n"
+    "           --sound adds the WAV's sound (8 or 16-bit PCM) as VKT portions, cut or padded\n"
+    "           with silence to the movie's length\n"
     "       movtool list IN.yvm\n"
     "           prints the header, then each frame's chunks: tag, channel, payload length\n";
 
@@ -249,6 +253,7 @@ struct BuildOptions {
   int quality = 75;
   int period = 0;
   bool rgb = false;
+  std::string sound;
 };
 
 int Number(const std::string& option, const std::string& text, int low, int high) {
@@ -274,6 +279,7 @@ BuildOptions ParseBuild(const std::vector<std::string>& args) {
       {"--codec", [&](const std::string& v) { options.codec = v; }},
       {"--quality", [&](const std::string& v) { options.quality = Number("--quality", v, 1, 100); }},
       {"--period", [&](const std::string& v) { options.period = Number("--period", v, 0, 65535); }},
+      {"--sound", [&](const std::string& v) { options.sound = v; }},
   };
   for (size_t i = 2; i < args.size(); ++i) {
     const auto option = valued.find(args[i]);
@@ -298,13 +304,49 @@ std::unique_ptr<CPictureEncoder> MakeEncoder(const BuildOptions& options) {
   return std::make_unique<CIxPictureEncoder>(options.quality);
 }
 
+// The sound as the player reads it: one VKT stream that runs 32 display
+// periods ahead of the pictures. Frame 0 carries the 32-byte header and the
+// sound of periods 0 to 31 in 32 equal portions, frame k the portion of
+// period k + 31, so the stream covers frames + 31 periods.
+class CSoundTrack {
+ public:
+  static constexpr size_t kAhead = 32;
+
+  CSoundTrack(const std::string& wav, size_t frames, int period) {
+    vkt::Pcm pcm;
+    std::string error;
+    if (!vkt::ReadWave(wav, pcm, error)) Fail(error);
+    // One byte of codes holds two mono samples or one stereo pair.
+    const double perPeriod = pcm.rate * (period ? period / 200.0 : 1 / 15.0);
+    m_portion = std::max<size_t>(1, size_t(perPeriod / (pcm.channels == 2 ? 1 : 2) + 0.5));
+    const size_t samplesPerByte = 2;  // mono samples or stereo channels
+    pcm.samples.resize((frames + kAhead - 1) * m_portion * samplesPerByte, 0);
+    if (!vkt::Encode(pcm, m_vkt, error)) Fail(wav + ": " + error);
+  }
+
+  std::vector<uint8_t> Chunk(size_t frame) const {
+    const size_t start = frame == 0 ? 0 : kVktHeaderBytes + (frame + kAhead - 1) * m_portion;
+    const size_t end = frame == 0 ? kVktHeaderBytes + kAhead * m_portion : start + m_portion;
+    return {m_vkt.begin() + long(start), m_vkt.begin() + long(end)};
+  }
+
+ private:
+  std::vector<uint8_t> m_vkt;
+  size_t m_portion = 0;
+};
+
 int Build(const BuildOptions& options) {
   const std::vector<fs::path> files = FrameFiles(options.frames);
   if (files.size() > 0xFFFF) Fail("a movie holds at most 65535 frames, " + options.frames + " has " + std::to_string(files.size()));
   std::unique_ptr<CPictureEncoder> encoder = MakeEncoder(options);
+  std::unique_ptr<CSoundTrack> sound;
+  if (!options.sound.empty()) sound = std::make_unique<CSoundTrack>(options.sound, files.size(), options.period);
   CYvmWriter::Header header;
+  header.soundPresent = sound != nullptr;
+  header.trackCount = sound ? 1 : 0;
   std::unique_ptr<CYvmWriter> writer;
-  for (const fs::path& file : files) {
+  for (size_t index = 0; index < files.size(); ++index) {
+    const fs::path& file = files[index];
     const Picture picture = ReadPicture(file);
     const std::string name = file.filename().string();
     if (!writer) {
@@ -321,6 +363,7 @@ int Build(const BuildOptions& options) {
     }
     writer->BeginFrame();
     writer->AddChunk(encoder->Tag(), 0, encoder->Encode(picture));
+    if (sound) writer->AddChunk("AA", 0, sound->Chunk(index));
     if (!writer->EndFrame()) Fail(name + ": the frame record passes 16 MB");
   }
   if (!writer->WriteFile(options.out)) Fail(options.out + ": cannot write");

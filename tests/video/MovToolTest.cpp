@@ -17,6 +17,7 @@
 #include "tests/files/RunTool.h"
 #include "tests/TestFolder.h"
 #include "tools/Jpeg.h"
+#include "tools/VktSound.h"
 #include "video/IxCodec.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmWriter.h"
@@ -285,6 +286,68 @@ TEST_F(MovTool, ListShowsEveryChunkInFileOrder) {
             "  zz channel 7 payload 1\n");
 }
 
+// A mono 16-bit WAV file of the samples.
+std::string Wave(const std::vector<int16_t>& samples, uint32_t rate) {
+  std::string out;
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(char(value >> (8 * i)));
+  };
+  const auto data = uint32_t(samples.size() * 2);
+  out += "RIFF";
+  put(36 + data, 4);
+  out += "WAVEfmt ";
+  put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+  out += "data";
+  put(data, 4);
+  out.append(reinterpret_cast<const char*>(samples.data()), data);
+  return out;
+}
+
+TEST_F(MovTool, SoundGoesIntoPortionsThatRunThirtyTwoPeriodsAhead) {
+  // 8,000 Hz at 25 frames per second: 320 samples a period, 160 bytes of
+  // codes a portion. Four frames need 4 + 31 periods; the sound is shorter
+  // and is padded with silence.
+  constexpr int kFrames = 4, kPortion = 160, kPeriods = kFrames + 31;
+  std::vector<int16_t> tone(8000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(12000 * std::sin(i * 0.05));
+  Spit(At("tone.wav"), Wave(tone, 8000));
+  for (int n = 0; n < kFrames; ++n) Spit(At("frames/f" + std::to_string(n) + ".ppm"), Ppm(kWidth, kHeight, Picture(n)));
+  ASSERT_EQ(Run("build " + At("movie.yvm") + " --frames " + At("frames") + " --codec ix --period 8 --sound " + At("tone.wav")), 0);
+
+  std::string listing;
+  ASSERT_EQ(Run("list " + At("movie.yvm"), &listing), 0);
+  EXPECT_NE(listing.find("  AA channel 0 payload " + std::to_string(32 + 32 * kPortion) + "\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  AA channel 0 payload " + std::to_string(kPortion) + "\n"), std::string::npos) << listing;
+
+  CYvmPlayer player;
+  ASSERT_TRUE(player.SetSource(kYvmDiskFile));
+  ASSERT_TRUE(player.OpenSource(At("movie.yvm").c_str()));
+  ASSERT_EQ(player.ReadHeader(16), kYvmOk);
+  EXPECT_TRUE(player.HasSound());
+  player.StartReading(kFrames);
+  std::vector<uint8_t> stream;
+  for (int n = 0; n < kFrames; ++n) {
+    ASSERT_EQ(player.ReadFrame(), kYvmOk);
+    int length = 0;
+    const uint8_t* sound = player.FindFrame(n)->FindChunk("AA", length, player.Channel());
+    ASSERT_NE(sound, nullptr) << n;
+    EXPECT_EQ(CYvmPlayer::SoundPortionLength(n == 0 ? length : 32 + 32 * length), kPortion) << n;
+    stream.insert(stream.end(), sound, sound + length);
+  }
+
+  // The portions put together are the VKT coding of the padded sound.
+  vkt::Pcm padded{tone, 1, 8000};
+  padded.samples.resize(size_t(kPeriods) * 320, 0);
+  std::vector<uint8_t> expected;
+  std::string error;
+  ASSERT_TRUE(vkt::Encode(padded, expected, error)) << error;
+  EXPECT_EQ(stream, expected);
+  uint32_t pcmBytes = 0, rate = 0, stereo = 0;
+  ASSERT_EQ(AdpcmGetInfo(stream.data(), stream.size(), &pcmBytes, &rate, &stereo), kAdpcmOk);
+  EXPECT_EQ(pcmBytes, uint32_t(kPeriods) * 320 * 2);
+  EXPECT_EQ(rate, 8000u);
+}
+
 TEST_F(MovTool, BadInputsExitWithAMessageAndWriteNoMovie) {
   const std::string good = Ppm(kWidth, kHeight, Picture(0));
   CYvmWriter writer({kWidth, kHeight, 8, 0, false, false});
@@ -313,6 +376,8 @@ TEST_F(MovTool, BadInputsExitWithAMessageAndWriteNoMovie) {
       {{{"f/a0.ppm", good}}, build + "--codec ix --quality high", 2, "not 'high'"},
       {{{"f/a0.ppm", good}}, build + "--codec ix --period 70000", 2, "--period takes a number"},
       {{{"f/a0.ppm", good}}, build + "--codec ix --loud", 2, "unknown option --loud"},
+      {{{"f/a0.ppm", good}, {"s.wav", good}}, build + "--codec ix --sound {d}/s.wav", 1, "not a readable WAV file"},
+      {{{"f/a0.ppm", good}}, build + "--codec ix --sound {d}/none.wav", 1, "not a readable WAV file"},
       {{{"f/a0.ppm", good}}, build + "--codec", 2, "--codec needs a value"},
       {{}, build + "--codec ix", 1, "/f: "},
       {{{"f/readme.txt", "x"}}, build + "--codec ix", 1, "no frame pictures"},
