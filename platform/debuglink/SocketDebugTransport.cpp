@@ -97,7 +97,8 @@ std::vector<std::filesystem::path> ClientSockets(const std::filesystem::path& fo
 
 }  // namespace
 
-CSocketDebugTransport::CSocketDebugTransport(int socket) : m_socket(socket) {}
+CSocketDebugTransport::CSocketDebugTransport(int socket, int recordCompletionMs)
+    : m_socket(socket), m_recordCompletionMs(recordCompletionMs) {}
 
 CSocketDebugTransport::~CSocketDebugTransport() {
   if (m_socket >= 0) close(m_socket);
@@ -129,7 +130,7 @@ bool CSocketDebugTransport::Send(uint32_t type, const void* data, size_t size) {
 
 bool CSocketDebugTransport::ReadFully(uint8_t* bytes, size_t size, uint32_t startMs) {
   for (size_t done = 0; done < size;) {
-    const int left = kRecordCompletionMs - int(NowMs() - startMs);
+    const int left = m_recordCompletionMs - int(NowMs() - startMs);
     if (left <= 0 || !WaitReadable(m_socket, left)) return false;
     const ssize_t count = recv(m_socket, bytes + done, size - done, 0);
     if (count < 0 && errno == EINTR) continue;

@@ -18,25 +18,26 @@ namespace plat {
 
 class CSocketDebugTransport final : public CDebugTransport {
  public:
+  static constexpr int kRecordCompletionMs = 2000;
+
   // Takes ownership of a connected stream socket.
-  explicit CSocketDebugTransport(int socket);
+  explicit CSocketDebugTransport(int socket, int recordCompletionMs = kRecordCompletionMs);
   ~CSocketDebugTransport() override;
   CSocketDebugTransport(const CSocketDebugTransport&) = delete;
   CSocketDebugTransport& operator=(const CSocketDebugTransport&) = delete;
 
   bool Send(uint32_t type, const void* data, size_t size) override;
-  // A record once begun must arrive whole within kRecordCompletionMs; one
+  // A record once begun must arrive whole within the completion time; one
   // that stops half-way, or announces more than kMaxDebugRecordSize bytes,
   // ends the connection.
   DebugReceive Receive(DebugRecord& record, int timeoutMs) override;
-
-  static constexpr int kRecordCompletionMs = 2000;
 
  private:
   bool ReadFully(uint8_t* bytes, size_t size, uint32_t startMs);
   DebugReceive Fail();
 
   int m_socket;
+  int m_recordCompletionMs;
 };
 
 // The folder of the clients' sockets: $XDG_RUNTIME_DIR when set, else the

@@ -3,16 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "FakeScriptHost.h"
+#include "TestFolder.h"
 #include "platform/debuglink/MemoryDebugTransport.h"
+#include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/MessageBox.h"
 #include "script/LuaDebugRecords.h"
 
@@ -455,6 +463,153 @@ TEST_F(LuaDebugServerTest, UnacknowledgedMessagesAreWaitedForAWhileOnly) {
   server.Leave();
   EXPECT_TRUE(server.IsConnected());
   EXPECT_EQ(client.received.size(), 2u);
+}
+
+// The socket backend: found by name in the user's runtime folder, and a
+// peer that breaks the framing while the game stands at a breakpoint.
+class LuaDebugSocketTest : public ::testing::Test {
+ protected:
+  LuaDebugSocketTest() : folder(TestFolder("luadebug")) {
+    std::filesystem::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    Remember("XDG_RUNTIME_DIR");
+    Remember("TMPDIR");
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
+  ~LuaDebugSocketTest() override {
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    std::filesystem::remove_all(folder);
+  }
+  void Remember(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+
+  std::filesystem::path folder;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(LuaDebugSocketTest, GameFindsTheClientByNameAndRecordsCrossBothWays) {
+  const auto listener = plat::CDebugClientListener::Open("LuaDebug Client (scriptdbg)");
+  ASSERT_NE(listener, nullptr);
+  EXPECT_EQ(listener->GetPath().parent_path(), folder);
+  auto game = plat::ConnectToDebugClient(CLuaDebugServer::kClientName, 1000);
+  ASSERT_NE(game, nullptr);
+  auto client = listener->Accept(1000);
+  ASSERT_NE(client, nullptr);
+
+  const std::vector<uint8_t> path = Bytes(std::string(kPath) + '\0');
+  ASSERT_TRUE(game->Send(Type(Game::Entered), path.data(), path.size()));
+  plat::DebugRecord record;
+  ASSERT_EQ(client->Receive(record, 1000), plat::DebugReceive::Record);
+  EXPECT_EQ(record.type, Type(Game::Entered));
+  EXPECT_EQ(record.data, path);
+  ASSERT_TRUE(client->Send(static_cast<uint32_t>(Client::Acknowledge), nullptr, 0));
+  ASSERT_EQ(game->Receive(record, 1000), plat::DebugReceive::Record);
+  EXPECT_EQ(record.type, 1u);
+  EXPECT_TRUE(record.data.empty());
+  EXPECT_EQ(game->Receive(record, 0), plat::DebugReceive::Timeout);
+
+  client.reset();
+  EXPECT_EQ(game->Receive(record, 1000), plat::DebugReceive::Closed);
+  EXPECT_FALSE(game->Send(1, nullptr, 0));
+}
+
+TEST_F(LuaDebugSocketTest, MissingClientEndsTheSearchAfterItsTimeout) {
+  const auto startMs = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat::ConnectToDebugClient(CLuaDebugServer::kClientName, 100), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - startMs, std::chrono::seconds(2));
+  {
+    const auto other = plat::CDebugClientListener::Open("Some Other Program");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(plat::ConnectToDebugClient(CLuaDebugServer::kClientName, 0), nullptr) << "the name does not match";
+  }
+  const auto first = plat::CDebugClientListener::Open("LuaDebug Client");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(plat::CDebugClientListener::Open("LuaDebug Client"), nullptr) << "a running client keeps its name";
+}
+
+TEST_F(LuaDebugSocketTest, SocketFolderIsPrivateToTheUser) {
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", folder.c_str(), 1);
+  const auto own = plat::DebugSocketFolder();
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->parent_path(), folder);
+  struct stat info{};
+  ASSERT_EQ(stat(own->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  chmod(own->c_str(), 0755);
+  EXPECT_FALSE(plat::DebugSocketFolder().has_value()) << "a folder others may enter is refused";
+  std::filesystem::remove(*own);
+  std::filesystem::create_directory_symlink(folder, *own);
+  EXPECT_FALSE(plat::DebugSocketFolder().has_value()) << "a link is refused";
+}
+
+// A client on its own thread that acknowledges, and at the first stop writes
+// `fault` raw to the socket and then falls silent.
+TEST_F(LuaDebugSocketTest, BrokenFramingAtABreakpointEndsTheLinkAndTheGameGoesOn) {
+  auto header = [](uint32_t type, uint32_t size) {
+    std::vector<uint8_t> bytes(8);
+    for (int i = 0; i < 4; ++i) {
+      bytes[i] = uint8_t(type >> (8 * i));
+      bytes[4 + i] = uint8_t(size >> (8 * i));
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> cutShort = header(3, 264);
+  cutShort.resize(cutShort.size() + 10, 'A');
+  const struct {
+    std::vector<uint8_t> fault;
+    const char* why;
+  } cases[] = {
+      {cutShort, "a record that stops half-way"},
+      {header(5, plat::kMaxDebugRecordSize + 1), "an oversized record"},
+      {{1, 0, 0}, "a header cut short"},
+  };
+  for (const auto& c : cases) {
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    std::thread client([&c, fd = sockets[1]] {
+      plat::CSocketDebugTransport reader(dup(fd));
+      const LuaDebugLine breakpoint{kPath, 12};
+      const auto bytes = breakpoint.Encode();
+      reader.Send(static_cast<uint32_t>(Client::AddBreakpoint), bytes.data(), bytes.size());
+      plat::DebugRecord record;
+      while (reader.Receive(record, 5000) == plat::DebugReceive::Record) {
+        if (record.type == Type(Game::Stopped)) {
+          EXPECT_EQ(write(fd, c.fault.data(), c.fault.size()), ssize_t(c.fault.size()));
+          continue;
+        }
+        reader.Send(static_cast<uint32_t>(Client::Acknowledge), nullptr, 0);
+      }
+      close(fd);
+    });
+    CLogCapture log;
+    CBoxes boxes;
+    CDebuggedHost host;
+    host.files[kPath] = kTestScript;
+    host.finder = [fd = sockets[0]] { return std::make_unique<plat::CSocketDebugTransport>(fd, 100); };
+    {
+      CScriptManager manager(host);
+      ASSERT_TRUE(manager.Create(nullptr));
+      const int handle = NewScriptHandle();
+      ASSERT_TRUE(manager.CreateScript(nullptr, handle, kPath));
+      manager.ScriptUpdate(handle, 10);
+      EXPECT_FALSE(manager.GetDebugServer()->IsConnected()) << c.why;
+      ScriptValue count;
+      manager.GetValueWithName("count", count);
+      EXPECT_EQ(count.number, 22.0f) << c.why << ": the update ran to its end";
+      EXPECT_EQ(boxes.texts, std::vector<std::string>{"Lua Debugger client connection lost."}) << c.why;
+    }
+    client.join();
+  }
 }
 
 }  // namespace
