@@ -75,7 +75,7 @@ std::string_view CLuaDebugVariable::GetValueBytes() const {
 }
 
 float CLuaDebugVariable::GetNumber() const {
-  const auto bits = static_cast<uint32_t>(ReadInt32(kValueOffset));
+  const uint32_t bits = GetValueWord();
   float number;
   std::memcpy(&number, &bits, sizeof number);
   return number;

@@ -74,6 +74,8 @@ class CLuaDebugVariable {
   // The reply's value: `GetSize()` bytes, at most the field.
   std::string_view GetValueBytes() const;
   float GetNumber() const;
+  // The value's first 32 bits (a userdata's pointer).
+  uint32_t GetValueWord() const { return static_cast<uint32_t>(ReadInt32(276)); }
 
   void SetNumber(float number);
   // At most kMaxString bytes; an empty string writes one zero byte.
