@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Task.h"
@@ -17,7 +18,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 template <typename Hook>
 void Replace(std::unique_ptr<Hook>& slot, const Hook* hook) {
   if (hook == slot.get()) return;
-  slot.reset(hook != nullptr && !hook->IsEmpty() ? hook->Clone() : nullptr);
+  slot.reset(CloneHook(hook));
 }
 
 void EndProcess(int code) {
@@ -76,7 +77,14 @@ void RunApplication(std::vector<std::string> arguments, void* context) {
     CTask::RunAll();
     if (g_exitHook) g_exitHook->Invoke(context);
   } catch (const std::exception& error) {
-    if (g_exceptionHook) g_exceptionHook->Invoke(error);
+    // Without a game hook nobody would hear of it: an engine that stopped on
+    // an error must not look like one that ended normally.
+    if (!g_exceptionHook) {
+      std::fprintf(stderr, "%s\n", error.what());
+      EndProcess(1);
+      return;
+    }
+    g_exceptionHook->Invoke(error);
   }
   EndProcess(0);
 }

@@ -29,6 +29,12 @@ class CHookFunction {
   Function m_function;
 };
 
+// A clone of `hook` for a slot to own; null for a null or empty hook.
+template <typename Argument>
+CHookFunction<Argument>* CloneHook(const CHookFunction<Argument>* hook) {
+  return hook != nullptr && !hook->IsEmpty() ? hook->Clone() : nullptr;
+}
+
 // Start and exit hooks receive the application context, an opaque pointer
 // passed through unchanged; the exception hook receives the escaped exception.
 using CApplicationHook = CHookFunction<void*>;
@@ -47,7 +53,9 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // Stores the arguments, runs start hook, CTask::RunAll and exit hook, then
 // ends the process with code 0. A standard exception escaping any of them goes
 // to the exception hook instead, and the process ends with 0 without the exit
-// hook. Returns only when the exit handler returns (tests).
+// hook; with no exception hook installed, its text goes to the standard error
+// and the process ends with 1. Returns only when the exit handler returns
+// (tests).
 void RunApplication(std::vector<std::string> arguments, void* context = nullptr);
 
 // Runs the exit hook, then ends the process with `code` (static destructors run).

@@ -49,6 +49,37 @@ void BM_FillSameBox(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSameBox);
 
+// The glyph blend alone, by each way it can take: 500 glyph-sized masks
+// (10 x 14, rows padded to 16 as the fonts pad them) over a 16- or 32-bit screen.
+void BM_BlendGlyphs(benchmark::State& state) {
+  const auto path = static_cast<plat::BlendPath>(state.range(0));
+  const bool wide = state.range(1) == 32;
+  if (!plat::CanBlendBy(path)) {
+    state.SkipWithError("this processor cannot take the path");
+    return;
+  }
+  CMemorySurface screen(1024, 768, CPixelFormat(wide ? PIXEL_X8R8G8B8 : PIXEL_R5G6B5));
+  const plat::PixelBuffer pixels = wide ? plat::PixelBuffer{screen.pixels, 1024, 768,
+                                                            static_cast<int>(screen.RowBytes()), 32,
+                                                            0xFF0000, 0x00FF00, 0x0000FF}
+                                        : plat::PixelBuffer{screen.pixels, 1024, 768,
+                                                            static_cast<int>(screen.RowBytes()), 16,
+                                                            0xF800, 0x07E0, 0x001F};
+  uint8_t mask[16 * 14] = {};
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < 10; ++x) mask[y * 16 + x] = static_cast<uint8_t>((x * 53 + y * 97) % 3 == 0 ? 0 : (x * 29 + y * 71) & 255);
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 500; ++i) {
+      plat::BlendCoverageBy(path, pixels, 100 + (i % 80) * 7, 100 + (i / 80) * 17, {mask, 10, 14, 16},
+                            0x00FFFFFF);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_BlendGlyphs)->ArgsProduct({{0, 1, 2}, {16, 32}});
+
 void BM_SwitchFonts(benchmark::State& state) {
   const bool japanese = state.range(0) != 0;
   plat::SetProcessCodePage(japanese ? 932 : 1252);

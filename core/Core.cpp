@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/Log.h"
+#include "display/DirectDrawWindow.h"
 #include "core/ScriptObject.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"

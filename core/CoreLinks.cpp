@@ -1,9 +1,9 @@
 // The core's steps that reach subsystems still on their way: each body is
 // filled in when its subsystem lands.
 #include "core/CoreObject.h"
+#include "display/InputDispatch.h"
 
-// Puts the mouse at the centre of the screen. Waits for the input state.
-void CCore::CenterMouse() {}
+void CCore::CenterMouse() { MousePosition = CPoint(m_screenWidth / 2, m_screenHeight / 2); }
 
 // Rebuilds the display with the current options. Waits for the display.
 void CCore::ResetDisplay() {}

@@ -17,6 +17,7 @@
 #include "files/TextTable.h"
 
 class CDecor;
+class CDirectDrawWindow;
 class CInterface;
 class CItem;
 class CLevel;
@@ -73,6 +74,16 @@ class CCore {
   // bScreenResolution, bUseHardware, bSoftBilinear, bUse32BitsSprites and
   // bUse32BitsScreen, read whenever the display is opened.
   void ReadDisplayOptions();
+  // Reads the display options and opens the display window with them (or
+  // reshapes it). A size or depth the display cannot give becomes 1024x768
+  // (logged). In a window the back buffer takes the desktop's depth, which
+  // is written back to bUse32BitsScreen. A display below DirectX 7 ends the
+  // program.
+  bool CreateWindow();
+  CDirectDrawWindow* GetWindow() const { return m_window.get(); }
+  // The pixel format id of the screen: r5g6b5 or x8r8g8b8.
+  int GetScreenFormatId() const { return m_screenFormatId; }
+  bool IsDisplayActive() const { return m_displayActive; }
 
   // ---- Virtual operations; the game core replaces some of them ----
   virtual void PostRender(bool complete);
@@ -333,6 +344,9 @@ class CCore {
   bool m_softBilinear = false;
   std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
   bool m_use32BitsScreen = false;
+  std::unique_ptr<CDirectDrawWindow> m_window;
+  int m_screenFormatId = 0;
+  bool m_displayActive = false;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;
   uint16_t m_screenWidth = 0;

@@ -140,6 +140,11 @@ int CBigFile::OpenFile(const char* path, int* handle, int mode) {
 
 int CBigFile::OpenLoose(const char* path, int* handle, int mode) {
   std::FILE* file = std::fopen(path, mode == kBigFileBinary ? "rb" : "r");
+  struct stat info {};
+  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {  // a folder opens, then fails to read
+    std::fclose(file);
+    file = nullptr;
+  }
   if (!file) {
     SetError(kBigFileCannotOpen, 0);
     return 0;

@@ -85,6 +85,16 @@ int CBigFileBase::ReadDirectory(CBigFileSource& source, BigFileDirectory& direct
     SetError(kBigFileIoError, 1);
     return 0;
   }
+  // Entries are appended as read and sorted once at the end: inserting each
+  // in order would move the whole array every time (quadratic in the count).
+  const int read = ReadEntries(source, count, depth);
+  const int sorted = SortEntries(directory);
+  if (!read || !sorted) return 0;
+  if (directory.parent) m_currentDir = directory.parent;
+  return 1;
+}
+
+int CBigFileBase::ReadEntries(CBigFileSource& source, uint32_t count, int depth) {
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t length = 0;
     if (!source.ReadU32(length) || length > kBigFileMaxNameLength) {
@@ -92,7 +102,9 @@ int CBigFileBase::ReadDirectory(CBigFileSource& source, BigFileDirectory& direct
       return 0;
     }
     char name[kBigFileMaxNameLength + 1] = {};
-    if (length == 0 || !source.Read(name, length)) {
+    // A zero byte would cut the name short, down to nothing at all: an entry
+    // no path can name, which an extractor would write as its own folder.
+    if (length == 0 || !source.Read(name, length) || std::memchr(name, 0, length)) {
       SetError(kBigFileIoError, 3);
       return 0;
     }
@@ -102,11 +114,8 @@ int CBigFileBase::ReadDirectory(CBigFileSource& source, BigFileDirectory& direct
       return 0;
     }
     if (flags & kBigFileDirectoryFlag) {
-      BigFileDirectory* child = nullptr;
-      if (!AddEntry(name, flags, nullptr, &child) || !SetCurrentDir(child) ||
-          !ReadDirectory(source, *child, depth + 1)) {
-        return 0;
-      }
+      BigFileDirectory* child = AppendEntry(name, flags, nullptr).directory.get();
+      if (!SetCurrentDir(child) || !ReadDirectory(source, *child, depth + 1)) return 0;
       continue;
     }
     BigFileRecord record;
@@ -119,10 +128,34 @@ int CBigFileBase::ReadDirectory(CBigFileSource& source, BigFileDirectory& direct
       SetError(kBigFileIoError, 5);
       return 0;
     }
-    if (!AddEntry(name, flags, &record, nullptr)) return 0;
+    AppendEntry(name, flags, &record);
     ReportProgress();
   }
-  if (directory.parent) m_currentDir = directory.parent;
+  return 1;
+}
+
+// Two entries of one kind and one name could never both be found: the load
+// fails as an insertion of the second would have (a second folder leaves no
+// folder to enter, a second file is refused).
+int CBigFileBase::SortEntries(BigFileDirectory& directory) {
+  auto& entries = directory.entries;
+  std::stable_sort(entries.begin(), entries.end(), [](const BigFileEntry& a, const BigFileEntry& b) {
+    return plat::CompareNoCase(a.name, b.name) < 0;
+  });
+  for (size_t run = 0; run < entries.size();) {
+    size_t end = run + 1;
+    int folders = entries[run].IsDirectory() ? 1 : 0;
+    for (; end < entries.size() && plat::CompareNoCase(entries[run].name, entries[end].name) == 0; ++end) {
+      folders += entries[end].IsDirectory() ? 1 : 0;
+    }
+    const size_t files = end - run - size_t(folders);
+    if (folders > 1) return CheckParameter(0);
+    if (files > 1) {
+      SetError(kBigFileIoError, 5);
+      return 0;
+    }
+    run = end;
+  }
   return 1;
 }
 
@@ -136,21 +169,26 @@ int CBigFileBase::AddEntry(const char* name, uint32_t flags, const BigFileRecord
     SetError(kBigFileIoError, 5);
     return 0;
   }
-  BigFileEntry entry;
+  const size_t at = FindInsertIndex(name);
+  auto& entries = m_currentDir->entries;
+  BigFileDirectory* child = AppendEntry(name, flags, record).directory.get();
+  std::rotate(entries.begin() + std::ptrdiff_t(at), entries.end() - 1, entries.end());
+  if (out) *out = child;
+  return 1;
+}
+
+BigFileEntry& CBigFileBase::AppendEntry(const char* name, uint32_t flags, const BigFileRecord* record) {
+  BigFileEntry& entry = m_currentDir->entries.emplace_back();
   entry.name = name;
   entry.flags = flags;
-  if (isDirectory) {
+  if (entry.IsDirectory()) {
     entry.directory = std::make_unique<BigFileDirectory>();
     entry.directory->parent = m_currentDir;
   } else {
     entry.record = std::make_unique<BigFileRecord>(record ? *record : BigFileRecord{});
   }
-  BigFileDirectory* child = entry.directory.get();
-  auto& entries = m_currentDir->entries;
-  entries.insert(entries.begin() + std::ptrdiff_t(FindInsertIndex(name)), std::move(entry));
-  ++(isDirectory ? m_dirCount : m_fileCount);
-  if (out) *out = child;
-  return 1;
+  ++(entry.IsDirectory() ? m_dirCount : m_fileCount);
+  return entry;
 }
 
 // Lookups ------------------------------------------------------------------
@@ -277,6 +315,22 @@ int CBigFileBase::FindNext(BigFileFindData* data) {
   return 1;
 }
 
+bool CBigFileBase::VisitEntries(const EntryVisitor& visit) const {
+  return VisitEntries(*m_currentDir, "", visit);
+}
+
+// Recursion follows the tree, whose depth the load bounds; the directory
+// stack is left alone, so that the visitor may look entries up at any depth.
+bool CBigFileBase::VisitEntries(const BigFileDirectory& directory, const std::string& prefix,
+                                const EntryVisitor& visit) const {
+  for (const BigFileEntry& entry : directory.entries) {
+    const std::string path = prefix + entry.name;
+    if (!visit(path, entry)) return false;
+    if (entry.IsDirectory() && !VisitEntries(*entry.directory, path + "\\", visit)) return false;
+  }
+  return true;
+}
+
 const BigFileRecord* CBigFileBase::FindFileByPath(const char* path) {
   // A drive names no folder of the archive and is ignored.
   const plat::SplitPathParts parts = plat::SplitPath(path);
@@ -312,6 +366,8 @@ const char* CBigFileBase::GetErrorText(int code, int detail) {
     case kBigFileSeekError: message = "%sSeek file error (%x)."; break;
     case kBigFileBadHandle: message = "%sbad big file handle (%x)."; break;
     case kBigFileNoLock: message = "%scannot initialize critical section handle (%x)."; break;
+    case kBigFileStreamError: message = "%sCompressed data cannot be read (%x)."; break;
+    case kBigFileTextModeCompressed: message = "%sCompressed entry cannot be opened in text mode (%x)."; break;
     default: message = "%sUndefined error."; break;
   }
   char prefix[64];

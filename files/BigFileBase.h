@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,6 +93,12 @@ class CBigFileBase {
 
   // Tree operations: 1 on success, 0 on failure with the error code set.
   int AddEntry(const char* name, uint32_t flags, const BigFileRecord* record, BigFileDirectory** out);
+  // Visits every entry below the current directory, folders before their
+  // contents, with its path from there ('\' between folders); stops when
+  // `visit` gives false (and then gives false). The current directory and
+  // the directory stack are not used.
+  using EntryVisitor = std::function<bool(const std::string& path, const BigFileEntry& entry)>;
+  bool VisitEntries(const EntryVisitor& visit) const;
   size_t FindInsertIndex(std::string_view name) const;
   const BigFileRecord* FindFile(std::string_view name) const;
   BigFileEntry* FindEntry(std::string_view name, uint32_t kindFlags) const;
@@ -131,6 +138,11 @@ class CBigFileBase {
   // Reads one directory record and its subdirectories; `depth` counts the
   // nesting so that a hostile file cannot recurse without end.
   int ReadDirectory(CBigFileSource& source, BigFileDirectory& directory, int depth = 0);
+  int ReadEntries(CBigFileSource& source, uint32_t count, int depth);
+  int SortEntries(BigFileDirectory& directory);
+  // Adds an entry at the end of the current directory, unsorted.
+  BigFileEntry& AppendEntry(const char* name, uint32_t flags, const BigFileRecord* record);
+  bool VisitEntries(const BigFileDirectory& directory, const std::string& prefix, const EntryVisitor& visit) const;
   // Called after every file entry added while loading.
   virtual void ReportProgress() {}
 

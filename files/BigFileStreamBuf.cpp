@@ -7,6 +7,9 @@
 
 CBigFileStreamBuf::CBigFileStreamBuf(CBigFile& reader) : m_reader(reader) {}
 
+CBigFileStreamBuf::CBigFileStreamBuf(std::shared_ptr<CBigFile> reader)
+    : m_owner(std::move(reader)), m_reader(*m_owner) {}
+
 CBigFileStreamBuf::~CBigFileStreamBuf() {
   if (is_open()) m_reader.CloseFile(m_handle);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -15,6 +16,8 @@ class CBigFileStreamBuf : public std::streambuf {
   static constexpr int kBufferSize = 8192;
 
   explicit CBigFileStreamBuf(CBigFile& reader);
+  // Keeps the reader alive for as long as the buffer lives.
+  explicit CBigFileStreamBuf(std::shared_ptr<CBigFile> reader);
   ~CBigFileStreamBuf() override;
 
   // Opens the entry in binary mode when `mode` has the binary flag, else
@@ -35,6 +38,7 @@ class CBigFileStreamBuf : public std::streambuf {
   // The entry position of the next character the stream will give.
   off_type Position() const { return m_bufferStart + (gptr() - eback()); }
 
+  std::shared_ptr<CBigFile> m_owner;  // null when the caller owns the reader
   CBigFile& m_reader;
   int m_handle = -1;
   std::vector<char> m_buffer;
@@ -45,6 +49,9 @@ class CBigFileStreamBuf : public std::streambuf {
 class CBigFileIStream : public std::istream {
  public:
   explicit CBigFileIStream(CBigFile& reader) : std::istream(nullptr), m_buffer(reader) { rdbuf(&m_buffer); }
+  explicit CBigFileIStream(std::shared_ptr<CBigFile> reader) : std::istream(nullptr), m_buffer(std::move(reader)) {
+    rdbuf(&m_buffer);
+  }
 
   bool Open(const char* name, std::ios_base::openmode mode) { return m_buffer.open(name, mode) != nullptr; }
 

@@ -1,9 +1,9 @@
 #include "files/BigFileWriter.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "files/Lzss.h"
+#include "platform/system/WholeFile.h"
 
 namespace {
 
@@ -12,12 +12,6 @@ void PutU32(std::ostream& out, uint32_t v) {
   out.write(b, 4);
 }
 
-bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 }  // namespace
 
@@ -100,7 +94,12 @@ bool CBigFileWriter::WriteData(std::ostream& out, Folder& folder, bool compress,
   codec.Init(kLzssCheckNumber);
   for (auto& [name, file] : folder.files) {
     std::vector<uint8_t> content;
-    if (!file.source.empty() && !ReadWhole(file.source, content)) return Fail("cannot read " + file.source.string());
+    if (!file.source.empty()) {
+      std::string reason;
+      const auto bytes = plat::ReadWholeFile(file.source, &reason);
+      if (!bytes) return Fail("cannot read " + file.source.string() + ": " + reason);
+      content.assign(bytes->begin(), bytes->end());
+    }
     const std::vector<uint8_t>& data = file.source.empty() ? file.content : content;
     if (data.size() > size_t(INT32_MAX)) return Fail("file larger than 2 GiB: " + file.source.string());
     const auto at = uint64_t(out.tellp());

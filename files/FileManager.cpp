@@ -7,6 +7,7 @@
 #include "files/BigFileStreamBuf.h"
 #include "files/ListFile.h"
 #include "platform/system/Paths.h"
+#include "platform/system/WholeFile.h"
 
 namespace {
 
@@ -97,14 +98,17 @@ bool CFileManager::LoadList(const char* listName, bool devMode) {
   m_devMode = devMode;
   if (m_devMode) return true;
   if (!listName || !m_registeredFiles.empty()) return false;
+  m_listError.clear();
   std::string contents;
   const bool found = OpenLoose(DataRoot(), "", listName, [&](const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    auto bytes = plat::ReadWholeFile(path);
+    if (bytes) contents = std::move(*bytes);
+    return bytes.has_value();
   });
-  if (!found) return false;
+  if (!found) {
+    m_listError = "no list file";
+    return false;
+  }
   const std::vector<CListFile::Line> lines = CListFile::SplitLines(contents);
   size_t i = 0;
   if (i < lines.size()) {
@@ -114,27 +118,34 @@ bool CFileManager::LoadList(const char* listName, bool devMode) {
       ++i;
     }
   }
-  // Archive lines, then file lines; a number above a byte is no disc or
+  // Archive lines, then file lines. Left-out numbers continue from the
+  // line before, across both kinds. A number above a byte is no disc or
   // location and fails the list like any refused line.
   CListFile::Call previous{"", kNoDrive, 0};
-  for (; i < lines.size() && lines[i].terminated; ++i) {
-    const auto call = CListFile::ParseCall(lines[i].text, "AddBigFile", previous);
-    if (!call) break;
-    if (call->number < 0 || call->number > 255 || !AddBigFile(call->name.c_str(), uint8_t(call->number), call->flag != 0)) {
-      return false;
+  for (const bool archives : {true, false}) {
+    const char* const function = archives ? "AddBigFile" : "AddFile";
+    for (; i < lines.size() && lines[i].terminated; ++i) {
+      const auto call = CListFile::ParseCall(lines[i].text, function, previous);
+      if (!call) {
+        // A line that opens a call but does not parse would silently end the list.
+        if (CListFile::OpensCall(lines[i].text, function)) return FailList(i, "malformed line");
+        break;
+      }
+      const bool inByte = call->number >= 0 && call->number <= 255;
+      const uint8_t number = uint8_t(call->number);
+      if (!inByte || !(archives ? AddBigFile(call->name.c_str(), number, call->flag != 0)
+                                : AddFile(call->name.c_str(), number, call->flag != 0))) {
+        return FailList(i, archives ? "refused disc" : "refused location");
+      }
+      previous = *call;
     }
-    previous = *call;
-  }
-  previous = CListFile::Call{"", kLocationLoose, 0};
-  for (; i < lines.size() && lines[i].terminated; ++i) {
-    const auto call = CListFile::ParseCall(lines[i].text, "AddFile", previous);
-    if (!call) break;
-    if (call->number < 0 || call->number > 255 || !AddFile(call->name.c_str(), uint8_t(call->number), call->flag != 0)) {
-      return false;
-    }
-    previous = *call;
   }
   return true;
+}
+
+bool CFileManager::FailList(size_t line, const char* reason) {
+  m_listError = "line " + std::to_string(line + 1) + ": " + reason;
+  return false;
 }
 
 bool CFileManager::GetGameVersion(int& major, int& minor, int& revision) const {
@@ -214,8 +225,10 @@ std::vector<std::string> CFileManager::ArchiveNames() const {
 bool CFileManager::OpenLoose(const fs::path& root, const std::string& prefix, const std::string& name,
                              const LooseOpener& openLoose) const {
   for (const std::string& candidate : LooseCandidates(prefix, name)) {
+    // A folder opens as a file on Linux and fails only once read.
     const auto path = plat::ResolvePath(root, candidate);
-    if (path && openLoose(*path)) return true;
+    std::error_code error;
+    if (path && !fs::is_directory(*path, error) && openLoose(*path)) return true;
   }
   return false;
 }
@@ -238,12 +251,12 @@ bool CFileManager::RequestDisc(int disc, int keepHandle) {
   return m_discCallback && m_discCallback(disc);
 }
 
-CBigFile* CFileManager::PatchArchive() {
+std::shared_ptr<CBigFile> CFileManager::PatchArchive() {
   if (!m_patchArchive) {
     const auto path = plat::ResolvePath(DataRoot(), std::string(kLocDir) + GetLanguageDir() + kPatchName);
     if (path) m_patchArchive = OpenBigFile(*path);
   }
-  return m_patchArchive.get();
+  return m_patchArchive;
 }
 
 bool CFileManager::Locate(const std::string& key, const std::string& name, int keepHandle,
@@ -256,8 +269,8 @@ bool CFileManager::Locate(const std::string& key, const std::string& name, int k
   const uint8_t location = ChooseLocation(file.locations, true);
   const std::string upper = plat::ToUpperAscii(name);
   if (location == kLocationPatch) {
-    CBigFile* patch = PatchArchive();
-    return patch && openEntry(*patch, upper);
+    const std::shared_ptr<CBigFile> patch = PatchArchive();
+    return patch && openEntry(patch, upper);
   }
   if (!file.inArchive) {
     if (location == kLocationLoose) return OpenLoose(DataRoot(), "", name, openLoose);
@@ -283,7 +296,7 @@ bool CFileManager::OpenInArchives(int disc, const std::string& name, int keepHan
     // after it are not tried.
     if (!slot.archive && path) slot.archive = OpenBigFile(*path);
     if (!slot.archive) return false;
-    if (openEntry(*slot.archive, name)) return true;
+    if (openEntry(slot.archive, name)) return true;
   }
   return false;
 }
@@ -295,7 +308,7 @@ void CFileManager::CloseEntry(OpenFileEntry& entry) {
   if (entry.file) std::fclose(entry.file);
   if (entry.archive) entry.archive->CloseFile(entry.archiveHandle);
   entry.file = nullptr;
-  entry.archive = nullptr;
+  entry.archive.reset();
   entry.archiveHandle = -1;
 }
 
@@ -339,11 +352,11 @@ bool CFileManager::Open(int& handle, const char* name, const char* mode) {
         entry->file = file;
         return file != nullptr;
       },
-      [&](CBigFile& archive, const std::string& upper) {
+      [&](const std::shared_ptr<CBigFile>& archive, const std::string& upper) {
         int archiveHandle = 0;
-        if (!archive.OpenFile(upper.c_str(), &archiveHandle, kBigFileBinary)) return false;
+        if (!archive->OpenFile(upper.c_str(), &archiveHandle, kBigFileBinary)) return false;
         std::lock_guard<std::mutex> guard(entry->lock);
-        entry->archive = &archive;
+        entry->archive = archive;
         entry->archiveHandle = archiveHandle;
         return true;
       });
@@ -398,6 +411,48 @@ bool CFileManager::ReadString(int handle, std::string& text) {
   return left == 0;
 }
 
+bool CFileManager::Seek(int handle, int offset, int origin) {
+  static constexpr int kOrigins[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (origin < 0 || origin > 2) return false;
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return false;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return std::fseek(entry->file, offset, kOrigins[origin]) == 0;
+  // The archive counts an offset from the end backwards; a handle reads the
+  // same as a loose file whichever it is.
+  const int archiveOffset = origin == 2 ? -offset : offset;
+  return entry->archive && entry->archive->Seek(entry->archiveHandle, archiveOffset, origin) != 0;
+}
+
+int CFileManager::Tell(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return -1;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return int(std::ftell(entry->file));
+  return entry->archive ? entry->archive->Tell(entry->archiveHandle) : -1;
+}
+
+bool CFileManager::IsEof(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return false;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->file) return std::feof(entry->file) != 0;
+  return entry->archive && entry->archive->IsEof(entry->archiveHandle) != 0;
+}
+
+int CFileManager::GetFileSize(int handle) {
+  const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
+  if (!entry) return 0;
+  std::lock_guard<std::mutex> guard(entry->lock);
+  if (entry->archive) return entry->archive->GetFileSize(entry->archiveHandle);
+  if (!entry->file) return 0;
+  const long here = std::ftell(entry->file);
+  std::fseek(entry->file, 0, SEEK_END);
+  const long size = std::ftell(entry->file);
+  std::fseek(entry->file, here, SEEK_SET);
+  return int(size);
+}
+
 int CFileManager::Write(int handle, const void* buffer, int size) {
   const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
   if (!entry) return -1;
@@ -424,7 +479,7 @@ std::unique_ptr<std::istream> CFileManager::OpenStream(const char* name, std::io
         stream = std::move(file);
         return true;
       },
-      [&](CBigFile& archive, const std::string& upper) {
+      [&](const std::shared_ptr<CBigFile>& archive, const std::string& upper) {
         auto entry = std::make_unique<CBigFileIStream>(archive);
         if (!entry->Open(upper.c_str(), mode)) return false;
         stream = std::move(entry);

@@ -31,15 +31,17 @@ struct RegisteredFile {
   std::vector<uint8_t> locations;  // in registration order
 };
 
+// Readers are shared with the handles and streams opened in them, so that a
+// reader registered again or dropped by Reset lives on until they close.
 struct ArchiveSlot {
   uint8_t installed = 0;
-  std::unique_ptr<CBigFile> archive;  // opened on first use
+  std::shared_ptr<CBigFile> archive;  // opened on first use
 };
 
 // One handle's file. The lock keeps a read on another thread (the sound
 // streaming) from meeting a close of the same file.
 struct OpenFileEntry {
-  CBigFile* archive = nullptr;
+  std::shared_ptr<CBigFile> archive;
   int archiveHandle = -1;
   std::FILE* file = nullptr;
   std::mutex lock;
@@ -69,8 +71,10 @@ class CFileManager {
   const char* GetLanguageDir() const;
   const std::string& GetDataDir() const { return m_dataDir; }
 
-  // Reads the list file; in development mode registers nothing.
+  // Reads the list file; in development mode registers nothing. When it
+  // fails, GetListError says why (and on which line).
   bool LoadList(const char* listName, bool devMode);
+  const std::string& GetListError() const { return m_listError; }
   // The version line of the list file, when it had one.
   bool GetGameVersion(int& major, int& minor, int& revision) const;
   bool AddBigFile(const char* name, uint8_t disc, bool installed);
@@ -92,6 +96,15 @@ class CFileManager {
   // A 32-bit length, then that many bytes; the text ends at the first zero
   // byte. False when the stored bytes end before the length says.
   bool ReadString(int handle, std::string& text);
+  // Origins 0 from the start, 1 from the current position, 2 from the end
+  // (an offset added to the end, as for a loose file, also for an archive entry).
+  bool Seek(int handle, int offset, int origin);
+  // -1 for a handle the manager does not hold.
+  int Tell(int handle);
+  // True once a read reached past the end.
+  bool IsEof(int handle);
+  // 0 for a handle the manager does not hold.
+  int GetFileSize(int handle);
   int Write(int handle, const void* buffer, int size);
   bool PutChar(int handle, int character);
   // A stream over the file or entry, or null; deleting it closes it.
@@ -101,7 +114,7 @@ class CFileManager {
 
  private:
   using LooseOpener = std::function<bool(const std::filesystem::path&)>;
-  using EntryOpener = std::function<bool(CBigFile& archive, const std::string& name)>;
+  using EntryOpener = std::function<bool(const std::shared_ptr<CBigFile>& archive, const std::string& name)>;
 
   bool Locate(const std::string& key, const std::string& name, int keepHandle, const LooseOpener& openLoose,
               const EntryOpener& openEntry);
@@ -113,14 +126,15 @@ class CFileManager {
   uint8_t ChooseLocation(const std::vector<uint8_t>& locations, bool patchCounts) const;
   bool RequestDisc(int disc, int keepHandle);
   std::filesystem::path DataRoot() const;
-  CBigFile* PatchArchive();
+  std::shared_ptr<CBigFile> PatchArchive();
   static void CloseEntry(OpenFileEntry& entry);
+  bool FailList(size_t line, const char* reason);
 
   std::string m_dataDir;
   std::string m_discDataDir;
   std::map<std::string, RegisteredFile> m_registeredFiles;
   std::map<std::string, ArchiveSlot> m_discArchives[kDiscCount];
-  std::unique_ptr<CBigFile> m_patchArchive;
+  std::shared_ptr<CBigFile> m_patchArchive;
   // The handle table; its lock is held only to find, add or remove entries.
   std::map<int, std::shared_ptr<OpenFileEntry>> m_openFiles;
   mutable std::mutex m_tableLock;
@@ -133,4 +147,5 @@ class CFileManager {
   int m_language = 0;
   int m_gameVersion[3] = {};
   bool m_hasGameVersion = false;
+  std::string m_listError;
 };

@@ -59,6 +59,8 @@ std::optional<CListFile::Call> CListFile::ParseCall(std::string_view line, std::
   Call call = previous;
   call.name = std::string(line.substr(0, quote));
   line.remove_prefix(quote + 1);
+  // A quote inside the name leaves text that no call form continues with.
+  if (!line.empty() && line.front() != ',' && line.front() != ')') return std::nullopt;
   if (!Take(line, ",")) return call;
   if (const auto number = TakeNumber(line)) {
     call.number = *number;
@@ -70,17 +72,29 @@ std::optional<CListFile::Call> CListFile::ParseCall(std::string_view line, std::
   return call;
 }
 
+bool CListFile::OpensCall(std::string_view line, std::string_view function) {
+  return Take(line, function) && Take(line, "(");
+}
+
+bool CListFile::IsListableName(std::string_view name) {
+  return !name.empty() && name.find_first_of("\"\r\n") == std::string_view::npos;
+}
+
 void CListFileWriter::SetGameVersion(int major, int minor, int revision) {
   m_version = "SetGameVersion(" + std::to_string(major) + "." + std::to_string(minor) + "." +
               std::to_string(revision) + ")";
 }
 
-void CListFileWriter::AddBigFile(const std::string& name, int disc, int installed) {
+bool CListFileWriter::AddBigFile(const std::string& name, int disc, int installed) {
+  if (!CListFile::IsListableName(name)) return false;
   m_archives.push_back("AddBigFile(\"" + name + "\"," + std::to_string(disc) + "," + std::to_string(installed) + ")");
+  return true;
 }
 
-void CListFileWriter::AddFile(const std::string& name, int location, int inArchive) {
+bool CListFileWriter::AddFile(const std::string& name, int location, int inArchive) {
+  if (!CListFile::IsListableName(name)) return false;
   m_files.push_back("AddFile(\"" + name + "\"," + std::to_string(location) + "," + std::to_string(inArchive) + ")");
+  return true;
 }
 
 std::string CListFileWriter::ToString(bool crlf) const {

@@ -32,6 +32,11 @@ class CListFile {
   // `function` is "AddBigFile" or "AddFile"; nullopt when the line is not a
   // call of it with at least a name. `previous` supplies left-out numbers.
   static std::optional<Call> ParseCall(std::string_view line, std::string_view function, const Call& previous);
+  // The line opens a call of `function`, whether or not the rest parses.
+  static bool OpensCall(std::string_view line, std::string_view function);
+  // A name a list line can carry: not empty, no double quote (it would end
+  // the name early) and no line break (it would cut the line in two).
+  static bool IsListableName(std::string_view name);
 };
 
 // Writes a list file: the version line, then every archive line, then every
@@ -39,8 +44,9 @@ class CListFile {
 class CListFileWriter {
  public:
   void SetGameVersion(int major, int minor, int revision);
-  void AddBigFile(const std::string& name, int disc, int installed);
-  void AddFile(const std::string& name, int location, int inArchive);
+  // False, and nothing written, for a name that is not listable.
+  bool AddBigFile(const std::string& name, int disc, int installed);
+  bool AddFile(const std::string& name, int location, int inArchive);
   std::string ToString(bool crlf = false) const;
 
  private:

@@ -6,8 +6,8 @@
 #include "text/GlyphEngine.h"
 
 // Places each character by its A, B and C widths, trimming the overhang of
-// the run's first and last characters, and draws with a per-byte advance
-// array. The width table is the font's own, shared for the font's lifetime.
+// the run's first and last characters (a run measures from its first ink),
+// and draws with a per-byte advance array. The width table is the font's own, shared for the font's lifetime.
 class CAbcGlyphEngine final : public CGlyphEngine {
  public:
   using CGlyphEngine::CGlyphEngine;
@@ -15,6 +15,8 @@ class CAbcGlyphEngine final : public CGlyphEngine {
   int Prepare(plat::CTextContext* hdc) override;
   int Measure(plat::CTextContext* hdc, const char* text, int byteLength, TextSize* extent, int extra,
               int startByte, int charCount) override;
+  int MeasurePrefixes(plat::CTextContext* hdc, const char* text, int byteLength,
+                      int* widths) override;
   int Draw(plat::CTextContext* hdc, const char* text, int byteLength, int x, int y, bool rightToLeft,
            int extra) override;
 
@@ -29,4 +31,5 @@ class CAbcGlyphEngine final : public CGlyphEngine {
   const plat::AbcWidth* m_table = nullptr;
   int m_entries = 0;
   std::vector<int> m_advances;  // reused from run to run
+  int m_leadTrim = 0;           // left bearing taken off the first advance
 };

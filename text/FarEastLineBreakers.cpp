@@ -80,11 +80,14 @@ bool CFarEastLineBreaker::Holds(const CodeSet& set, const char* p, const char* e
 }
 
 const char* CFarEastLineBreaker::FindBreak(const char* paragraphStart, const char* end,
-                                           int* skipCount) {
+                                           const char* paragraphEnd, int* skipCount) {
   *skipCount = 0;
   if (end <= paragraphStart) return paragraphStart;
   const char* r = PrevChar(paragraphStart, end);
-  if (m_mayHang != nullptr && Holds(*m_mayHang, r, end)) return NextChar(r, end);
+  // A mark hangs only when what follows it may start a line: a closing
+  // bracket after a hanging full stop would otherwise start the next one.
+  const bool nextMayStart = end >= paragraphEnd || !Holds(m_notAtLineStart, end, paragraphEnd);
+  if (m_mayHang != nullptr && nextMayStart && Holds(*m_mayHang, r, end)) return NextChar(r, end);
   while (r > paragraphStart && Holds(m_notAtLineEnd, PrevChar(paragraphStart, r), end)) {
     r = PrevChar(paragraphStart, r);
   }

@@ -10,10 +10,13 @@ using CodeSet = std::bitset<65536>;
 
 // The rules of the Far-East scripts: a line may end between any two
 // characters, except after an opening mark, before a closing mark, and
-// (except in Korean) a closing mark that overflows may hang past the edge.
+// (except in Korean) a closing mark that overflows may hang past the edge
+// unless what follows it may not start a line.
 class CFarEastLineBreaker : public CLineBreaker {
  public:
-  const char* FindBreak(const char* paragraphStart, const char* end, int* skipCount) override;
+  using CLineBreaker::FindBreak;
+  const char* FindBreak(const char* paragraphStart, const char* end, const char* paragraphEnd,
+                        int* skipCount) override;
 
  protected:
   CFarEastLineBreaker(const CTextFont* font, const CodeSet* mayHang, const CodeSet& notAtLineEnd,

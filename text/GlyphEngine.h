@@ -31,6 +31,14 @@ class CGlyphEngine {
   virtual int Measure(plat::CTextContext* hdc, const char* text, int byteLength, TextSize* extent,
                       int extra, int startByte, int charCount) = 0;
 
+  // Widths of the runs that `text` starts with: `widths[i]` becomes what
+  // Measure gives for the first i bytes (no justification), for every i that
+  // ends a character, 0 and `byteLength` included; other slots are left as
+  // they are. Engines whose widths add up keep a running sum; the base
+  // measures each run afresh.
+  virtual int MeasurePrefixes(plat::CTextContext* hdc, const char* text, int byteLength,
+                              int* widths);
+
   // Draws `text` with its cell's top-left at (x, y), `extra` pixels spread
   // over its break characters.
   virtual int Draw(plat::CTextContext* hdc, const char* text, int byteLength, int x, int y,

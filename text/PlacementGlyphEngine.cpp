@@ -42,6 +42,26 @@ int CPlacementGlyphEngine::Measure(plat::CTextContext* hdc, const char* text, in
   return 1;
 }
 
+int CPlacementGlyphEngine::MeasurePrefixes(plat::CTextContext* hdc, const char* text,
+                                           int byteLength, int* widths) {
+  // The device places each character on its own, so one placement of the
+  // whole run holds every leading part's advances.
+  byteLength = std::max(byteLength, 0);
+  ComputeAdvances(hdc, text, byteLength, 0);
+  const char* end = text + byteLength;
+  int width = 0;
+  widths[0] = 0;
+  for (const char* p = text; p < end;) {
+    const char* next = NextChar(p, end);
+    int& advance = m_placement.advances[m_placement.order[p - text]];
+    width += advance;
+    advance = 0;
+    widths[next - text] = width;
+    p = next;
+  }
+  return 1;
+}
+
 int CPlacementGlyphEngine::Draw(plat::CTextContext* hdc, const char* text, int byteLength, int x,
                                 int y, bool /*rightToLeft*/, int extra) {
   if (hdc == nullptr || byteLength <= 0) return 1;

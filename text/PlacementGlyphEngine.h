@@ -12,6 +12,8 @@ class CPlacementGlyphEngine final : public CGlyphEngine {
   int Prepare(plat::CTextContext* hdc) override;
   int Measure(plat::CTextContext* hdc, const char* text, int byteLength, TextSize* extent, int extra,
               int startByte, int charCount) override;
+  int MeasurePrefixes(plat::CTextContext* hdc, const char* text, int byteLength,
+                      int* widths) override;
   int Draw(plat::CTextContext* hdc, const char* text, int byteLength, int x, int y, bool rightToLeft,
            int extra) override;
 

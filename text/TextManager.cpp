@@ -143,6 +143,28 @@ bool CTextManager::WrapParagraphs(std::vector<TextLine>& lines) {
   return true;
 }
 
+bool CTextManager::MeasureRunsFrom(const char* from, const char* to) {
+  const int bytes = static_cast<int>(to - from);
+  m_runWidths.assign(static_cast<size_t>(bytes) + 1, 0);
+  if (!font.thai) {
+    return font.engine->MeasurePrefixes(hdc, from, bytes, m_runWidths.data()) == 1 ||
+           Fail(TEXT_ERR_LINE_SIZE);
+  }
+  // Thai runs are measured as drawn, without their break characters.
+  const std::string drawn = Drawable(from, to);
+  m_drawnWidths.assign(drawn.size() + 1, 0);
+  if (font.engine->MeasurePrefixes(hdc, drawn.data(), static_cast<int>(drawn.size()),
+                                   m_drawnWidths.data()) != 1) {
+    return Fail(TEXT_ERR_LINE_SIZE);
+  }
+  int dropped = 0;
+  for (int i = 0; i <= bytes; ++i) {
+    m_runWidths[i] = m_drawnWidths[i - dropped];
+    dropped += i < bytes && from[i] == font.breakChar;
+  }
+  return true;
+}
+
 bool CTextManager::FindLineEnd(const char* lineStart, const char* end, const char** overflow,
                                bool* restFits) {
   const int x0 = left + marginLeft;
@@ -152,9 +174,18 @@ bool CTextManager::FindLineEnd(const char* lineStart, const char* end, const cha
     *restFits = true;
     return true;
   }
-  TextSize size;
+  // Runs are measured ahead in one pass, by a quarter more each time the line
+  // grows past what was measured, so that stepping a character costs a look-up.
+  const char* measuredTo = nullptr;
+  int width = 0;
   const auto fits = [&](const char* e) {
-    return MeasureRun(lineStart, static_cast<int>(e - lineStart), &size) && x0 + size.cx <= limit;
+    if (measuredTo == nullptr || e > measuredTo) {
+      const int ahead = std::max(16, static_cast<int>(e - lineStart) / 4);
+      measuredTo = AdvanceChars(e, end, ahead);
+      if (!MeasureRunsFrom(lineStart, measuredTo)) return false;
+    }
+    width = m_runWidths[e - lineStart];
+    return x0 + width <= limit;
   };
   const int estimate = font.averageCharWidth > 0 ? (limit - x0) / font.averageCharWidth : 0;
   const char* e = estimate > 0 ? AdvanceChars(lineStart, end, estimate) : lineStart;
@@ -164,7 +195,7 @@ bool CTextManager::FindLineEnd(const char* lineStart, const char* end, const cha
       if (!fits(e)) break;
     }
     if (lastError != 0) return false;
-    *restFits = e >= end && x0 + size.cx <= limit;
+    *restFits = e >= end && x0 + width <= limit;
   } else {
     if (lastError != 0) return false;
     // Shorten to the longest run that fits, then take back the character
@@ -191,14 +222,12 @@ bool CTextManager::WrapParagraph(const TextParagraph& paragraph, std::vector<Tex
     const char* overflow = end;
     bool restFits = false;
     if (!FindLineEnd(p, end, &overflow, &restFits)) return false;
-    if (restFits) return AddLine(paragraph, p, end, true, lines);
-    const char* lineEnd;
-    const char* next;
-    bool last = false;
-    if (!BreakLine(start, p, overflow, end, &lineEnd, &next, &last)) return false;
-    if (!AddLine(paragraph, p, lineEnd, last, lines)) return false;
-    if (last) return true;
-    p = next;
+    if (restFits) return AddLine(paragraph, p, {end, end, true, false}, lines);
+    LineCut cut;
+    if (!BreakLine(start, p, overflow, end, &cut)) return false;
+    if (!AddLine(paragraph, p, cut, lines)) return false;
+    if (cut.last) return true;
+    p = cut.next;
   }
 }
 
@@ -211,62 +240,68 @@ const char* CTextManager::NextBreakPoint(const char* start, const char* lineStar
                                          const char* overflow, const char* end, int* skip) const {
   for (const char* e = overflow; e < end;) {
     e = NextChar(e, end);
-    const char* breakAt = font.breaker->FindBreak(start, e, skip);
+    const char* breakAt = font.breaker->FindBreak(start, e, end, skip);
     if (breakAt > lineStart) return breakAt;
   }
   return lineStart;
 }
 
 bool CTextManager::BreakLine(const char* start, const char* lineStart, const char* overflow,
-                             const char* end, const char** lineEnd, const char** next,
-                             bool* last) {
+                             const char* end, LineCut* cut) {
   int skip = 0;
-  const char* breakAt = font.breaker->FindBreak(start, overflow, &skip);
+  const char* breakAt = font.breaker->FindBreak(start, overflow, end, &skip);
+  // Only a mark the breaker lets hang keeps the whole overflowing run.
+  const bool hangs = breakAt == overflow;
   if (breakAt <= lineStart && !breakLongWords) {
     // Words are kept whole: the line runs past the box to the first break
     // point that a longer run has, or to the end of the paragraph.
     breakAt = NextBreakPoint(start, lineStart, overflow, end, &skip);
     if (breakAt <= lineStart) {
-      *lineEnd = *next = end;
-      *last = true;
+      *cut = {end, end, true, false};
       return true;
     }
   }
   // A break point always starts another line, an empty one when only
   // blanks follow it; the fallbacks below end the paragraph with their line.
-  *last = false;
   if (breakAt > lineStart) {
     // A break past the paragraph would leave the rest of it a run of
     // negative length, and a negative skip would start the next line inside
     // this one: neither may reach the copies and measurements.
     if (breakAt > end) return Fail(TEXT_ERR_CAP, static_cast<int>(end - breakAt));
     if (skip < 0) return Fail(TEXT_ERR_HLINE, skip);
-    *lineEnd = breakAt;
-    *next = SkipBreakChars(AdvanceChars(breakAt, end, skip), end);
+    *cut = {breakAt, SkipBreakChars(AdvanceChars(breakAt, end, skip), end), false, hangs};
     return true;
   }
   const char* overflowing = PrevChar(lineStart, overflow);
   if (overflowing > lineStart) {
     // No break point: the word is cut before the character that overflows.
-    *lineEnd = *next = overflowing;
+    *cut = {overflowing, overflowing, false, false};
     return true;
   }
   // The line's first character alone is wider than the box: it takes the
   // line by itself rather than leave an empty line forever; blanks after it
   // would only make empty lines.
-  *lineEnd = overflow;
-  *next = SkipBreakChars(overflow, end);
-  *last = *next >= end;
+  const char* next = SkipBreakChars(overflow, end);
+  *cut = {overflow, next, next >= end, false};
   return true;
 }
 
-bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const char* to,
-                           bool last, std::vector<TextLine>& lines) {
+bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, const LineCut& cut,
+                           std::vector<TextLine>& lines) {
+  const char* to = cut.end;
   if (to < from) return Fail(TEXT_ERR_HLINE, static_cast<int>(to - from));
   TextSegment segment;
   segment.text = Drawable(from, to);
   TextSize size;
   if (!MeasureRun(segment.text.data(), static_cast<int>(segment.text.size()), &size)) return false;
+  TextLine line;
+  if (cut.hangs) {
+    const char* copy = segment.text.data();
+    const char* mark = PrevChar(copy, copy + segment.text.size());
+    TextSize before;
+    if (!MeasureRun(copy, static_cast<int>(mark - copy), &before)) return false;
+    line.hangingWidth = std::max(0, size.cx - before.cx);
+  }
   segment.x = left + marginLeft;
   segment.width = size.cx;
   segment.height = size.cy;
@@ -274,11 +309,10 @@ bool CTextManager::AddLine(const TextParagraph& paragraph, const char* from, con
   segment.backColor = backColor;
   segment.transparent = transparent;
   segment.source = paragraph.source + (from - paragraph.text.data());
-  TextLine line;
   line.totalWidth = segment.width;
   line.height = segment.height;
   line.source = segment.source;
-  line.lastOfParagraph = last;
+  line.lastOfParagraph = cut.last;
   line.segments.push_back(std::move(segment));
   lines.push_back(std::move(line));
   return true;
@@ -292,7 +326,8 @@ void CTextManager::AlignHorizontally(std::vector<TextLine>& lines) const {
   for (TextLine& line : lines) {
     int lineMode = mode;
     if (hAlign == HA_JUSTIFY && !justifyLastLine && line.lastOfParagraph) lineMode = natural;
-    const int room = width - line.totalWidth;
+    // A hanging mark stands past the edge the line is aligned to.
+    const int room = width - (line.totalWidth - line.hangingWidth);
     line.xOffset = 0;
     line.extraWidth = 0;
     switch (lineMode) {

@@ -43,6 +43,7 @@ struct TextLine {
   int extraSpacing = 0;  // space added below the line by VA_JUSTIFY
   int remainder = 0;     // pixels of rounding to spread over the gaps (negative: to take)
   int height = 0;
+  int hangingWidth = 0;  // of a mark left hanging past the box: alignment leaves it out
   const char* source = nullptr;
   bool lastOfParagraph = false;
   std::vector<TextSegment> segments;
@@ -117,18 +118,27 @@ class CTextManager {
   // `restFits` when the rest of the paragraph fits.
   bool FindLineEnd(const char* lineStart, const char* end, const char** overflow, bool* restFits);
   bool MeasureRun(const char* run, int bytes, TextSize* size);
-  // Where a line from `lineStart` whose run up to `overflow` is too wide
-  // ends, where the next line begins and whether this line is the
-  // paragraph's last; false for a breaker's answer that lies outside the
-  // paragraph.
+  // Fills m_runWidths with the widths of the runs from `from` that end
+  // before each character of [from, to), and of [from, to) itself.
+  bool MeasureRunsFrom(const char* from, const char* to);
+  // Where a line ends, where the next line begins, whether this line is its
+  // paragraph's last and whether it keeps its overflowing mark hanging.
+  struct LineCut {
+    const char* end = nullptr;
+    const char* next = nullptr;
+    bool last = false;
+    bool hangs = false;
+  };
+  // The cut of a line from `lineStart` whose run up to `overflow` is too
+  // wide; false for a breaker's answer that lies outside the paragraph.
   bool BreakLine(const char* start, const char* lineStart, const char* overflow, const char* end,
-                 const char** lineEnd, const char** next, bool* last);
+                 LineCut* cut);
   // The first break point after `lineStart` found as the run grows past
   // `overflow`; `lineStart` when the paragraph has none.
   const char* NextBreakPoint(const char* start, const char* lineStart, const char* overflow,
                              const char* end, int* skip) const;
   const char* SkipBreakChars(const char* p, const char* end) const;
-  bool AddLine(const TextParagraph& paragraph, const char* from, const char* to, bool last,
+  bool AddLine(const TextParagraph& paragraph, const char* from, const LineCut& cut,
                std::vector<TextLine>& lines);
   void AlignHorizontally(std::vector<TextLine>& lines) const;
   void AlignVertically(std::vector<TextLine>& lines) const;
@@ -144,4 +154,7 @@ class CTextManager {
   const char* SourceEnd(const TextSegment& segment) const;
   void SaveState(SavedState& saved) const;
   void RestoreState(const SavedState& saved) const;
+
+  std::vector<int> m_runWidths;  // by byte offset from a line's start
+  std::vector<int> m_drawnWidths;
 };

@@ -8,7 +8,7 @@ bool CWesternLineBreaker::IsBlank(char c) const {
 }
 
 const char* CWesternLineBreaker::FindBreak(const char* paragraphStart, const char* end,
-                                           int* skipCount) {
+                                           const char* /*paragraphEnd*/, int* skipCount) {
   *skipCount = 0;
   if (end <= paragraphStart) return paragraphStart;
   // The scan starts at the last character of the overflowing run. When that

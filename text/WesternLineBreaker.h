@@ -9,7 +9,9 @@ class CWesternLineBreaker final : public CLineBreaker {
  public:
   using CLineBreaker::CLineBreaker;
 
-  const char* FindBreak(const char* paragraphStart, const char* end, int* skipCount) override;
+  using CLineBreaker::FindBreak;
+  const char* FindBreak(const char* paragraphStart, const char* end, const char* paragraphEnd,
+                        int* skipCount) override;
 
  private:
   bool IsBlank(char c) const;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,26 +18,6 @@ const char kUsage[] =
     "       bftool extract ARCHIVE ENTRY OUTFILE  write one entry; ENTRY as the engine names it\n"
     "                                             ('\\' or '/' between folders, any case)\n"
     "       bftool extract-all ARCHIVE DIR        write every folder and file below DIR\n";
-
-using Visit = std::function<bool(const std::string& path, const BigFileEntry& entry)>;
-
-// Visits every entry below the current directory, folders before their
-// contents; paths use '\' as the engine writes them.
-bool Walk(CBigFile& reader, const std::string& prefix, const Visit& visit) {
-  BigFileFindData find;
-  for (int more = reader.FindFirst(&find); more; more = reader.FindNext(&find)) {
-    const BigFileEntry& entry = *find.entry;
-    const std::string path = prefix + entry.name;
-    if (!visit(path, entry)) return false;
-    if (!entry.IsDirectory()) continue;
-    reader.PushDir();
-    reader.SetCurrentDir(entry.directory.get());
-    const bool ok = Walk(reader, path + "\\", visit);
-    reader.PopDir();
-    if (!ok) return false;
-  }
-  return true;
-}
 
 bool OpenReader(CBigFile& reader, const char* archive) {
   if (reader.Init(kBigFileLibraryVersion) && reader.OpenArchive(archive, 0)) return true;
@@ -55,16 +34,17 @@ bool CopyEntry(CBigFile& reader, const std::string& entry, const std::filesystem
   std::ofstream file(out, std::ios::binary | std::ios::trunc);
   std::vector<char> buffer(65536);
   int done = 0;
-  bool ok = bool(file);
-  while (ok) {
-    ok = reader.ReadFile(handle, buffer.data(), int(buffer.size()), &done) != 0;
+  bool read = true;
+  while (file && (read = reader.ReadFile(handle, buffer.data(), int(buffer.size()), &done) != 0)) {
     file.write(buffer.data(), done);
     if (done == 0) break;
   }
   reader.CloseFile(handle);
-  if (!ok) std::fprintf(stderr, "bftool: %s: %s\n", entry.c_str(), reader.GetLastErrorText());
+  // Only a failed read has a reader error to tell; the reader's last code
+  // may be older than this entry.
+  if (!read) std::fprintf(stderr, "bftool: %s: %s\n", entry.c_str(), reader.GetLastErrorText());
   if (!file) std::fprintf(stderr, "bftool: cannot write %s\n", out.c_str());
-  return ok && file;
+  return read && file;
 }
 
 int Create(const char* archive, const char* dir, bool store) {
@@ -79,7 +59,7 @@ int Create(const char* archive, const char* dir, bool store) {
 int List(const char* archive) {
   CBigFile reader;
   if (!OpenReader(reader, archive)) return 1;
-  Walk(reader, "", [](const std::string& path, const BigFileEntry& entry) {
+  reader.VisitEntries([](const std::string& path, const BigFileEntry& entry) {
     if (entry.IsDirectory()) {
       std::printf("%10s  %-6s %s\\\n", "-", "folder", path.c_str());
     } else if (entry.record) {
@@ -100,9 +80,10 @@ int ExtractAll(const char* archive, const char* dir) {
   if (!OpenReader(reader, archive)) return 1;
   const std::filesystem::path root(dir);
   bool ok = true;
-  Walk(reader, "", [&](const std::string& path, const BigFileEntry& entry) {
-    // An archive names its entries; it may not pick places outside DIR.
-    if (entry.name == "." || entry.name == ".." || entry.name.find_first_of("/\\") != std::string::npos) {
+  reader.VisitEntries([&](const std::string& path, const BigFileEntry& entry) {
+    // An archive names its entries; it may not pick places outside DIR, nor
+    // DIR itself.
+    if (entry.name.empty() || entry.name == "." || entry.name == ".." || entry.name.find_first_of("/\\") != std::string::npos) {
       std::fprintf(stderr, "bftool: unsafe name %s\n", path.c_str());
       ok = false;
       return false;
@@ -110,15 +91,13 @@ int ExtractAll(const char* archive, const char* dir) {
     std::filesystem::path target = root;
     for (const std::string& part : CBigFileBase::SplitPath(path)) target /= part;
     std::error_code error;
-    if (entry.IsDirectory()) {
-      std::filesystem::create_directories(target, error);
-    } else {
-      std::filesystem::create_directories(target.parent_path(), error);
-      ok = CopyEntry(reader, "\\" + path, target) && ok;  // from the root: the walk moved the current folder
-    }
+    const std::filesystem::path folder = entry.IsDirectory() ? target : target.parent_path();
+    std::filesystem::create_directories(folder, error);
     if (error) {
-      std::fprintf(stderr, "bftool: cannot create %s: %s\n", target.c_str(), error.message().c_str());
+      std::fprintf(stderr, "bftool: cannot create %s: %s\n", folder.c_str(), error.message().c_str());
       ok = false;
+    } else if (!entry.IsDirectory()) {
+      ok = CopyEntry(reader, path, target) && ok;
     }
     return true;
   });

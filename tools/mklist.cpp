@@ -1,5 +1,7 @@
 // mklist: writes the list file "INS\Install.ins" from command-line entries.
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,7 +21,19 @@ const char kUsage[] =
     "                                   archive or 255 a loose file under the data root\n"
     "  Archive lines are written before file lines, as the engine reads them.\n"
     "  Archive names are matched exactly (loc_FR_med.bf, cmn_cmn.bf); file names\n"
-    "  ignore case and use '\\' between folders.\n";
+    "  ignore case and use '\\' between folders. A name may not be empty nor hold a\n"
+    "  double quote or a line break.\n";
+
+// A whole decimal number that fits an int: a larger one would wrap (a disc
+// 4294967296 would become disc 0).
+bool ParseInt(const std::string& text, int& value) {
+  errno = 0;
+  char* end = nullptr;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  value = int(number);
+  return true;
+}
 
 // NAME:A:B, split at the last two colons (a name may hold colons).
 bool SplitEntry(const std::string& text, std::string& name, int& a, int& b) {
@@ -27,11 +41,7 @@ bool SplitEntry(const std::string& text, std::string& name, int& a, int& b) {
   const size_t first = second == std::string::npos || second == 0 ? std::string::npos : text.rfind(':', second - 1);
   if (first == std::string::npos || first == 0) return false;
   name = text.substr(0, first);
-  char* end = nullptr;
-  a = int(std::strtol(text.c_str() + first + 1, &end, 10));
-  if (end != text.c_str() + second) return false;
-  b = int(std::strtol(text.c_str() + second + 1, &end, 10));
-  return *end == '\0';
+  return ParseInt(text.substr(first + 1, second - first - 1), a) && ParseInt(text.substr(second + 1), b);
 }
 
 }  // namespace
@@ -52,17 +62,21 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     std::string name;
     int a = 0, b = 0, c = 0;
+    bool ok = true;
     if (arg == "--crlf") {
       crlf = true;
     } else if (arg == "--version" && i + 1 < argc && std::sscanf(argv[i + 1], "%d.%d.%d", &a, &b, &c) == 3) {
       writer.SetGameVersion(a, b, c);
       ++i;
-    } else if (arg.rfind("archive:", 0) == 0 && SplitEntry(arg.substr(8), name, a, b) && a >= 0 && a <= 2) {
-      writer.AddBigFile(name, a, b);
-    } else if (arg.rfind("file:", 0) == 0 && SplitEntry(arg.substr(5), name, a, b) &&
-               ((a >= 0 && a <= 2) || a == 254 || a == 255)) {
-      writer.AddFile(name, a, b);
+    } else if (arg.rfind("archive:", 0) == 0) {
+      ok = SplitEntry(arg.substr(8), name, a, b) && a >= 0 && a <= 2 && writer.AddBigFile(name, a, b);
+    } else if (arg.rfind("file:", 0) == 0) {
+      ok = SplitEntry(arg.substr(5), name, a, b) && ((a >= 0 && a <= 2) || a == 254 || a == 255) &&
+           writer.AddFile(name, a, b);
     } else {
+      ok = false;
+    }
+    if (!ok) {
       std::fprintf(stderr, "mklist: bad argument %s\n%s", arg.c_str(), kUsage);
       return 2;
     }

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "files/TextTableWriter.h"
+#include "platform/system/WholeFile.h"
 
 namespace {
 
@@ -30,12 +30,13 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "mktext: cannot read %s\n", argv[1]);
+  std::string reason;
+  const auto read = plat::ReadWholeFile(argv[1], &reason);
+  if (!read) {
+    std::fprintf(stderr, "mktext: cannot read %s: %s\n", argv[1], reason.c_str());
     return 1;
   }
-  const std::string source(std::istreambuf_iterator<char>(in), {});
+  const std::string& source = *read;
   CTextTableWriter writer;
   if (!writer.ParseSource(source) || (convert && !writer.ConvertFromUtf8(argv[4]))) {
     std::fprintf(stderr, "mktext: %s: %s\n", argv[1], writer.GetError().c_str());

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <deque>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -11,18 +13,23 @@ namespace {
 std::mutex g_mutex;
 std::deque<Message> g_queue;
 EventListener g_listener;
+std::map<int, EventListener> g_listeners;
+int g_nextListener = 1;
+
+std::vector<EventListener> Listeners() {
+  std::lock_guard lock(g_mutex);
+  std::vector<EventListener> listeners;
+  if (g_listener) listeners.push_back(g_listener);
+  for (const auto& [id, listener] : g_listeners) listeners.push_back(listener);
+  return listeners;
+}
 
 void PumpEvents() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) PostQuitMessage(0);
-    EventListener listener;
-    {
-      std::lock_guard lock(g_mutex);
-      listener = g_listener;
-    }
-    if (listener) listener(event);
+    for (const EventListener& listener : Listeners()) listener(event);
   }
 }
 
@@ -45,6 +52,18 @@ std::optional<Message> PollMessage() {
 void SetEventListener(EventListener listener) {
   std::lock_guard lock(g_mutex);
   g_listener = std::move(listener);
+}
+
+int AddEventListener(EventListener listener) {
+  std::lock_guard lock(g_mutex);
+  const int id = g_nextListener++;
+  g_listeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void RemoveEventListener(int id) {
+  std::lock_guard lock(g_mutex);
+  g_listeners.erase(id);
 }
 
 void ClearMessages() {

@@ -27,6 +27,10 @@ std::optional<Message> PollMessage();
 // Receives every SDL event the pump reads (the window and input layers).
 using EventListener = std::function<void(const SDL_Event&)>;
 void SetEventListener(EventListener listener);
+// More listeners beside that one (the window and the input layers each keep
+// one); the number returned removes it again.
+int AddEventListener(EventListener listener);
+void RemoveEventListener(int id);
 
 // Drops every queued message (tests).
 void ClearMessages();

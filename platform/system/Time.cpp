@@ -10,6 +10,7 @@ namespace plat {
 namespace {
 
 std::atomic<bool> g_sleepEnabled{true};
+std::atomic<MillisecondClock> g_millisecondClock{nullptr};
 std::mutex g_dirMutex;
 std::filesystem::path g_dirOverride;
 std::filesystem::path g_currentOverride;
@@ -23,8 +24,11 @@ std::chrono::steady_clock::duration SinceEpoch() {
 double ClockSeconds() { return std::chrono::duration<double>(SinceEpoch()).count(); }
 
 uint32_t TimeMilliseconds() {
+  if (const MillisecondClock clock = g_millisecondClock.load()) return clock();
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(SinceEpoch()).count());
 }
+
+void SetTimeMillisecondsForTests(MillisecondClock clock) { g_millisecondClock.store(clock); }
 
 void Sleep(uint32_t milliseconds) {
   if (g_sleepEnabled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -12,6 +12,10 @@ double ClockSeconds();
 // Milliseconds of the same clock, wrapping at 2^32 like the system's
 // millisecond timer.
 uint32_t TimeMilliseconds();
+// Tests replace the millisecond clock with their own (to cross the wrap, or
+// to step time by hand); null restores the real one.
+using MillisecondClock = uint32_t (*)();
+void SetTimeMillisecondsForTests(MillisecondClock clock);
 
 // Blocks the calling thread; does nothing while sleeping is disabled, so that
 // the engine's fixed waits (one second around start, exit and the disc

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system/Paths.h"
+#include "platform/system/WholeFile.h"
 
 namespace plat {
 namespace {
@@ -94,10 +95,10 @@ std::optional<std::string> ReadMountedLabel(const std::filesystem::path& folder,
 
 std::optional<std::string> ReadVolumeLabel(const std::filesystem::path& folder,
                                            const MountSources& sources) {
-  std::ifstream in(folder / kVolumeLabelFile, std::ios::binary);
-  if (!in) return ReadMountedLabel(folder, sources);
-  std::string label;
-  std::getline(in, label);
+  // A label "file" that is a folder or unreadable is no label file.
+  const auto content = ReadWholeFile(folder / kVolumeLabelFile);
+  if (!content) return ReadMountedLabel(folder, sources);
+  std::string label = content->substr(0, content->find('\n'));
   while (!label.empty() && (label.back() == '\r' || label.back() == ' ' || label.back() == '\t')) {
     label.pop_back();
   }

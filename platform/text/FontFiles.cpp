@@ -1,8 +1,8 @@
 #include "platform/text/FontFiles.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
+
+#include "platform/system/WholeFile.h"
 
 namespace plat {
 namespace {
@@ -30,11 +30,9 @@ std::shared_ptr<const std::vector<uint8_t>> LoadFontFile(const std::string& path
   static std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> files;
   const auto found = files.find(path);
   if (found != files.end()) return found->second;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
-  if (bytes->empty()) return nullptr;
+  const auto read = ReadWholeFile(path);
+  if (!read || read->empty()) return nullptr;
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(read->begin(), read->end());
   files.emplace(path, bytes);
   return bytes;
 }

@@ -145,10 +145,13 @@ const CFreeTypeFont::Glyph& CFreeTypeFont::RenderedGlyph(FT_UInt index) {
   glyph.top = m_metrics.ascent - m_face->glyph->bitmap_top;
   glyph.width = static_cast<int>(bitmap.width);
   glyph.height = static_cast<int>(bitmap.rows);
-  glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
+  // Rows padded with empty coverage to whole blocks of 16, so that the blend
+  // takes each row in whole vectors.
+  glyph.pitch = (glyph.width + 15) / 16 * 16;
+  glyph.coverage.assign(static_cast<size_t>(glyph.pitch) * glyph.height, 0);
   for (int row = 0; row < glyph.height; ++row) {
     const uint8_t* src = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-    std::copy(src, src + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.width);
+    std::copy(src, src + glyph.width, glyph.coverage.begin() + static_cast<std::ptrdiff_t>(row) * glyph.pitch);
   }
   return glyph;
 }
@@ -165,7 +168,7 @@ void CFreeTypeFont::DrawRun(const PixelBuffer& target, int x, int y, const uint8
     const Glyph& glyph = RenderedGlyph(GlyphIndex(code));
     if (glyph.width > 0) {
       BlendCoverage(target, pen + glyph.left, y + glyph.top,
-                    {glyph.coverage.data(), glyph.width, glyph.height, glyph.width}, colorRef);
+                    {glyph.coverage.data(), glyph.width, glyph.height, glyph.pitch}, colorRef);
     }
     pen += advances[i];
   }

@@ -34,6 +34,7 @@ class CFreeTypeFont final : public CFont {
     int left = 0;
     int top = 0;
     int width = 0;
+    int pitch = 0;  // bytes from one row of coverage to the next
     int height = 0;
     std::vector<uint8_t> coverage;
   };

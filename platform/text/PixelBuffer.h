@@ -24,6 +24,9 @@ struct PixelBuffer {
 };
 
 // A coverage mask: one byte per pixel, 0 = untouched, 255 = full text colour.
+// Every row, the last included, holds `pitch` readable bytes; a blend may read
+// past `width` up to the pitch (and gives those bytes no weight), so masks
+// padded to whole vectors blend fastest.
 struct CoverageMask {
   const uint8_t* coverage = nullptr;
   int width = 0;
@@ -37,6 +40,17 @@ struct CoverageMask {
 // outside the three colour masks (alpha, padding) are kept.
 void BlendCoverage(const PixelBuffer& target, int x, int y, const CoverageMask& mask,
                    uint32_t colorRef);
+
+// The ways BlendCoverage can take: the portable one serves every format; the
+// others serve the common 16- and 32-bit formats several pixels at a time,
+// with the same output, the wide one only on processors with AVX2.
+enum class BlendPath { Portable, Lanes, WideLanes };
+// Whether this processor can take `path`.
+bool CanBlendBy(BlendPath path);
+// BlendCoverage by `path` where it serves the target's format, else by the
+// portable path.
+void BlendCoverageBy(BlendPath path, const PixelBuffer& target, int x, int y,
+                     const CoverageMask& mask, uint32_t colorRef);
 
 // Fills the rectangle (x, y, width, height) with `colorRef`, clipped to the buffer.
 void FillSolid(const PixelBuffer& target, int x, int y, int width, int height,

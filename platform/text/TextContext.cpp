@@ -90,7 +90,7 @@ void CTextContext::SetTextJustification(int extra, int breakCount) {
 }
 
 bool CTextContext::ExtTextOut(int x, int y, uint32_t /*flags*/, const char* text, int length,
-                              const int* advances) {
+                              const int* advances, int penOffset) {
   if (m_font == nullptr || text == nullptr || length <= 0) return m_font != nullptr;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   std::vector<int> natural;
@@ -99,10 +99,10 @@ bool CTextContext::ExtTextOut(int x, int y, uint32_t /*flags*/, const char* text
     advances = natural.data();
   }
   if (m_backMode == BackMode::Opaque) {
-    const int width = std::accumulate(advances, advances + length, 0);
+    const int width = penOffset + std::accumulate(advances, advances + length, 0);
     FillSolid(m_target, x, y, width, m_font->Metrics().height, m_backColor);
   }
-  m_font->DrawRun(m_target, x, y, bytes, length, advances, m_textColor);
+  m_font->DrawRun(m_target, x + penOffset, y, bytes, length, advances, m_textColor);
   return true;
 }
 

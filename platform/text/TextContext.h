@@ -59,9 +59,12 @@ class CTextContext {
   // Draws `length` bytes with the cell's top-left at (x, y) in the text
   // colour, over a box of the back colour when the back mode is opaque.
   // `advances` holds one pen step per byte (a double-byte character's in its
-  // trail byte); null means the font's own advances.
+  // trail byte); null means the font's own advances. The pen starts at
+  // x + `penOffset` (a run whose first character's left bearing was trimmed
+  // starts its pen that much to the left, so that its ink begins at x); the
+  // opaque box always starts at x and ends where the pen ends.
   bool ExtTextOut(int x, int y, uint32_t flags, const char* text, int length,
-                  const int* advances);
+                  const int* advances, int penOffset = 0);
 
  private:
   std::vector<int> NaturalAdvances(const uint8_t* bytes, int length) const;

@@ -102,6 +102,16 @@ TEST_F(ApplicationTest, ExceptionFromATaskGoesToTheExceptionHookWithoutTheExitHo
   EXPECT_EQ(g_events, (Args{"exception: Direct Draw (Flip) : lost\n", "process exit 0"}));
 }
 
+TEST_F(ApplicationTest, ExceptionWithoutAHookIsPrintedAndEndsWithAnError) {
+  const CApplicationHook start([](void*) { throw std::runtime_error("no data folder"); });
+  SetStartHook(&start);
+  SetExceptionHook(nullptr);
+  ::testing::internal::CaptureStderr();
+  RunApplication({"adv"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no data folder\n");
+  EXPECT_EQ(g_events, (Args{"process exit 1"}));
+}
+
 int g_context;
 
 TEST_F(ApplicationTest, ExitApplicationRunsTheExitHookThenEndsWithItsCode) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreFakes.h"
+#include "display/InputDispatch.h"
 #include "script/ScriptManager.h"
 
 namespace coretest {
@@ -93,6 +94,8 @@ TEST_F(CoreCommandTest, VideoPlaysFullScreenUpperCasedAndEndsWithItsCommand) {
   EXPECT_EQ(Core().GetVideoItem(), nullptr);
   EXPECT_EQ(Calls(), (Strings{"video:stop", "video:delete", "core:videoEnd"}));
   EXPECT_EQ(Core().GetScriptManager()->GetEventCount(), 1u) << "the item's script hears \"End\"";
+  EXPECT_EQ(MousePosition.x, 512) << "the mouse is put back at the centre of the screen";
+  EXPECT_EQ(MousePosition.y, 384);
 }
 
 TEST_F(CoreCommandTest, AVideoOverACurrentLevelSavesItsState) {

@@ -56,11 +56,8 @@ bool LoadFakeLevel(const std::string& file, std::string& name, CLevel*& level) {
 }
 
 void CoreTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  m_folder = std::filesystem::temp_directory_path() /
-             (std::string("core-") + info->test_suite_name() + "-" + info->name());
-  std::filesystem::remove_all(m_folder);
-  std::filesystem::create_directories(m_folder);
+  m_testFolder = std::make_unique<TestFolder>("core");
+  m_folder = m_testFolder->Path();
   plat::SetExecutableDirForTests(m_folder);
   Calls().clear();
   LogLines().clear();
@@ -86,7 +83,7 @@ void CoreTest::TearDown() {
   CLog::SetEnabled(false);
   plat::SetDebugSink(m_previousSink);
   plat::SetExecutableDirForTests({});
-  std::filesystem::remove_all(m_folder);
+  m_testFolder.reset();
 }
 
 void CoreTest::WriteConfig(const std::string& text) {

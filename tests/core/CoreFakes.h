@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "scene/SprItem.h"
 #include "scene/Transition.h"
 #include "sound/SoundManagerEx.h"
+#include "tests/TestFolder.h"
 #include "video/VideoItem.h"
 
 namespace coretest {
@@ -297,6 +299,7 @@ class CoreTest : public ::testing::Test {
   // and the zone sequence unless a video plays or the switch ended the frame.
   void RunFrame();
 
+  std::unique_ptr<TestFolder> m_testFolder;
   std::filesystem::path m_folder;
   TestCore* m_core = nullptr;
   plat::DebugSink m_previousSink = nullptr;

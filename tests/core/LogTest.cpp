@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/system/DebugOutput.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -27,18 +28,15 @@ std::string ReadFile(const std::filesystem::path& path) {
 class LogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_path = std::filesystem::temp_directory_path() /
-             ("report-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
-    std::filesystem::remove(m_path);
+    m_path = m_folder / "report.log";
     g_captured.clear();
     m_previousSink = plat::SetDebugSink(Capture);
   }
   void TearDown() override {
     plat::SetDebugSink(m_previousSink);
     CLog::SetEnabled(false);
-    std::filesystem::remove(m_path);
   }
+  TestFolder m_folder{"log"};
   std::filesystem::path m_path;
   plat::DebugSink m_previousSink = nullptr;
 };

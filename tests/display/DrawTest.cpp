@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SurfaceTestKit.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -264,20 +265,18 @@ TEST_F(BitmapFontTest, CellHeightIsHeldToTheGlyphRows) {
 }
 
 TEST_F(BitmapFontTest, LoadReadsWholeFontFilesOnly) {
-  const auto folder = std::filesystem::temp_directory_path();
-  const auto whole = folder / "display-test-font-whole.fnt";
-  const auto shortFile = folder / "display-test-font-short.fnt";
+  const TestFolder folder("display");
+  const auto whole = folder / "font-whole.fnt";
+  const auto shortFile = folder / "font-short.fnt";
   std::ofstream(whole, std::ios::binary) << std::string(BITMAP_FONT_BYTES, '\x5A');
   std::ofstream(shortFile, std::ios::binary) << std::string(100, '\x33');
   char glyphs[BITMAP_FONT_BYTES] = {};
-  EXPECT_FALSE(LoadBitmapFont((folder / "display-test-font-missing.fnt").string(), glyphs));
+  EXPECT_FALSE(LoadBitmapFont((folder / "font-missing.fnt").string(), glyphs));
   EXPECT_FALSE(LoadBitmapFont(shortFile.string(), glyphs));
   EXPECT_EQ(glyphs[0], 0);
   EXPECT_TRUE(LoadBitmapFont(whole.string(), glyphs));
   EXPECT_EQ(glyphs[0], '\x5A');
   EXPECT_EQ(glyphs[BITMAP_FONT_BYTES - 1], '\x5A');
-  std::filesystem::remove(whole);
-  std::filesystem::remove(shortFile);
 }
 
 }  // namespace

@@ -6,12 +6,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "files/BigFile.h"
 #include "files/BigFileWriter.h"
 #include "tests/files/RawArchive.h"
 #include "tests/files/RunTool.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class BfToolTest : public ::testing::Test {
     fs::create_directories(dir / "src/Hollow");
   }
 
-  TempDir dir;
+  TestFolder dir;
 };
 
 // Each option is one test: a tool run costs a tenth of a second.
@@ -93,6 +94,70 @@ TEST_F(BfToolTest, ReadsAnArchiveWrittenByAnotherProgram) {
 TEST_F(BfToolTest, ReportsErrorsWithAnExitCode) {
   EXPECT_EQ(BfTool("list"), 2);
   EXPECT_EQ(BfTool("extract " + (dir / "missing.bf").string() + " nope " + (dir / "x").string()), 1);
+}
+
+// Whatever depth the reader accepts, the walk and the lookups serve: the
+// folder stack of 256 slots is no limit on the tree.
+TEST_F(BfToolTest, ExtractsFilesAtTheDeepestLevelTheReaderAccepts) {
+  for (const int depth : {kBigFileMaxDepth, kBigFileMaxDepth + 1}) {
+    RawArchive a;
+    const uint32_t at = a.AddData("deep");
+    a.Count(1);
+    std::string path;
+    for (int i = 0; i < depth; ++i) {
+      a.Dir("d", 1);
+      path += "d/";
+    }
+    a.File("f", 4, 0, at);
+    const fs::path archive = dir / ("deep" + std::to_string(depth) + ".bf");
+    RawArchive::Save(archive, a.Build(1));
+    const fs::path out = dir / ("out" + std::to_string(depth));
+    const int expected = depth <= kBigFileMaxDepth ? 0 : 1;
+    EXPECT_EQ(BfTool("extract-all " + archive.string() + " " + out.string()), expected) << depth;
+    if (expected != 0) continue;
+    EXPECT_EQ(Slurp(out / (path + "f")), "deep");
+    EXPECT_EQ(BfTool("extract " + archive.string() + " " + path + "F " + (dir / "one").string()), 0);
+    EXPECT_EQ(Slurp(dir / "one"), "deep");
+  }
+}
+
+// A name cut short by a zero byte (down to nothing) is refused at load; an
+// extractor would otherwise write the entry as its own target folder.
+TEST_F(BfToolTest, RefusesEntryNamesHoldingAZeroByte) {
+  for (const std::string_view name : {std::string_view("\0", 1), std::string_view("a\0b", 3)}) {
+    RawArchive a;
+    const uint32_t at = a.AddData("x");
+    a.Count(1).File(name, 1, 0, at);
+    RawArchive::Save(dir / "zero.bf", a.Build(1));
+    CBigFile reader;
+    reader.Init(kBigFileLibraryVersion);
+    EXPECT_FALSE(reader.OpenArchive((dir / "zero.bf").c_str(), 0));
+    EXPECT_EQ(reader.GetLastError(), kBigFileIoError);
+    EXPECT_EQ(reader.GetLastErrorDetail(), 3);
+    EXPECT_EQ(BfTool("extract-all " + (dir / "zero.bf").string() + " " + (dir / "target").string()), 1);
+    EXPECT_FALSE(fs::is_regular_file(dir / "target")) << "the target folder became a file";
+  }
+}
+
+// A failed command says what failed, without an older reader error first.
+TEST_F(BfToolTest, AFailedWriteReportsOnlyTheWrite) {
+  const std::string archive = (dir / "a.bf").string();
+  ASSERT_EQ(BfTool("create " + archive + " " + (dir / "src").string()), 0);
+  std::string text;
+  EXPECT_EQ(RunTool("bftool extract " + archive + " one " + (dir / "src").string(), &text, true), 1);
+  EXPECT_EQ(text, "bftool: cannot write " + (dir / "src").string() + "\n");
+}
+
+// A folder given where a file is expected is an error with a message, never
+// an abort.
+TEST_F(BfToolTest, ToolsRefuseAFolderWhereAFileIsExpected) {
+  std::string text;
+  EXPECT_EQ(RunTool("mktext " + (dir / "src").string() + " " + (dir / "t.bin").string(), &text, true), 1);
+  EXPECT_EQ(text, "mktext: cannot read " + (dir / "src").string() + ": is a folder, not a file\n");
+  CBigFileWriter writer;
+  ASSERT_TRUE(writer.AddFileFrom("x", dir / "src"));
+  EXPECT_FALSE(writer.Write(dir / "x.bf", true));
+  EXPECT_NE(writer.GetError().find("is a folder"), std::string::npos) << writer.GetError();
 }
 
 TEST(BigFileWriter, RefusesNamesTheReaderCouldNotServe) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -11,8 +13,9 @@
 #include "files/BigFileApi.h"
 #include "files/Lzss.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Paths.h"
 #include "tests/files/RawArchive.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -74,7 +77,7 @@ class BigFileTest : public ::testing::Test {
     return a.Build(6);
   }
 
-  TempDir dir;
+  TestFolder dir;
   CBigFile reader{kBigFileDefaultHandles};
 };
 
@@ -260,6 +263,57 @@ TEST_F(BigFileTest, RefusesMalformedArchives) {
   EXPECT_EQ(reader.GetLastError(), kBigFileCannotOpen);
 }
 
+// Entries in reverse name order are the worst case for sorting each one into
+// place as it is read; loading sorts each folder once instead. (Inserting
+// one by one took minutes for such an archive: the test's time limit fails
+// it.) Repeated names still fail the load wherever they stand.
+TEST_F(BigFileTest, LoadsManyEntriesInReverseOrder) {
+  constexpr int kCount = 200000;
+  const auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "f%06d", i);
+    return std::string(text);
+  };
+  RawArchive a;
+  const uint32_t at = a.AddData("data");
+  a.Count(kCount + 1).Dir("D", 2).File("b", 4, 0, at).File("A", 4, 0, at);
+  for (int i = kCount - 1; i >= 0; --i) a.File(name(i), 4, 0, at);
+  ASSERT_EQ(Open(a.Build(kCount)), 1);
+  const auto& entries = reader.GetRoot().entries;
+  ASSERT_EQ(entries.size(), size_t(kCount + 1));
+  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const BigFileEntry& x, const BigFileEntry& y) {
+    return plat::CompareNoCase(x.name, y.name) < 0;
+  }));
+  for (const int i : {0, 1, kCount / 2, kCount - 1}) EXPECT_EQ(ReadAll(name(i).c_str()), "data") << i;
+  EXPECT_EQ(ReadAll("d\\a"), "data");
+
+  RawArchive twice;
+  twice.Count(kCount + 1).File(name(7), 0, 0, 0);
+  for (int i = kCount - 1; i >= 0; --i) twice.File(name(i), 0, 0, 0);
+  CBigFile fresh;
+  fresh.Init(kBigFileLibraryVersion);
+  RawArchive::Save(dir / "twice.bf", twice.Build(kCount));
+  EXPECT_EQ(fresh.OpenArchive((dir / "twice.bf").c_str(), 0), 0);
+  EXPECT_EQ(fresh.GetLastError(), kBigFileIoError);
+}
+
+// Entries added one by one keep the order loading gives: by name ignoring
+// case, equal names in the order added; a second file of a name is refused.
+TEST_F(BigFileTest, AddEntryInsertsInNameOrder) {
+  BigFileDirectory* folder = nullptr;
+  const BigFileRecord record{1, 0, 0};
+  ASSERT_EQ(reader.AddEntry("b", kBigFileFileFlag, &record, nullptr), 1);
+  ASSERT_EQ(reader.AddEntry("B", kBigFileDirectoryFlag, nullptr, &folder), 1);
+  ASSERT_NE(folder, nullptr);
+  ASSERT_EQ(reader.AddEntry("a", kBigFileFileFlag, &record, nullptr), 1);
+  ASSERT_EQ(reader.AddEntry("C", kBigFileFileFlag, &record, nullptr), 1);
+  EXPECT_EQ(reader.AddEntry("A", kBigFileFileFlag, &record, nullptr), 0);
+  std::vector<std::string> names;
+  for (const BigFileEntry& entry : reader.GetRoot().entries) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "B", "C"}));
+  EXPECT_EQ(folder->parent, &reader.GetRoot());
+}
+
 // Version mismatches warn once and carry on.
 TEST_F(BigFileTest, WarnsOfOtherVersionsAndCarriesOn) {
   std::vector<std::string> boxes;
@@ -371,7 +425,8 @@ TEST(BigFileErrors, ComposesTexts) {
       {-5100, 2, "BigFile Error -5100\tFile cannot be opened.(2)."},
       {-5110, 0x1f, "BigFile Error -5110\tFile i/o error (1f)."},
       {-5550, 0, "BigFile Error -5550\tbad big file handle (0)."},
-      {-5570, 3, "BigFile Error -5570\tUndefined error."},
+      {-5570, 3, "BigFile Error -5570\tCompressed data cannot be read (3)."},
+      {-5580, 0, "BigFile Error -5580\tCompressed entry cannot be opened in text mode (0)."},
       {42, 0, "BigFile Error   42\tUndefined error."},
   };
   for (const auto& c : cases) EXPECT_STREQ(CBigFileBase::GetErrorText(c.code, c.detail), c.text);
@@ -439,7 +494,7 @@ size_t OpenDescriptors() {
 
 // Loose files left open in a reader that holds no archive are closed with it.
 TEST(BigFileReader, DestroyingTheReaderClosesItsLooseFiles) {
-  TempDir dir;
+  TestFolder dir;
   std::ofstream(dir / "loose.txt") << "loose";
   RawArchive a;
   a.Count(0);
@@ -463,7 +518,7 @@ TEST(BigFileReader, DestroyingTheReaderClosesItsLooseFiles) {
 }
 
 TEST(BigFileApi, DrivesAReaderThroughPlainFunctions) {
-  TempDir dir;
+  TestFolder dir;
   RawArchive a;
   const uint32_t at = a.AddData("hello");
   a.Count(1).Dir("d", 1).File("h.txt", 5, 0, at);

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "files/BigFileWriter.h"
 #include "files/ListFile.h"
-#include "tests/files/TempDir.h"
+#include "tests/Deadline.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -99,7 +101,7 @@ class FileManagerTest : public ::testing::Test {
     return out;
   }
 
-  TempDir root;
+  TestFolder root;
   CFileManager files;
   std::vector<int> requests;
   bool discPresent = true;
@@ -142,6 +144,11 @@ TEST_F(FileManagerTest, ReadsListFileForms) {
       {"AddFile(\"A\",256,0)\n", false, false, "a location beyond a byte"},
       {"AddFile(\"A\",255,0)", true, false, "a last line without a line break"},
       {"SetGameVersion(2.0.0)\r\nAddBigFile(\"x.bf\",1,0)\r\nAddFile(\"A\",255,0)\r\n", true, true, "CRLF"},
+      {"AddFile(\"B\n\",255,0)\nAddFile(\"A\",255,0)\n", false, false, "a name cut by a line break"},
+      {"AddFile(\"B\"C\",255,0)\nAddFile(\"A\",255,0)\n", false, false, "a quote inside a name"},
+      {"AddBigFile(\"x.bf\n\",0,1)\nAddFile(\"A\",255,0)\n", false, false, "an archive name cut short"},
+      {"AddFile(\"\",255,0)\nAddFile(\"A\",255,0)\n", false, false, "an empty name"},
+      {"AddFile(\"A\",255,0)\nEnd of list\n", true, true, "a line that is no call ends the list"},
   };
   for (const auto& c : cases) {
     CFileManager fresh;
@@ -149,9 +156,67 @@ TEST_F(FileManagerTest, ReadsListFileForms) {
     fresh.SetDiscCallback([](int) { return false; });
     WriteList(c.list);
     EXPECT_EQ(fresh.LoadList("INS\\Install.ins", false), c.loads) << c.why;
+    EXPECT_EQ(fresh.GetListError().empty(), c.loads) << c.why << ": " << fresh.GetListError();
     int handle = 0;
     EXPECT_EQ(fresh.Open(handle, "A", "rb"), c.registersA) << c.why;
   }
+}
+
+TEST_F(FileManagerTest, MalformedListLinesAreReportedWithTheirNumber) {
+  WriteList("SetGameVersion(1.0.0)\nAddFile(\"A\",255,0)\nAddFile(\"B\n\",255,0)\nAddFile(\"C\",255,0)\n");
+  EXPECT_FALSE(files.LoadList("INS\\Install.ins", false));
+  EXPECT_EQ(files.GetListError(), "line 3: malformed line");
+}
+
+// A number a line leaves out keeps the previous line's value across the
+// whole file, from the archive lines into the file lines.
+TEST_F(FileManagerTest, LeftOutNumbersCarryFromArchiveLinesToFileLines) {
+  WriteArchive("cd1/cmn_cmn.bf", {{"X", "in the archive"}});
+  Spit(root / "CMN/CMN/X", "loose");
+  WriteList("AddBigFile(\"cmn_cmn.bf\",0,1)\nAddFile(\"X\")\n");
+  ASSERT_TRUE(files.LoadList("INS\\Install.ins", false)) << files.GetListError();
+  EXPECT_EQ(OpenAndRead("X"), "in the archive");
+}
+
+// A folder where a file is expected is passed over like a missing file.
+TEST_F(FileManagerTest, FoldersAreNoFiles) {
+  fs::create_directories(root / "CMN/CMN/INS/Install.ins");
+  EXPECT_FALSE(files.LoadList("INS\\Install.ins", false));
+  EXPECT_EQ(files.GetListError(), "no list file");
+  fs::create_directories(root / "LOC/FR/MED/Txt/T.txt");
+  Spit(root / "CMN/CMN/Txt/T.txt", "the file");
+  files.AddFile("TXT\\T.TXT", 255, false);
+  EXPECT_EQ(OpenAndRead("Txt\\T.txt"), "the file");
+  const auto stream = files.OpenStream("TXT\\T.TXT", std::ios::in | std::ios::binary);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*stream), {}), "the file");
+  CBigFile reader;
+  reader.Init(kBigFileLibraryVersion);
+  reader.SetArchiveEnabled(0);
+  int handle = 0;
+  EXPECT_FALSE(reader.OpenFile((root / "LOC/FR/MED/Txt/T.txt").c_str(), &handle, kBigFileBinary));
+  EXPECT_EQ(reader.GetLastError(), kBigFileCannotOpen);
+}
+
+// Handles and streams keep the reader they were opened in: registering the
+// archive again, or a Reset, does not pull it from under them.
+TEST_F(FileManagerTest, HandlesAndStreamsOutliveTheirArchiveSlot) {
+  WriteArchive("cd1/cmn_cmn.bf", {{"A", std::string(40000, 'a')}, {"B", "bee"}});
+  files.AddBigFile("cmn_cmn.bf", 0, true);
+  files.AddFile("A", 0, true);
+  files.AddFile("B", 0, true);
+  int handle = 0;
+  ASSERT_TRUE(files.Open(handle, "A", "rb"));
+  char first[10];
+  ASSERT_EQ(files.Read(handle, first, sizeof first), 10);
+  files.AddBigFile("cmn_cmn.bf", 0, true);
+  EXPECT_EQ(ReadHandle(handle), std::string(40000 - 10, 'a'));
+  EXPECT_EQ(OpenAndRead("B"), "bee") << "the slot opens the archive again";
+
+  auto stream = files.OpenStream("A", std::ios::in | std::ios::binary);
+  ASSERT_NE(stream, nullptr);
+  files.Reset();
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(*stream), {}), std::string(40000, 'a'));
 }
 
 TEST_F(FileManagerTest, FindsTheListInLanguageAndQualityFolders) {
@@ -336,6 +401,7 @@ TEST_F(FileManagerTest, ReadsLengthPrefixedStrings) {
       {le(5) + std::string("ab\0cd", 5) + "zz", "ab", true, "zz"},
       {le(70000) + std::string(70000, 'w') + "zz", std::string(70000, 'w'), true, "zz"},
       {le(0x7FFFFFFF) + "short", "short", false, ""},  // a length the file cannot hold
+      {std::string("\x05\x00", 2), "", false, ""},      // the length itself cut short
   };
   for (const auto& c : cases) {
     files.Reset();
@@ -391,6 +457,35 @@ TEST_F(FileManagerTest, StreamsLooseFilesAndEntries) {
   EXPECT_TRUE(small->fail()) << "a negative offset from the end lies beyond it";
 }
 
+TEST_F(FileManagerTest, HandlesSeekAndTellAlikeForLooseFilesAndEntries) {
+  WriteArchive("cd1/cmn_cmn.bf", {{"SND\\PACKED.WAV", "0123456789"}});
+  Spit(root / "CMN/CMN/Snd/loose.wav", "0123456789");
+  files.AddBigFile("cmn_cmn.bf", 0, true);
+  files.AddFile("SND\\PACKED.WAV", 0, true);
+  files.AddFile("SND\\LOOSE.WAV", 255, false);
+  for (const char* name : {"SND\\PACKED.WAV", "SND\\LOOSE.WAV"}) {
+    int handle = 0;
+    ASSERT_TRUE(files.Open(handle, name, "rb")) << name;
+    EXPECT_EQ(files.GetFileSize(handle), 10) << name;
+    char c = 0;
+    ASSERT_TRUE(files.Seek(handle, -3, 2)) << name;
+    EXPECT_EQ(files.Tell(handle), 7) << name;
+    ASSERT_TRUE(files.Seek(handle, -2, 1)) << name;
+    ASSERT_EQ(files.Read(handle, &c, 1), 1);
+    EXPECT_EQ(c, '5') << name;
+    ASSERT_TRUE(files.Seek(handle, 9, 0)) << name;
+    EXPECT_FALSE(files.IsEof(handle)) << name;
+    char two[2];
+    EXPECT_EQ(files.Read(handle, two, 2), 1) << name;
+    EXPECT_TRUE(files.IsEof(handle)) << name;
+    EXPECT_FALSE(files.Seek(handle, 0, 3)) << name;
+    files.Close(handle);
+    EXPECT_EQ(files.Tell(handle), -1);
+    EXPECT_EQ(files.GetFileSize(handle), 0);
+    EXPECT_FALSE(files.Seek(handle, 0, 0));
+  }
+}
+
 TEST_F(FileManagerTest, DiskPathsOfLooseFiles) {
   files.AddFile("MOVIE.ZVF", 0, false);
   files.AddFile("INTRO.ZVF", 255, false);
@@ -417,31 +512,45 @@ TEST_F(FileManagerTest, DevelopmentModeReadsLooseFilesOnly) {
 }
 
 // The sound thread reads through handles while the main thread opens,
-// closes and empties others.
+// closes and empties others. The reader reads only as far as it is allowed,
+// so that reads are still to come after CloseAllExcept: had that closed the
+// kept handle too, they would give nothing.
 TEST_F(FileManagerTest, HandleTableSurvivesConcurrentUse) {
-  WriteArchive("cd1/cmn_cmn.bf", {{"SND", std::string(50000, 's')}});
+  constexpr int kChunk = 64;
+  constexpr int kReads = 600;
+  WriteArchive("cd1/cmn_cmn.bf", {{"SND", std::string(kChunk * kReads, 's')}});
   files.AddBigFile("cmn_cmn.bf", 0, true);
   files.AddFile("SND", 0, true);
   int streamed = 0;
   ASSERT_TRUE(files.Open(streamed, "SND", "rb"));
-  std::atomic<bool> stop{false};
+  std::atomic<int> allowed{kReads / 2};
+  std::atomic<int> reads{0};
   std::atomic<int> bytes{0};
+  std::atomic<bool> stop{false};
   std::thread sound([&] {
-    char buffer[64];
-    while (!stop) bytes += files.Read(streamed, buffer, sizeof buffer);
+    char buffer[kChunk];
+    while (!stop && reads < kReads) {
+      if (reads >= allowed) {
+        std::this_thread::yield();
+        continue;
+      }
+      bytes += files.Read(streamed, buffer, sizeof buffer);
+      ++reads;
+    }
   });
-  while (bytes == 0) std::this_thread::yield();  // the reader is under way
   for (int i = 0; i < 200; ++i) {
     int h = 0;
     files.Open(h, "SND", "rb");
     files.Close(h);
     if (i == 150) files.CloseAllExcept(streamed);
   }
-  const int before = bytes;
-  while (bytes == before && bytes < 50000) std::this_thread::yield();  // and still reading
+  allowed = kReads;
+  const bool finished = WaitUntil([&] { return reads == kReads; });
   stop = true;
   sound.join();
-  EXPECT_EQ(OpenAndRead("SND"), std::string(50000, 's'));
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(bytes, kChunk * kReads) << "the kept handle reads on after CloseAllExcept";
+  EXPECT_EQ(OpenAndRead("SND"), std::string(kChunk * kReads, 's'));
 }
 
 }  // namespace

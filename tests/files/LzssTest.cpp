@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/LzssFileStream.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -309,7 +310,8 @@ TEST_F(LzssTest, EndTokenBeforeHeaderLengthIsAShortfall) {
 }
 
 TEST(LzssFileStream, WritesInPlaceAndReadsBack) {
-  const auto path = std::filesystem::temp_directory_path() / ("lzss_stream_" + std::to_string(getpid()));
+  const TestFolder folder("lzss");
+  const auto path = folder / "stream";
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   const Bytes prefix = ToBytes("PREFIX--");
@@ -334,7 +336,6 @@ TEST(LzssFileStream, WritesInPlaceAndReadsBack) {
   EXPECT_EQ(reader.Tell(), 10);
   reader.Close();
   close(fd);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

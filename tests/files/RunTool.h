@@ -6,9 +6,12 @@
 #include <string>
 
 // Runs one of the tools with its arguments and gives its exit code; the
-// standard output goes to `out` and the error output is dropped.
-inline int RunTool(const std::string& commandLine, std::string* out = nullptr) {
-  const std::string command = std::string(ENGINE_TOOLS_DIR) + "/" + commandLine + " 2>/dev/null";
+// standard output goes to `out` and the error output is dropped, or goes to
+// `out` too with `withErrors`. A tool killed by a signal gives 128 + the
+// signal, as the shell reports it.
+inline int RunTool(const std::string& commandLine, std::string* out = nullptr, bool withErrors = false) {
+  const std::string command =
+      std::string(ENGINE_TOOLS_DIR) + "/" + commandLine + (withErrors ? " 2>&1" : " 2>/dev/null");
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   std::string text;

@@ -9,7 +9,7 @@
 #include "files/FileManager.h"
 #include "files/TextTableWriter.h"
 #include "tests/files/RunTool.h"
-#include "tests/files/TempDir.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class TextTableTest : public ::testing::Test {
     return table.Load(files, "Txt\\TW9.bin");
   }
 
-  TempDir root;
+  TestFolder root;
   CFileManager files;
   CTextTable table;
 };
@@ -73,6 +73,7 @@ TEST_F(TextTableTest, LooksUpTextsAndVoices) {
   EXPECT_TRUE(table.GetTextAndVoice(0, text, voice)) << "but GetTextAndVoice finds it";
   EXPECT_EQ(text, "zero");
   ASSERT_TRUE(table.GetTextAndVoice(3, text, voice));
+  EXPECT_EQ(text, "th") << "the zero byte ends the text: the bytes after it are not kept";
   EXPECT_EQ(voice, "wav\\a.wv");
   text = voice = "keep";
   EXPECT_FALSE(table.GetTextAndVoice(4, text, voice));
@@ -161,7 +162,7 @@ TEST(TextTableWriter, EncodesIntoACodePage) {
 }
 
 TEST(TextTools, BuildTablesAndListFiles) {
-  TempDir dir;
+  TestFolder dir;
   std::ofstream(dir / "texts.txt") << "187\tJoueur \xC3\xA9\n4986\tInsert disc %d\n";
   ASSERT_EQ(RunTool("mktext " + (dir / "texts.txt").string() + " " + (dir / "t.bin").string() + " --from-utf8 CP1252"), 0);
   std::ifstream table(dir / "t.bin", std::ios::binary);
@@ -176,6 +177,26 @@ TEST(TextTools, BuildTablesAndListFiles) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(list), {}),
             "SetGameVersion(1.2.3)\nAddBigFile(\"cmn_cmn.bf\",0,1)\nAddFile(\"SCP\\GLOBAL.SCP\",0,1)\n");
   EXPECT_EQ(RunTool("mklist " + (dir / "x.ins").string() + " file:A:3:0"), 2) << "location 3 is refused";
+}
+
+// A name holding a double quote or a line break would end its line early or
+// cut it in two, and a number past an int would wrap to another disc: mklist
+// refuses them and writes nothing.
+TEST(TextTools, MklistRefusesEntriesTheListCannotCarry) {
+  TestFolder dir;
+  const char* const cases[] = {
+      "'file:A\"B:255:0'",
+      "'file:A\nB:255:0'",
+      "'file:A\rB:255:0'",
+      "'archive:x\"y.bf:0:1'",
+      "archive:cmn_cmn.bf:4294967296:1",
+      "file:A:4294967551:0",
+      "file:A:255:4294967296",
+  };
+  for (const char* entry : cases) {
+    EXPECT_EQ(RunTool("mklist " + (dir / "x.ins").string() + " " + entry), 2) << entry;
+    EXPECT_FALSE(fs::exists(dir / "x.ins")) << entry;
+  }
 }
 
 }  // namespace

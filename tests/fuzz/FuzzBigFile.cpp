@@ -1,53 +1,55 @@
-// Archives from outside: open, walk every folder, read and seek every file.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+// Archives from outside: open, walk every folder at any depth, and read and
+// seek the files (a bounded number of them, so that an archive of many
+// entries stays quick); every file the walk finds must open by its path.
+#include <cstdlib>
 #include <string>
 
 #include "files/BigFile.h"
-#include "platform/system/MessageBox.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 namespace {
 
-void Walk(CBigFile& reader, const std::string& prefix, int depth) {
-  BigFileFindData find;
-  for (int more = reader.FindFirst(&find); more; more = reader.FindNext(&find)) {
-    const BigFileEntry& entry = *find.entry;
-    const std::string path = prefix + entry.name;
-    if (entry.IsDirectory() && depth < 8) {
-      reader.PushDir();
-      reader.SetCurrentDir(entry.directory.get());
-      Walk(reader, path + "\\", depth + 1);
-      reader.PopDir();
-      continue;
-    }
-    int handle = 0;
-    if (!reader.OpenFile(("\\" + path).c_str(), &handle, kBigFileBinary)) continue;
-    char buffer[4096];
-    int done = 0;
-    for (int i = 0; i < 64 && reader.ReadFile(handle, buffer, sizeof buffer, &done) && done > 0; ++i) {
-    }
-    reader.Seek(handle, 3, 2);
-    reader.ReadFile(handle, buffer, 7, &done);
-    reader.Seek(handle, 0, 0);
-    reader.ReadFile(handle, buffer, 1, &done);
-    reader.CloseFile(handle);
+constexpr int kFilesRead = 64;
+
+void ReadAndSeek(CBigFile& reader, int handle) {
+  char buffer[4096];
+  int done = 0;
+  for (int i = 0; i < 64 && reader.ReadFile(handle, buffer, sizeof buffer, &done) && done > 0; ++i) {
   }
+  reader.Seek(handle, 3, 2);
+  reader.ReadFile(handle, buffer, 7, &done);
+  reader.Seek(handle, 0, 0);
+  reader.ReadFile(handle, buffer, 1, &done);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
-      return plat::MessageAnswer::Ok;
-    });
-    return (std::filesystem::temp_directory_path() / ("fuzz_bigfile_" + std::to_string(getpid()) + ".bf")).string();
-  }();
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  static const FuzzFolder folder("BigFile");
+  static const bool answered = AnswerMessageBoxes();
+  (void)answered;
+  const std::string path = folder.Write("archive.bf", Bytes(data, size)).string();
   CBigFile reader;
   reader.Init(kBigFileLibraryVersion);
-  if (reader.OpenArchive(path.c_str(), 0)) Walk(reader, "", 0);
+  if (!reader.OpenArchive(path.c_str(), 0)) return 0;
+  // Names holding a separator or a drive colon cannot be reached by a path;
+  // when there are none, every file the walk finds must open.
+  const bool plainNames = reader.VisitEntries([](const std::string&, const BigFileEntry& entry) {
+    return entry.name.find_first_of("/\\:") == std::string::npos;
+  });
+  int filesRead = 0;
+  reader.VisitEntries([&](const std::string& entryPath, const BigFileEntry& entry) {
+    if (entry.IsDirectory() || filesRead++ >= kFilesRead) return true;
+    int handle = 0;
+    if (!reader.OpenFile(entryPath.c_str(), &handle, kBigFileBinary)) {
+      // Lookups find only entries flagged as files; a compressed entry whose
+      // stream header cannot be read may fail.
+      if (plainNames && (entry.flags & kBigFileFileFlag) && !entry.record->compressed) std::abort();
+      return true;
+    }
+    ReadAndSeek(reader, handle);
+    reader.CloseFile(handle);
+    return true;
+  });
   return 0;
 }

@@ -1,25 +1,19 @@
 // Text tables from outside, loaded through the file manager.
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "files/FileManager.h"
 #include "files/TextTable.h"
+#include "tests/fuzz/FuzzFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const FuzzFolder folder("TextTable");
   static CFileManager files;
   static const bool ready = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("fuzz_text_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "CMN/CMN/Txt");
-    files.SetDataDir(dir.c_str());
+    files.SetDataDir(folder.Path().c_str());
     return files.LoadList("INS\\Install.ins", true);
   }();
   if (!ready) return 0;
-  std::ofstream((files.GetDataDir().substr(0, files.GetDataDir().size() - 1)) + "/CMN/CMN/Txt/TW9.bin",
-                std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  folder.Write("CMN/CMN/Txt/TW9.bin", Bytes(data, size));
   CTextTable table;
   if (table.Load(files, "Txt\\TW9.bin")) {
     std::string text, voice;

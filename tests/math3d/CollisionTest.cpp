@@ -426,9 +426,9 @@ TEST(SweepSphereMeshFace, AgreesWithTheNearestApproachOfTheFall) {
     EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(contact.x)) << n;
     EXPECT_NEAR((centre - A).Length() + (B - centre).Length(), (B - A).Length(), 1e-3f) << n;
     EXPECT_LE(face.Distance(centre), r + 1e-3f) << n;
-    if (out.code == kContactFace) EXPECT_GE(face.Distance(centre), r - 1e-3f) << n;
     EXPECT_NEAR((centre - contact).Length(), r, 1e-3f) << n;
     if (out.code == kContactFace) {
+      EXPECT_GE(face.Distance(centre), r - 1e-3f) << n;
       // On the plane, and outside no edge by more than the edge test's
       // tolerance.
       EXPECT_NEAR(face.facePlane.SignedDistance(contact), 0.0f, 1e-4f) << n;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ class ResolvePathTest : public ::testing::Test {
     m_folder.Write("root/LOC/FR/patch.bf", "x");
     m_folder.Write("outside.txt", "x");
   }
-  TempFolder m_folder;
+  TestFolder m_folder;
   std::filesystem::path m_root;
 };
 

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
 class ProfileTest : public ::testing::Test {
  protected:
   std::filesystem::path Ini(const std::string& content) { return m_folder.Write("config.ini", content); }
-  TempFolder m_folder;
+  TestFolder m_folder;
 };
 
 TEST_F(ProfileTest, ReadsKeysIgnoringCaseBlanksQuotesAndLineEnds) {

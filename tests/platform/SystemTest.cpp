@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -25,6 +27,18 @@ TEST(TimeTest, ClockNeverGoesBackAndSleepCanBeSwitchedOff) {
   EXPECT_GE(plat::ClockSeconds(), before);
   EXPECT_LT(plat::ClockSeconds() - before, 5.0);
   plat::SetSleepEnabled(true);
+}
+
+std::atomic<uint32_t> g_fakeMilliseconds{0};
+
+TEST(TimeTest, MillisecondClockCanBeReplacedAndRestored) {
+  g_fakeMilliseconds = 0xFFFFFFFE;
+  plat::SetTimeMillisecondsForTests([] { return g_fakeMilliseconds.load(); });
+  EXPECT_EQ(plat::TimeMilliseconds(), 0xFFFFFFFEu);
+  g_fakeMilliseconds += 5;
+  EXPECT_EQ(plat::TimeMilliseconds(), 3u) << "wraps at 2^32";
+  plat::SetTimeMillisecondsForTests(nullptr);
+  EXPECT_NEAR(double(plat::TimeMilliseconds()), std::fmod(plat::ClockSeconds() * 1000, 4294967296.0), 50);
 }
 
 TEST(TimeTest, ExecutableAndCurrentDirCanBeOverriddenAndRestored) {

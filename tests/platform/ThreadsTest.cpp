@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
+
+#include "tests/Deadline.h"
 
 namespace {
 
@@ -82,6 +85,8 @@ TEST(EventTest, ASetReleasesTheWaitersOfThatMomentWhateverFollows) {
       {false, 2, 2, false, "two quick sets release two waiters"},
       {false, 3, 3, false, "three quick sets release three waiters"},
       {true, 2, 1, true, "a reset right after a set takes nothing back"},
+      {false, 1, 3, true, "sets beyond the waiters are wiped by the reset"},
+      {false, 0, 2, true, "sets with no waiter are wiped by the reset"},
   };
   for (const Case& c : cases) {
     plat::CEvent event(c.manualReset);
@@ -92,7 +97,7 @@ TEST(EventTest, ASetReleasesTheWaitersOfThatMomentWhateverFollows) {
         if (event.WaitFor(kLongWait)) ++released;
       });
     }
-    while (event.WaitingThreads() < c.waiters) std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return event.WaitingThreads() >= c.waiters; })) << c.why;
     for (int i = 0; i < c.sets; ++i) event.Set();
     if (c.resetAfter) event.Reset();
     for (std::thread& waiter : waiters) waiter.join();
@@ -128,6 +133,29 @@ TEST(PeriodicTimerTest, CallsUntilStoppedAndNeverAfter) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(calls, afterStop);
   EXPECT_FALSE(timer.Start(0, [] {}));
+}
+
+// Periods count from the start, but a call that overruns many periods is not
+// followed by a burst of the calls it missed: the next ones keep the period.
+TEST(PeriodicTimerTest, ALateCallCausesNoCatchUpCalls) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kPeriod = 10;
+  plat::CPeriodicTimer timer;
+  plat::CSemaphore ticks(0, 1000);
+  std::atomic<int> calls{0};
+  Clock::time_point lateEnd;
+  ASSERT_TRUE(timer.Start(kPeriod, [&] {
+    if (++calls == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * kPeriod));
+      lateEnd = Clock::now();
+    }
+    ticks.Release();
+  }));
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ticks.WaitFor(kLongWait));
+  const auto elapsed = Clock::now() - lateEnd;
+  timer.Stop();
+  // Three more calls, a period apart at least after the first of them.
+  EXPECT_GE(elapsed, std::chrono::milliseconds(3 * kPeriod / 2));
 }
 
 TEST(PeriodicTimerTest, CanStopItselfFromItsCallbackAndStartAgain) {

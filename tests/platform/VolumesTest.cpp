@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class VolumesTest : public ::testing::Test {
     plat::ClearDriveFolders();
     plat::UnmountVolume("GAME_DISC_1");
   }
-  TempFolder m_folder;
+  TestFolder m_folder;
 };
 
 TEST_F(VolumesTest, MountedDiscIsFoundByLabelIgnoringCaseUntilUnmounted) {
@@ -69,7 +69,7 @@ class MountedLabelTest : public ::testing::Test {
   }
   std::string Dev(const std::string& device) const { return m_base.native() + "/dev/" + device; }
 
-  TempFolder m_folder;
+  TestFolder m_folder;
   std::filesystem::path m_base;
 };
 
@@ -136,6 +136,9 @@ TEST_F(MountedLabelTest, LabelFileComesBeforeTheMountedLabel) {
   EXPECT_EQ(plat::ReadVolumeLabel(m_base / "link", sources), "GAME_DISC_1");  // mountinfo lists real paths
   m_folder.Write("disc/.volume-label", "WRITTEN\n");
   EXPECT_EQ(plat::ReadVolumeLabel(m_base / "disc", sources), "WRITTEN");
+  std::filesystem::create_directories(m_base / "other/.volume-label");
+  EXPECT_EQ(plat::ReadVolumeLabel(m_base / "other", sources), std::nullopt)
+      << "a folder in the label file's place is no label, not an empty one";
 }
 
 }  // namespace

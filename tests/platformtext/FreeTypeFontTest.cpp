@@ -179,4 +179,30 @@ TEST(FreeTypeFont, ContextDrawsTheFontsOwnAdvancesWhenGivenNone) {
   EXPECT_LE(box[3], 25);
 }
 
+TEST(FreeTypeFont, APenOffsetMovesTheGlyphsButNotTheOpaqueBox) {
+  auto font = MakeFont(20);
+  const int advances[2] = {12, 12};
+  const int bearing = font->CharAbc('H').a;
+  ASSERT_GT(bearing, 0);
+  // As a run drawn from its first ink does: the pen starts a bearing early.
+  for (const int offset : {0, -bearing}) {
+    Canvas canvas;
+    plat::CTextContext context(canvas.view);
+    context.SelectFont(font.get());
+    context.SetBackMode(plat::BackMode::Opaque);
+    context.SetBackColor(0x00000080);
+    context.SetTextColor(0x00FFFFFF);
+    ASSERT_TRUE(context.ExtTextOut(20, 5, 0, "HH", 2, advances, offset));
+    const auto box = canvas.InkBox();
+    EXPECT_EQ(box[0], 20) << "the box starts at x";
+    EXPECT_EQ(box[2], 20 + offset + 24) << "and ends where the pen ends";
+    // The first stem's ink, on the middle row, moved with the pen.
+    int firstWhite = -1;
+    for (int x = 0; x < Canvas::kWidth && firstWhite < 0; ++x) {
+      if ((canvas.pixels[15 * Canvas::kWidth + x] & 0xFF00) != 0) firstWhite = x;
+    }
+    EXPECT_EQ(firstWhite, 20 + offset + bearing) << offset;
+  }
+}
+
 }  // namespace

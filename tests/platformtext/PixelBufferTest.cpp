@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -67,6 +69,65 @@ TEST(BlendCoverage, ClipsToTheBufferOnEverySide) {
   plat::FillSolid(argb.view, 3, 2, 10, 10, 0x000000FF);
   EXPECT_EQ(argb.At(3, 2), 0xFF0000u);
   EXPECT_EQ(argb.At(4, 2), 0u) << "padding beyond the row stays";
+}
+
+// Every way the blend can take must give the portable way's pixels, over
+// every 16-bit value, random 32-bit backgrounds, every coverage, masks of
+// every width with and without padding, and clipping on every side.
+struct Format {
+  int bits;
+  uint32_t r, g, b;
+};
+const Format kFormats[] = {
+    {16, 0xF800, 0x07E0, 0x001F}, {16, 0x7C00, 0x03E0, 0x001F}, {32, 0xFF0000, 0x00FF00, 0x0000FF},
+    {32, 0x0000FF, 0x00FF00, 0xFF0000}, {16, 0x0F00, 0x00F0, 0x000F},
+};
+
+std::vector<uint8_t> BlendedBy(plat::BlendPath path, const Format& format, int seed) {
+  constexpr int kWidth = 256;
+  constexpr int kHeight = 256;
+  constexpr int kPitchPixels = kWidth + 8;  // bytes past each row must stay as they are
+  const int bytes = format.bits / 8;
+  std::mt19937 random(seed);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kPitchPixels) * kHeight * bytes);
+  for (size_t i = 0; i < pixels.size() / bytes; ++i) {
+    const uint32_t value = bytes == 2 ? static_cast<uint32_t>(i) : random();  // every 16-bit value
+    std::memcpy(&pixels[i * bytes], &value, bytes);
+  }
+  const PixelBuffer view{pixels.data(), kWidth, kHeight, kPitchPixels * bytes, format.bits,
+                         format.r, format.g, format.b};
+  std::vector<uint8_t> mask(64 * 48);
+  for (int round = 0; round < 400; ++round) {
+    const int width = 1 + static_cast<int>(random() % 40);
+    const int height = 1 + static_cast<int>(random() % 40);
+    const int pitch = random() % 2 ? width : (width + 15) / 16 * 16;
+    for (int i = 0; i < pitch * height; ++i) {
+      // Runs of empty and full coverage, as in glyphs, between any values.
+      const uint32_t pick = random() % 4;
+      mask[i] = pick == 0 ? 0 : pick == 1 ? 255 : static_cast<uint8_t>(random());
+    }
+    const int x = static_cast<int>(random() % (kWidth + 40)) - 20;
+    const int y = static_cast<int>(random() % (kHeight + 40)) - 20;
+    plat::BlendCoverageBy(path, view, x, y, {mask.data(), width, height, pitch}, random() & 0xFFFFFF);
+  }
+  // Every coverage over every pixel.
+  std::vector<uint8_t> ramp(kWidth * kHeight);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i * 7 + seed);
+  plat::BlendCoverageBy(path, view, 0, 0, {ramp.data(), kWidth, kHeight, kWidth}, 0x00C08040);
+  return pixels;
+}
+
+TEST(BlendCoverage, EveryPathGivesThePortablePixels) {
+  for (const plat::BlendPath path : {plat::BlendPath::Lanes, plat::BlendPath::WideLanes}) {
+    if (!plat::CanBlendBy(path)) continue;
+    for (const Format& format : kFormats) {
+      for (int seed = 1; seed <= 3; ++seed) {
+        EXPECT_TRUE(BlendedBy(path, format, seed) == BlendedBy(plat::BlendPath::Portable, format, seed))
+            << "path " << static_cast<int>(path) << ", red mask " << std::hex << format.r;
+      }
+    }
+  }
+  EXPECT_TRUE(plat::CanBlendBy(plat::BlendPath::Lanes));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct BreakCase {
   int expected;     // -1: no break point
   int skip;
   const char* why;
+  int paragraphEnd = -1;  // bytes from the start; -1: where the overflowing run ends
 };
 
 template <typename Breaker>
@@ -25,7 +26,9 @@ void CheckBreaks(const BreakCase* cases, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const BreakCase& c = cases[i];
     int skip = -1;
-    const char* result = breaker.FindBreak(c.text, c.text + c.overflowEnd, &skip);
+    const int paragraphEnd = c.paragraphEnd < 0 ? c.overflowEnd : c.paragraphEnd;
+    const char* result =
+        breaker.FindBreak(c.text, c.text + c.overflowEnd, c.text + paragraphEnd, &skip);
     if (c.expected < 0) {
       EXPECT_LE(result, c.text) << c.why;
     } else {
@@ -69,6 +72,31 @@ TEST(JapaneseLineBreaker, KeepsMarksWhereJapaneseTypographyWantsThem) {
       {plain.c_str(), 6, 4, 0, "between any two ideographs"},
   };
   CheckBreaks<CJapaneseLineBreaker>(cases, std::size(cases));
+  plat::SetProcessCodePage(1252);
+}
+
+TEST(JapaneseLineBreaker, AMarkHangsOnlyWhenWhatFollowsMayStartALine) {
+  plat::SetProcessCodePage(932);
+  // Corner brackets (8175, 8176), hiragana a, ri, ga, to, u, small a (82A0, 82E8,
+  // 82AA, 82C6, 82A4, 829F), full stop (8142), long-vowel mark (815B).
+  const std::string thanks = "\x81\x75\x82\xA0\x82\xE8\x82\xAA\x82\xC6\x82\xA4\x81\x42"
+                             "\x81\x76\x82\xC6";
+  const std::string a = "\x82\xA0";
+  const std::string stop = "\x81\x42";
+  const std::string smallKana = a + a + a + stop + "\x82\x9F";
+  const std::string longVowel = a + a + a + stop + "\x81\x5B";
+  const std::string plain = a + a + a + stop + a;
+  const BreakCase cases[] = {
+      {thanks.c_str(), 14, 10, 0, "a closing bracket may not start a line: u goes down with both marks", 18},
+      {thanks.c_str(), 14, 14, 0, "at the paragraph's end the full stop hangs", 14},
+      {smallKana.c_str(), 8, 4, 0, "nor may a small kana", 10},
+      {longVowel.c_str(), 8, 4, 0, "nor the long-vowel mark", 10},
+      {plain.c_str(), 8, 8, 0, "an ordinary character after the mark lets it hang", 10},
+  };
+  CheckBreaks<CJapaneseLineBreaker>(cases, std::size(cases));
+  const BreakCase chinese[] = {{"abc,)", 4, 2, 0, "a closing parenthesis keeps the comma from hanging", 5}};
+  CheckBreaks<CSimplifiedChineseLineBreaker>(chinese, std::size(chinese));
+  CheckBreaks<CTraditionalChineseLineBreaker>(chinese, std::size(chinese));
   plat::SetProcessCodePage(1252);
 }
 

@@ -415,7 +415,8 @@ class CScriptedBreaker final : public CLineBreaker {
  public:
   CScriptedBreaker(const CTextFont* font, int offset, int skip)
       : CLineBreaker(font), m_offset(offset), m_skip(skip) {}
-  const char* FindBreak(const char* paragraphStart, const char*, int* skipCount) override {
+  const char* FindBreak(const char* paragraphStart, const char*, const char*,
+                        int* skipCount) override {
     *skipCount = m_skip;
     return paragraphStart + m_offset;
   }

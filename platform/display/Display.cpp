@@ -1,0 +1,80 @@
+#include "platform/display/Display.h"
+
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/display/SdlDisplay.h"
+
+namespace plat {
+
+namespace {
+
+// A 5- or 6-bit channel widened to 8 bits by repeating its top bits.
+constexpr uint32_t Widen5(uint32_t value) { return (value << 3) | (value >> 2); }
+constexpr uint32_t Widen6(uint32_t value) { return (value << 2) | (value >> 4); }
+
+struct R5G6B5 {
+  using Pixel = uint16_t;
+  static uint32_t ToXrgb(uint32_t p) {
+    return Widen5(p >> 11) << 16 | Widen6((p >> 5) & 0x3F) << 8 | Widen5(p & 0x1F);
+  }
+};
+
+struct R5G5B5 {
+  using Pixel = uint16_t;
+  static uint32_t ToXrgb(uint32_t p) {
+    return Widen5((p >> 10) & 0x1F) << 16 | Widen5((p >> 5) & 0x1F) << 8 | Widen5(p & 0x1F);
+  }
+};
+
+struct B8G8R8 {
+  struct Pixel {
+    uint8_t blue, green, red;
+  };
+  static uint32_t ToXrgb(Pixel p) { return uint32_t{p.red} << 16 | uint32_t{p.green} << 8 | p.blue; }
+};
+
+struct X8R8G8B8 {
+  using Pixel = uint32_t;
+  static uint32_t ToXrgb(uint32_t p) { return p & 0x00FFFFFF; }
+};
+
+// The sizes are copied out first: `out` may alias the frame's int fields, and
+// a width read again on every store would keep the loop from vectorising.
+template <typename Layout>
+void ConvertRows(const Frame& frame, uint32_t* out) {
+  const auto* row = static_cast<const uint8_t*>(frame.pixels);
+  const int width = frame.width;
+  const int height = frame.height;
+  const ptrdiff_t pitch = frame.pitchBytes;
+  for (int y = 0; y < height; ++y, row += pitch, out += width) {
+    const auto* in = reinterpret_cast<const typename Layout::Pixel*>(row);
+    for (int x = 0; x < width; ++x) out[x] = Layout::ToXrgb(in[x]);
+  }
+}
+
+}  // namespace
+
+int BitsPerPixel(FrameLayout layout) {
+  switch (layout) {
+    case FrameLayout::B8G8R8: return 24;
+    case FrameLayout::X8R8G8B8: return 32;
+    case FrameLayout::R5G6B5:
+    case FrameLayout::R5G5B5: break;
+  }
+  return 16;
+}
+
+void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
+  switch (frame.layout) {
+    case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
+    case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
+    case FrameLayout::B8G8R8: ConvertRows<B8G8R8>(frame, out); break;
+    case FrameLayout::X8R8G8B8: ConvertRows<X8R8G8B8>(frame, out); break;
+  }
+}
+
+std::unique_ptr<IDisplay> CreateDisplay() {
+  if (std::unique_ptr<IDisplay> display = SdlDisplay::Create()) return display;
+  return std::make_unique<HeadlessDisplay>();
+}
+
+}  // namespace plat

@@ -1,0 +1,222 @@
+#include "platform/display/SdlDisplay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/system/Messages.h"
+
+namespace plat {
+
+namespace {
+
+bool IsScreenlessDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+}
+
+Uint32 TextureFormat(FrameLayout layout) {
+  switch (layout) {
+    case FrameLayout::R5G6B5: return SDL_PIXELFORMAT_RGB565;
+    case FrameLayout::R5G5B5: return SDL_PIXELFORMAT_RGB555;
+    case FrameLayout::B8G8R8: return SDL_PIXELFORMAT_BGR24;
+    case FrameLayout::X8R8G8B8: break;
+  }
+  return SDL_PIXELFORMAT_RGB888;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Create() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  return std::unique_ptr<SdlDisplay>(new SdlDisplay);
+}
+
+SdlDisplay::SdlDisplay() {
+  m_listener = AddEventListener([this](const SDL_Event& event) { OnEvent(event); });
+}
+
+SdlDisplay::~SdlDisplay() {
+  RemoveEventListener(m_listener);
+  Close();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+DisplayMode SdlDisplay::DesktopMode() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {};
+  const int bits = SDL_BITSPERPIXEL(mode.format);
+  return {mode.w, mode.h, bits > 16 ? 32 : bits};
+}
+
+std::vector<DisplayMode> SdlDisplay::Modes() const {
+  // Frames are scaled to the desktop, so every size the game knows can be
+  // shown full screen; sizes larger than the desktop would not fit a window.
+  const DisplayMode desktop = DesktopMode();
+  std::vector<DisplayMode> modes;
+  for (const auto& [width, height] : {std::pair{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}}) {
+    if (width > desktop.width || height > desktop.height) continue;
+    modes.push_back({width, height, 16});
+    modes.push_back({width, height, 32});
+  }
+  return modes;
+}
+
+bool SdlDisplay::MakeRenderer() {
+  m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+  if (m_renderer == nullptr) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  return m_renderer != nullptr;
+}
+
+bool SdlDisplay::Open(const WindowShape& shape) {
+  if (shape.width <= 0 || shape.height <= 0) return false;
+  const Uint32 fullScreen = shape.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  if (m_window == nullptr) {
+    m_window = SDL_CreateWindow(shape.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                shape.width, shape.height, SDL_WINDOW_SHOWN | fullScreen);
+    if (m_window == nullptr) return false;
+    if (!MakeRenderer()) {
+      Close();
+      return false;
+    }
+    // The engine draws its own cursor and the game is watched, not idled.
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_SetWindowTitle(m_window, shape.title.c_str());
+    SDL_SetWindowFullscreen(m_window, fullScreen);
+    if (!shape.fullScreen) SDL_SetWindowSize(m_window, shape.width, shape.height);
+  }
+  if (!shape.fullScreen) KeepInsideUsableBounds();
+  SDL_RenderSetLogicalSize(m_renderer, shape.width, shape.height);
+  SDL_RaiseWindow(m_window);
+  return true;
+}
+
+// The top-left corner is pushed inside the desktop's usable area; the size stays.
+void SdlDisplay::KeepInsideUsableBounds() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(m_window), &usable) != 0) return;
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(m_window, &x, &y);
+  SDL_SetWindowPosition(m_window, std::max(x, usable.x), std::max(y, usable.y));
+}
+
+void SdlDisplay::Close() {
+  DestroyTexture();
+  if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
+  if (m_window != nullptr) SDL_DestroyWindow(m_window);
+  m_renderer = nullptr;
+  m_window = nullptr;
+  std::lock_guard lock(m_mutex);
+  m_events.clear();
+}
+
+void SdlDisplay::SetTitle(const std::string& title) {
+  if (m_window != nullptr) SDL_SetWindowTitle(m_window, title.c_str());
+}
+
+void SdlDisplay::DestroyTexture() {
+  if (m_texture != nullptr) SDL_DestroyTexture(m_texture);
+  m_texture = nullptr;
+}
+
+bool SdlDisplay::EnsureTexture(const Frame& frame) {
+  if (m_texture != nullptr && m_textureWidth == frame.width && m_textureHeight == frame.height &&
+      m_textureLayout == frame.layout) {
+    return true;
+  }
+  DestroyTexture();
+  m_texture = SDL_CreateTexture(m_renderer, TextureFormat(frame.layout), SDL_TEXTUREACCESS_STREAMING,
+                                frame.width, frame.height);
+  m_textureWidth = frame.width;
+  m_textureHeight = frame.height;
+  m_textureLayout = frame.layout;
+  return m_texture != nullptr;
+}
+
+void SdlDisplay::DrawTexture() {
+  SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(m_renderer);
+  const SDL_Rect placed{0, 0, m_textureWidth, m_textureHeight};
+  SDL_RenderCopy(m_renderer, m_texture, nullptr, &placed);
+}
+
+PresentResult SdlDisplay::Present(const Frame& frame) {
+  if (m_renderer == nullptr || frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) {
+    return PresentResult::Failed;
+  }
+  if (m_lost) return PresentResult::Lost;
+  if (!EnsureTexture(frame) || SDL_UpdateTexture(m_texture, nullptr, frame.pixels, frame.pitchBytes) != 0) {
+    return PresentResult::Failed;
+  }
+  DrawTexture();
+  SDL_RenderPresent(m_renderer);
+  return PresentResult::Shown;
+}
+
+bool SdlDisplay::Restore() {
+  if (!m_lost) return m_renderer != nullptr;
+  // The textures of a reset renderer are gone; the next frame makes its own.
+  DestroyTexture();
+  m_lost = false;
+  return m_renderer != nullptr;
+}
+
+void SdlDisplay::Queue(DisplayEvent event) {
+  std::lock_guard lock(m_mutex);
+  m_events.push_back(event);
+}
+
+void SdlDisplay::OnEvent(const SDL_Event& event) {
+  if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+    m_lost = true;
+    return;
+  }
+  if (event.type != SDL_WINDOWEVENT || m_window == nullptr ||
+      event.window.windowID != SDL_GetWindowID(m_window)) {
+    return;
+  }
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(DisplayEvent::Activated); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Queue(DisplayEvent::Deactivated); break;
+    case SDL_WINDOWEVENT_MINIMIZED: Queue(DisplayEvent::Minimized); break;
+    case SDL_WINDOWEVENT_RESTORED: Queue(DisplayEvent::Restored); break;
+    case SDL_WINDOWEVENT_EXPOSED: Queue(DisplayEvent::Exposed); break;
+    case SDL_WINDOWEVENT_CLOSE: Queue(DisplayEvent::CloseRequested); break;
+    default: break;
+  }
+}
+
+std::optional<DisplayEvent> SdlDisplay::PollEvent() {
+  std::lock_guard lock(m_mutex);
+  if (m_events.empty()) return std::nullopt;
+  const DisplayEvent event = m_events.front();
+  m_events.pop_front();
+  return event;
+}
+
+bool SdlDisplay::ReadFrame(FrameImage& image) {
+  if (m_texture == nullptr) return false;
+  // Drawn again without presenting: after a present the renderer's buffer
+  // need not hold the frame any more.
+  DrawTexture();
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0) return false;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB888, image.pixels.data(), width * 4) != 0) {
+    return false;
+  }
+  for (uint32_t& pixel : image.pixels) pixel &= 0x00FFFFFF;
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <deque>
+#include <mutex>
+
+#include "platform/display/Display.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
+namespace plat {
+
+// The window through SDL2. Frames go to a streaming texture of their own
+// layout, copied onto the renderer with logical scaling, so a full-screen
+// window is a desktop-sized window and the desktop's mode never changes.
+// Window events arrive through the application's event pump.
+class SdlDisplay : public IDisplay {
+ public:
+  // Null when SDL's video cannot start or runs on a driver without a screen
+  // ("dummy", "offscreen").
+  static std::unique_ptr<SdlDisplay> Create();
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  bool IsHeadless() const override { return false; }
+  DisplayMode DesktopMode() const override;
+  std::vector<DisplayMode> Modes() const override;
+  bool Open(const WindowShape& shape) override;
+  void Close() override;
+  bool IsOpen() const override { return m_window != nullptr; }
+  void SetTitle(const std::string& title) override;
+  PresentResult Present(const Frame& frame) override;
+  bool Restore() override;
+  std::optional<DisplayEvent> PollEvent() override;
+  bool ReadFrame(FrameImage& image) override;
+
+  SDL_Window* Window() const { return m_window; }
+
+ private:
+  SdlDisplay();
+  void OnEvent(const SDL_Event& event);
+  void Queue(DisplayEvent event);
+  bool MakeRenderer();
+  void DestroyTexture();
+  bool EnsureTexture(const Frame& frame);
+  void KeepInsideUsableBounds();
+  void DrawTexture();
+
+  SDL_Window* m_window = nullptr;
+  SDL_Renderer* m_renderer = nullptr;
+  SDL_Texture* m_texture = nullptr;
+  int m_textureWidth = 0;
+  int m_textureHeight = 0;
+  FrameLayout m_textureLayout = FrameLayout::X8R8G8B8;
+  bool m_lost = false;
+  int m_listener = 0;
+  std::mutex m_mutex;  // the event queue: the pump may run on any thread
+  std::deque<DisplayEvent> m_events;
+};
+
+}  // namespace plat

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/input/BufferedInput.h"
+
+union SDL_Event;
+
+namespace plat {
+
+// Keyboard and mouse through SDL2's events, which the application's event
+// pump delivers. Key repeats are dropped; keys without a scan code in the
+// game's set are dropped; an exclusive mouse is SDL's relative mode while
+// the mouse is acquired.
+class SdlInput : public BufferedInput {
+ public:
+  SdlInput();
+  ~SdlInput() override;
+  SdlInput(const SdlInput&) = delete;
+  SdlInput& operator=(const SdlInput&) = delete;
+
+  void Acquire(InputDevice device) override;
+  void Unacquire(InputDevice device) override;
+  void SetExclusiveMouse(bool exclusive) override;
+
+  void OnEvent(const SDL_Event& event);
+
+ private:
+  void UpdateRelativeMode();
+
+  int m_listener = 0;
+};
+
+// The game's scan code of an SDL scancode, 0 for keys outside the game's set.
+uint8_t ScanCodeOfSdlScancode(int sdlScancode);
+
+}  // namespace plat

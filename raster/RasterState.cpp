@@ -1,0 +1,3 @@
+#include "raster/RasterState.h"
+
+RasterStateRecord RasterState{};

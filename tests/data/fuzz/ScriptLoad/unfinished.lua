@@ -1,0 +1,1 @@
+function f(x) if x == nil then return 1 end

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "HeadlessDisplayFixture.h"
+#include "app/Application.h"
+#include "display/KeyTable.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+struct KeySeen {
+  bool down;
+  uint32_t scanCode;
+  uint8_t state;
+  char character;
+};
+
+std::vector<KeySeen> g_seen;
+
+template <bool Down>
+void RecordKey(void*) {
+  g_seen.push_back({Down, LastKey, KeyState[LastKey], GetKeyAscii()});
+}
+
+class InputDispatchTest : public HeadlessDisplayFixture {
+ protected:
+  void SetUp() override {
+    HeadlessDisplayFixture::SetUp();
+    g_seen.clear();
+    plat::SetProcessCodePage(1252);
+    OpenWindow(640, 480, CPixelFormat(PIXEL_R5G6B5), 0);
+    const CKeyCallback down(RecordKey<true>);
+    const CKeyCallback up(RecordKey<false>);
+    SetInputHandler(InputHandler::KeyDown, &down);
+    SetInputHandler(InputHandler::KeyUp, &up);
+  }
+};
+
+TEST_F(InputDispatchTest, AKeyPressedAndReleasedArrivesOnceWithScanCodeAndCharacter) {
+  ASSERT_TRUE(m_window->IsActive());
+  m_input->PushKey(0x1E, true);
+  m_input->PushText("a");
+  m_input->PushKey(0x1E, false);
+  Pass();
+  Pass();
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_TRUE(g_seen[0].down);
+  EXPECT_EQ(g_seen[0].scanCode, 0x1Eu);
+  EXPECT_EQ(g_seen[0].state, 1);
+  EXPECT_EQ(g_seen[0].character, 'a');
+  EXPECT_FALSE(g_seen[1].down);
+  EXPECT_EQ(g_seen[1].state, 0);
+  EXPECT_EQ(g_seen[1].character, 'a');
+  EXPECT_EQ(KeyState[0x1E], 0);
+}
+
+TEST_F(InputDispatchTest, CharactersBelowSpaceAreNoneAndHighOnesAreNegative) {
+  m_input->PushKey(0x1C, true);  // enter types a carriage return
+  m_input->PushText("\r");
+  m_input->PushKey(0x03, true);
+  m_input->PushText("\xC3\xA9");  // e acute, 0xE9 in code page 1252
+  Pass();
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].character, 0);
+  EXPECT_EQ(g_seen[1].character, static_cast<char>(0xE9));
+}
+
+TEST_F(InputDispatchTest, APassTakesAtMost256KeyEventsAndTheRestNext) {
+  for (int i = 0; i < 300; ++i) m_input->PushKey(static_cast<uint8_t>(0x10 + i % 8), i % 2 == 0);
+  Pass();
+  EXPECT_EQ(g_seen.size(), 256u);
+  Pass();
+  EXPECT_EQ(g_seen.size(), 300u);
+  EXPECT_EQ(g_seen[299].scanCode, 0x10u + 299 % 8);
+}
+
+TEST_F(InputDispatchTest, ShiftReadsAsBothShiftKeysInScanCodeMode) {
+  ASSERT_EQ(KeyboardMode, 1) << "the keyboard device selects scan codes";
+  m_input->PushKey(0x2A, true);
+  Pass();
+  EXPECT_EQ(KeyState[0x2A], 1);
+  EXPECT_TRUE(IsKeyDown(42));
+  EXPECT_TRUE(IsKeyDown(123));
+  EXPECT_EQ(KeyOf[LastKey], 123);
+  EXPECT_FALSE(IsKeyDown(124)) << "ids past the table are never down";
+}
+
+TEST_F(InputDispatchTest, NothingIsReadWhileTheWindowIsInactive) {
+  m_display->InjectEvent(plat::DisplayEvent::Deactivated);
+  Pass();
+  m_input->PushKey(0x1E, true);
+  Pass();
+  m_display->InjectEvent(plat::DisplayEvent::Activated);
+  Pass();
+  m_input->PushKey(0x30, true);
+  Pass();
+  ASSERT_EQ(g_seen.size(), 1u) << "the key of the inactive time was not delivered";
+  EXPECT_EQ(g_seen[0].scanCode, 0x30u);
+}
+
+struct MouseCase {
+  int start;
+  int move;
+  int expected;
+};
+
+TEST_F(InputDispatchTest, TheMouseMovesWithinTheScreenAndRecordsItsButtons) {
+  const MouseCase cases[] = {{630, 20, 639}, {5, -9, 0}, {100, 7, 107}, {400, 2147483647, 639}};
+  for (const MouseCase& c : cases) {
+    MousePosition = CPoint(c.start, c.start);
+    m_input->PushMotion(c.move, c.move);
+    Pass();
+    EXPECT_EQ(MousePosition.x, c.expected) << c.start << " moved by " << c.move;
+    EXPECT_EQ(MousePosition.y, std::min(c.expected, 479)) << c.start << " moved by " << c.move;
+  }
+  m_input->PushWheel(2);
+  m_input->PushButton(1, true);
+  m_input->PushButton(3, true);
+  Pass();
+  EXPECT_EQ(MouseWheel, 240);
+  EXPECT_EQ(MouseWheelDelta, 240);
+  EXPECT_EQ(MouseButtons, 0b1010u);
+  EXPECT_EQ(MouseChangedButton, 0b1000u);
+  m_input->PushButton(1, false);
+  Pass();
+  EXPECT_EQ(MouseButtons, 0b1000u);
+  EXPECT_EQ(MouseChangedButton, 0b0010u);
+  EXPECT_EQ(MouseWheelDelta, 0);
+}
+
+TEST(KeyTables, LaterIdsWinSharedCodes) {
+  const CKeyTables& tables = KeyTables();
+  EXPECT_EQ(tables.scanCodeToKey[0x1D], 121);
+  EXPECT_EQ(tables.scanCodeToKey[0x38], 122);
+  EXPECT_EQ(tables.virtualKeyToKey[0x10], 123);
+  EXPECT_EQ(tables.virtualKeyToKey[0x11], 121);
+  EXPECT_EQ(tables.virtualKeyToKey[0x6E], 104);
+  EXPECT_EQ(tables.virtualKeyToKey[0xFF], 106);
+  EXPECT_EQ(tables.ids.at("numapdDecimal"), 83);
+  EXPECT_EQ(tables.ids.count("Escape"), 0u) << "names are case-sensitive";
+  EXPECT_EQ(tables.names.size(), 123u);
+}
+
+// ---------------------------------------------------------------- ending the program
+
+struct ProgramEnd {
+  int code;
+};
+
+int g_exitHookCalls = 0;
+
+void ThrowEnd(int code) { throw ProgramEnd{code}; }
+
+class ProgramEndTest : public HeadlessDisplayFixture {
+ protected:
+  void SetUp() override {
+    HeadlessDisplayFixture::SetUp();
+    g_exitHookCalls = 0;
+    m_previousExit = SetExitHandler(ThrowEnd);
+    const CApplicationHook exitHook([](void*) { ++g_exitHookCalls; });
+    SetExitHook(&exitHook);
+  }
+  void TearDown() override {
+    SetExitHook(nullptr);
+    SetExitHandler(m_previousExit);
+    HeadlessDisplayFixture::TearDown();
+  }
+
+  ExitHandler m_previousExit = nullptr;
+};
+
+TEST_F(ProgramEndTest, ClosingTheWindowEndsTheMainLoopThroughTheExitHook) {
+  OpenWindow(640, 480, CPixelFormat(PIXEL_R5G6B5), 0);
+  ASSERT_EQ(CTask::ScheduledCount(), 1u) << "the window started the dispatch task";
+  m_display->InjectEvent(plat::DisplayEvent::CloseRequested);
+  try {
+    CTask::RunAll();
+    FAIL() << "the main loop ran on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, 0);
+  }
+  EXPECT_EQ(g_exitHookCalls, 1);
+  EXPECT_FALSE(m_display->IsOpen());
+}
+
+}  // namespace

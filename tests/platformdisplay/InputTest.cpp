@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "platform/input/BufferedInput.h"
+#include "platform/input/SdlInput.h"
+#include "platform/text/CodePage.h"
+
+namespace {
+
+class BufferedInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input.Acquire(plat::InputDevice::Keyboard);
+    input.Acquire(plat::InputDevice::Mouse);
+  }
+
+  plat::HeadlessInput input;
+};
+
+TEST_F(BufferedInputTest, KeysComeOutInOrderAndOnlyWhileAcquired) {
+  input.PushKey(0x1E, true);
+  input.PushKey(0x1E, false);
+  input.Unacquire(plat::InputDevice::Keyboard);
+  input.PushKey(0x30, true);
+  plat::KeyEvent events[4];
+  int count = -1;
+  EXPECT_EQ(input.ReadKeys(events, 4, count), plat::InputResult::NotAcquired);
+  EXPECT_EQ(count, 0);
+  input.Acquire(plat::InputDevice::Keyboard);
+  input.PushKey(0x1E, true);
+  input.PushKey(0x30, true);
+  input.PushKey(0x30, false);
+  ASSERT_EQ(input.ReadKeys(events, 2, count), plat::InputResult::Ok);
+  ASSERT_EQ(count, 2) << "unacquiring dropped the earlier keys; two of three fit";
+  EXPECT_EQ(events[0].scanCode, 0x1E);
+  EXPECT_EQ(events[1].scanCode, 0x30);
+  ASSERT_EQ(input.ReadKeys(events, 4, count), plat::InputResult::Ok);
+  ASSERT_EQ(count, 1);
+  EXPECT_FALSE(events[0].pressed);
+}
+
+TEST_F(BufferedInputTest, TextGivesTheLastPressedKeyItsCodePageCharacter) {
+  plat::SetProcessCodePage(1252);
+  input.PushKey(0x1E, true);
+  input.PushText("a");
+  input.PushKey(0x03, true);
+  input.PushText("\xC3\xA9");  // e acute, 0xE9 in code page 1252
+  input.PushKey(0x04, true);
+  input.PushText("\xE2\x82\xAC");  // the euro sign, 0x80 in code page 1252
+  input.PushKey(0x05, true);
+  input.PushText("\xE4\xB8\x80");  // a CJK character the code page lacks
+  EXPECT_EQ(input.KeyCharacter(0x1E), 'a');
+  EXPECT_EQ(input.KeyCharacter(0x03), 0xE9);
+  EXPECT_EQ(input.KeyCharacter(0x04), 0x80);
+  EXPECT_EQ(input.KeyCharacter(0x05), 0);
+  EXPECT_EQ(input.KeyCharacter(0x1C), 0) << "a key that typed nothing";
+}
+
+TEST_F(BufferedInputTest, MouseMovementAndWheelAddUpUntilRead) {
+  input.PushMotion(3, -2);
+  input.PushMotion(4, 1);
+  input.PushWheel(-2);
+  input.PushButton(3, true);
+  input.PushButton(7, true);
+  plat::MouseState state;
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_EQ(state.dx, 7);
+  EXPECT_EQ(state.dy, -1);
+  EXPECT_EQ(state.wheel, -240);
+  EXPECT_TRUE(state.buttons[3]);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_EQ(state.dx, 0);
+  EXPECT_EQ(state.wheel, 0);
+  EXPECT_TRUE(state.buttons[3]) << "a held button stays held";
+  input.PushMotion(2147483647, 0);
+  input.PushMotion(2147483647, 0);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_EQ(state.dx, 2147483647) << "a flood of movement stops at the int range";
+  input.Unacquire(plat::InputDevice::Mouse);
+  EXPECT_EQ(input.ReadMouse(state), plat::InputResult::NotAcquired);
+}
+
+struct ScancodeCase {
+  SDL_Scancode sdl;
+  uint8_t scanCode;
+};
+
+TEST(SdlScanCodes, MapToTheGameSetWithExtendedKeysAbove0x80) {
+  const ScancodeCase cases[] = {
+      {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_LSHIFT, 0x2A},
+      {SDL_SCANCODE_RCTRL, 0x9D},  {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_UP, 0xC8},
+      {SDL_SCANCODE_LEFT, 0xCB},   {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_F12, 0x58},
+      {SDL_SCANCODE_F16, 0},       {SDL_SCANCODE_UNKNOWN, 0},
+  };
+  for (const ScancodeCase& c : cases) EXPECT_EQ(plat::ScanCodeOfSdlScancode(c.sdl), c.scanCode) << c.sdl;
+  EXPECT_EQ(plat::ScanCodeOfSdlScancode(-1), 0);
+  EXPECT_EQ(plat::ScanCodeOfSdlScancode(SDL_NUM_SCANCODES), 0);
+}
+
+}  // namespace

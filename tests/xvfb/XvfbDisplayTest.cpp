@@ -1,0 +1,209 @@
+// The SDL2 display under a real X server. The test starts a copy of this
+// program inside `xvfb-run`; the copy opens the engine's window, shows a
+// frame windowed and full screen, reads each back from the window, takes a
+// key through SDL, then closes the window and lets the program end through
+// its exit path.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/Task.h"
+#include "display/DirectDraw.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
+#include "display/PixelAccess.h"
+#include "platform/display/SdlDisplay.h"
+
+namespace {
+
+const char* const kChildVariable = "ENGINE_XVFB_CHILD";
+const char* const kStarted = "xvfb-child: started";
+const char* const kExited = "xvfb-child: exit hook ran";
+
+bool IsChild() { return std::getenv(kChildVariable) != nullptr; }
+
+// ---------------------------------------------------------------- the copy inside the X server
+
+[[noreturn]] void Fail(const std::string& why) {
+  std::printf("xvfb-child: FAIL %s\n", why.c_str());
+  std::fflush(stdout);
+  std::_Exit(3);
+}
+
+CDirectDrawWindow* g_window = nullptr;
+
+// A pattern every layout holds exactly: channels at 0 or full intensity,
+// changing every 8 pixels across and down.
+uint32_t PatternColour(int x, int y) {
+  const int cell = (x / 8 + 3 * (y / 8)) % 8;
+  return 0xFF000000 | ((cell & 1) ? 0xFF0000 : 0) | ((cell & 2) ? 0x00FF00 : 0) | ((cell & 4) ? 0x0000FF : 0);
+}
+
+void DrawPattern(CSurface& surface) {
+  CSurfaceLock lock(surface, SURFACE_LOCK_WRITE);
+  for (int y = 0; y < static_cast<int>(surface.height); ++y) {
+    for (int x = 0; x < static_cast<int>(surface.width); ++x) {
+      const uint32_t colour = PatternColour(x, y);
+      const uint32_t pixel = ColorToPixel(surface.format, &colour);
+      uint8_t* at = surface.Row(y) + x * surface.BytesPerPixel();
+      if (surface.BytesPerPixel() == 2) {
+        *reinterpret_cast<uint16_t*>(at) = static_cast<uint16_t>(pixel);
+      } else {
+        *reinterpret_cast<uint32_t*>(at) = pixel;
+      }
+    }
+  }
+}
+
+// Renderers widen 5- and 6-bit channels their own way (0x3F may come out
+// 0xFE); the 16-bit frame is compared with that much leeway.
+bool CloseEnough(uint32_t shown, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((shown >> shift) & 0xFF);
+    const int b = static_cast<int>((expected >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+void ShowAndCheck(const char* what, unsigned flags, const CPixelFormat& format, int tolerance) {
+  g_window->Open(1024, 768, format, flags, nullptr, "xvfb");
+  DrawPattern(CDirectDrawWindow::BackSurface);
+  g_window->Flip();
+  plat::FrameImage image;
+  if (!DisplayBackend().ReadFrame(image)) Fail(std::string(what) + ": nothing to read back");
+  if (image.width != 1024 || image.height != 768) {
+    Fail(std::string(what) + ": read back " + std::to_string(image.width) + "x" + std::to_string(image.height));
+  }
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t shown = image.pixels[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)];
+      if (!CloseEnough(shown, PatternColour(x, y) & 0xFFFFFF, tolerance)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %06X", what, x, y, shown);
+        Fail(text);
+      }
+    }
+  }
+  std::printf("xvfb-child: %s frame matches\n", what);
+}
+
+void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  event.window.windowID = window;
+  SDL_PushEvent(&event);
+}
+
+// The key Q pressed with the layout typing "q", as SDL reports it, goes
+// through the input task like any key.
+void TypeAKey(Uint32 window) {
+  CTask pass;
+  PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+  DXDispatch(pass);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = window;
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.scancode = SDL_SCANCODE_Q;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = window;
+  std::snprintf(text.text.text, sizeof text.text.text, "q");
+  SDL_PushEvent(&text);
+  DXDispatch(pass);  // the events reach the input buffer
+  DXDispatch(pass);  // and are dispatched
+  if (LastKey != 0x10 || KeyState[0x10] != 1 || GetKeyAscii() != 'q') {
+    Fail("key Q arrived as " + std::to_string(LastKey) + " with character " + std::to_string(GetKeyAscii()));
+  }
+  std::printf("xvfb-child: key Q arrived with its character\n");
+}
+
+void Start(void*) {
+  if (DisplayBackend().IsHeadless()) Fail("SDL could not reach the X server");
+  CDirectDraw::Driver(*CDirectDraw::DriverBegin());
+  g_window = new CDirectDrawWindow;
+  ShowAndCheck("windowed", 0, CPixelFormat(PIXEL_X8R8G8B8), 0);
+  ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
+  const Uint32 window = SDL_GetWindowID(static_cast<plat::SdlDisplay&>(DisplayBackend()).Window());
+  TypeAKey(window);
+  // What the window manager sends when the player closes the window.
+  PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void Exit(void*) {
+  delete g_window;
+  g_window = nullptr;
+  std::printf("%s\n", kExited);
+  std::fflush(stdout);
+}
+
+TEST(XvfbChild, ProgramShowsFramesAndEndsWhenTheWindowCloses) {
+  if (!IsChild()) GTEST_SKIP() << "runs inside the X server that XvfbDisplay starts";
+  std::printf("%s\n", kStarted);
+  const CApplicationHook start(Start);
+  const CApplicationHook exit(Exit);
+  SetStartHook(&start);
+  SetExitHook(&exit);
+  RunApplication({"engine"});
+  Fail("the main loop returned");
+}
+
+// ---------------------------------------------------------------- the test itself
+
+struct CommandRun {
+  int status = -1;
+  std::string output;
+};
+
+CommandRun RunCommand(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  std::array<char, 4096> buffer{};
+  size_t read = 0;
+  while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), read);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool OnPath(const std::string& program) {
+  return RunCommand("command -v " + program + " >/dev/null 2>&1").status == 0;
+}
+
+TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
+  if (IsChild()) GTEST_SKIP() << "the copy inside the X server runs only its own test";
+  if (!OnPath("xvfb-run") || !OnPath("Xvfb")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  // The X client libraries (D-Bus, the GL driver SDL loads) keep a little
+  // memory to the end, which a sanitizer build would report as our leak.
+  const std::string command =
+      "timeout 90 xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' env -u SDL_VIDEODRIVER "
+      "ASAN_OPTIONS=detect_leaks=0 " +
+      std::string(kChildVariable) + "=1 '" + self + "' --gtest_filter=XvfbChild.* 2>&1";
+  const CommandRun run = RunCommand(command);
+  if (run.output.find(kStarted) == std::string::npos) {
+    GTEST_SKIP() << "no X server could be started here:\n" << run.output;
+  }
+  EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: windowed frame matches"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: full screen frame matches"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: key Q arrived with its character"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(kExited), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
+}  // namespace
