@@ -142,7 +142,8 @@ void CClient::OnGameRecord(const plat::DebugRecord& record) {
 }
 
 void CClient::RequestVariable(LuaDebugClientMessage message, const std::string& name, const std::string& value) {
-  const auto& bytes = CLuaDebugVariable(name, value).Bytes();
+  const CLuaDebugVariable request(name, value);
+  const auto& bytes = request.Bytes();
   Send(message, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 

@@ -70,7 +70,8 @@ class CFakeClient {
   void Get(const std::string& name) { Post(Client::GetVariable, Variable(name, "")); }
   void Set(const std::string& name, const std::string& value) { Post(Client::SetVariable, Variable(name, value)); }
   static std::vector<uint8_t> Variable(const std::string& name, const std::string& value) {
-    const auto& bytes = CLuaDebugVariable(name, value).Bytes();
+    const CLuaDebugVariable request(name, value);
+    const auto& bytes = request.Bytes();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
   void AtNextStop(std::function<void()> action) { m_atStop.push_back(std::move(action)); }
