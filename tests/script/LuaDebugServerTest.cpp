@@ -261,9 +261,15 @@ TEST_F(LuaDebugServerTest, LocalsComeBeforeGlobalsAndFieldsAreReadThroughTheirTa
   Open();
   manager.DoString("long = strrep(\"ab\", 2500) empty = \"\" flag = (1 == 1) f = print");
   client.Breakpoint(Client::AddBreakpoint, 14);
-  client.StepAtNextStop(Client::Continue,
-                        {"shadow", "step", "count", "TEST.name", "TEST.name.more", "count.x", "missing", "", "long",
-                         "empty", "flag", "TEST", "f"});
+  client.AtNextStop([this] {
+    for (const char* name : {"shadow", "step", "count", "TEST.name", "TEST.name.more", "count.x", "missing", ""}) {
+      client.Get(name);
+    }
+    // The request's value bytes show what the reply leaves alone.
+    client.Post(Client::GetVariable, CFakeClient::Variable("long", std::string(4099, 'z')));
+    for (const char* name : {"empty", "flag", "TEST", "f"}) client.Get(name);
+    client.Post(Client::Continue);
+  });
   Update();
   const auto replies = client.Replies();
   ASSERT_EQ(replies.size(), 13u);
@@ -278,7 +284,7 @@ TEST_F(LuaDebugServerTest, LocalsComeBeforeGlobalsAndFieldsAreReadThroughTheirTa
   std::string expected;
   while (expected.size() < 4096) expected += "ab";
   EXPECT_EQ(client.ReplyText(8), expected);
-  EXPECT_EQ(replies[8].Bytes()[276 + 4096], 0) << "no zero written after a full string, the request's bytes stay";
+  EXPECT_EQ(replies[8].Bytes()[276 + 4096], 'z') << "no zero byte after a full string";
   EXPECT_EQ(replies[9].GetKind(), CLuaDebugVariable::String);
   EXPECT_EQ(replies[9].GetSize(), 0);
   EXPECT_EQ(replies[10].GetNumber(), 1.0f) << "true reads as 1";
