@@ -228,29 +228,20 @@ void CLuaDebugServer::ServeDeferred() {
 }
 
 void CLuaDebugServer::Poll() {
-  while (m_connected) {
-    plat::DebugRecord record;
-    const plat::DebugReceive status = m_transport->Receive(record, 0);
-    if (status == plat::DebugReceive::Timeout) return;
-    if (status == plat::DebugReceive::Closed) {
-      LoseClient();
-      return;
-    }
-    HandleClientMessage(record);
-    ServeDeferred();
+  while (m_connected && ServeOne(0)) {
   }
 }
 
-void CLuaDebugServer::ServeOne(int timeoutMs) {
+bool CLuaDebugServer::ServeOne(int timeoutMs) {
   plat::DebugRecord record;
   switch (m_transport->Receive(record, timeoutMs)) {
     case plat::DebugReceive::Record:
       break;
     case plat::DebugReceive::Closed:
       LoseClient();
-      return;
+      return false;
     case plat::DebugReceive::Timeout:
-      return;
+      return false;
   }
   const auto type = static_cast<LuaDebugClientMessage>(record.type);
   const bool waiting = m_waitDepth > 0 && type != LuaDebugClientMessage::Acknowledge &&
@@ -261,6 +252,7 @@ void CLuaDebugServer::ServeOne(int timeoutMs) {
   } else if (m_deferred.size() < kMaxDeferred) {
     m_deferred.push_back(std::move(record));
   }
+  return true;
 }
 
 // A client that says it goes away, or whose connection ends.

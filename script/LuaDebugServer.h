@@ -60,8 +60,9 @@ class CLuaDebugServer {
   void Handle(const plat::DebugRecord& record);
   void Send(uint32_t type, const void* data, size_t size);
   // Waits at most `timeoutMs` (negative: without limit) for one record and
-  // serves it, or keeps it for later during an acknowledgement wait.
-  void ServeOne(int timeoutMs);
+  // serves it, or keeps it for later during an acknowledgement wait; false
+  // when none came.
+  bool ServeOne(int timeoutMs);
   // Serves the kept requests, unless a wait or a request is still under way.
   void ServeDeferred();
   void LoseClient();
