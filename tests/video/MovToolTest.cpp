@@ -334,7 +334,7 @@ TEST_F(MovTool, BadInputsExitWithAMessageAndWriteNoMovie) {
   };
   int index = 0;
   for (const Case& c : cases) {
-    const fs::path dir = m_dir / ("case" + std::to_string(index++));
+    const fs::path dir = m_folder / ("case" + std::to_string(index++));
     fs::create_directories(dir);
     for (const auto& [name, bytes] : c.files) Spit(dir / name, bytes);
     std::string arguments = c.arguments;
