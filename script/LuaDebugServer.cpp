@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 #include <lua.hpp>
 
 #include "platform/system/MessageBox.h"
+#include "platform/system/Time.h"
 #include "script/LuaDebugRecords.h"
 #include "script/ScriptRun.h"
 
@@ -25,11 +25,6 @@ constexpr size_t kMaxStatement = 255;
 // Requests kept during one acknowledgement wait; a client that pushes more
 // without waiting for its replies loses the excess.
 constexpr size_t kMaxDeferred = 256;
-
-uint32_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 std::string ClientPath(const std::string& path) {
   std::string upper = path.substr(0, kMaxPath);
@@ -207,10 +202,10 @@ void CLuaDebugServer::SendAndWait(uint32_t type, const void* data, size_t size) 
   }
   m_acknowledged = false;
   Send(type, data, size);
-  const uint32_t startMs = NowMs();
+  const uint32_t startMs = plat::TimeMilliseconds();
   ++m_waitDepth;
   while (m_connected && !m_acknowledged) {
-    const int left = m_acknowledgeTimeoutMs - int(NowMs() - startMs);
+    const int left = m_acknowledgeTimeoutMs - int(plat::TimeMilliseconds() - startMs);
     if (left < 0) break;  // a missing acknowledgement is not reported
     ServeOne(left);
   }

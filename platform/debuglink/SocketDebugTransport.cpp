@@ -17,16 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/Time.h"
+
 namespace plat {
 
 namespace {
 
 constexpr size_t kHeaderSize = 8;
-
-uint32_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void PutUint32(uint8_t* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -130,7 +127,7 @@ bool CSocketDebugTransport::Send(uint32_t type, const void* data, size_t size) {
 
 bool CSocketDebugTransport::ReadFully(uint8_t* bytes, size_t size, uint32_t startMs) {
   for (size_t done = 0; done < size;) {
-    const int left = m_recordCompletionMs - int(NowMs() - startMs);
+    const int left = m_recordCompletionMs - int(TimeMilliseconds() - startMs);
     if (left <= 0 || !WaitReadable(m_socket, left)) return false;
     const ssize_t count = recv(m_socket, bytes + done, size - done, 0);
     if (count < 0 && errno == EINTR) continue;
@@ -143,7 +140,7 @@ bool CSocketDebugTransport::ReadFully(uint8_t* bytes, size_t size, uint32_t star
 DebugReceive CSocketDebugTransport::Receive(DebugRecord& record, int timeoutMs) {
   if (m_socket < 0) return DebugReceive::Closed;
   if (!WaitReadable(m_socket, timeoutMs)) return DebugReceive::Timeout;
-  const uint32_t startMs = NowMs();
+  const uint32_t startMs = TimeMilliseconds();
   uint8_t header[kHeaderSize];
   if (!ReadFully(header, kHeaderSize, startMs)) return Fail();
   const uint32_t size = GetUint32(header + 4);
@@ -170,13 +167,13 @@ std::optional<std::filesystem::path> DebugSocketFolder() {
 std::unique_ptr<CDebugTransport> ConnectToDebugClient(std::string_view clientName, int timeoutMs) {
   const auto folder = DebugSocketFolder();
   if (!folder) return nullptr;
-  const uint32_t startMs = NowMs();
+  const uint32_t startMs = TimeMilliseconds();
   for (;;) {
     for (const auto& path : ClientSockets(*folder, clientName)) {
       const int fd = ConnectTo(path);
       if (fd >= 0) return std::make_unique<CSocketDebugTransport>(fd);
     }
-    if (int(NowMs() - startMs) >= timeoutMs) return nullptr;
+    if (int(TimeMilliseconds() - startMs) >= timeoutMs) return nullptr;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
