@@ -181,14 +181,13 @@ int CSoundManager::Initialize(int32_t headerVersion, int checkVersion) {
     device->deviceIndex = int32_t(i);
     device->description = found[i].description;
     device->driver = found[i].driver;
-    Debug("Found device %s, driver %s, lpguid %x", device->description.c_str(), device->driver.c_str(),
-          unsigned(i));
+    Debug("Found device %s, driver %s, lpguid %x", device->description.c_str(), device->driver.c_str(), unsigned(i));
     m_devices.push_back(std::move(device));
   }
   for (size_t i = 0; i < m_devices.size();) {
-    std::unique_ptr<plat::CAudioDevice> device =
-        m_deviceFactory ? m_deviceFactory(size_t(m_devices[i]->deviceIndex))
-                        : plat::CreateAudioDevice(size_t(m_devices[i]->deviceIndex));
+    std::unique_ptr<plat::CAudioDevice> device = m_deviceFactory
+                                                     ? m_deviceFactory(size_t(m_devices[i]->deviceIndex))
+                                                     : plat::CreateAudioDevice(size_t(m_devices[i]->deviceIndex));
     if (!device) {
       Debug("Skipping device %d : %s. Can't initializing it...", int(i), m_devices[i]->description.c_str());
       m_devices.erase(m_devices.begin() + std::ptrdiff_t(i));
@@ -235,6 +234,7 @@ int CSoundManager::Open(void* window, SoundDeviceInfo* device, uint32_t flags) {
   if (!m_device) return Fail(kSoundCreateFailed);
   m_window = window;
   m_open = true;
+  ++m_openings;
   m_openFlags = flags;
   m_cooperativeLevel = 3;
   if (flags & kSoundOpen3D) {

@@ -216,6 +216,7 @@ struct SoundStream {
   SoundStreamNotifications notify;
   uint32_t ringDuration = 0;
   uint32_t lastRefill = 0;
+  uint32_t libraryOpening = 0;  // the ring belongs to this opening of the library
 };
 
 // The eleven values FillStreamFromInfo copies.
@@ -285,7 +286,9 @@ class CSoundManager {
   // Where DirectSoundCreate's counterpart gets a device; tests give the null device.
   void SetDeviceFactory(SoundDeviceFactory factory) { m_deviceFactory = std::move(factory); }
   static int32_t PercentToVolume(int32_t low, int32_t high, int32_t value);
-  static int32_t PercentToPanLevel(int32_t low, int32_t high, int32_t value) { return PercentToVolume(low, high, value); }
+  static int32_t PercentToPanLevel(int32_t low, int32_t high, int32_t value) {
+    return PercentToVolume(low, high, value);
+  }
 
   // Loading and the pool.
   int LoadSoundUser(const char* name, LoadedSound* sound, SoundOpenCallback open, SoundReadCallback read,
@@ -396,14 +399,14 @@ class CSoundManager {
   int PlayOnceFile(const char* path);
 
   // Streams.
-  int PlayStream(const char* name, uint32_t flags, SoundStream** stream, SoundOpenCallback open,
-                 SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close, void* user);
+  int PlayStream(const char* name, uint32_t flags, SoundStream** stream, SoundOpenCallback open, SoundReadCallback read,
+                 SoundSeekCallback seek, SoundCloseCallback close, void* user);
   int PlayStream3D(const char* name, const Sound3DParams* params, uint32_t flags, SoundStream** stream,
                    SoundOpenCallback open, SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close,
                    void* user);
-  int PlayStreamNotify(const SoundStreamNotifications* notify, const char* name, uint32_t flags,
-                       SoundStream** stream, SoundOpenCallback open, SoundReadCallback read, SoundSeekCallback seek,
-                       SoundCloseCallback close, void* user);
+  int PlayStreamNotify(const SoundStreamNotifications* notify, const char* name, uint32_t flags, SoundStream** stream,
+                       SoundOpenCallback open, SoundReadCallback read, SoundSeekCallback seek, SoundCloseCallback close,
+                       void* user);
   int PlayStream3DNotify(const SoundStreamNotifications* notify, const char* name, const Sound3DParams* params,
                          uint32_t flags, SoundStream** stream, SoundOpenCallback open, SoundReadCallback read,
                          SoundSeekCallback seek, SoundCloseCallback close, void* user);
@@ -472,6 +475,7 @@ class CSoundManager {
   bool StartRing(SoundStream* stream, const StreamRequest& request, uint32_t rate, uint32_t bits, uint32_t channels);
   int PlayFileStreamWith(const SoundStreamNotifications* notify, const char* path, const Sound3DParams* params,
                          uint32_t flags, SoundStream** stream);
+  SoundInstance* RingOf(const SoundStream* stream) const;
   static void StreamRefillCue(CSoundManager* manager, SoundInstance* instance, uint32_t position);
   static void StreamEndCue(CSoundManager* manager, SoundInstance* instance, uint32_t position);
   void RefillStream(SoundStream* stream, uint32_t cuePosition);
@@ -482,6 +486,7 @@ class CSoundManager {
   std::recursive_mutex m_cueLock;
   void* m_window = nullptr;
   bool m_open = false;
+  uint32_t m_openings = 0;
   bool m_debugOutput = false;
   int32_t m_lastError = 0;
   uint32_t m_lastDetail = 0;

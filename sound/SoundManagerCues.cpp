@@ -14,6 +14,8 @@ int CSoundManager::SetCues(SoundInstance* instance, int32_t count, SoundCue* cue
   if (!instance || !instance->buffer) return Fail(kSoundBadArgument, 1);
   if (!cues) return Fail(kSoundBadArgument, 3);
   if (count <= 0) return Fail(kSoundBadArgument, 2);
+  // New cues replace the old ones, whose poller must end first.
+  if (instance->timer || instance->cueThread.joinable()) StopCues(instance);
   std::sort(cues, cues + count, [](const SoundCue& a, const SoundCue& b) { return a.position < b.position; });
   std::vector<SoundCue> list(cues, cues + count);
   for (SoundCue& cue : list) {

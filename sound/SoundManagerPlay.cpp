@@ -50,8 +50,7 @@ int CSoundManager::StartInstance(SoundInstance* instance, uint32_t playFlags, ui
   return 1;
 }
 
-int CSoundManager::PlayInstanceOf(LoadedSound* sound, uint32_t type, const Sound3DParams* params,
-                                  uint32_t playFlags) {
+int CSoundManager::PlayInstanceOf(LoadedSound* sound, uint32_t type, const Sound3DParams* params, uint32_t playFlags) {
   SoundInstance* instance = GetBufferForSound(sound, type);
   if (!instance) return 0;
   uint32_t keep = 0;
@@ -82,8 +81,7 @@ int CSoundManager::Play3D(LoadedSound* sound, const Sound3DParams* params, uint3
   if (!Valid3D(params)) return Fail(kSoundBadArgument, 2);
   if (!Require3D()) return 0;
   Debug("Playing 3D sound %s", sound->name.c_str());
-  const uint32_t type =
-      (m_openFlags & kSoundOpenSoftware3D) ? kSoundBuffer2D | kSoundBufferEmulated3D : kSoundBuffer3D;
+  const uint32_t type = (m_openFlags & kSoundOpenSoftware3D) ? kSoundBuffer2D | kSoundBufferEmulated3D : kSoundBuffer3D;
   return PlayInstanceOf(sound, type, params, playFlags);
 }
 
@@ -147,8 +145,8 @@ int CSoundManager::SetInstanceFrequency(SoundInstance* instance, uint32_t hertz)
 
 int CSoundManager::SetInstancePosition(SoundInstance* instance, uint32_t offset) {
   if (!instance || !instance->buffer) return Fail(kSoundBadArgument, 1);
-  const uint32_t bytes = instance->sound && instance->sound->desc ? instance->sound->desc->bytes
-                                                                   : instance->buffer->GetBytes();
+  const uint32_t bytes =
+      instance->sound && instance->sound->desc ? instance->sound->desc->bytes : instance->buffer->GetBytes();
   if (offset > bytes && bytes > 0) offset = bytes - 1;
   return instance->buffer->SetCurrentPosition(offset) || Fail(kSoundSetPositionFailed);
 }
@@ -232,9 +230,8 @@ int CSoundManager::IsSoundPlaying(LoadedSound* sound) {
   return playing;
 }
 int CSoundManager::SetSound3D(LoadedSound* sound, const Sound3DParams* params) {
-  return ForEachInstance(sound, [this, params](SoundInstance* i) {
-    return HasInstance3D(i) ? SetInstance3D(i, params) : 0;
-  });
+  return ForEachInstance(sound,
+                         [this, params](SoundInstance* i) { return HasInstance3D(i) ? SetInstance3D(i, params) : 0; });
 }
 int CSoundManager::SetSoundReverbMix(LoadedSound* sound, float mix) {
   return ForEachInstance(sound, [this, mix](SoundInstance* i) { return SetReverbMix(i, mix); });
@@ -289,7 +286,9 @@ int CSoundManager::GetHeldInstancePosition(int index, uint32_t* position) {
   SoundInstance* instance = HeldInstance(index);
   return instance && GetInstancePosition(instance, position);
 }
-int CSoundManager::IsHeldInstancePlaying(int index) { return HeldInstance(index) && IsInstancePlaying(GetInstance(index)); }
+int CSoundManager::IsHeldInstancePlaying(int index) {
+  return HeldInstance(index) && IsInstancePlaying(GetInstance(index));
+}
 int CSoundManager::SetHeldInstance3D(int index, const Sound3DParams* params) {
   SoundInstance* instance = HeldInstance(index);
   return instance && HasInstance3D(instance) && SetInstance3D(instance, params);
@@ -319,19 +318,20 @@ int CSoundManager::Init3DParamsDirected(Sound3DParams* params) {
   return 1;
 }
 
-#define SOUND_3D_SETTER(Name, Arguments, Statement)       \
-  int CSoundManager::Name Arguments {                     \
-    ClearError();                                         \
+#define SOUND_3D_SETTER(Name, Arguments, Statement)          \
+  int CSoundManager::Name Arguments {                        \
+    ClearError();                                            \
     if (!Valid3D(params)) return Fail(kSoundBadArgument, 1); \
-    Statement;                                            \
-    return 1;                                             \
+    Statement;                                               \
+    return 1;                                                \
   }
 
 SOUND_3D_SETTER(Set3DConeAngles, (Sound3DParams * params, uint32_t inside, uint32_t outside),
                 (params->buffer.insideConeAngle = inside, params->buffer.outsideConeAngle = outside))
 SOUND_3D_SETTER(Set3DConeOutsideVolume, (Sound3DParams * params, int32_t percent),
                 params->buffer.coneOutsideVolume = PercentToVolume(0, 100, percent))
-SOUND_3D_SETTER(Set3DConeOutsideLevel, (Sound3DParams * params, int32_t level), params->buffer.coneOutsideVolume = level)
+SOUND_3D_SETTER(Set3DConeOutsideLevel, (Sound3DParams * params, int32_t level),
+                params->buffer.coneOutsideVolume = level)
 SOUND_3D_SETTER(Set3DMinDistance, (Sound3DParams * params, float distance), params->buffer.minDistance = distance)
 SOUND_3D_SETTER(Set3DMaxDistance, (Sound3DParams * params, float distance), params->buffer.maxDistance = distance)
 SOUND_3D_SETTER(Set3DMode, (Sound3DParams * params, uint32_t mode), params->buffer.mode = mode)

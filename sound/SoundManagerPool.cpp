@@ -40,8 +40,8 @@ bool CSoundManager::ReadSoundData(LoadedSound* sound, uint32_t bytes) {
   return true;
 }
 
-int CSoundManager::LoadSoundUser(const char* name, LoadedSound* sound, SoundOpenCallback open,
-                                 SoundReadCallback read, SoundCloseCallback close, void* user, uint32_t flags) {
+int CSoundManager::LoadSoundUser(const char* name, LoadedSound* sound, SoundOpenCallback open, SoundReadCallback read,
+                                 SoundCloseCallback close, void* user, uint32_t flags) {
   ClearError();
   if (!name) return Fail(kSoundBadArgument, 1);
   if (!sound) return Fail(kSoundBadArgument, 2);
@@ -68,9 +68,8 @@ int CSoundManager::LoadSoundUser(const char* name, LoadedSound* sound, SoundOpen
   return loaded;
 }
 
-int CSoundManager::LoadSoundFill(const char* name, LoadedSound* sound, SoundInfoCallback info,
-                                 SoundReadCallback read, SoundCloseCallback close, SoundFillCallback fill, void* user,
-                                 uint32_t flags) {
+int CSoundManager::LoadSoundFill(const char* name, LoadedSound* sound, SoundInfoCallback info, SoundReadCallback read,
+                                 SoundCloseCallback close, SoundFillCallback fill, void* user, uint32_t flags) {
   ClearError();
   if (!name) return Fail(kSoundBadArgument, 1);
   if (!sound) return Fail(kSoundBadArgument, 2);
@@ -146,8 +145,9 @@ bool CSoundManager::MatchesType(const SoundInstance& instance, uint32_t type) co
 SoundInstance* CSoundManager::FindInstance(LoadedSound* sound, uint32_t type, bool mustBeFree) {
   for (const int32_t index : sound->instances) {
     SoundInstance* instance = GetInstance(index);
-    if (!instance || !instance->buffer || (instance->flags & (kSoundInstancePaused | 0x80))) continue;
-    if (!MatchesType(*instance, type)) continue;
+    // A list kept across a close of the library may name another sound's slot.
+    if (!instance || !instance->buffer || instance->sound != sound) continue;
+    if ((instance->flags & (kSoundInstancePaused | 0x80)) || !MatchesType(*instance, type)) continue;
     if (!mustBeFree || IsInstanceFree(instance)) return instance;
   }
   return nullptr;
@@ -269,8 +269,7 @@ bool CSoundManager::FillInstance(SoundInstance* instance, LoadedSound* sound) {
   if (sound->flags & kSoundLoadFilled) {
     void *first = nullptr, *second = nullptr;
     uint32_t firstBytes = 0, secondBytes = 0;
-    if (!instance->buffer->Lock(0, bytes, &first, &firstBytes, &second, &secondBytes))
-      return Fail(kSoundLockFailed);
+    if (!instance->buffer->Lock(0, bytes, &first, &firstBytes, &second, &secondBytes)) return Fail(kSoundLockFailed);
     if (second) Debug("Problem : should not have two buffers portions");
     sound->fill(first, sound->data.data(), firstBytes, sound->user);
     return instance->buffer->Unlock() || Fail(kSoundUnlockFailed);
@@ -297,8 +296,7 @@ int CSoundManager::WriteInstanceData(SoundInstance* instance, uint32_t offset, u
   if (!data) return Fail(kSoundBadArgument, 4);
   void *first = nullptr, *second = nullptr;
   uint32_t firstBytes = 0, secondBytes = 0;
-  if (!instance->buffer->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes))
-    return Fail(kSoundLockFailed);
+  if (!instance->buffer->Lock(offset, bytes, &first, &firstBytes, &second, &secondBytes)) return Fail(kSoundLockFailed);
   std::memcpy(first, data, firstBytes);
   if (second) std::memcpy(second, static_cast<const uint8_t*>(data) + firstBytes, secondBytes);
   return instance->buffer->Unlock() || Fail(kSoundUnlockFailed);

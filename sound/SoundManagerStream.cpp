@@ -137,6 +137,7 @@ bool CSoundManager::StartRing(SoundStream* stream, const StreamRequest& request,
     instance->flags |= kSoundStreamLooping;
   }
   stream->instance = instance;
+  stream->libraryOpening = m_openings;
   if (request.params) {
     CommitListener();
     SetInstance3D(instance, request.params);
@@ -251,18 +252,26 @@ int CSoundManager::PlayFileStream3DNotify(const SoundStreamNotifications* notify
   return PlayFileStreamWith(notify, path, params, flags, stream);
 }
 
+// Closing the library releases every ring; a stream kept across it has none.
+SoundInstance* CSoundManager::RingOf(const SoundStream* stream) const {
+  return m_open && stream->libraryOpening == m_openings ? stream->instance : nullptr;
+}
+
 int CSoundManager::CloseStream(SoundStream* stream) {
   ClearError();
   if (!ValidStream(stream)) return Fail(kSoundBadArgument, 1);
   if (m_open) StopStream(stream);
   if (stream->wholeSound) {
     FreeSound(stream->wholeSound.get());
-  } else if (SoundInstance* instance = stream->instance) {
+  } else if (SoundInstance* instance = RingOf(stream)) {
     // Stopping the cues kills the timer first, waiting for a poll in
     // progress, so no refill runs during or after the close.
     StopCues(instance);
     stream->callbacks.close(stream->user);
     DestroySlot(IndexOf(instance));
+  } else if (stream->instance) {
+    // The library was closed first and took the ring with it.
+    stream->callbacks.close(stream->user);
   }
   if (stream->freeUser) stream->freeUser();
   stream->size = 0;
@@ -276,7 +285,8 @@ int CSoundManager::ForStream(SoundStream* stream, SoundOperation onSound, Instan
   if (!RequireOpen()) return 0;
   if (!ValidStream(stream)) return Fail(kSoundBadArgument, 1);
   if (stream->wholeSound) return onSound(stream->wholeSound.get());
-  return stream->instance ? onInstance(stream->instance) : Fail(kSoundBadArgument, 1);
+  SoundInstance* ring = RingOf(stream);
+  return ring ? onInstance(ring) : Fail(kSoundBadArgument, 1);
 }
 
 int CSoundManager::StopStream(SoundStream* stream) {
@@ -289,7 +299,8 @@ int CSoundManager::PauseStream(SoundStream* stream) {
 }
 int CSoundManager::ResumeStream(SoundStream* stream) {
   return ForStream(
-      stream, [this](LoadedSound* s) { return ResumeSound(s); }, [this](SoundInstance* i) { return ResumeInstance(i); });
+      stream, [this](LoadedSound* s) { return ResumeSound(s); },
+      [this](SoundInstance* i) { return ResumeInstance(i); });
 }
 int CSoundManager::SetStreamVolume(SoundStream* stream, int32_t volume) {
   return ForStream(

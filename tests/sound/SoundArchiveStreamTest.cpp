@@ -55,8 +55,8 @@ class ArchiveStreams : public SoundLibrary {
   // The samples of the whole file, decoded by the loader callbacks.
   std::vector<int16_t> Decode(const ArchivedSound& sound, void* context) {
     LoadedSound loaded;
-    EXPECT_EQ(manager.LoadSoundUser(sound.name, &loaded, sound.load.open, sound.load.read, sound.load.close, context, 0),
-              1);
+    EXPECT_EQ(
+        manager.LoadSoundUser(sound.name, &loaded, sound.load.open, sound.load.read, sound.load.close, context, 0), 1);
     std::vector<int16_t> pcm(loaded.desc ? loaded.desc->bytes / 2 : 0);
     std::memcpy(pcm.data(), loaded.data.data(), pcm.size() * 2);
     manager.FreeSound(&loaded);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/audio/NullAudioDevice.h"
@@ -46,9 +47,12 @@ struct MemorySource {
   }
   static int Seek(int offset, int mode, void* user) {
     auto* source = static_cast<MemorySource*>(user);
-    if (mode == kSoundSeekStart) source->position = size_t(offset);
-    else if (mode == kSoundSeekCurrent) source->position += size_t(offset);
-    else return -1;
+    if (mode == kSoundSeekStart)
+      source->position = size_t(offset);
+    else if (mode == kSoundSeekCurrent)
+      source->position += size_t(offset);
+    else
+      return -1;
     return int(source->position);
   }
   static int Close(void* user) {
@@ -86,6 +90,9 @@ class SoundLibrary : public ::testing::Test {
     ASSERT_EQ(manager.Initialize(kSoundLibraryVersion), 1) << manager.GetErrorText();
   }
   void TearDown() override {
+    for (LoadedSound& sound : sounds) {
+      if (sound.size) manager.FreeSound(&sound);
+    }
     if (manager.IsOpen()) manager.Close();
     plat::SetTimeMillisecondsForTests(nullptr);
   }
@@ -104,8 +111,17 @@ class SoundLibrary : public ::testing::Test {
   }
 
   int Load(LoadedSound* sound, MemorySource* source, uint32_t flags = 0) {
-    return manager.LoadSoundUser("memory", sound, MemorySource::Open, MemorySource::Read, MemorySource::Close,
-                                 source, flags);
+    return manager.LoadSoundUser("memory", sound, MemorySource::Open, MemorySource::Read, MemorySource::Close, source,
+                                 flags);
+  }
+
+  // A sound of `frames` counting frames, freed when the test ends.
+  LoadedSound& LoadCounting(size_t frames, uint32_t flags = 0) {
+    sources.emplace_back();
+    sources.back().data = CountingPcm(frames);
+    sounds.emplace_back();
+    EXPECT_EQ(Load(&sounds.back(), &sources.back(), flags), 1) << manager.GetErrorText();
+    return sounds.back();
   }
 
   static uint32_t Cursor(SoundInstance* instance) {
@@ -116,4 +132,6 @@ class SoundLibrary : public ::testing::Test {
 
   CSoundManager manager;
   plat::CNullAudioDevice* device = nullptr;
+  std::deque<MemorySource> sources;
+  std::deque<LoadedSound> sounds;
 };

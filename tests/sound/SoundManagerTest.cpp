@@ -40,10 +40,11 @@ TEST_F(SoundLibrary, VersionMismatchWarnsWithBothNumbersAndGoesOn) {
     return plat::MessageAnswer::Ok;
   });
   CSoundManager other;
+  other.SetDeviceFactory([](size_t) { return std::make_unique<plat::CNullAudioDevice>(); });
   EXPECT_EQ(other.Initialize(110007), 1);
   plat::SetMessageBoxResponder({});
-  EXPECT_EQ(shown.rfind("WARNING...|VESKSND.H reports to be at version 110008\nand LIBRARY indicates version 110007.", 0),
-            0u)
+  EXPECT_EQ(
+      shown.rfind("WARNING...|VESKSND.H reports to be at version 110008\nand LIBRARY indicates version 110007.", 0), 0u)
       << shown;
   EXPECT_STREQ(other.GetVersionText(), "Vesk Sound Library Version 1.10.0 (DX8 SDK compiled)");
 }
@@ -128,7 +129,8 @@ struct PoolCase {
 };
 
 TEST_F(SoundLibrary, RepeatedPlaysCreateOrDuplicateBuffersAndThenReuseIdleOnes) {
-  for (const PoolCase& c : {PoolCase{kSoundOpen2D, 3, 3 * 4000}, PoolCase{kSoundOpen2D | kSoundOpenSoftwareMixing, 3, 4000}}) {
+  for (const PoolCase& c :
+       {PoolCase{kSoundOpen2D, 3, 3 * 4000}, PoolCase{kSoundOpen2D | kSoundOpenSoftwareMixing, 3, 4000}}) {
     Open(c.openFlags);
     MemorySource source;
     source.data = CountingPcm(1000);
@@ -178,12 +180,28 @@ TEST_F(SoundLibrary, MemoryLimitRecyclesTheOldestIdleBufferOfAnySound) {
   EXPECT_EQ(manager.GetBufferBytes(), 0u);
 }
 
+TEST_F(SoundLibrary, SoundKeptAcrossACloseNeverPlaysAnotherSoundsBuffer) {
+  Open();
+  MemorySource a, b;
+  a.data = CountingPcm(100);
+  b.data = CountingPcm(200);
+  LoadedSound first, second;
+  ASSERT_TRUE(Load(&first, &a) && Load(&second, &b));
+  ASSERT_EQ(manager.Play2D(&first, 0), 1);
+  manager.Close();
+  Open();
+  ASSERT_EQ(manager.Play2D(&second, 0), 1);
+  device->Pump(300);
+  ASSERT_EQ(manager.Play2D(&first, 0), 1);
+  EXPECT_EQ(manager.GetInstance(manager.GetLastInstance())->sound, &first);
+  EXPECT_EQ(manager.GetInstance(manager.GetLastInstance())->buffer->GetBytes(), 400u);
+  manager.FreeSound(&first);
+  manager.FreeSound(&second);
+}
+
 TEST_F(SoundLibrary, PausedAndHeldInstancesAreNeverGivenToAnotherPlay) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(200);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(200);
   int32_t held = -1;
   ASSERT_EQ(manager.Play2DHeld(&sound, 0, &held), 1);
   EXPECT_EQ(held, 0);
@@ -204,10 +222,7 @@ TEST_F(SoundLibrary, PausedAndHeldInstancesAreNeverGivenToAnotherPlay) {
 
 TEST_F(SoundLibrary, PlayParametersAndSettersReachTheBuffer) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(1000);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(1000);
   manager.SetPlayParameters(-50, 80, 44100, 1000);
   ASSERT_EQ(manager.Play2D(&sound, kSoundPlayWithParameters), 1);
   SoundInstance* instance = manager.GetInstance(0);
@@ -244,10 +259,7 @@ TEST_F(SoundLibrary, PlayParametersAndSettersReachTheBuffer) {
 
 TEST_F(SoundLibrary, MasterVolumeOnlyLowersTheLevel) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(100);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(100);
   ASSERT_EQ(manager.Play2D(&sound, 0), 1);
   SoundInstance* instance = manager.GetInstance(0);
   struct Case {
@@ -267,10 +279,7 @@ TEST_F(SoundLibrary, MasterVolumeOnlyLowersTheLevel) {
 
 TEST_F(SoundLibrary, SoftwareThreeDFollowsTheListener) {
   Open(kSoundOpen3D | kSoundOpenSoftware3D | kSoundOpenNoCueThread);
-  MemorySource source;
-  source.data = CountingPcm(100);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(100);
   struct Case {
     plat::AudioVector position;
     int32_t volume, pan;
@@ -295,10 +304,7 @@ TEST_F(SoundLibrary, SoftwareThreeDFollowsTheListener) {
 
 TEST_F(SoundLibrary, ThreeDBuffersGetTheirParametersAndTheListenerAtTheCommit) {
   Open(kSoundOpen3D | kSoundOpenNoCueThread);
-  MemorySource source;
-  source.data = CountingPcm(100);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(100);
   EXPECT_EQ(manager.GetEaxSupport(), -1);
   manager.SetCoordinateSystem(2, nullptr);
   Sound3DParams params;

@@ -44,14 +44,9 @@ class SoundCues : public SoundLibrary {
 
 TEST_F(SoundCues, PercentCuesAreOrderedByTheCallersValueThenConverted) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(2000);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
-  SoundInstance* instance = PlayWithCues(&sound,
-                                         {{kSoundCueBytes, 1000, RecordCue, nullptr, 0},
-                                          {kSoundCuePercent, 25, RecordCue, nullptr, 0}},
-                                         0);
+  LoadedSound& sound = LoadCounting(2000);
+  SoundInstance* instance = PlayWithCues(
+      &sound, {{kSoundCueBytes, 1000, RecordCue, nullptr, 0}, {kSoundCuePercent, 25, RecordCue, nullptr, 0}}, 0);
   ASSERT_EQ(instance->cues.size(), 2u);
   EXPECT_EQ(instance->cues[0].position, 1996) << "8,000 x 25 % - one frame";
   EXPECT_EQ(instance->cues[0].givenPosition, 25u);
@@ -61,10 +56,7 @@ TEST_F(SoundCues, PercentCuesAreOrderedByTheCallersValueThenConverted) {
 
 TEST_F(SoundCues, CuesFireOnTheTickAfterTheCursorPassesThemAndTheLastStopsTheSound) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(2000);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(2000);
   const std::vector<uint32_t> requested = {400, 2000, 6000};
   std::vector<SoundCue> cues;
   for (const uint32_t at : requested) cues.push_back({kSoundCueBytes, int32_t(at), RecordCue, nullptr, 0});
@@ -83,10 +75,7 @@ TEST_F(SoundCues, CuesFireOnTheTickAfterTheCursorPassesThemAndTheLastStopsTheSou
 
 TEST_F(SoundCues, LoopingInstanceCyclesUntilACueAsksItToStop) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(1000);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(1000);
   SoundInstance* instance = PlayWithCues(&sound, {{kSoundCueBytes, 2000, RecordCue, nullptr, 0}}, kSoundPlayLoop);
   for (int tick = 0; tick < 30; ++tick) Step();
   EXPECT_GE(log.fired.size(), 3u) << "once per pass over 1,000 frames";
@@ -100,10 +89,7 @@ TEST_F(SoundCues, LoopingInstanceCyclesUntilACueAsksItToStop) {
 
 TEST_F(SoundCues, PollsCloserThanOneTickPollOnce) {
   Open();
-  MemorySource source;
-  source.data = CountingPcm(2000);
-  LoadedSound sound;
-  ASSERT_EQ(Load(&sound, &source), 1);
+  LoadedSound& sound = LoadCounting(2000);
   PlayWithCues(&sound, {{kSoundCueBytes, 4, RecordCue, nullptr, 0}, {kSoundCueBytes, 8, RecordCue, nullptr, 0}}, 0);
   device->Pump(100);
   g_fakeNow += 6;
@@ -231,8 +217,8 @@ TEST_F(SoundStreams, LateRefillPutsTheCursorOnTheRefilledPortion) {
   source.data = CountingPcm(60000);
   SoundStream* stream = Start(&source, 0);
   ASSERT_NE(stream, nullptr);
-  device->Pump(700);   // past the end of the first portion (690 frames)
-  g_fakeNow += 1500;   // longer than the ring's 1,001 ms since the last refill
+  device->Pump(700);  // past the end of the first portion (690 frames)
+  g_fakeNow += 1500;  // longer than the ring's 1,001 ms since the last refill
   manager.PollAllCues();
   EXPECT_EQ(s_events.refills, 1);
   EXPECT_EQ(Cursor(stream->instance), 2756u) << "on the refill cue, aligned to its frame";
@@ -267,23 +253,41 @@ TEST_F(SoundStreams, ManagerGeometryAndAFailedReadEndTheStreamQuietly) {
   EXPECT_EQ(manager.CloseStream(nullptr), 0);
 }
 
+TEST_F(SoundStreams, StreamOutlivingTheLibraryClosesWithoutTouchingItsRing) {
+  Open();
+  MemorySource source;
+  source.data = CountingPcm(40000);
+  SoundStream* stream = Start(&source, 0);
+  ASSERT_NE(stream, nullptr);
+  manager.Close();
+  Open();
+  MemorySource other;
+  other.data = CountingPcm(40000);
+  SoundStream* second = Start(&other, 0);
+  EXPECT_EQ(manager.IsStreamPlaying(stream), 0) << "the ring went with the library";
+  EXPECT_EQ(manager.CloseStream(stream), 1);
+  EXPECT_EQ(source.closes, 1);
+  EXPECT_EQ(manager.IsStreamPlaying(second), 1) << "the new stream in the same slot is untouched";
+  EXPECT_EQ(manager.CloseStream(second), 1);
+}
+
 TEST_F(SoundStreams, ClosingWhileTheTimerPollsNeverTouchesAFreedStream) {
   Open(kSoundOpen2D | kSoundOpenNoCueThread | kSoundOpenCueTimer);
   manager.SetTimerTick(1);
   manager.SetStreamBuffer(8, 64);
   device->StartRealTime(64);
-  std::vector<MemorySource> sources(40);
-  for (size_t i = 0; i < sources.size(); ++i) {
-    sources[i].data = CountingPcm(30000);
+  std::vector<MemorySource> streamSources(40);
+  for (size_t i = 0; i < streamSources.size(); ++i) {
+    streamSources[i].data = CountingPcm(30000);
     // Tiny portions and a stale refill time make every tick refill.
-    SoundStream* stream = Start(&sources[i], kSoundPlayLoop | kSoundStreamManagerGeometry);
+    SoundStream* stream = Start(&streamSources[i], kSoundPlayLoop | kSoundStreamManagerGeometry);
     ASSERT_NE(stream, nullptr);
     g_fakeNow += 5000;
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 300 * (i % 7)));
     ASSERT_EQ(manager.CloseStream(stream), 1);
   }
   device->StopRealTime();
-  for (const MemorySource& source : sources) EXPECT_EQ(source.closes, 1);
+  for (const MemorySource& source : streamSources) EXPECT_EQ(source.closes, 1);
 }
 
 }  // namespace
