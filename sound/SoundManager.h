@@ -468,6 +468,7 @@ class CSoundManager {
   void ClearCues(SoundInstance* instance);
   void CueThreadProc(SoundInstance* instance);
   void FreeSoundsOfEndedPolls();
+  void JoinEndedCueThreads();
   int PlayLoadedOnce(LoadedSound* sound);
   static void PlayOnceEndCue(CSoundManager* manager, SoundInstance* instance, uint32_t position);
 
@@ -524,4 +525,5 @@ class CSoundManager {
   // Sounds a cue asked to free: freed once the poll is done with their instance.
   std::vector<LoadedSound*> m_soundsToFree;
   int m_pollDepth = 0;
+  std::vector<std::thread> m_endedCueThreads;
 };

@@ -41,6 +41,8 @@ int CSoundManager::SetCues(SoundInstance* instance, int32_t count, SoundCue* cue
       instance->timer = timer;
     }
   } else {
+    // Under the lock, so that the thread finds itself in the instance.
+    std::lock_guard lock(m_cueLock);
     instance->cueThread = std::thread([this, instance] { CueThreadProc(instance); });
   }
   return 1;
@@ -82,15 +84,17 @@ void CSoundManager::FreeSoundsOfEndedPolls() {
 }
 
 void CSoundManager::CueThreadProc(SoundInstance* instance) {
-  auto finished = [this, instance] {
-    std::lock_guard lock(m_cueLock);
-    return instance->nextCue >= instance->cues.size();
-  };
-  if (finished()) return;
-  while (!instance->TakeStopEvent()) {
+  const std::thread::id self = std::this_thread::get_id();
+  for (;;) {
+    {
+      std::lock_guard lock(m_cueLock);
+      // A cue may have freed the instance (a play-once sound ends so), or
+      // stopped its cues and let this thread go.
+      if (IndexOf(instance) < 0 || instance->cueThread.get_id() != self) return;
+      if (instance->nextCue >= instance->cues.size() || instance->TakeStopEvent()) return;
+    }
     PollCues(instance);
     std::this_thread::sleep_for(std::chrono::milliseconds(m_timerTick));
-    if (finished()) break;
   }
 }
 
@@ -107,7 +111,10 @@ int CSoundManager::StopCues(SoundInstance* instance) {
   if (timer) plat::TimerKillEvent(timer);
   if (instance->cueThread.joinable()) {
     if (instance->cueThread.get_id() == std::this_thread::get_id()) {
-      instance->cueThread.detach();
+      // A cue stopped its own thread: it ends after this poll, and is
+      // joined later so that the library outlives it.
+      std::lock_guard lock(m_cueLock);
+      m_endedCueThreads.push_back(std::move(instance->cueThread));
     } else {
       instance->cueThread.join();
     }
@@ -125,6 +132,15 @@ void CSoundManager::ClearCues(SoundInstance* instance) {
   instance->nextCue = 0;
   instance->cuesActive = false;
   instance->flags &= ~kSoundInstanceNotify;
+}
+
+void CSoundManager::JoinEndedCueThreads() {
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard lock(m_cueLock);
+    ended.swap(m_endedCueThreads);
+  }
+  for (std::thread& thread : ended) thread.join();
 }
 
 int CSoundManager::PollAllCues() {

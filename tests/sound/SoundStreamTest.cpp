@@ -114,6 +114,28 @@ TEST_F(SoundCues, PlayOnceFreesItsSoundAfterItsEnd) {
   EXPECT_EQ(manager.GetBufferBytes(), 0u);
 }
 
+TEST_F(SoundCues, WorkerThreadPollsUntilTheLastCueAndAPlayOnceFreesItself) {
+  Open(kSoundOpen2D);
+  LoadedSound& sound = LoadCounting(2000);
+  SoundInstance* instance = PlayWithCues(&sound, {{kSoundCueBytes, 400, RecordCue, nullptr, 0}}, 0);
+  device->Pump(200);
+  for (int wait = 0; wait < 400 && log.fired.empty(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(log.fired.size(), 1u);
+  EXPECT_TRUE(instance->cuesActive) << "in thread mode the cues stay until stopped";
+  EXPECT_EQ(manager.StopCues(instance), 1);
+  EXPECT_FALSE(instance->cueThread.joinable());
+
+  MemorySource once;
+  once.data = CountingPcm(300);
+  ASSERT_EQ(manager.PlayOnceUser("once", MemorySource::Open, MemorySource::Read, MemorySource::Close, &once), 1);
+  const int slot = manager.GetInstanceCount() - 1;
+  ASSERT_NE(manager.GetInstance(slot), nullptr);
+  device->Pump(400);
+  for (int wait = 0; wait < 400 && manager.GetInstance(slot); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(manager.GetInstance(slot), nullptr) << "freed by its own cue on the worker thread";
+}
+
 // Streams.
 
 struct StreamEvents {
