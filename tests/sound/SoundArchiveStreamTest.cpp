@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
@@ -118,6 +119,42 @@ TEST_F(ArchiveStreams, OggAndVktPlayEverySampleToTheirEndWithACueAtTheRequestedS
     EXPECT_EQ(manager.CloseStream(stream), 1);
     g_ends = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The library's own WAVE reader: a file on disk (no archive set) streamed in
+// a loop, and loaded whole.
+TEST_F(SoundLibrary, WaveFilesStreamInALoopAndLoadThroughTheLibrarysReader) {
+  Open();
+  TestFolder folder;
+  const std::vector<uint8_t> pcm = CountingPcm(30000);
+  const auto* samples = reinterpret_cast<const int16_t*>(pcm.data());
+  const std::vector<int16_t> interleaved(samples, samples + pcm.size() / 2);
+  const std::string path = (folder / "loop.wav").string();
+  {
+    const std::vector<uint8_t> wave = PcmWave(interleaved, 2, 22050);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()), std::streamsize(wave.size()));
+  }
+  SoundStream* stream = nullptr;
+  ASSERT_EQ(manager.PlayFileStream(path.c_str(), kSoundPlayLoop, &stream), 1) << manager.GetErrorText();
+  EXPECT_TRUE(stream->flags & kSoundStreamOwnsContext);
+  EXPECT_EQ(stream->dataStart, 44) << "the first PCM byte of the file";
+  device->TakeOutput();
+  for (int tick = 0; tick < 600; ++tick) Step();
+  const std::vector<int16_t> out = device->TakeOutput();
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], interleaved[i % interleaved.size()]) << "sample " << i;
+  EXPECT_EQ(manager.CloseStream(stream), 1);
+
+  LoadedSound sound;
+  ASSERT_EQ(manager.LoadSoundFile(path.c_str(), &sound, 0), 1);
+  EXPECT_TRUE(sound.flags & kSoundLoadOwnsContext);
+  EXPECT_EQ(std::memcmp(sound.data.data(), pcm.data(), pcm.size()), 0);
+  EXPECT_EQ(manager.FreeSound(&sound), 1);
+  EXPECT_EQ(manager.LoadSoundFile((folder / "missing.wav").string().c_str(), &sound, 0), 0);
+  EXPECT_EQ(manager.GetLastError(), kSoundUserOpenFailed);
 }
 
 }  // namespace
