@@ -87,6 +87,7 @@ CSoundManager::CSoundManager() {
 
 CSoundManager::~CSoundManager() {
   if (m_open) Close();
+  FreeEndedPlayOnceSounds();
   JoinEndedCueThreads();
   RemoveBigFileIoProc();
 }
@@ -254,6 +255,7 @@ int CSoundManager::Open(void* window, SoundDeviceInfo* device, uint32_t flags) {
 int CSoundManager::Close() {
   ClearError();
   if (!m_open) return Fail(kSoundNotOpenToClose);
+  FreeEndedPlayOnceSounds();
   for (size_t i = 0; i < m_instances.size(); ++i) DestroySlot(int(i));
   JoinEndedCueThreads();
   m_instances.clear();

@@ -467,7 +467,7 @@ class CSoundManager {
 
   void ClearCues(SoundInstance* instance);
   void CueThreadProc(SoundInstance* instance);
-  void FreeSoundsOfEndedPolls();
+  void FreeEndedPlayOnceSounds();
   void JoinEndedCueThreads();
   int PlayLoadedOnce(LoadedSound* sound);
   static void PlayOnceEndCue(CSoundManager* manager, SoundInstance* instance, uint32_t position);
@@ -522,8 +522,7 @@ class CSoundManager {
   // PollAllCues.
   bool m_polledOnce = false;
   uint32_t m_lastPoll = 0;
-  // Sounds a cue asked to free: freed once the poll is done with their instance.
+  // Play-once sounds that have ended, freed on the caller's thread.
   std::vector<LoadedSound*> m_soundsToFree;
-  int m_pollDepth = 0;
   std::vector<std::thread> m_endedCueThreads;
 };

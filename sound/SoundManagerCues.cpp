@@ -50,7 +50,6 @@ int CSoundManager::SetCues(SoundInstance* instance, int32_t count, SoundCue* cue
 
 void CSoundManager::PollCues(SoundInstance* instance) {
   std::lock_guard lock(m_cueLock);
-  ++m_pollDepth;
   if (instance->buffer && !instance->cues.empty()) {
     uint32_t cursor = 0, write = 0;
     instance->buffer->GetCurrentPosition(&cursor, &write);
@@ -71,13 +70,15 @@ void CSoundManager::PollCues(SoundInstance* instance) {
       }
     }
   }
-  if (--m_pollDepth == 0) FreeSoundsOfEndedPolls();
 }
 
-void CSoundManager::FreeSoundsOfEndedPolls() {
-  while (!m_soundsToFree.empty()) {
-    LoadedSound* sound = m_soundsToFree.back();
-    m_soundsToFree.pop_back();
+void CSoundManager::FreeEndedPlayOnceSounds() {
+  std::vector<LoadedSound*> ended;
+  {
+    std::lock_guard lock(m_cueLock);
+    ended.swap(m_soundsToFree);
+  }
+  for (LoadedSound* sound : ended) {
     FreeSound(sound);
     delete sound;
   }
@@ -154,16 +155,20 @@ int CSoundManager::PollAllCues() {
   }
   if (now - m_lastPoll <= m_timerTick) return 1;
   m_lastPoll = now;
-  std::lock_guard lock(m_cueLock);
-  for (size_t i = 0; i < m_instances.size(); ++i) {
-    SoundInstance* instance = m_instances[i].get();
-    if (instance && (instance->flags & kSoundInstanceNotify)) PollCues(instance);
+  {
+    std::lock_guard lock(m_cueLock);
+    for (size_t i = 0; i < m_instances.size(); ++i) {
+      SoundInstance* instance = m_instances[i].get();
+      if (instance && (instance->flags & kSoundInstanceNotify)) PollCues(instance);
+    }
   }
+  FreeEndedPlayOnceSounds();
   return 1;
 }
 
 void CSoundManager::PlayOnceEndCue(CSoundManager* manager, SoundInstance* instance, uint32_t) {
-  // The poll still uses the instance: the sound is freed when it is done.
+  // The poll still uses the instance, and the pool belongs to the caller's
+  // thread: the sound is freed by the library's next play, poll or close.
   if (instance->sound) manager->m_soundsToFree.push_back(instance->sound);
 }
 

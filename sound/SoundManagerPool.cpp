@@ -189,6 +189,7 @@ SoundInstance* CSoundManager::RecycleOldestIdle() {
 }
 
 SoundInstance* CSoundManager::GetBufferForSound(LoadedSound* sound, uint32_t type) {
+  FreeEndedPlayOnceSounds();
   ClearError();
   if (!RequireOpen()) return nullptr;
   if (!sound || sound->size != kLoadedSoundSize || !sound->desc) return Fail(kSoundBadArgument, 1), nullptr;

@@ -60,6 +60,8 @@ int CSoundManager::OpenStream(const StreamRequest& request) {
     return Fail(kSoundBadArgument, 3);
   }
   stream->ringDuration = uint32_t(ringBytes * 1000 / bytesPerSecond);
+  // Before the cues start: the timer may refill the ring at once.
+  if (request.notify) stream->notify = *request.notify;
 
   if (int64_t(dataBytes) < ringBytes) {
     // Short enough to load and play whole.
@@ -78,7 +80,6 @@ int CSoundManager::OpenStream(const StreamRequest& request) {
   } else if (!StartRing(stream.get(), request, rate, bits, channels)) {
     return 0;
   }
-  if (request.notify) stream->notify = *request.notify;
   if (request.out) *request.out = stream.release();
   return 1;
 }
