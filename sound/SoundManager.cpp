@@ -248,7 +248,9 @@ int CSoundManager::Open(void* window, SoundDeviceInfo* device, uint32_t flags) {
     Reset();
     return Fail(code);
   }
-  m_softwareBuffers = (m_device->HardwareBuffers() != 0) || (flags & kSoundOpenSoftwareMixing);
+  const SoundDeviceCaps caps = device->caps ? *device->caps : SoundDeviceCaps{};
+  m_softwareBuffers =
+      (caps.hardwareMixingBuffers != 0 && caps.hardwareStreamingBuffers == 0) || (flags & kSoundOpenSoftwareMixing);
   return 1;
 }
 

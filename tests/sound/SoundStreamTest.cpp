@@ -10,7 +10,7 @@ namespace {
 
 struct CueLog {
   std::vector<std::pair<uint32_t, uint32_t>> fired;  // (given position, cursor)
-  std::atomic<size_t> count{0};                     // read while a worker thread fires
+  std::atomic<size_t> count{0};                      // read while a worker thread fires
 };
 CueLog* g_cueLog = nullptr;
 
@@ -218,6 +218,36 @@ TEST_F(SoundStreams, RingSizedSourceEndsWhenTheCursorPassesZeroAgain) {
   EXPECT_EQ(manager.CloseStream(stream), 1);
   EXPECT_EQ(source.closes, 1);
   EXPECT_EQ(manager.GetInstanceCount() ? manager.GetInstance(0) : nullptr, nullptr);
+}
+
+TEST_F(SoundStreams, EndCueSharingARefillCueMovesBeforeIt) {
+  Open(kSoundOpen3D | kSoundOpenNoCueThread);
+  struct Case {
+    bool threeD;
+    size_t extraBytes;  // past one ring of 88,320 bytes
+    int32_t endCue;
+  };
+  // The first refill cue lies at byte 2,759, in the frame starting at 2,756.
+  for (const Case& c : {Case{false, 2758, 2752}, Case{true, 2759, 2758}, Case{true, 2760, 2760}}) {
+    MemorySource source;
+    source.data = CountingPcm((88320 + c.extraBytes) / 4);
+    source.data.resize(88320 + c.extraBytes, 1);
+    SoundStream* stream = nullptr;
+    Sound3DParams params;
+    manager.Init3DParams(&params);
+    const int started = c.threeD
+                            ? manager.PlayStream3D("m", &params, 0, &stream, MemorySource::Open, MemorySource::Read,
+                                                   MemorySource::Seek, MemorySource::Close, &source)
+                            : manager.PlayStream("m", 0, &stream, MemorySource::Open, MemorySource::Read,
+                                                 MemorySource::Seek, MemorySource::Close, &source);
+    ASSERT_EQ(started, 1) << manager.GetErrorText();
+    bool found = false;  // no refill cue lies at any of the expected places
+    for (const SoundCue& cue : stream->instance->cues) found = found || cue.position == c.endCue;
+    EXPECT_EQ(stream->instance->cues.size(), 33u);
+    EXPECT_TRUE(found) << c.threeD << " " << c.extraBytes;
+    EXPECT_EQ(stream->instance->has3DBuffer, c.threeD);
+    manager.CloseStream(stream);
+  }
 }
 
 TEST_F(SoundStreams, LoopingStreamFillsTheTailFromTheStartOfTheData) {
