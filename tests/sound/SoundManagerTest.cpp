@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/system/DebugOutput.h"
 #include "platform/system/MessageBox.h"
 #include "tests/sound/SoundLibraryFixture.h"
 
@@ -330,6 +331,80 @@ TEST_F(SoundLibrary, ThreeDBuffersGetTheirParametersAndTheListenerAtTheCommit) {
   EXPECT_EQ(manager.Play3D(&sound, &params, 0), 0);
   EXPECT_EQ(manager.GetLastError(), kSoundNot3D);
   manager.FreeSound(&sound);
+}
+
+}  // namespace
+
+namespace {
+
+struct FillSource {
+  std::vector<uint8_t> data;
+  static int Info(const char*, uint32_t* bufferBytes, uint32_t* dataBytes, uint32_t* rate, uint32_t* bits,
+                  uint32_t* channels, void* user) {
+    auto* source = static_cast<FillSource*>(user);
+    *bufferBytes = uint32_t(source->data.size() * 2);  // the fill doubles every byte
+    *dataBytes = uint32_t(source->data.size());
+    *rate = 22050;
+    *bits = 8;
+    *channels = 1;
+    return 1;
+  }
+  static int Read(void* destination, uint32_t count, void* user) {
+    std::memcpy(destination, static_cast<FillSource*>(user)->data.data(), count);
+    return 1;
+  }
+  static int Close(void*) { return 1; }
+  static void Fill(void* locked, const uint8_t* data, uint32_t lockedBytes, void*) {
+    for (uint32_t i = 0; i < lockedBytes; ++i) static_cast<uint8_t*>(locked)[i] = data[i / 2];
+  }
+};
+
+std::string g_debugText;
+
+TEST_F(SoundLibrary, FilledSoundsAreWrittenByTheirFillCallbackAndDebugLinesFollowTheSwitch) {
+  Open();
+  plat::DebugSink previous = plat::SetDebugSink([](const char* text) { g_debugText += text; });
+  manager.SetDebugOutput(true);
+  FillSource source{{128, 255, 0, 200}};
+  LoadedSound sound;
+  ASSERT_EQ(manager.LoadSoundFill("filled", &sound, FillSource::Info, FillSource::Read, FillSource::Close,
+                                  FillSource::Fill, &source, kSoundLoadDeferred),
+            1);
+  EXPECT_EQ(sound.flags, kSoundLoadFilled) << "the deferred flag has no effect";
+  ASSERT_EQ(manager.Play2D(&sound, 0), 1);
+  manager.SetDebugOutput(false);
+  plat::SetDebugSink(previous);
+  EXPECT_NE(g_debugText.find("\tSound (filled) just loaded...\n"), std::string::npos) << g_debugText;
+  EXPECT_NE(g_debugText.find("Playing 2D sound filled\n"), std::string::npos);
+  void *first = nullptr, *second = nullptr;
+  uint32_t firstBytes = 0, secondBytes = 0;
+  SoundInstance* instance = manager.GetInstance(0);
+  manager.StopInstance(instance);
+  ASSERT_TRUE(instance->buffer->Lock(0, 8, &first, &firstBytes, &second, &secondBytes));
+  EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(first), static_cast<uint8_t*>(first) + 8),
+            (std::vector<uint8_t>{128, 128, 255, 255, 0, 0, 200, 200}));
+  instance->buffer->Unlock();
+  manager.FreeSound(&sound);
+}
+
+TEST_F(SoundLibrary, KeptHeldInstancesAreFreedTogetherWhenIdle) {
+  Open(kSoundOpen2D | kSoundOpenNoCueThread | kSoundOpenKeepHeld);
+  LoadedSound& sound = LoadCounting(100);
+  int32_t held[3] = {};
+  for (int32_t& index : held) ASSERT_EQ(manager.Play2DHeld(&sound, 0, &index), 1);
+  ASSERT_EQ(manager.PauseHeldInstance(held[2]), 1);
+  device->Pump(200);
+  EXPECT_EQ(manager.IsHeldInstancePlaying(held[0]), 0);
+  EXPECT_EQ(manager.GetLastError(), 0) << "kept: an ended held copy stays reserved";
+  int32_t freed[1] = {-1};
+  int32_t count = 0;
+  EXPECT_EQ(manager.FreeAllInstaces(freed, &count, 1), 1);
+  EXPECT_EQ(count, 1) << "room for one of the two idle copies; the paused one stays";
+  EXPECT_EQ(freed[0], held[0]);
+  EXPECT_EQ(manager.FreeAllInstaces(freed, &count, 1), 1);
+  EXPECT_EQ(freed[0], held[1]);
+  EXPECT_EQ(manager.FreeAllInstaces(nullptr, &count, 1), 0);
+  EXPECT_EQ(manager.GetLastError(), kSoundBadArgument);
 }
 
 }  // namespace
