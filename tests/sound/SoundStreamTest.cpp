@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/Deadline.h"
 #include "tests/sound/SoundLibraryFixture.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(SoundCues, WorkerThreadPollsUntilTheLastCueAndAPlayOnceFreesItself) {
   LoadedSound& sound = LoadCounting(2000);
   SoundInstance* instance = PlayWithCues(&sound, {{kSoundCueBytes, 400, RecordCue, nullptr, 0}}, 0);
   device->Pump(200);
-  for (int wait = 0; wait < 400 && log.count == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(WaitUntil([&] { return log.count > 0; }));
   EXPECT_EQ(manager.StopCues(instance), 1);
   EXPECT_FALSE(instance->cueThread.joinable());
   ASSERT_EQ(log.fired.size(), 1u);
@@ -134,11 +135,11 @@ TEST_F(SoundCues, WorkerThreadPollsUntilTheLastCueAndAPlayOnceFreesItself) {
   ASSERT_NE(manager.GetInstance(slot), nullptr);
   device->Pump(400);
   // The ended sound is freed by the library's next play on this thread.
-  for (int wait = 0; wait < 400 && manager.GetInstance(slot); ++wait) {
+  EXPECT_TRUE(WaitUntil([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     manager.Play2D(&sound, 0);
-  }
-  EXPECT_EQ(manager.GetInstance(slot), nullptr);
+    return manager.GetInstance(slot) == nullptr;
+  }));
 }
 
 // Streams.
