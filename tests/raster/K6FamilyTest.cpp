@@ -184,61 +184,6 @@ TEST(K6Rows, WeightedBlendsAgreeWithThePentiumIIRows) {
   }
 }
 
-TEST(K6Rows, PalettizedRowsNeedTheirPaletteInFrontOfTheTexels) {
-  SpanBench bench;
-  RasterTarget& t = bench.target;
-  bench.Bind(0x8008, PIXEL_PALETTE8);
-  t.rasterizer.SetProcessorClass(kK63D);
-  t.rasterizer.SetRenderFlags(0x8008);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516K63D");
-  CMemorySurface elsewhere(256, 35, CPixelFormat(PIXEL_R5G6B5));
-  t.rasterizer.SetPalette(&elsewhere);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516C");
-}
-
-TEST(K6Rows, TwentyFourBitRowsNeverWriteTheByteAfterTheLastPixel) {
-  SpanBench bench(PIXEL_R8G8B8);
-  RasterTarget& t = bench.target;
-  bench.Bind(0x20400a, PIXEL_A8R8G8B8);
-  t.rasterizer.SetProcessorClass(kK63D);
-  t.rasterizer.SetRenderFlags(0x20400a);
-  ASSERT_STREQ(RasterState.routineName, "Texture32FastPerspective24AsmK63D");
-  const uint8_t after = t.dest.Row(0)[3 * 20];
-  t.Draw({Vertex(4, -10), Vertex(20, -10), Vertex(20, 10)});
-  EXPECT_EQ(t.dest.Row(0)[3 * 20], after);
-}
-
-// Both z-only rows keep a depth equal to the stored one; the 16-bit row
-// compares and stores the top half only.
-TEST(K6Rows, DepthOnlyRowsStoreNotFartherDepths) {
-  SpanBench bench;
-  RasterTarget& t = bench.target;
-  t.rasterizer.SetProcessorClass(kK63D);
-  t.rasterizer.SetRenderFlags(0x106);
-  ASSERT_STREQ(RasterState.routineName, "Zi32b32AsmMMX3");
-  ASSERT_TRUE((RasterState.spanRoutine == &RasterK6Span<0x106, 0x0600>));
-  t.Depth(0, 0) = 0x40000000;  // q = 0.5: equal
-  t.Depth(1, 0) = 0x40000001;
-  t.Depth(2, 0) = 0;
-  t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f), Vertex(0, 10, 0, 0, 0.5f)});
-  EXPECT_EQ(t.Depth(0, 0), 0x40000000u);
-  EXPECT_EQ(t.Depth(1, 0), 0x40000001u);
-  EXPECT_EQ(t.Depth(2, 0), 0x40000000u);
-
-  CMemorySurface z16(kWidth, 1, CPixelFormat(PIXEL_Z16), t.z.pixels);
-  t.rasterizer.SetZBuffer(&z16);
-  t.rasterizer.SetRenderFlags(0x806);
-  ASSERT_STREQ(RasterState.routineName, "Zi32b15AsmMMX3");
-  uint16_t* z = static_cast<uint16_t*>(z16.pixels);
-  z[0] = 0x4000;
-  z[1] = 0x4001;
-  z[2] = 0;
-  t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f), Vertex(0, 10, 0, 0, 0.5f)});
-  EXPECT_EQ(z[0], 0x4000);
-  EXPECT_EQ(z[1], 0x4001);
-  EXPECT_EQ(z[2], 0x4000);
-}
-
 // The K6-3D shadow row: map texels 300 x column in front of points at light
 // depth 16 (32767 / 16 = 2047); a column shades where the texel minus 2047
 // is above the bias, strictly; an empty depth entry is never shaded.

@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kPentiumII = 0x808001;
 constexpr uint32_t kMmxOnly = 0x800001;
 constexpr uint32_t kPentiumIII = 0x2c08001;
+constexpr uint32_t kK63D = 0x80808001;  // 3DNow!
 
 // The per-pixel model, written from the formulas of the family: every value
 // of a pixel depends on its column only.
@@ -169,69 +170,99 @@ TEST(MmxRows, IdenticalRowsDrawLikeThePortableRows) {
   }
 }
 
-TEST(MmxRows, PalettizedRowsNeedTheirPaletteInFrontOfTheTexels) {
-  SpanBench bench;
-  RasterTarget& t = bench.target;
-  bench.Bind(0x8008, PIXEL_PALETTE8);
-  t.rasterizer.SetProcessorClass(kPentiumII);
-  t.rasterizer.SetRenderFlags(0x8008);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516II");
-  // A palette elsewhere: the portable row, which reads the bound palette.
-  CMemorySurface elsewhere(256, 35, CPixelFormat(PIXEL_R5G6B5));
-  t.rasterizer.SetPalette(&elsewhere);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516C");
-  t.rasterizer.SetRenderFlags(0x8008);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516C");
-  // Back in front: the processor row again.
-  t.rasterizer.SetPalette(&bench.palette);
-  EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516II");
-}
+// The processor families' rows that must behave alike: each case names the
+// processor and the row it selects.
+struct FamilyRow {
+  uint32_t cpuFeatures;
+  const char* row;
+};
 
-TEST(MmxRows, TwentyFourBitRowsNeverWriteTheByteAfterTheLastPixel) {
-  SpanBench bench(PIXEL_R8G8B8);
-  RasterTarget& t = bench.target;
-  bench.Bind(0x4008, PIXEL_A8R8G8B8);
-  t.rasterizer.SetProcessorClass(kPentiumII);
-  t.rasterizer.SetRenderFlags(0x4008);
-  ASSERT_STREQ(RasterState.routineName, "Texture32Linear24AsmPII");
-  const uint8_t after = t.dest.Row(0)[3 * 20];
-  t.Draw({Vertex(4, -10), Vertex(20, -10), Vertex(20, 10)});
-  EXPECT_EQ(t.dest.Row(0)[3 * 20], after);
-}
-
-TEST(MmxRows, DrawingLeavesTheRoundingModeAsItWas) {
-  SpanBench bench;
-  bench.Bind(0x8, PIXEL_R5G6B5);
-  bench.target.rasterizer.SetProcessorClass(kPentiumII);
-  bench.target.rasterizer.SetRenderFlags(0x8);
-  for (int mode : {FE_TONEAREST, FE_UPWARD}) {
-    std::fesetround(mode);
-    const unsigned control = _mm_getcsr();
-    bench.target.Draw({Vertex(0, -10), Vertex(40, -10), Vertex(0, 10)});
-    EXPECT_EQ(std::fegetround(), mode);
-    EXPECT_EQ(_mm_getcsr(), control);
+TEST(ProcessorRows, PalettizedRowsNeedTheirPaletteInFrontOfTheTexels) {
+  for (const FamilyRow& f :
+       {FamilyRow{kPentiumII, "Texture8Linear1516II"}, FamilyRow{kK63D, "Texture8Linear1516K63D"}}) {
+    SpanBench bench;
+    RasterTarget& t = bench.target;
+    bench.Bind(0x8008, PIXEL_PALETTE8);
+    t.rasterizer.SetProcessorClass(f.cpuFeatures);
+    t.rasterizer.SetRenderFlags(0x8008);
+    EXPECT_STREQ(RasterState.routineName, f.row);
+    // A palette elsewhere: the portable row, which reads the bound palette.
+    CMemorySurface elsewhere(256, 35, CPixelFormat(PIXEL_R5G6B5));
+    t.rasterizer.SetPalette(&elsewhere);
+    EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516C");
+    t.rasterizer.SetRenderFlags(0x8008);
+    EXPECT_STREQ(RasterState.routineName, "Texture8Linear1516C");
+    // Back in front: the processor row again.
+    t.rasterizer.SetPalette(&bench.palette);
+    EXPECT_STREQ(RasterState.routineName, f.row);
   }
-  std::fesetround(FE_TONEAREST);
 }
 
-// Depth-only rows keep a depth equal to the stored one; the 16-bit row
-// compares and stores the top half.
-TEST(MmxRows, DepthOnlyRowsStoreNotFartherDepths) {
-  SpanBench bench;
-  RasterTarget& t = bench.target;
-  t.rasterizer.SetProcessorClass(kMmxOnly);
-  CMemorySurface z16(kWidth, 1, CPixelFormat(PIXEL_Z16), t.z.pixels);
-  t.rasterizer.SetZBuffer(&z16);
-  t.rasterizer.SetRenderFlags(0x806);
-  ASSERT_STREQ(RasterState.routineName, "Zi32b15AsmMMX3");
-  uint16_t* z = static_cast<uint16_t*>(z16.pixels);
-  z[0] = 0x4000;  // q = 0.5 gives 0x40000000: equal top half
-  z[1] = 0x4001;
-  z[2] = 0;
-  t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f), Vertex(0, 10, 0, 0, 0.5f)});
-  EXPECT_EQ(z[0], 0x4000);
-  EXPECT_EQ(z[1], 0x4001);
-  EXPECT_EQ(z[2], 0x4000);
+TEST(ProcessorRows, TwentyFourBitRowsNeverWriteTheByteAfterTheLastPixel) {
+  for (uint32_t flags : {0x4008u, 0x20400au}) {
+    for (const uint32_t features : {kPentiumII, kK63D}) {
+      SpanBench bench(PIXEL_R8G8B8);
+      RasterTarget& t = bench.target;
+      bench.Bind(flags, PIXEL_A8R8G8B8);
+      t.rasterizer.SetProcessorClass(features);
+      t.rasterizer.SetRenderFlags(flags);
+      ASSERT_NE(std::string(RasterState.routineName).find("24Asm"), std::string::npos);
+      const uint8_t after = t.dest.Row(0)[3 * 20];
+      t.Draw({Vertex(4, -10), Vertex(20, -10), Vertex(20, 10)});
+      EXPECT_EQ(t.dest.Row(0)[3 * 20], after) << RasterState.routineName;
+    }
+  }
+}
+
+TEST(ProcessorRows, DrawingLeavesTheRoundingModeAsItWas) {
+  for (const uint32_t features : {kPentiumII, kK63D}) {
+    SpanBench bench;
+    bench.Bind(0x8, PIXEL_R5G6B5);
+    bench.target.rasterizer.SetProcessorClass(features);
+    bench.target.rasterizer.SetRenderFlags(0x8);
+    for (int mode : {FE_TONEAREST, FE_UPWARD}) {
+      std::fesetround(mode);
+      const unsigned control = _mm_getcsr();
+      bench.target.Draw({Vertex(0, -10), Vertex(40, -10), Vertex(0, 10)});
+      EXPECT_EQ(std::fegetround(), mode);
+      EXPECT_EQ(_mm_getcsr(), control);
+    }
+    std::fesetround(FE_TONEAREST);
+  }
+}
+
+// Depth-only rows keep a depth equal to the stored one; the 16-bit rows
+// compare and store the top half, the 32-bit ones all of it.
+TEST(ProcessorRows, DepthOnlyRowsStoreNotFartherDepths) {
+  for (const uint32_t features : {kMmxOnly, kK63D}) {
+    for (const uint32_t flags : {0x806u, 0x106u}) {
+      const bool top = flags == 0x806u;
+      if (!top && features == kMmxOnly) continue;  // the MMX class has only the 16-bit row
+      SpanBench bench;
+      RasterTarget& t = bench.target;
+      t.rasterizer.SetProcessorClass(features);
+      CMemorySurface z16(kWidth, 1, CPixelFormat(PIXEL_Z16), t.z.pixels);
+      if (top) t.rasterizer.SetZBuffer(&z16);
+      t.rasterizer.SetRenderFlags(flags);
+      ASSERT_STREQ(RasterState.routineName, top ? "Zi32b15AsmMMX3" : "Zi32b32AsmMMX3");
+      uint32_t* z32 = &t.Depth(0, 0);
+      uint16_t* z = static_cast<uint16_t*>(z16.pixels);
+      const uint32_t shift = top ? 16 : 0;
+      // q = 0.5 gives 0x40000000: equal, one nearer, one empty.
+      const uint32_t stored[3] = {0x40000000u >> shift, (0x40000000u >> shift) + 1, 0};
+      for (int x = 0; x < 3; ++x) {
+        if (top)
+          z[x] = static_cast<uint16_t>(stored[x]);
+        else
+          z32[x] = stored[x];
+      }
+      t.Draw({Vertex(0, -10, 0, 0, 0.5f), Vertex(40, -10, 0, 0, 0.5f), Vertex(0, 10, 0, 0, 0.5f)});
+      for (int x = 0; x < 3; ++x) {
+        const uint32_t after = top ? z[x] : z32[x];
+        EXPECT_EQ(after, x == 2 ? stored[0] : stored[x]) << RasterState.routineName << " " << x;
+      }
+    }
+  }
 }
 
 // The shadow span of the Pentium II row: a flat map of texels 1000 in front
