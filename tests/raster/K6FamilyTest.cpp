@@ -184,6 +184,40 @@ TEST(K6Rows, WeightedBlendsAgreeWithThePentiumIIRows) {
   }
 }
 
+// The set-up and walker work in single precision: the vertex values are
+// float products (depth times 2^31 by a multiplication, so 0 stays 0), the
+// light is clamped to 1.0 and scaled by 32767, and every integer step is the
+// saturating truncation of its float gradient.
+TEST(K6Setup, VerticesAndStepsAreSinglePrecision) {
+  RasterTarget t(64, 64);
+  CMemorySurface texture(16, 16, CPixelFormat(PIXEL_R5G6B5));
+  t.rasterizer.SetProcessorClass(kK63D);
+  t.rasterizer.SetTexture(&texture);
+  RasterStateRecord& s = RasterState;
+  const RasterVertex a{2, 1, 0.5f, 0.25f, 0.7f, 0, 0, 1.5f, 0}, b{40, 9, 0.0f, 1.0f, 0.1f, 0, 0, 0.5f, 0},
+      c{10, 30, 0.75f, 0.5f, 0.3f, 0, 0, 0.0f, 0};
+  ASSERT_TRUE(t.Use(0x10010e, "Zi32Texture16LinearGouraudmono1516K63D"));
+  t.Draw({a, b, c});
+  const RasterVertex* v = s.vertexBuffer;
+  EXPECT_EQ(v[0].z, 0.5f * 2147483648.0f);
+  EXPECT_EQ(v[1].z, 0.0f);
+  EXPECT_EQ(v[0].c2, 32767.0f);
+  EXPECT_EQ(v[1].c2, 16383.5f);
+  EXPECT_EQ(v[0].u, 0.25f * s.uScale);
+  EXPECT_EQ(s.dzdxFixed, raster_k6::SaturatingTrunc(s.dzdx));
+  EXPECT_EQ(s.dIdxFixed, raster_k6::SaturatingTrunc(s.dIdx));
+  EXPECT_EQ(static_cast<uint32_t>(s.dudxFixed), Packed(s.dudx));
+  EXPECT_EQ(static_cast<uint32_t>(s.dvdxFixed), Packed(s.dvdx));
+
+  ASSERT_TRUE(t.Use(0x4030010e, "Zi32Texture16FastPerspectiveGouraudmono1516K63D"));
+  t.Draw({a, b, c});
+  EXPECT_EQ(v[0].u, 0.25f * s.uScale * 0.5f);
+  EXPECT_EQ(v[0].z, 0.5f);
+  EXPECT_EQ(s.dzdxFixed, raster_k6::SaturatingTrunc(s.dzdx * 2147483648.0f));
+  EXPECT_EQ(s.dzdx32, 32.0f * s.dzdx);
+  EXPECT_EQ(s.dudx32, 32.0f * s.dudx);
+}
+
 // The K6-3D shadow row: map texels 300 x column in front of points at light
 // depth 16 (32767 / 16 = 2047); a column shades where the texel minus 2047
 // is above the bias, strictly; an empty depth entry is never shaded.
