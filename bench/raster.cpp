@@ -1,5 +1,5 @@
-// The software rasterizer's families side by side: the portable rows and the
-// Pentium II rows of the same flags, drawing 10,000 random textured
+// The software rasterizer's families side by side: the portable rows, the
+// Pentium II rows and the K6-3D rows of the same flags, drawing 10,000 random textured
 // triangles or two screen-filling ones into a 640x480 target, in megapixels
 // per second, beside a memset of the target (the floor of any fill).
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@ constexpr float kSize = 48;  // vertices within this many pixels of a centre
 
 constexpr uint32_t kPortable = 0;
 constexpr uint32_t kPentiumII = 0x808001;  // MMX and conditional moves
+constexpr uint32_t kK63D = 0x80808001;     // 3DNow!
 constexpr std::ptrdiff_t kPaletteBytes = 17920;
 
 std::vector<RasterVertex> RandomTriangles() {
@@ -109,8 +110,10 @@ void Triangles(benchmark::State& state, uint32_t flags, uint32_t cpuFeatures, bo
 #define RASTER_FAMILY_BENCHMARKS(name, flags)                                                                   \
   BENCHMARK_CAPTURE(Triangles, name##Small_Portable, flags, kPortable, false)->Unit(benchmark::kMillisecond);   \
   BENCHMARK_CAPTURE(Triangles, name##Small_PentiumII, flags, kPentiumII, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Triangles, name##Small_K63D, flags, kK63D, false)->Unit(benchmark::kMillisecond);           \
   BENCHMARK_CAPTURE(Triangles, name##Screen_Portable, flags, kPortable, true)->Unit(benchmark::kMillisecond);   \
-  BENCHMARK_CAPTURE(Triangles, name##Screen_PentiumII, flags, kPentiumII, true)->Unit(benchmark::kMillisecond)
+  BENCHMARK_CAPTURE(Triangles, name##Screen_PentiumII, flags, kPentiumII, true)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_K63D, flags, kK63D, true)->Unit(benchmark::kMillisecond)
 
 RASTER_FAMILY_BENCHMARKS(Texture16Linear, 0x8u);
 RASTER_FAMILY_BENCHMARKS(Texture16Perspective, 0x20000au);

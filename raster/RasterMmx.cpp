@@ -16,30 +16,6 @@ const std::array<float, 65> kRunReciprocals = [] {
   return table;
 }();
 
-constexpr double kLargestBelow2To31 = 2147483520.0;
-
-// What both shadow spans share: the inputs of the scanline and the test of
-// one pixel against the map.
-struct ShadowScanline {
-  const RasterStateRecord& s = RasterState;
-  const float (&m)[4][4] = RasterState.shadowMatrix;
-  const uint8_t* map = static_cast<const uint8_t*>(RasterState.texturePixels);
-  const int32_t* z = reinterpret_cast<const int32_t*>(RasterState.zRow);
-  uint16_t* dest = reinterpret_cast<uint16_t*>(RasterState.destRow);
-  const uint16_t colour = static_cast<uint16_t>(RasterState.flatColorValue);
-
-  // The map texel at the projected position against the point's own light
-  // depth. Columns and rows outside the map (negative, too large, or no
-  // number at all, which converts to 0x80000000) leave the pixel alone.
-  void Shade(int x, int32_t column, int32_t row, int32_t pointDepth) const {
-    if ((static_cast<uint32_t>(column) & s.textureWidthMaskNot) != 0) return;
-    if ((static_cast<uint32_t>(row) & s.textureHeightMaskNot) != 0) return;
-    uint16_t occluder;
-    std::memcpy(&occluder, map + (static_cast<std::ptrdiff_t>(row) << s.textureRowShift) + 2 * column, 2);
-    if (occluder - pointDepth > s.shadowBias) dest[x] = colour;
-  }
-};
-
 }  // namespace
 
 float RunReciprocal(int n) { return kRunReciprocals[static_cast<size_t>(n)]; }

@@ -62,6 +62,18 @@ inline int16_t Saturate16(int32_t value) {
   return static_cast<int16_t>(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
 }
 
+// The arithmetic of this family, as the set-ups, walkers and spans shared
+// with other families take it: the number type, the conversion to integers,
+// the rounding in force while a polygon is drawn, how linear rows raise q to
+// the depth scale, and the light lane of a pair's second pixel.
+struct MmxArithmetic {
+  using Real = double;
+  using Rounding = RoundTowardZero;
+  static int32_t Trunc(double value) { return Trunc32(value); }
+  static float DepthScale(float q) { return ScaleBy2To31(q); }
+  static int32_t SecondLight(int32_t first, int32_t step, bool) { return first + step; }
+};
+
 // Light level of a 16-bit light lane: bits 10 to 14.
 inline uint32_t LaneLevel(int16_t lane) { return (static_cast<uint16_t>(lane) >> 10) & 31; }
 
@@ -149,11 +161,10 @@ class Pixels : public raster_span::TexelKind<Flags> {
   // With a step of one sign, a saturating sum is the unsaturated sum
   // clamped, so the lanes are kept unsaturated in 32 bits and clamped where
   // they are read, which keeps the clamp out of the loop-carried chain.
-  void StartLight(int32_t first) {
-    const int32_t step = RasterState.dIdxFixed;
+  void StartLight(int32_t first, int32_t second) {
     m_lane = static_cast<int16_t>(first);
-    m_nextLane = static_cast<int16_t>(first + step);
-    m_pairStep = static_cast<int16_t>(2 * step);
+    m_nextLane = static_cast<int16_t>(second);
+    m_pairStep = static_cast<int16_t>(2 * RasterState.dIdxFixed);
   }
 
   uint32_t depth = 0;
@@ -232,32 +243,43 @@ class Pixels : public raster_span::TexelKind<Flags> {
 };
 
 // The distance from the left edge to the centre of the span's first pixel.
-inline double FirstPixelOffset() {
-  return static_cast<double>(RasterState.spanXStart + 1) - static_cast<double>(RasterState.spanEdge->x);
+template <class A = MmxArithmetic>
+typename A::Real FirstPixelOffset() {
+  using Real = typename A::Real;
+  return static_cast<Real>(RasterState.spanXStart + 1) - static_cast<Real>(RasterState.spanEdge->x);
 }
 
-template <uint32_t Flags, uint32_t Dest>
-void StartPixels(Pixels<Flags, Dest>& pixels, double dx) {
+template <class A>
+uint32_t TruncU(typename A::Real value) {
+  return static_cast<uint32_t>(A::Trunc(value));
+}
+
+template <uint32_t Flags, uint32_t Dest, class A = MmxArithmetic>
+void StartPixels(Pixels<Flags, Dest>& pixels, typename A::Real dx) {
+  using Real = typename A::Real;
   const RasterStateRecord& s = RasterState;
   const RasterEdge& edge = *s.spanEdge;
-  if constexpr ((Flags & RASTER_GOURAUDMONO) != 0) pixels.StartLight(Trunc32(edge.intensity + dx * s.dIdx));
+  if constexpr ((Flags & RASTER_GOURAUDMONO) != 0) {
+    const int32_t first = A::Trunc(edge.intensity + dx * s.dIdx);
+    pixels.StartLight(first, A::SecondLight(first, s.dIdxFixed, HasDepthInterpolation(Flags)));
+  }
   if constexpr ((Flags & RASTER_ZBUFFER) != 0) {
-    const double q = edge.depth + dx * s.dzdx;
+    const Real q = edge.depth + dx * s.dzdx;
     // Perspective rows carry plain q: the depth is its single-precision
     // value raised to the 2^31 scale.
-    pixels.depth = HasDepthInterpolation(Flags) ? TruncU32(ScaleBy2To31(static_cast<float>(q))) : TruncU32(q);
+    pixels.depth = HasDepthInterpolation(Flags) ? TruncU<A>(ScaleBy2To31(static_cast<float>(q))) : TruncU<A>(q);
   }
 }
 
-template <uint32_t Flags, uint32_t Dest>
+template <uint32_t Flags, uint32_t Dest, class A = MmxArithmetic>
 void LinearSpan() {
   const RasterStateRecord& s = RasterState;
   const RasterEdge& edge = *s.spanEdge;
-  const double dx = FirstPixelOffset();
+  const typename A::Real dx = FirstPixelOffset<A>();
   Pixels<Flags, Dest> pixels;
-  StartPixels(pixels, dx);
-  const uint32_t u = TruncU32(edge.u + dx * s.dudx) << 6;
-  const uint32_t v = TruncU32(edge.v + dx * s.dvdx) << 6;
+  StartPixels<Flags, Dest, A>(pixels, dx);
+  const uint32_t u = TruncU<A>(edge.u + dx * s.dudx) << 6;
+  const uint32_t v = TruncU<A>(edge.v + dx * s.dvdx) << 6;
   pixels.Run(s.spanXStart, s.spanXEnd - s.spanXStart, u, v, static_cast<uint32_t>(s.dudxFixed),
              static_cast<uint32_t>(s.dvdxFixed));
 }
@@ -323,18 +345,44 @@ void PerspectiveSpan() {
 
 // Depth only: a depth not below the stored one is written; a 16-bit buffer
 // compares and keeps the top half.
-template <uint32_t Flags>
+template <uint32_t Flags, class A = MmxArithmetic>
 void DepthOnlySpan() {
   const RasterStateRecord& s = RasterState;
   using ZElement = std::conditional_t<(Flags & RASTER_Z16) != 0, uint16_t, uint32_t>;
   constexpr int kDrop = (Flags & RASTER_Z16) != 0 ? 16 : 0;
   ZElement* z = reinterpret_cast<ZElement*>(s.zRow);
-  uint32_t depth = TruncU32(FirstPixelOffset() * s.dzdx + s.spanEdge->depth);
+  uint32_t depth = TruncU<A>(s.spanEdge->depth + FirstPixelOffset<A>() * s.dzdx);
   for (int x = s.spanXStart; x < s.spanXEnd; ++x, depth += static_cast<uint32_t>(s.dzdxFixed)) {
     const ZElement value = static_cast<ZElement>(depth >> kDrop);
     if (value >= z[x]) z[x] = value;
   }
 }
+
+inline constexpr double kLargestBelow2To31 = 2147483520.0;
+
+// What the shadow spans share: the inputs of the scanline and the test of
+// one pixel against the map.
+struct ShadowScanline {
+  const RasterStateRecord& s = RasterState;
+  const float (&m)[4][4] = RasterState.shadowMatrix;
+  const uint8_t* map = static_cast<const uint8_t*>(RasterState.texturePixels);
+  const int32_t* z = reinterpret_cast<const int32_t*>(RasterState.zRow);
+  uint16_t* dest = reinterpret_cast<uint16_t*>(RasterState.destRow);
+  const uint16_t colour = static_cast<uint16_t>(RasterState.flatColorValue);
+
+  // The map texel at the projected position against the point's own light
+  // depth. Columns and rows outside the map (negative, too large, or no
+  // number at all, which converts to 0x80000000) leave the pixel alone.
+  void Shade(int x, int32_t column, int32_t row, int32_t pointDepth) const {
+    if ((static_cast<uint32_t>(column) & s.textureWidthMaskNot) != 0) return;
+    if ((static_cast<uint32_t>(row) & s.textureHeightMaskNot) != 0) return;
+    uint16_t occluder;
+    std::memcpy(&occluder, map + (static_cast<std::ptrdiff_t>(row) << s.textureRowShift) + 2 * column, 2);
+    // The difference wraps in 32 bits, as the processors subtract.
+    const auto nearer = static_cast<int32_t>(uint32_t{occluder} - static_cast<uint32_t>(pointDepth));
+    if (nearer > s.shadowBias) dest[x] = colour;
+  }
+};
 
 void ShadowSpan();
 void ShadowSpanSse();
@@ -350,36 +398,36 @@ struct Carried {
   static constexpr bool kDepthRow = (Flags & RASTER_ZBUFFER) != 0;
 };
 
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void PrepareVertex(RasterVertex& v) {
   using C = Carried<Flags>;
+  using Real = typename A::Real;
   const RasterStateRecord& s = RasterState;
   v.x += 0.5f;
   v.y += 0.5f;
   if constexpr (C::kUV) {
-    const double q = C::kPerspective ? v.z : 1.0;
-    v.u = static_cast<float>(static_cast<double>(v.u) * s.uScale * q);
-    v.v = static_cast<float>(static_cast<double>(v.v) * s.vScale * q);
+    const Real q = C::kPerspective ? static_cast<Real>(v.z) : Real(1);
+    v.u = static_cast<float>(static_cast<Real>(v.u) * s.uScale * q);
+    v.v = static_cast<float>(static_cast<Real>(v.v) * s.vScale * q);
   }
   // Linear rows with depth carry q in the depth scale from the start.
-  if constexpr (C::kQ && !C::kPerspective) v.z = ScaleBy2To31(v.z);
-  if constexpr (C::kLight) v.c2 = static_cast<float>(static_cast<double>(v.c2 > 1.0f ? 1.0f : v.c2) * 32767.0);
+  if constexpr (C::kQ && !C::kPerspective) v.z = A::DepthScale(v.z);
+  if constexpr (C::kLight) v.c2 = static_cast<float>(static_cast<Real>(v.c2 > 1.0f ? 1.0f : v.c2) * Real(32767));
 }
-
-inline int32_t Scanline(const RasterVertex& v) { return Trunc32(v.y); }
 
 // The edge from upper vertex a to lower vertex b, evaluated at the centre
 // of its first scanline.
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void BuildEdge(const RasterVertex& a, const RasterVertex& b, int32_t firstRow, int32_t endRow, RasterEdge& e,
                bool positionOnly) {
   using C = Carried<Flags>;
-  const double k = 1.0 / (static_cast<double>(b.y) - a.y);
-  const double prestep = static_cast<double>(firstRow + 1) - a.y;
+  using Real = typename A::Real;
+  const Real k = Real(1) / (static_cast<Real>(b.y) - a.y);
+  const Real prestep = static_cast<Real>(firstRow + 1) - a.y;
   e.yStart = firstRow;
   e.yEnd = endRow;
   auto interpolate = [&](float from, float to, float& value, float& step) {
-    const double d = (static_cast<double>(to) - from) * k;
+    const Real d = (static_cast<Real>(to) - from) * k;
     step = static_cast<float>(d);
     value = static_cast<float>(from + d * prestep);
   };
@@ -417,10 +465,10 @@ void HandOver(RasterEdge* left, RasterEdge* right, RasterEdge* nextLeft, RasterE
 
 // One fan triangle: sorted by scanline, rejected or clipped against the
 // clip rectangle's scanlines, its edges built and walked.
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void DrawTriangle(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom) {
   const RasterStateRecord& s = RasterState;
-  int32_t t = Scanline(*top), m = Scanline(*middle), b = Scanline(*bottom);
+  int32_t t = A::Trunc(top->y), m = A::Trunc(middle->y), b = A::Trunc(bottom->y);
   auto order = [](const RasterVertex*& v0, int32_t& r0, const RasterVertex*& v1, int32_t& r1) {
     if (r1 < r0) {
       std::swap(v0, v1);
@@ -444,91 +492,92 @@ void DrawTriangle(const RasterVertex* top, const RasterVertex* middle, const Ras
     const RasterVertex& a1 = *top;
     const RasterVertex& a2 = flatTop ? *middle : *top;
     const RasterVertex& b1 = flatTop ? *bottom : *middle;
-    BuildEdge<Flags>(a1, b1, top1, bottom1, e1, false);
-    BuildEdge<Flags>(a2, *bottom, top1, bottom1, e2, false);
+    BuildEdge<Flags, A>(a1, b1, top1, bottom1, e1, false);
+    BuildEdge<Flags, A>(a2, *bottom, top1, bottom1, e2, false);
     const bool firstLeft = flatTop ? e1.x < e2.x : b1.x < bottom->x;
     return HandOver<Flags>(firstLeft ? &e1 : &e2, firstLeft ? &e2 : &e1, nullptr, nullptr);
   }
-  BuildEdge<Flags>(*top, *bottom, top1, bottom1, e1, false);
+  BuildEdge<Flags, A>(*top, *bottom, top1, bottom1, e1, false);
   if (m <= s.clipTop) {
-    BuildEdge<Flags>(*middle, *bottom, m > s.clipTop ? m : s.clipTop, bottom1, e2, false);
+    BuildEdge<Flags, A>(*middle, *bottom, m > s.clipTop ? m : s.clipTop, bottom1, e2, false);
     const bool longLeft = e1.x < e2.x;
     return HandOver<Flags>(longLeft ? &e1 : &e2, longLeft ? &e2 : &e1, nullptr, nullptr);
   }
-  BuildEdge<Flags>(*top, *middle, top1, middle1, e2, false);
+  BuildEdge<Flags, A>(*top, *middle, top1, middle1, e2, false);
   const bool secondPart = middle1 != s.clipBottomEx;
   if (e1.dxdy > e2.dxdy) {
-    if (secondPart) BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, false);
+    if (secondPart) BuildEdge<Flags, A>(*middle, *bottom, m, bottom1, e3, false);
     return HandOver<Flags>(&e2, &e1, secondPart ? &e3 : nullptr, &e1);
   }
-  if (secondPart) BuildEdge<Flags>(*middle, *bottom, m, bottom1, e3, true);
+  if (secondPart) BuildEdge<Flags, A>(*middle, *bottom, m, bottom1, e3, true);
   HandOver<Flags>(&e1, &e2, secondPart ? &e1 : nullptr, &e3);
 }
 
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void TriangleSetup() {
-  RoundTowardZero rounding;
+  [[maybe_unused]] typename A::Rounding rounding;
   RasterStateRecord& s = RasterState;
   RasterVertex* vertices = s.vertexBuffer;
   // The buffer holds 64 vertices and the set-up rewrites what it reads: a
   // caller's end past them must not run it over the fields that follow.
   RasterVertex* end = std::min(s.vertexEnd, vertices + kRasterVertexCapacity);
   if (end - vertices < 3) return;
-  PrepareVertex<Flags>(vertices[0]);
-  PrepareVertex<Flags>(vertices[1]);
+  PrepareVertex<Flags, A>(vertices[0]);
+  PrepareVertex<Flags, A>(vertices[1]);
   for (RasterVertex* v = vertices + 2; v < end; ++v) {
-    PrepareVertex<Flags>(*v);
-    DrawTriangle<Flags>(&vertices[0], v - 1, v);
+    PrepareVertex<Flags, A>(*v);
+    DrawTriangle<Flags, A>(&vertices[0], v - 1, v);
   }
 }
 
 // The per-pixel steps, once per triangle from the first edge pair. The
 // integer forms are truncated from the quotient itself, before it is
 // rounded into its float.
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void PixelSteps(const RasterEdge& left, const RasterEdge& right) {
   using C = Carried<Flags>;
+  using Real = typename A::Real;
   RasterStateRecord& s = RasterState;
-  const double k = 1.0 / (static_cast<double>(right.dxdy) - left.dxdy);
+  const Real k = Real(1) / (static_cast<Real>(right.dxdy) - left.dxdy);
   if constexpr (C::kQ) {
-    const double dq = (static_cast<double>(right.ddepthdy) - left.ddepthdy) * k;
+    const Real dq = (static_cast<Real>(right.ddepthdy) - left.ddepthdy) * k;
     s.dzdx = static_cast<float>(dq);
     s.dzdx32 = 32.0f * s.dzdx;
-    s.dzdxFixed = C::kPerspective ? Trunc32(dq * 2147483648.0) : Trunc32(dq);
+    s.dzdxFixed = C::kPerspective ? A::Trunc(dq * Real(2147483648.0)) : A::Trunc(dq);
   }
   if constexpr (C::kUV) {
-    const double du = (static_cast<double>(right.dudy) - left.dudy) * k;
-    const double dv = (static_cast<double>(right.dvdy) - left.dvdy) * k;
+    const Real du = (static_cast<Real>(right.dudy) - left.dudy) * k;
+    const Real dv = (static_cast<Real>(right.dvdy) - left.dvdy) * k;
     s.dudx = static_cast<float>(du);
     s.dvdx = static_cast<float>(dv);
     s.dudx32 = 32.0f * s.dudx;
     s.dvdx32 = 32.0f * s.dvdx;
-    s.dudxFixed = static_cast<int32_t>(TruncU32(du) << 6);
-    s.dvdxFixed = static_cast<int32_t>(TruncU32(dv) << 6);
+    s.dudxFixed = static_cast<int32_t>(TruncU<A>(du) << 6);
+    s.dvdxFixed = static_cast<int32_t>(TruncU<A>(dv) << 6);
   }
   if constexpr (C::kLight) {
-    const double dl = (static_cast<double>(right.dIdy) - left.dIdy) * k;
+    const Real dl = (static_cast<Real>(right.dIdy) - left.dIdy) * k;
     s.dIdx = static_cast<float>(dl);
-    s.dIdxFixed = Trunc32(dl);
+    s.dIdxFixed = A::Trunc(dl);
   }
   if constexpr (C::kShadow) {
     // The ray factors of column 0 at the top of the first scanline.
     const float(&m)[4][4] = s.shadowMatrix;
-    const double y = left.yStart;
+    const Real y = static_cast<Real>(left.yStart);
     s.shadowRowQ = static_cast<float>(m[2][0] + y * m[0][0]);
     s.shadowRowS = static_cast<float>(m[2][2] + y * m[0][2]);
     s.shadowRowT = static_cast<float>(m[2][3] + y * m[0][3]);
   }
 }
 
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void WalkPart(int32_t firstRow, int32_t endRow, RasterEdge* left, RasterEdge* right) {
   using C = Carried<Flags>;
   RasterStateRecord& s = RasterState;
   s.spanEdge = left;
   for (int32_t row = firstRow; row < endRow; ++row) {
-    const int32_t first = Trunc32(left->x);
-    const int32_t end = Trunc32(right->x);
+    const int32_t first = A::Trunc(left->x);
+    const int32_t end = A::Trunc(right->x);
     s.spanXStart = first > s.clipLeft ? first : s.clipLeft;
     s.spanXEnd = end < s.clipRightEx ? end : s.clipRightEx;
     if (s.spanXStart < s.spanXEnd) s.spanRoutine();
@@ -554,15 +603,15 @@ void WalkPart(int32_t firstRow, int32_t endRow, RasterEdge* left, RasterEdge* ri
 
 // A left edge that goes on into the second part has been stepped past the
 // first part's last scanline with the rest; a new one starts at its own.
-template <uint32_t Flags>
+template <uint32_t Flags, class A>
 void EdgeWalker() {
   RasterStateRecord& s = RasterState;
   RasterEdge* left = s.upperLeftEdge;
   RasterEdge* right = s.upperRightEdge;
-  PixelSteps<Flags>(*left, *right);
+  PixelSteps<Flags, A>(*left, *right);
   const int32_t partEnd = left->yEnd < right->yEnd ? left->yEnd : right->yEnd;
-  WalkPart<Flags>(left->yStart, partEnd, left, right);
-  if (s.lowerLeftEdge) WalkPart<Flags>(partEnd, s.lowerRightEdge->yEnd, s.lowerLeftEdge, s.lowerRightEdge);
+  WalkPart<Flags, A>(left->yStart, partEnd, left, right);
+  if (s.lowerLeftEdge) WalkPart<Flags, A>(partEnd, s.lowerRightEdge->yEnd, s.lowerLeftEdge, s.lowerRightEdge);
 }
 
 }  // namespace raster_mmx
@@ -585,9 +634,9 @@ void RasterMmxSpan() {
 // Set-up and walker of the rows whose flags give these set-up flags.
 template <uint32_t SetupFlags>
 void RasterMmxSetup() {
-  raster_mmx::TriangleSetup<SetupFlags>();
+  raster_mmx::TriangleSetup<SetupFlags, raster_mmx::MmxArithmetic>();
 }
 template <uint32_t SetupFlags>
 void RasterMmxWalker() {
-  raster_mmx::EdgeWalker<SetupFlags>();
+  raster_mmx::EdgeWalker<SetupFlags, raster_mmx::MmxArithmetic>();
 }

@@ -65,11 +65,12 @@ uint32_t TextureCapability(const CPixelFormat& format) {
   return bits;
 }
 
-// The palettized spans of the MMX and Pentium II/III rows find the palette
-// block at a fixed distance in front of the texels; a texture laid out
-// otherwise must be drawn by a row that reads the bound palette.
+// The palettized spans of the processor rows find the palette block at a
+// fixed distance in front of the texels; a texture laid out otherwise must be
+// drawn by a row that reads the bound palette.
 bool PaletteInFront(const RasterRoutineEntry& row) {
-  if (!(row.featureFlags & RASTER_PALETTE) || !(row.indexMask & (CLASS_MMX | CLASS_PII | CLASS_PIII))) return true;
+  constexpr uint32_t kProcessorClasses = CLASS_MMX | CLASS_PII | CLASS_PIII | CLASS_K63D;
+  if (!(row.featureFlags & RASTER_PALETTE) || !(row.indexMask & kProcessorClasses)) return true;
   const RasterStateRecord& s = RasterState;
   const auto texels = reinterpret_cast<uintptr_t>(s.texturePixels);
   const auto palette = reinterpret_cast<uintptr_t>(s.paletteEntries);

@@ -9,14 +9,16 @@
 
 namespace {
 
-// The Add row of each family: the portable one and the Pentium II one,
-// whose set-up and walker keep the same sampling rule in other arithmetic.
+// The Add row of each family: the portable one, the Pentium II one and the
+// K6-3D one, whose set-ups and walkers keep the same sampling rule in other
+// arithmetic.
 struct Family {
   uint32_t cpuFeatures;
   const char* addRow;
 };
 constexpr Family kFamilies[] = {{0, "Texture1516LinearAddTransparency1516C"},
-                                {0x808001, "Texture16LinearAddTransparency1516II"}};
+                                {0x808001, "Texture16LinearAddTransparency1516II"},
+                                {0x80808001, "Texture16LinearAddTransparency1516K63D"}};
 
 // Every drawn pixel adds 1 to the blue field: a 16-bit texture of ones
 // through the Add row counts the writes per pixel.
@@ -127,6 +129,39 @@ std::string DrawJitteredGrid(const Family& family, const float (&jitter)[5]) {
 TEST(RasterSetup, JitteredGridTilesWithoutGapsOrOverlaps) {
   EXPECT_EQ(DrawJitteredGrid(kFamilies[0], {0.0f, 0.37f, -0.25f, 0.5f, 0.0f}), Filled('1'));
   EXPECT_EQ(DrawJitteredGrid(kFamilies[1], {0.0f, 0.37f, -0.25f, 0.125f, 0.0f}), Filled('1'));
+  EXPECT_EQ(DrawJitteredGrid(kFamilies[2], {0.0f, 0.37f, -0.25f, 0.5f, 0.0f}), Filled('1'));
+}
+
+// The K6-3D set-up and walker cover exactly the pixels of the Pentium II
+// ones: a table of triangles of every shape (flat tops and bottoms, middle
+// vertex left and right, above the clip top and below the clip bottom,
+// thin slivers, wider than the target), each alone in the target. Like the
+// grids, the table keeps pixel centres off the edges: a centre exactly on an
+// edge lands on either side of it by the last bit of each arithmetic.
+TEST(RasterSetup, KSixCoverageOfEveryTriangleEqualsThePentiumIIs) {
+  std::vector<std::array<float, 6>> triangles = {
+      {1.2f, 1.3f, 14.7f, 1.3f, 7.1f, 14.6f},   {7.3f, 0.8f, 14.2f, 13.9f, 0.6f, 13.9f},
+      {2.2f, -6.1f, 13.7f, 5.4f, 3.3f, 21.2f},  {12.6f, -3.3f, 1.1f, 2.2f, 9.9f, 12.1f},
+      {-8.2f, 3.1f, 30.3f, 7.7f, 4.4f, 11.9f},  {5.05f, 0.2f, 5.95f, 15.8f, 5.43f, 8.1f},
+      {0.3f, 9.7f, 15.6f, 9.9f, 8.2f, 10.4f},   {14.1f, 2.6f, 2.3f, 12.2f, 13.8f, 17.4f},
+  };
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> coordinate(-4.0f, 20.0f);
+  for (int i = 0; i < 200; ++i) {
+    std::array<float, 6> t;
+    for (float& c : t) c = coordinate(random);
+    triangles.push_back(t);
+  }
+  // The targets share the rasterizer state: each draws before the next exists.
+  auto cover = [](const Family& family, const std::array<float, 6>& t) {
+    CoverageCounter target(family);
+    target.Triangle(t[0], t[1], t[2], t[3], t[4], t[5]);
+    return target.Rows();
+  };
+  for (const auto& t : triangles) {
+    EXPECT_EQ(cover(kFamilies[2], t), cover(kFamilies[1], t))
+        << t[0] << "," << t[1] << " " << t[2] << "," << t[3] << " " << t[4] << "," << t[5];
+  }
 }
 
 TEST(RasterSetup, PolygonIsAFanAndFewerThanThreeVerticesDrawNothing) {

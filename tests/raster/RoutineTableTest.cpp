@@ -108,8 +108,8 @@ TEST(RasterRoutineTable, RowZeroIsTheWireframeAloneAndEveryOtherRowIsComplete) {
   EXPECT_EQ(RasterRoutineTable[0].span, nullptr);
   for (int i = 1; i < kRasterRoutineCount; ++i) {
     const RasterRoutineEntry& row = RasterRoutineTable[i];
-    // The MMX and Pentium II/III rows have their own set-ups and walkers.
-    const bool ownRoutines = (row.indexMask & (CLASS_MMX | CLASS_PII | CLASS_PIII)) != 0;
+    // The MMX, Pentium II/III and K6-3D rows have their own set-ups and walkers.
+    const bool ownRoutines = (row.indexMask & (CLASS_MMX | CLASS_PII | CLASS_PIII | CLASS_K63D)) != 0;
     EXPECT_EQ(row.setup == &RasterTriangleSetup, !ownRoutines) << row.name;
     EXPECT_EQ(row.edgeWalker == &RasterEdgeWalker, !ownRoutines) << row.name;
     EXPECT_NE(row.setup, nullptr) << row.name;
