@@ -23,16 +23,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The sample game as the build makes it.
-class SampleGame : public HeadlessGame {
- protected:
-  void SetUp() override {
-    HeadlessGame::SetUp();
-    UseSampleGame();
-    WriteConfig();
-  }
-};
-
 TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   const uint64_t blank = FrameHash();

@@ -91,4 +91,14 @@ class HeadlessGame : public ::testing::Test {
   plat::DebugSink m_previousSink = nullptr;
 };
 
+// The sample game as the build makes it, with a plain config.ini.
+class SampleGame : public HeadlessGame {
+ protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    UseSampleGame();
+    WriteConfig();
+  }
+};
+
 }  // namespace gameboot
