@@ -82,7 +82,8 @@ class CGameCore : public CCore {
 // The game's start routine: the game core, the main interface, the core's
 // creation on the data folder, the first profile, the menu and the first
 // module. False when the core cannot be created (GetCreateError says why).
-bool StartGame();
+// `core` is the game core to start (null: a new one); it becomes the singleton.
+bool StartGame(CGameCore* core = nullptr);
 // The application hooks the game installs.
 void GameStartHook(void* context);
 void GameExitHook(void* context);

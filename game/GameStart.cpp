@@ -50,8 +50,8 @@ bool CGameCore::Start() {
   return true;
 }
 
-bool StartGame() {
-  auto* core = new CGameCore;
+bool StartGame(CGameCore* core) {
+  if (core == nullptr) core = new CGameCore;
   CCore::SetInstance(core);
   CCoreCreateParams params;
   params.dataFolder = (plat::ExecutableDir() / ".." / ".." / "Datas").lexically_normal().string();

@@ -54,6 +54,17 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
   EXPECT_EQ(CCore::PeekInstance(), nullptr) << "the exit hook deleted the game";
 }
 
+TEST_F(SampleGame, ASecondCreateIsRefusedAndChangesNothing) {
+  ASSERT_TRUE(Boot());
+  CInterface* main = Game().GetMainInterface();
+  EXPECT_FALSE(Game().Create(CCoreCreateParams{}));
+  EXPECT_TRUE(Logged("qu'une fois"));
+  EXPECT_TRUE(Game().IsCreated());
+  EXPECT_EQ(Game().GetMainInterface(), main);
+  RunFrames(1);
+  EXPECT_EQ(Game().GetFrameCount(), 1u);
+}
+
 TEST_F(SampleGame, GameTimeAdvancesOnlyWhileTheApplicationIsActive) {
   ASSERT_TRUE(Boot());
   RunFrames(60);

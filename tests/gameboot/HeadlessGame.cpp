@@ -84,15 +84,27 @@ void HeadlessGame::WriteConfig(const std::string& options) {
 
 void HeadlessGame::AddGameFile(const std::string& name, const std::string& bytes) { m_files[name] = bytes; }
 
-void HeadlessGame::BuildDataFolder() {
+void HeadlessGame::AddDiscFile(const std::string& name, const std::string& bytes) { m_discFiles[name] = bytes; }
+
+namespace {
+// Writes the archive of `files` and appends their list lines for `disc`.
+void WriteArchive(const std::map<std::string, std::string>& files, int disc, const std::filesystem::path& archive,
+                  std::string& list) {
   CBigFileWriter writer;
-  std::string list = "SetGameVersion(1.0.0)\nAddBigFile(\"cmn_cmn.bf\",0,1)\n";
-  for (const auto& [name, bytes] : m_files) {
+  for (const auto& [name, bytes] : files) {
     ASSERT_TRUE(writer.AddFile(name, std::vector<uint8_t>(bytes.begin(), bytes.end()))) << writer.GetError();
-    list += "AddFile(\"" + name + "\",0,1)\n";
+    list += "AddFile(\"" + name + "\"," + std::to_string(disc) + ",1)\n";
   }
-  std::filesystem::create_directories(m_dataFolder / "cd1");
-  ASSERT_TRUE(writer.Write(m_dataFolder / "cd1" / "cmn_cmn.bf", true)) << writer.GetError();
+  std::filesystem::create_directories(archive.parent_path());
+  ASSERT_TRUE(writer.Write(archive, true)) << writer.GetError();
+}
+}  // namespace
+
+void HeadlessGame::BuildDataFolder() {
+  std::string list = "SetGameVersion(1.0.0)\nAddBigFile(\"cmn_cmn.bf\",0,1)\n";
+  if (!m_discFiles.empty()) list += "AddBigFile(\"cmn_cmn.bf\",1,0)\n";
+  WriteArchive(m_files, 0, m_dataFolder / "cd1" / "cmn_cmn.bf", list);
+  if (!m_discFiles.empty()) WriteArchive(m_discFiles, 1, DiscFolder() / "datas" / "cmn_cmn.bf", list);
   std::filesystem::create_directories(m_dataFolder / "cmn" / "cmn" / "INS");
   std::ofstream(m_dataFolder / "cmn" / "cmn" / "INS" / "Install.ins") << list;
 }
@@ -102,9 +114,9 @@ void HeadlessGame::UseSampleGame() {
                                                               std::filesystem::copy_options::overwrite_existing);
 }
 
-bool HeadlessGame::Boot() {
+bool HeadlessGame::Boot(CGameCore* game) {
   try {
-    return StartGame();
+    return StartGame(game);
   } catch (const ProgramEnded& end) {
     m_exitCode = end.code;
     return false;

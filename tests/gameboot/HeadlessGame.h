@@ -37,6 +37,10 @@ class HeadlessGame : public ::testing::Test {
   void AddGameFile(const std::string& name, const std::string& bytes);
   // A text table of the given texts, in the table's file format.
   static std::string TextTable(const std::map<uint32_t, std::string>& texts);
+  // A file of disc 2's common archive, which is not installed: the archive
+  // lies in DiscFolder()/datas/, read once the disc has been found.
+  void AddDiscFile(const std::string& name, const std::string& bytes);
+  std::filesystem::path DiscFolder() const { return m_folder->Path() / "disc2"; }
   // Writes the archive, and a list file naming every file added.
   void BuildDataFolder();
   // The sample game's data folder, as the build made it, copied here.
@@ -46,7 +50,7 @@ class HeadlessGame : public ::testing::Test {
 
   // ---- Running ----
   // The game's start routine with the game's hooks; false when it failed.
-  bool Boot();
+  bool Boot(CGameCore* game = nullptr);
   // The game's start hook as the application frame runs it; the exit code
   // when it ended the program.
   std::optional<int> RunStartHook();
@@ -87,6 +91,7 @@ class HeadlessGame : public ::testing::Test {
   std::unique_ptr<TestFolder> m_folder;
   std::filesystem::path m_dataFolder;
   std::map<std::string, std::string> m_files;
+  std::map<std::string, std::string> m_discFiles;
   std::optional<int> m_exitCode;
   plat::DebugSink m_previousSink = nullptr;
 };
