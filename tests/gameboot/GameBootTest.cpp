@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "HeadlessGame.h"
 #include "app/Task.h"
 #include "core/InputRecorder.h"
+#include "display/KeyTable.h"
 #include "script/ScriptManager.h"
 #include "platform/system/MessageBox.h"
 
@@ -187,6 +189,38 @@ TEST_F(ReplayedGame, ASequenceWithoutItsEndStopsAtItsLastEvent) {
   RunFrames(20);
   EXPECT_FALSE(recorder.IsPlaying());
   EXPECT_EQ(recorder.GetEvents().size(), 2u);
+}
+
+TEST_F(ReplayedGame, ARecordingHoldsEachChangeWithItsTimeAndEndsWithTheEndEvent) {
+  MakeGame(Sequence(500, true));
+  ASSERT_TRUE(Boot());
+  RunFrames(1);  // the window's activation takes the devices
+  CInputRecorder& recorder = *Game().GetInputRecorder();
+  recorder.StartRecording(false);
+  const uint8_t scanA = 0x1E;
+  PressKey(scanA);
+  RunFrames(3, 0.1);
+  ReleaseKey(scanA);
+  m_input->PushButton(0, true);
+  RunFrames(1, 0.1);
+  const std::filesystem::path file = Folder() / "sequence.rec";
+  recorder.WriteSequence(file.c_str());
+  const std::string bytes = ReadFile(file);
+  ASSERT_EQ(bytes.size(), 4 * sizeof(CInputRecorder::Event));
+  std::vector<CInputRecorder::Event> events(4);
+  std::memcpy(events.data(), bytes.data(), bytes.size());
+  const uint8_t keyA = KeyTables().scanCodeToKey[scanA];
+  EXPECT_EQ(events[0].type, CInputRecorder::kKey);
+  EXPECT_EQ(events[0].code, keyA);
+  EXPECT_EQ(events[0].a, 1);
+  EXPECT_EQ(events[0].time, 100u);
+  EXPECT_EQ(events[1].code, keyA);
+  EXPECT_EQ(events[1].a, 0);
+  EXPECT_EQ(events[1].time, 400u);
+  EXPECT_EQ(events[2].type, CInputRecorder::kMouse);
+  EXPECT_EQ(events[2].code, 1);
+  EXPECT_EQ(events[3].type, CInputRecorder::kEnd);
+  EXPECT_FALSE(recorder.IsRecording());
 }
 
 // ---- A game that cannot start ----
