@@ -40,14 +40,7 @@ void HeadlessGame::SetUp() {
   m_dataFolder = m_folder->Path() / "Datas";
   std::filesystem::create_directories(m_dataFolder);
   plat::SetExecutableDirForTests(m_folder->Path());
-  auto display = std::make_unique<plat::HeadlessDisplay>();
-  auto input = std::make_unique<plat::HeadlessInput>();
-  m_display = display.get();
-  m_input = input.get();
-  InstallDisplayBackends(std::move(display), std::move(input));
-  ResetInputState();
-  CTask::ResetScheduler();
-  plat::ClearMessages();
+  HeadlessDisplayFixture::SetUp();
   g_clockMicros = 1000000;
   SetClockSource(&ManualClock);
   plat::SetTimeMillisecondsForTests(&ManualMilliseconds);
@@ -69,10 +62,7 @@ void HeadlessGame::TearDown() {
   plat::SetSleepEnabled(true);
   plat::SetTimeMillisecondsForTests(nullptr);
   SetClockSource(nullptr);
-  ResetInputState();
-  InstallDisplayBackends(nullptr, nullptr);
-  CTask::ResetScheduler();
-  plat::ClearMessages();
+  HeadlessDisplayFixture::TearDown();
   plat::SetExecutableDirForTests({});
   m_folder.reset();
 }

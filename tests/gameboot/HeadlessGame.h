@@ -21,10 +21,11 @@
 #include "platform/input/BufferedInput.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/TestFolder.h"
+#include "tests/display/HeadlessDisplayFixture.h"
 
 namespace gameboot {
 
-class HeadlessGame : public ::testing::Test {
+class HeadlessGame : public HeadlessDisplayFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -84,8 +85,6 @@ class HeadlessGame : public ::testing::Test {
   bool Exited() const { return m_exitCode.has_value(); }
   std::optional<int> ExitCode() const { return m_exitCode; }
 
-  plat::HeadlessDisplay* m_display = nullptr;
-  plat::HeadlessInput* m_input = nullptr;
 
  private:
   std::unique_ptr<TestFolder> m_folder;
