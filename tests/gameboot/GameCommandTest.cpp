@@ -21,9 +21,9 @@ std::string Answer(CGameCore& game, const std::string& command, const std::strin
   return answer != nullptr ? std::string("=") + answer : "null";
 }
 
-using ProfileTest = SampleGame;
+using PlayerProfile = SampleGame;
 
-TEST_F(ProfileTest, NamesThatAreNoPlainFolderNameAreRefused) {
+TEST_F(PlayerProfile, NamesThatAreNoPlainFolderNameAreRefused) {
   ASSERT_TRUE(Boot());
   for (const char* name : {"", ".", "..", "a/b", "a\\b", "..\\..\\x", "../x", "C:x", "a\nb", "tab\there", "del\x7f"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(name)));
@@ -39,7 +39,7 @@ TEST_F(ProfileTest, NamesThatAreNoPlainFolderNameAreRefused) {
   EXPECT_FALSE(Game().CreateProfile("Second one")) << "an existing profile is kept";
 }
 
-TEST_F(ProfileTest, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSettings) {
+TEST_F(PlayerProfile, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSettings) {
   ASSERT_TRUE(Boot());
   CGameCore& game = Game();
   EXPECT_EQ(Answer(game, "GetProfile", ""), "=Profile1");
@@ -67,7 +67,7 @@ TEST_F(ProfileTest, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSetti
   EXPECT_EQ(use32, "1");
 }
 
-TEST_F(ProfileTest, AMediaLineIsWrittenOnceAndNeverSplit) {
+TEST_F(PlayerProfile, AMediaLineIsWrittenOnceAndNeverSplit) {
   ASSERT_TRUE(Boot());
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
@@ -75,9 +75,9 @@ TEST_F(ProfileTest, AMediaLineIsWrittenOnceAndNeverSplit) {
   EXPECT_EQ(ReadFile(Folder() / "Users" / "Profile1" / "Media.ini"), "vid intro.avi Intro 3\n");
 }
 
-using CommandTest = SampleGame;
+using GameCommand = SampleGame;
 
-TEST_F(CommandTest, TheColourFilterTakesItsComponentsHeldToAByte) {
+TEST_F(GameCommand, TheColourFilterTakesItsComponentsHeldToAByte) {
   ASSERT_TRUE(Boot());
   CGameCore& game = Game();
   EXPECT_EQ(Answer(game, "IsColorFilterEnabled", ""), "=0");
@@ -90,7 +90,7 @@ TEST_F(CommandTest, TheColourFilterTakesItsComponentsHeldToAByte) {
   EXPECT_EQ(Answer(game, "NoSuchCommand", "x"), "null");
 }
 
-TEST_F(CommandTest, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
+TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
   ASSERT_TRUE(Boot());
   RunFrames(1);
   ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
@@ -105,7 +105,7 @@ TEST_F(CommandTest, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
   EXPECT_EQ(RunningModule(), "");
 }
 
-TEST_F(CommandTest, IncludeRunsAScriptOfTheGameInTheScriptsState) {
+TEST_F(GameCommand, IncludeRunsAScriptOfTheGameInTheScriptsState) {
   ASSERT_TRUE(Boot());
   Game().Command("include", "Scp\\Global.scp");
   Game().GetScriptManager()->DoString("GAME_STATE = 'changed'");
