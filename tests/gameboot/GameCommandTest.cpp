@@ -115,5 +115,27 @@ TEST_F(GameCommand, IncludeRunsAScriptOfTheGameInTheScriptsState) {
   EXPECT_EQ(ScriptValue("GAME_STATE"), "'started'");
 }
 
+using InputLatch = SampleGame;
+
+TEST_F(InputLatch, HoldingTheButtonAsksForOneSkipAndANewClickForAnother) {
+  ASSERT_TRUE(Boot());
+  RunFrames(1);
+  std::string asked;
+  const auto frame = [&](int button) {
+    if (button >= 0) m_input->PushButton(0, button == 1);
+    RunFrames(1);
+    asked += Game().IsSkipRequested("", 1) ? 'S' : '.';
+  };
+  frame(1);   // pressed: one skip
+  frame(-1);  // held
+  frame(-1);
+  frame(0);   // released
+  frame(-1);
+  frame(1);   // a new click
+  EXPECT_EQ(asked, "S....S");
+  frame(-1);
+  EXPECT_FALSE(Game().m_leftButton) << "the held click that asked acts on nothing else";
+}
+
 }  // namespace
 }  // namespace gameboot
