@@ -130,5 +130,6 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   m_created = true;
   m_inputRecorder = std::make_unique<CInputRecorder>();
   m_window->SetTitle(GetAppTitle());
+  ResetDisplay();
   return true;
 }

@@ -56,6 +56,12 @@ void CCore::OnActivate(bool active) {
     s_savedGameTime = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
   }
   m_displayActive = active;
+  // A full-screen display lost to another program is rebuilt at the first
+  // frame after it comes back, in the window that is still there.
+  if (m_fullScreen && !(m_window && m_window->IsActive())) {
+    m_windowCreated = false;
+    QueueResetDisplay();
+  }
 }
 
 bool CCore::IsAnythingPending() const { return m_switchPending || m_viewPending || m_videoPlaying; }

@@ -392,7 +392,11 @@ class CCore {
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
   void ApplyPendingView();
-  void ResetDisplay();
+  // Rebuilds everything that depends on the display mode (the window only
+  // when it was made before), keeping the game's state. False when the
+  // window cannot be made again.
+  bool ResetDisplay();
+  void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
   void MakeScriptManager();
   // Links to the script layer, the input state and the 3D scene.
@@ -429,6 +433,9 @@ class CCore {
   float m_framesPerSecond = 0.0f;
   FrameRateRecord m_frameRate;
   bool m_discPromptRunning = false;
+  // False until the first display reset, and after a full-screen display was
+  // lost: the reset then keeps the window.
+  bool m_windowCreated = false;
   std::map<int, std::filesystem::path> m_discFolders;
   bool m_centeredCursor = false;
   CItem* m_lastCursorItem = nullptr;

@@ -30,6 +30,8 @@ void CMainInterface::SetScreenSize(int width, int height) {
   m_screenHeight = height;
 }
 
+void CMainInterface::Refresh() { SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight()); }
+
 // Escape is taken on its press, once, whatever the keyboard's repeat does.
 void CMainInterface::Update(int gameTimeMs) {
   if (m_scriptManager == nullptr) return;

@@ -22,7 +22,8 @@ class CMainInterface : public CInterface {
 
   void Update(int gameTimeMs) override;
   void Draw() override;
-  void Refresh() override {}
+  // After a display reset: the title is centred in the new screen.
+  void Refresh() override;
   void Reload() override {}
   void PlayAnimSprite() override {}
   void StopAnimSprite() override {}

@@ -67,6 +67,22 @@ TEST_F(SampleGame, ASecondCreateIsRefusedAndChangesNothing) {
   EXPECT_EQ(Game().GetFrameCount(), 1u);
 }
 
+TEST_F(SampleGame, AProfilesDisplaySettingsTakeEffectAtTheNextFrame) {
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(m_display->OpenCount(), 1) << "the reset that ends the creation keeps the window";
+  RunFrames(1);
+  EXPECT_EQ(m_display->Shape().width, 640);
+  Game().SetProfileVar("Profile1", "nResolution", "1");
+  Game().Command("SetProfile", "Profile1");
+  RunFrames(1);
+  EXPECT_EQ(m_display->Shape().width, 800);
+  EXPECT_EQ(Game().GetScreenWidth(), 800);
+  EXPECT_EQ(m_display->Shape().title, "The Sample Adventure");
+  const uint64_t frames = Game().GetFrameCount();
+  RunFrames(2);
+  EXPECT_EQ(Game().GetFrameCount(), frames + 2) << "the game goes on in the new window";
+}
+
 TEST_F(SampleGame, GameTimeAdvancesOnlyWhileTheApplicationIsActive) {
   ASSERT_TRUE(Boot());
   RunFrames(60);
