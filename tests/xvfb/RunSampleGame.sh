@@ -29,16 +29,20 @@ for i in \$(seq 1 100); do
   sleep 0.1
 done
 [ -n "\$window" ] || { echo "no window"; kill \$pid; exit 2; }
-sleep 0.3
-if [ "$mode" = escape ]; then
-  xdotool windowactivate --sync "\$window" >/dev/null 2>&1
-  xdotool key --window "\$window" Escape
-else
-  python3 "$here/CloseWindow.py" "\$window"
-fi
-for i in \$(seq 1 100); do
-  kill -0 \$pid 2>/dev/null || break
-  sleep 0.1
+# A key pressed before the window is active and its input taken is not
+# seen (as on any desktop): press again until the game has ended.
+for attempt in \$(seq 1 10); do
+  sleep 0.5
+  if [ "$mode" = escape ]; then
+    xdotool windowactivate --sync "\$window" >/dev/null 2>&1
+    xdotool key --window "\$window" Escape
+  else
+    python3 "$here/CloseWindow.py" "\$window" 2>/dev/null
+  fi
+  for i in \$(seq 1 10); do
+    kill -0 \$pid 2>/dev/null || break 2
+    sleep 0.1
+  done
 done
 if kill -0 \$pid 2>/dev/null; then echo "the game did not end"; kill \$pid; exit 2; fi
 wait \$pid
