@@ -4,6 +4,7 @@
 
 #include "core/CoreObject.h"
 #include "core/InputRecorder.h"
+#include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
@@ -94,4 +95,18 @@ void CCoreScriptHost::PlaySequence(std::string_view file) {
 bool CCoreScriptHost::IsSequenceRunning() {
   const CInputRecorder* recorder = GetCore()->GetInputRecorder();
   return recorder != nullptr && recorder->IsPlaying();
+}
+
+namespace {
+
+// A client started before the game is found at once; one that never comes
+// leads to the "cannot be found" question, which a headless run answers with
+// Cancel.
+constexpr int kClientSearchMs = 2000;
+
+}  // namespace
+
+CLuaDebugServer::ClientFinder CCoreScriptHost::DebuggerClientFinder() {
+  if (!GetCore()->IsDebugger()) return {};
+  return [] { return plat::ConnectToDebugClient(CLuaDebugServer::kClientName, kClientSearchMs); };
 }

@@ -1,0 +1,116 @@
+#include "video/IxCoefficients.h"
+
+namespace ix {
+
+namespace {
+
+int SmallValue(int code) {
+  static constexpr int kValues[4] = {1, 2, -2, -1};
+  return kValues[code & 3];
+}
+
+int MediumValue(int nibble) { return nibble < 8 ? nibble + 1 : nibble - 16; }
+
+// Places values at increasing zigzag positions of one block.
+class CBlockWriter {
+ public:
+  CBlockWriter(std::array<int32_t, 64>& block, uint16_t& mask, const Dequantisers& d)
+      : m_block(block), m_mask(mask), m_d(d) {}
+
+  bool Value(int v) {
+    if (m_k >= 64) return false;
+    const int p = kZigzag[m_k];
+    m_block[p] = v == 1 ? m_d.factor[m_k] : v == -1 ? m_d.negated[m_k] : v * m_d.factor[m_k];
+    m_mask |= static_cast<uint16_t>(1u << (p & 7) | 1u << (8 + (p >> 3)));
+    ++m_k;
+    return true;
+  }
+  void Zeros(int n) { m_k += n; }
+  int K() const { return m_k; }
+
+ private:
+  std::array<int32_t, 64>& m_block;
+  uint16_t& m_mask;
+  const Dequantisers& m_d;
+  int m_k = 0;
+};
+
+bool SignedByte(CNibbleReader& stream, int& value) {
+  int high, low;
+  if (!stream.Next(high) || !stream.Next(low)) return false;
+  value = static_cast<int8_t>(high << 4 | low);
+  return true;
+}
+
+bool SmallValues(CNibbleReader& stream, CBlockWriter& out, int count) {
+  for (int i = 0; i < count; i += 2) {
+    int nibble;
+    if (!stream.Next(nibble) || !out.Value(SmallValue(nibble >> 2))) return false;
+    if (i + 1 < count && !out.Value(SmallValue(nibble))) return false;
+  }
+  return true;
+}
+
+bool MediumValues(CNibbleReader& stream, CBlockWriter& out, int count) {
+  for (int i = 0; i < count; ++i) {
+    int nibble;
+    if (!stream.Next(nibble) || !out.Value(MediumValue(nibble))) return false;
+  }
+  return true;
+}
+
+// Carries out one token; `ended` is set by the end-of-block token.
+bool Token(CNibbleReader& stream, CBlockWriter& out, int token, bool& ended) {
+  int operand, literal;
+  switch (token) {
+    case 0:
+      ended = true;
+      return true;
+    case 1:
+    case 14:
+      out.Zeros(token == 1 ? 5 : 1);
+      return out.K() < 64;  // a zero run never ends a block
+    case 2: case 3: case 4: case 5: case 6: case 7:
+      out.Zeros((token - 2) / 2 + 1);
+      return out.Value(token & 1 ? -1 : 1);
+    case 8:
+    case 9:
+      if (!stream.Next(operand)) return false;
+      out.Zeros((operand >> 2) + 1);
+      if (out.K() >= 64) return false;
+      return token == 8 ? SmallValues(stream, out, (operand & 3) + 2) : MediumValues(stream, out, (operand & 3) + 1);
+    case 10:
+      return SmallValues(stream, out, 2);
+    case 11: case 12: case 13:
+      return MediumValues(stream, out, token - 10);
+    default:  // 15
+      return SignedByte(stream, literal) && out.Value(literal);
+  }
+}
+
+bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t, 64>& block, uint16_t& mask) {
+  CBlockWriter out(block, mask, d);
+  int dc;
+  if (!SignedByte(stream, dc)) return false;
+  out.Value(dc);
+  for (;;) {
+    int token;
+    bool ended = false;
+    if (!stream.Next(token) || !Token(stream, out, token, ended)) return false;
+    if (ended || out.K() == 64) return true;
+  }
+}
+
+}  // namespace
+
+bool ReadCoefficientBlocks(CNibbleReader& stream, const QualityTables& tables, CoefficientBlocks& out) {
+  for (int c = 0; c < 3; ++c) {
+    out.block[c].fill(0);
+    out.mask[c] = 0;
+  }
+  return ReadBlock(stream, tables.luma, out.block[0], out.mask[0]) &&
+         ReadBlock(stream, tables.chroma, out.block[1], out.mask[1]) &&
+         ReadBlock(stream, tables.chroma, out.block[2], out.mask[2]);
+}
+
+}  // namespace ix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Fixed tables of the IX picture codec, shared by the decoder and our encoder.
+namespace ix {
+
+// Zigzag index k (0-63) to natural position 8 x row + column.
+extern const std::array<uint8_t, 64> kZigzag;
+
+// The baseline luma and chroma quantisation tables, natural order.
+extern const std::array<uint8_t, 64> kLumaBase;
+extern const std::array<uint8_t, 64> kChromaBase;
+
+// Factors of the scaled inverse transform in 14-bit fixed point, natural order.
+const std::array<int32_t, 64>& AanFactors();
+
+// The quantiser of each natural position for a quality, before the transform
+// factors: the base table scaled by the quality, kept within 8..255.
+std::array<int32_t, 64> Quantisers(const std::array<uint8_t, 64>& base, int quality);
+
+// Dequantisation factors of one frame, zigzag order, with their negations so
+// that a value of -1 needs no multiplication.
+struct Dequantisers {
+  std::array<int32_t, 64> factor;
+  std::array<int32_t, 64> negated;
+};
+
+struct QualityTables {
+  Dequantisers luma;
+  Dequantisers chroma;  // Cb and Cr share it
+};
+
+QualityTables MakeQualityTables(int quality);
+
+// Colour conversion terms for chroma indices -256..511; indices outside are
+// clamped so a hostile stream never reads past the tables.
+int32_t ChromaRedTerm(int32_t v);    // (16 v + 8) / 10, truncated toward zero
+int32_t ChromaThirdTerm(int32_t u);  // u / 3, truncated toward zero
+
+}  // namespace ix

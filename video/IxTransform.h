@@ -1,0 +1,20 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ix {
+
+enum class Format { Rgb555, Rgb565, Rgb32 };
+
+// Turns one block of dequantised coefficients (natural order) into samples of
+// 16 times the picture value, in place. The mask (bits 0-7 columns, 8-15
+// rows) picks the pass order, which the truncating shifts make part of the
+// result.
+void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask);
+
+// Writes the 8x8 pixels of three sample blocks (Y, Cb, Cr) at `target`,
+// rows `pitch` bytes apart.
+void ConvertBlock(Format format, const std::array<std::array<int32_t, 64>, 3>& samples, uint8_t* target, int pitch);
+
+}  // namespace ix

@@ -1,0 +1,60 @@
+#include "video/YvmWriter.h"
+
+#include <fstream>
+
+#include "video/YvmPlayer.h"
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+CYvmWriter::CYvmWriter(const Header& header) : m_bytes(kYvmHeaderSize, 0) {
+  m_bytes[4] = header.rgbOrder ? 1 : 0;
+  m_bytes[5] = static_cast<uint8_t>(header.trackCount);
+  m_bytes[6] = header.soundPresent ? 1 : 0;
+  Put(m_bytes, 8, static_cast<uint32_t>(header.width), 2);
+  Put(m_bytes, 10, static_cast<uint32_t>(header.height), 2);
+  Put(m_bytes, 24, static_cast<uint32_t>(header.period), 2);
+}
+
+void CYvmWriter::BeginFrame() {
+  m_frameStart = m_bytes.size();
+  m_bytes.resize(m_bytes.size() + 4);
+}
+
+void CYvmWriter::AddChunk(const char tag[2], int channel, const std::vector<uint8_t>& payload) {
+  const size_t at = m_bytes.size();
+  const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
+  m_bytes.resize(at + 8);
+  Put(m_bytes, at, size, 4);
+  m_bytes[at + 4] = static_cast<uint8_t>(tag[0]);
+  m_bytes[at + 5] = static_cast<uint8_t>(tag[1]);
+  m_bytes[at + 6] = static_cast<uint8_t>(channel);
+  m_bytes[at + 7] = 0;  // a size that is not a multiple of 4 names its own padding
+  m_bytes.insert(m_bytes.end(), payload.begin(), payload.end());
+  m_bytes.resize(m_bytes.size() + (4 - size % 4) % 4, 0);
+}
+
+bool CYvmWriter::EndFrame() {
+  const size_t size = m_bytes.size() - m_frameStart;
+  if (size > 0xFFFFFF) return false;
+  Put(m_bytes, m_frameStart, static_cast<uint32_t>(size), 3);
+  ++m_frames;
+  return true;
+}
+
+const std::vector<uint8_t>& CYvmWriter::Bytes() {
+  Put(m_bytes, 16, static_cast<uint32_t>(m_frames), 2);
+  return m_bytes;
+}
+
+bool CYvmWriter::WriteFile(const std::string& path) {
+  const std::vector<uint8_t>& bytes = Bytes();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
