@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/Task.h"
+#include "core/InputRecorder.h"
 #include "core/Log.h"
+#include "text/FontSet.h"
 #include "display/DirectDrawWindow.h"
 #include "core/ScriptObject.h"
 #include "platform/system/Paths.h"
@@ -225,6 +228,7 @@ bool CCore::Destroy() {
   FreeTabCursor();
   m_textTable.Clear();
   m_scriptManager->Close();
+  m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();
 
@@ -237,6 +241,7 @@ bool CCore::Destroy() {
   m_soundManagers.erase(m_soundManager);
   delete m_soundManager;
   m_soundManager = nullptr;
+  m_inputRecorder.reset();
   m_created = false;
   return true;
 }

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
+#include "text/FontSet.h"
 
 namespace {
 
@@ -63,5 +64,6 @@ bool CCore::CreateWindow() {
   m_use32BitsScreen = screenFormat.bitsPerPixel == 32;
   if (!m_fullScreen) SetMemoVar("bUse32BitsScreen", m_use32BitsScreen ? "1" : "0");
   m_screenFormatId = screenFormat.GetId();
+  if (m_fontSet) m_fontSet->SetScreenSize(m_screenWidth, m_screenHeight);
   return true;
 }

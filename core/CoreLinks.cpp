@@ -5,5 +5,3 @@
 
 void CCore::CenterMouse() { MousePosition = CPoint(m_screenWidth / 2, m_screenHeight / 2); }
 
-// Rebuilds the display with the current options. Waits for the display.
-void CCore::ResetDisplay() {}

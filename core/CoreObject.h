@@ -18,6 +18,10 @@
 
 class CDecor;
 class CDirectDrawWindow;
+class CFontSet;
+class CInputRecorder;
+class CTask;
+struct FontDescription;
 class CInterface;
 class CItem;
 class CLevel;
@@ -41,6 +45,17 @@ struct CCursorSlot {
   std::string file;
 };
 
+// What CCore::Create needs of the game. The core owns the main interface and
+// the save manager from then on; the font descriptions are borrowed.
+struct CCoreCreateParams {
+  std::string dataFolder;  // the data root in development mode
+  CInterface* mainInterface = nullptr;
+  CSaveManager* saveManager = nullptr;
+  std::string textTableFile;
+  int fontCount = 0;
+  const FontDescription* fonts = nullptr;
+};
+
 // The engine's singleton: it owns the managers of the running game, holds the
 // options of config.ini and runs the per-frame work. The game derives its own
 // core from it and registers it with SetInstance before anything asks for the
@@ -59,6 +74,8 @@ class CCore {
 
   // The singleton; a plain core is made on first use.
   static CCore* GetInstance();
+  // The singleton, or null when none is installed (nothing is made).
+  static CCore* PeekInstance() { return s_instance; }
   // Deletes the current singleton, if any, and installs `core`.
   static void SetInstance(CCore* core);
 
@@ -81,6 +98,47 @@ class CCore {
   // program.
   bool CreateWindow();
   CDirectDrawWindow* GetWindow() const { return m_window.get(); }
+
+  // Turns a constructed core into a running engine: options, log, language,
+  // file manager and list file, text table, window, frame task, fonts, sound,
+  // save manager, scripts, interface. A failing step logs its line (kept in
+  // GetCreateError) and returns false; Destroy releases what was built.
+  virtual bool Create(const CCoreCreateParams& params);
+  bool IsCreated() const { return m_created; }
+  // The log line of the step that made Create fail, with its detail (the
+  // list file's line, the script's name); empty after a success.
+  const std::string& GetCreateError() const { return m_createError; }
+  // Registers the item classes level streams may hold.
+  bool InitialisalizeLoader();
+  CFontSet* GetFontSet() const { return m_fontSet.get(); }
+  CInputRecorder* GetInputRecorder() const { return m_inputRecorder.get(); }
+
+  // ---- The frame: one call of FrameTask per pass of the main loop ----
+  void FrameTask();
+  // Presents the back buffer outside the frame.
+  bool Flip();
+  // Recomputes the game time from the clock (it stands still while the
+  // application is inactive) and stores it.
+  int ComputeGameTime();
+  // The game clock's side of activation and deactivation.
+  void OnActivate(bool active);
+  // Frames that went past the start gate (created, active, usable display).
+  uint64_t GetFrameCount() const { return m_frameCount; }
+  float GetFramesPerSecond() const { return m_framesPerSecond; }
+  // The disc prompt runs its own frame loop; frames skip the game's steps.
+  bool IsDiscPromptRunning() const { return m_discPromptRunning; }
+  // The file manager's request for disc index `discIndex` (0-based): found
+  // by its label, or asked for in a prompt; false when the player cancels
+  // before the window exists, and always in development mode.
+  bool RequestDisc(int discIndex);
+  // The folder a drive index found by FindDiscDrive stands for.
+  void SetDiscFolder(int drive, const std::filesystem::path& folder);
+  // The frame-rate record of the debug overlay.
+  struct FrameRateRecord {
+    double last = 0.0;
+    double accumulated = 0.0;
+    double extra = 0.0;
+  };
   // The pixel format id of the screen: r5g6b5 or x8r8g8b8.
   int GetScreenFormatId() const { return m_screenFormatId; }
   bool IsDisplayActive() const { return m_displayActive; }
@@ -129,6 +187,17 @@ class CCore {
   }
   virtual int MainLoop();
   virtual int ZoneGotoStep();
+  // The frame's steps; 1 ends the frame (no flip), 0 goes on.
+  virtual int VideoStep();
+  virtual int PuzzleStep();
+  virtual int MenuStep();
+  virtual int GameStep();
+  virtual int CursorStep();
+  virtual int DrawDebugInfo(FrameRateRecord& record);
+  virtual int TransitionStep();
+  virtual int EndFrame();
+  virtual int PostFrame();
+  virtual int DispatchStep();
 
   // ---- Deferred commands ----
   bool QueuePlayVideo(const std::string& file, int x, int y, int width, int height,
@@ -323,7 +392,11 @@ class CCore {
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
   void ApplyPendingView();
-  void ResetDisplay();
+  // Rebuilds everything that depends on the display mode (the window only
+  // when it was made before), keeping the game's state. False when the
+  // window cannot be made again.
+  bool ResetDisplay();
+  void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
   void MakeScriptManager();
   // Links to the script layer, the input state and the 3D scene.
@@ -334,7 +407,38 @@ class CCore {
   void CenterMouse();
   void InitializeScript(int scriptHandle);
 
+  // Create's steps after the window, and the failure they log.
+  bool CreateManagers(const CCoreCreateParams& params);
+  bool Fail(const char* logLine, const std::string& detail = {});
+  void SetupFileManager(const CCoreCreateParams& params);
+  void StartFrameTask();
+  bool IsAnythingPending() const;
+  void EndFrameEarly();
+  void RunRecorderKeys();
+  void StoreDiscDrive(int disc, int drive);
+  bool WaitForDiscInWindow();
+  bool WaitForDiscBeforeWindow();
+
   static CCore* s_instance;
+  // The game time when the application was last deactivated.
+  static inline double s_savedGameTime = 0.0;
+
+  std::unique_ptr<CTask> m_task;
+  std::unique_ptr<CFontSet> m_fontSet;
+  std::unique_ptr<CInputRecorder> m_inputRecorder;
+  std::string m_createError;
+  double m_activationClock = 0.0;
+  double m_gameTimeAtActivation = 0.0;
+  uint64_t m_frameCount = 0;
+  float m_framesPerSecond = 0.0f;
+  FrameRateRecord m_frameRate;
+  bool m_discPromptRunning = false;
+  // False until the first display reset, and after a full-screen display was
+  // lost: the reset then keeps the window.
+  bool m_windowCreated = false;
+  std::map<int, std::filesystem::path> m_discFolders;
+  bool m_centeredCursor = false;
+  CItem* m_lastCursorItem = nullptr;
 
   CSoundManagerEx* m_soundManager = nullptr;  // owned
   std::map<const CScriptObject*, bool> m_centerViewModes;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/CoreObject.h"
+#include "core/InputRecorder.h"
 #include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
@@ -87,9 +88,14 @@ void CCoreScriptHost::SkipFlips(int count) { GetCore()->SetSkippedFlips(count); 
 
 void CCoreScriptHost::ClearInputEvent() { GetCore()->m_leftButton = false; }
 
-// The input recorder comes with the core's development tools.
-void CCoreScriptHost::PlaySequence(std::string_view) {}
-bool CCoreScriptHost::IsSequenceRunning() { return false; }
+void CCoreScriptHost::PlaySequence(std::string_view file) {
+  if (CInputRecorder* recorder = GetCore()->GetInputRecorder()) recorder->PlaySequence(std::string(file).c_str());
+}
+
+bool CCoreScriptHost::IsSequenceRunning() {
+  const CInputRecorder* recorder = GetCore()->GetInputRecorder();
+  return recorder != nullptr && recorder->IsPlaying();
+}
 
 namespace {
 

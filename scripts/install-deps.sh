@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev xvfb xauth
+  libsdl2-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic
   libjpeg62-turbo-dev zlib1g-dev
   libogg-dev libvorbis-dev

@@ -1,13 +1,15 @@
-// Entry point of the engine executable: the arguments are joined into one
-// command line and split again by the engine's own rules (blanks, tabs and
-// double quotes), then the application frame runs the game's hooks and the
-// main loop.
+// Entry point of the engine executable: the game installs its hooks, the
+// arguments are joined into one command line and split again by the
+// engine's own rules (blanks, tabs and double quotes), then the application
+// frame runs the game's hooks and the main loop.
 #include <string>
 #include <vector>
 
 #include "app/Application.h"
+#include "game/GameCore.h"
 
 int main(int argc, char** argv) {
+  InstallGameHooks();
   const std::vector<std::string> arguments(argv, argv + argc);
   RunApplication(SplitCommandLine(JoinCommandLine(arguments)));
   return 0;

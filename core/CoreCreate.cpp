@@ -1,0 +1,135 @@
+// The core's creation: each step may rely on the ones before it, and the
+// first that fails ends it with its log line.
+#include <memory>
+
+#include "app/Application.h"
+#include "app/Task.h"
+#include "core/CoreObject.h"
+#include "core/InputRecorder.h"
+#include "core/Log.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
+#include "display/KeyTable.h"
+#include "save/SaveManager.h"
+#include "scene/Interface.h"
+#include "script/ScriptManager.h"
+#include "text/FontSet.h"
+
+namespace {
+
+const char* const kListFile = "INS\\Install.ins";
+const char* const kGlobalScript = "Scp\\Global.scp";
+const char* const kInterfaceScript = "Scp\\Interface.scp";
+
+constexpr uint8_t kScanF4 = 0x3E;
+constexpr uint8_t kScanLeftAlt = 0x38;
+constexpr uint8_t kScanRightAlt = 0xB8;
+
+// Alt+F4 ends the program as the window's close box does.
+void OnKeyUp(void*) {
+  const bool alt = KeyState[kScanLeftAlt] != 0 || KeyState[kScanRightAlt] != 0;
+  if (LastKey == kScanF4 && alt) ExitApplication(nullptr, 0);
+}
+
+void RunFrame(CTask&) {
+  if (CCore* core = CCore::PeekInstance()) core->FrameTask();
+}
+
+void OnWindowActivation(CDirectDrawWindow* window) {
+  if (CCore* core = CCore::PeekInstance()) core->OnActivate(window->IsActiveFlag());
+}
+
+}  // namespace
+
+bool CCore::Fail(const char* logLine, const std::string& detail) {
+  LogMessage("%s", logLine);
+  m_createError = logLine;
+  while (!m_createError.empty() && m_createError.back() == '\n') m_createError.pop_back();
+  if (!detail.empty()) m_createError += " (" + detail + ")";
+  return false;
+}
+
+// Level streams name their item classes; the classes that can be loaded
+// register with the scene subsystem, which has none of them yet.
+bool CCore::InitialisalizeLoader() { return true; }
+
+void CCore::SetupFileManager(const CCoreCreateParams& params) {
+  m_fileManager.SetDiscCallback([this](int disc) { return RequestDisc(disc); });
+  m_fileManager.SetDiscDataDir("datas");
+  m_fileManager.SetDataDir(m_devMode ? params.dataFolder.c_str() : m_dataRoot.c_str());
+}
+
+void CCore::StartFrameTask() {
+  if (!m_task) m_task = std::make_unique<CTask>();
+  const CTaskFunction step(&RunFrame);
+  m_task->SetStep(&step);
+  m_task->StartNow();
+}
+
+bool CCore::Create(const CCoreCreateParams& params) {
+  if (m_created) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
+  }
+  m_createError.clear();
+  if (params.mainInterface == nullptr) {
+    return Fail("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
+  }
+  SetMainInterface(params.mainInterface);
+  InitialisalizeLoader();
+  ReadStartOptions();
+
+  SetupFileManager(params);
+  if (!m_devMode && !m_fileManager.LoadList(kListFile, false)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur création file manager !\n",
+                std::string(kListFile) + ": " + m_fileManager.GetListError());
+  }
+  int major = 0, minor = 0, revision = 0;
+  if (m_fileManager.GetGameVersion(major, minor, revision)) SetGameVersion(major, minor, revision);
+  if (!m_textTable.Load(m_fileManager, params.textTableFile.c_str())) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de string !\n",
+                params.textTableFile + ": missing or damaged");
+  }
+  AllocTabCursor();
+
+  if (!PreCreateWindow()) return false;
+  if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+  const CWindowCallback activation(&OnWindowActivation);
+  m_window->SetActivationHandler(&activation);
+  m_centerView = m_centerViewAllowed;
+  StartFrameTask();
+  const CKeyCallback keyUp(&OnKeyUp);
+  SetInputHandler(InputHandler::KeyUp, &keyUp);
+  return CreateManagers(params);
+}
+
+bool CCore::CreateManagers(const CCoreCreateParams& params) {
+  m_fontSet = std::make_unique<CFontSet>();
+  if (params.fonts == nullptr || params.fontCount <= 0 || params.fontCount > 255 ||
+      !m_fontSet->Create(static_cast<unsigned char>(params.fontCount), params.fonts, m_charSet)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
+  }
+  m_fontSet->SetScreenSize(m_screenWidth, m_screenHeight);
+  // The game's sound manager comes with the sound subsystem; until then the
+  // core runs without one and its sound registry stays empty.
+  SetSaveManager(params.saveManager);
+
+  if (!m_scriptManager->Create(kGlobalScript)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
+                std::string(kGlobalScript) + " cannot be run");
+  }
+  if (!m_mainInterface->PreCreate(kInterfaceScript)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur precreate interface !\n");
+  }
+  if (!m_mainInterface->Create(kInterfaceScript)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur allocation interface !\n",
+                std::string(kInterfaceScript) + " cannot be run");
+  }
+  if (!m_mainInterface->PostCreate(kInterfaceScript)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n");
+  }
+  m_created = true;
+  m_inputRecorder = std::make_unique<CInputRecorder>();
+  m_window->SetTitle(GetAppTitle());
+  ResetDisplay();
+  return true;
+}

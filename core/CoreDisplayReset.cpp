@@ -1,0 +1,40 @@
+// The display reset: what depends on the display mode is released, the
+// window made again with the current options, and everything rebuilt; the
+// game's state stays.
+#include "core/CoreObject.h"
+#include "core/Log.h"
+#include "core/ScriptObject.h"
+#include "display/DirectDrawWindow.h"
+#include "scene/Interface.h"
+#include "scene/Menu.h"
+#include "scene/Transition.h"
+
+// The running module, the stacked modules and their interfaces, the menu
+// and the current interface.
+void CCore::ForEachScreenObject(void (CScriptObject::*operation)()) {
+  if (m_module != nullptr) (m_module->*operation)();
+  for (size_t i = 0; i < m_moduleStack.size(); ++i) {
+    if (m_moduleStack[i] != nullptr) (m_moduleStack[i]->*operation)();
+  }
+  if (m_menu != nullptr) (m_menu->*operation)();
+  if (m_curInterface != nullptr) (m_curInterface->*operation)();
+}
+
+bool CCore::ResetDisplay() {
+  PreRefreshItems();
+  if (m_transition != nullptr) m_transition->ReleaseSurfaces();
+  ForEachScreenObject(&CScriptObject::PreRefresh);
+  if (m_windowCreated) {
+    if (!CreateWindow()) {
+      LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+      return false;
+    }
+    // Opening again gives the window its first caption; the game's stays.
+    m_window->SetTitle(GetAppTitle());
+  }
+  m_windowCreated = true;
+  ForEachScreenObject(&CScriptObject::Refresh);
+  if (m_transition != nullptr) m_transition->RestoreSurfaces();
+  RefreshItems();
+  return true;
+}

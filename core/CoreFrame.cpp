@@ -1,0 +1,267 @@
+// One frame of the engine: the deferred commands, the core's steps in their
+// fixed order (a game core replaces single steps) and the page flip. Several
+// steps end the frame early, which skips the flip: the screen keeps the last
+// picture while a level is switched or a video presents its own frames.
+#include <cstdint>
+#include <cstdio>
+
+#include "core/CoreObject.h"
+#include "core/InputRecorder.h"
+#include "core/Processor.h"
+#include "display/DirectDrawWindow.h"
+#include "display/Draw.h"
+#include "display/InputDispatch.h"
+#include "scene/Decor.h"
+#include "scene/Interface.h"
+#include "scene/Item.h"
+#include "scene/Level.h"
+#include "scene/Menu.h"
+#include "scene/Scene.h"
+#include "scene/TgaItem.h"
+#include "scene/Transition.h"
+#include "save/SaveManager.h"
+#include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
+#include "video/VideoItem.h"
+
+namespace {
+
+// Engine key ids of the development keys.
+constexpr int kKeyF10 = 68;
+constexpr int kKeyF11 = 84;
+constexpr int kKeyF12 = 85;
+constexpr int kKeyAlt = 122;
+constexpr uint8_t kScanS = 0x1F;
+
+const char* const kSequenceFile = "scp/sequence.rec";
+const char* const kSequenceDiskFile = "cmn/cmn/scp/sequence.rec";
+
+// Transitions the frame starts.
+constexpr int kTransitionModuleLeaves = 10;
+constexpr int kTransitionMenuEnds = 15;
+
+}  // namespace
+
+int CCore::ComputeGameTime() {
+  const double seconds = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+  m_gameTimeMs = static_cast<int32_t>(static_cast<int64_t>(seconds * 1000.0));
+  return m_gameTimeMs;
+}
+
+void CCore::OnActivate(bool active) {
+  if (active) {
+    m_gameTimeAtActivation = s_savedGameTime;
+    m_activationClock = GetClockTime();
+  } else {
+    s_savedGameTime = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+  }
+  m_displayActive = active;
+  // A full-screen display lost to another program is rebuilt at the first
+  // frame after it comes back, in the window that is still there.
+  if (m_fullScreen && !(m_window && m_window->IsActive())) {
+    m_windowCreated = false;
+    QueueResetDisplay();
+  }
+}
+
+bool CCore::IsAnythingPending() const { return m_switchPending || m_viewPending || m_videoPlaying; }
+
+void CCore::EndFrameEarly() { PostRender(false); }
+
+void CCore::FrameTask() {
+  if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
+  ++m_frameCount;
+  if (!m_discPromptRunning) {
+    RunCommands();
+    UpdateInput();
+    CDecor* decor = GetCurDecorPtr();
+    if (m_zoneGotoRunning && decor != nullptr) decor->UpdateSounds(ComputeGameTime());
+    if (VideoStep() == 1 || MainLoop() == 1 || ZoneGotoStep() == 1) return EndFrameEarly();
+  }
+  if (m_devMode) RunRecorderKeys();
+  m_cursorState.ClearChanged();
+  if (m_inputRecorder) m_inputRecorder->Tick(m_gameTimeMs);
+  if (m_curInterface != nullptr && !m_menuMode) m_curInterface->Update(ComputeGameTime());
+  if (DispatchStep() == 1) return EndFrameEarly();
+  if (!m_discPromptRunning && !IsTransitionRunning()) m_scriptManager->DispatchEvents();
+  if (CursorStep() == 1) return EndFrameEarly();
+  if (m_curInterface != nullptr) m_curInterface->ShowHint();
+
+  const double now = GetClockTime();
+  m_frameRate.accumulated += now - m_frameRate.last;
+  const double frameTime = m_frameRate.extra + m_frameRate.accumulated;
+  m_framesPerSecond = frameTime > 0.0 ? static_cast<float>(1.0 / frameTime) : 0.0f;
+  if (DrawDebugInfo(m_frameRate) == 1) return EndFrameEarly();
+  m_frameRate = FrameRateRecord{now, 0.0, 0.0};
+
+  if (TransitionStep() == 1) return EndFrameEarly();
+  PostRender(true);
+  if (EndFrame() != 1) PostFrame();
+}
+
+void CCore::RunRecorderKeys() {
+  if (!IsKeyDown(kKeyAlt) || !m_inputRecorder) return;
+  if (IsKeyDown(kKeyF10)) m_inputRecorder->StartRecording(true);
+  if (IsKeyDown(kKeyF12)) m_inputRecorder->PlaySequence(kSequenceFile);
+  if (IsKeyDown(kKeyF11)) m_inputRecorder->WriteSequence((m_dataRoot + "/" + kSequenceDiskFile).c_str());
+}
+
+int CCore::VideoStep() {
+  if (m_videoItem != nullptr) {
+    const int state = m_videoItem->GetState();
+    if (state == CVideoItem::kPlaying) m_videoPlaying = true;
+    if (state == CVideoItem::kFinished) m_videoEndRequested = true;
+  }
+  if (!m_videoPlaying) return 0;
+  if (IsSkipRequested("", 1)) m_videoEndRequested = true;
+  if (m_videoEndRequested) {
+    QueueVideoEnd();
+  } else if (m_videoItem != nullptr) {
+    const int time = ComputeGameTime();
+    CDecor* decor = GetCurDecorPtr();
+    if (m_ambianceDuringVideo && decor != nullptr) decor->UpdateSounds(time);
+    m_videoItem->Update(time);
+    m_videoItem->Paint();
+    if (m_videoItem != nullptr && m_videoItem->GetState() == CVideoItem::kPlaying) EndFrame();
+  }
+  if (m_videoItem == nullptr) m_videoPlaying = false;
+  return 1;
+}
+
+int CCore::DispatchStep() {
+  ComputeGameTime();
+  if (!m_discPromptRunning) {
+    int result = 0;
+    if (m_moduleMode && m_module != nullptr && !m_modulePaused) {
+      result = PuzzleStep();
+    } else if (m_menuMode) {
+      result = MenuStep();
+    } else {
+      result = GameStep();
+    }
+    if (result == 1) return 1;
+  }
+  return 0;
+}
+
+int CCore::PuzzleStep() {
+  const int time = ComputeGameTime();
+  m_module->Update(time);
+  m_module->Draw();
+  if (IsAnythingPending()) {
+    StartTransition(kTransitionModuleLeaves);
+    return 1;
+  }
+  OnBeforeInterfaceDraw();
+  if (m_curInterface != nullptr) m_curInterface->Draw();
+  OnInterfaceDrawn();
+  return 0;
+}
+
+int CCore::MenuStep() {
+  const int time = ComputeGameTime();
+  const bool boxOpen = m_curInterface != nullptr && m_curInterface->IsMessageBoxOpen();
+  if (m_menu != nullptr && !boxOpen) m_menu->Update(time);
+  if (m_menu == nullptr || m_videoPlaying) return 1;
+  m_menu->Draw();
+  return IsAnythingPending() ? 1 : 0;
+}
+
+int CCore::GameStep() {
+  CLevel* level = GetCurLevel();
+  if (level == nullptr) {
+    m_window->Clear(0, false);
+  } else {
+    if (m_moduleMode) {
+      level->SaveWarpState();
+      if (m_saveManager != nullptr) m_saveManager->CaptureThumbnail();
+      DestroyLevels();
+      m_restoreWarpState = true;
+      return 1;
+    }
+    CDecor* decor = level->GetCurDecor();
+    if (!IsTransitionRunning() && decor != nullptr) decor->Update(ComputeGameTime());
+    if (IsAnythingPending()) return 1;
+    OnBeforeSceneDraw();
+    decor = level->GetCurDecor();
+    CScene* scene = decor != nullptr ? decor->GetCurScene() : nullptr;
+    if (level->IsActive() && scene != nullptr && scene->IsActive()) scene->Draw();
+    OnSceneDrawn();
+    if (m_mask != nullptr) m_mask->Paint();
+  }
+  OnBeforeInterfaceDraw();
+  if (m_curInterface != nullptr) m_curInterface->Draw();
+  OnInterfaceDrawn();
+  return 0;
+}
+
+int CCore::CursorStep() {
+  float x = m_screenWidth > 0 ? float(MousePosition.x) / m_screenWidth : 0.0f;
+  float y = m_screenHeight > 0 ? float(MousePosition.y) / m_screenHeight : 0.0f;
+  CScene* scene = GetCurScenePtr();
+  if (m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive()) {
+    x = y = 0.5f;
+    m_centeredCursor = true;
+  } else if (scene != nullptr) {
+    m_centeredCursor = false;
+  }
+  CItem* cursor = GetCurCursor();
+  if (cursor != nullptr) {
+    cursor->SetPosition(x, y);
+    if (m_cursorState.IsVisible() && !(m_forcedCursor && m_cursorReshown)) {
+      cursor->Update(ComputeGameTime());
+      cursor->Paint();
+    }
+  }
+  if (m_cursorItem != nullptr && m_cursorState.IsVisible()) {
+    m_cursorItem->SetPosition(x + m_cursorItemX, y + m_cursorItemY);
+    m_cursorItem->Paint();
+  }
+  m_lastCursorItem = cursor;
+  return 0;
+}
+
+int CCore::DrawDebugInfo(FrameRateRecord&) {
+  if (!m_devMode || KeyState[kScanS] == 0 || !CDirectDrawWindow::BackSurface.IsCreated()) return 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "fps %6.2f", m_framesPerSecond);
+  const unsigned black = 0xFF000000u, white = 0xFFFFFFFFu;
+  CSurface& surface = CDirectDrawWindow::BackSurface;
+  DrawString(surface, CPoint(int(m_screenWidth * 0.009765625), int(m_screenHeight * 0.013020833)), text, &black);
+  DrawString(surface, CPoint(int(m_screenWidth * 0.0078125), int(m_screenHeight * 0.010416667)), text, &white);
+  return 0;
+}
+
+int CCore::TransitionStep() {
+  if (m_transition == nullptr) return 0;
+  m_transition->Update(ComputeGameTime());
+  if (m_transition->IsFinished()) EndTransition();
+  return 0;
+}
+
+int CCore::EndFrame() {
+  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
+  if (m_skippedFlips > 0) {
+    --m_skippedFlips;
+  } else if (m_window) {
+    m_window->Flip();
+  }
+  return 0;
+}
+
+bool CCore::Flip() {
+  EndFrame();
+  return true;
+}
+
+int CCore::PostFrame() {
+  if (m_menu != nullptr && m_menu->IsEndRequested()) {
+    StartTransition(kTransitionMenuEnds);
+    m_menu->End();
+    delete m_menu;
+    m_menu = nullptr;
+    m_menuMode = false;
+  }
+  if (m_cursorReshown && m_curInterface == nullptr) m_cursorReshown = false;
+  return 0;
+}

@@ -1,0 +1,216 @@
+#include "game/GameCore.h"
+
+#include <array>
+#include <cstdio>
+#include <strings.h>
+
+#include "core/Log.h"
+#include "display/ColorFilter.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
+#include "game/MainInterface.h"
+#include "platform/system/Volumes.h"
+#include "scene/Interface.h"
+#include "script/ScriptFileSource.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptRun.h"
+
+namespace {
+
+constexpr int kInsertDiscText = 4986;
+constexpr int kDiscLabelText = 4987;
+constexpr int kTitleText = 1300;
+constexpr uint8_t kScanSpace = 0x39;
+
+// The modules of the game, by the names scripts start them with. Each comes
+// with its own screen; until then the factory refuses it.
+const std::array<const char*, 28> kModuleNames = {
+    "Profiles", "Menus", "Journal", "Credits", "Atelier", "Circuit", "Taquin",
+    "DigiCode", "DigiCode2", "DigiCode3", "Rotate", "Pda", "Comics", "MsgBox",
+    "Bonus", "ZoomCoupeRH", "ZoomCarteIle", "ZoomNoteQuorl", "ZoomNotePile",
+    "ZoomCartePacifique", "ZoomInscriptionMurale", "ZoomEcran", "Canon", "ZoomCoffre",
+    "ZoomCoupeIleTaveth", "ZoomLettreOsgar", "ZoomCarnetQuorl", "ZoomLivreFerme"};
+
+bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The colour filter tints whatever back buffer the display window has.
+class CBackBufferScreen : public IColorFilterScreen {
+ public:
+  CSurface* BackSurface() override {
+    return CDirectDrawWindow::BackSurface.IsCreated() ? &CDirectDrawWindow::BackSurface : nullptr;
+  }
+  bool IsHardware() const override { return false; }
+  void DrawAdditiveQuad(uint32_t) override {}
+};
+
+CBackBufferScreen s_backBufferScreen;
+
+}  // namespace
+
+CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)) {}
+
+CGameCore::~CGameCore() { CGameCore::Destroy(); }
+
+bool CGameCore::Destroy() {
+  m_colorFilter->Release();
+  return true;
+}
+
+void CGameCore::PostRender(bool complete) {
+  CCore::PostRender(complete);
+  if (complete && m_colorFilterEnabled) m_colorFilter->Apply();
+}
+
+void CGameCore::UpdateInput() {
+  CCore::UpdateInput();
+  if (IsTransitionRunning()) return;
+  m_previousLeftButton = m_rawLeft;
+  m_previousRightButton = m_rawRight;
+  m_previousMiddleButton = m_rawMiddle;
+  if (!m_rawRight) {
+    m_rightHoldTime = -1;
+  } else if (m_rightHoldTime == -1) {
+    m_rightHoldTime = 0;
+    m_rightPressTime = GetGameTimeMs();
+  } else {
+    m_rightHoldTime = GetGameTimeMs() - m_rightPressTime;
+  }
+  m_leftButton = m_rawLeft = (MouseButtons & 1) != 0;
+  m_rightButton = m_rawRight = (MouseButtons & 2) != 0;
+  m_middleButton = m_rawMiddle = (MouseButtons & 4) != 0;
+}
+
+// One press asks for one skip; the click that asked acts on nothing else.
+bool CGameCore::IsSkipRequested(const std::string&, int) {
+  const bool skipInput = m_leftButton || KeyState[kScanSpace] != 0;
+  if (!m_skipLatch) {
+    m_skipLatch = skipInput && !m_previousLeftButton;
+    return m_skipLatch;
+  }
+  if (!skipInput) m_skipLatch = false;
+  m_leftButton = false;
+  return false;
+}
+
+std::string CGameCore::GetInsertDiscMessage(int) {
+  const char* text = GetTextTable().GetString(kInsertDiscText);
+  return text != nullptr ? text : "";
+}
+
+std::string CGameCore::GetAppTitle() {
+  const char* text = GetTextTable().GetString(kTitleText);
+  return text != nullptr ? text : "";
+}
+
+// The disc's label is text 4987 with the disc number; the label is looked
+// for among the mounted volumes (drive indexes 2 to 25 stand for them).
+int CGameCore::FindDiscDrive(int disc) {
+  const char* format = GetTextTable().GetString(kDiscLabelText);
+  if (format == nullptr) return 0;
+  std::string label;
+  // The text holds one number at most: any other conversion is printed as it stands.
+  for (const char* c = format; *c != '\0'; ++c) {
+    if (c[0] == '%' && c[1] == 'd') {
+      label += std::to_string(static_cast<uint8_t>(disc));
+      ++c;
+    } else {
+      label += *c;
+    }
+  }
+  label = label.substr(0, 15);
+  const auto folder = plat::FindVolumeByLabel(label);
+  if (!folder) return 0;
+  const int drive = 2 + disc;
+  SetDiscFolder(drive, *folder);
+  return drive;
+}
+
+CScriptObject* CGameCore::CreatePuzzle(const std::string& name) {
+  for (const char* module : kModuleNames) {
+    if (Is(name, module)) {
+      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Module %s pas encore disponible !\n", module);
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void CGameCore::StartMsgBox(int, int, int, int) { CreatePuzzle("MsgBox"); }
+
+const char* CGameCore::IncludeScript(const std::string& name) {
+  const std::optional<ScriptFile> file = ReadScriptFile(GetFileManager(), IsDevMode(), name);
+  lua_State* state = GetScriptManager()->GetState();
+  if (!file || state == nullptr) return nullptr;
+  CatchScriptPanic(-1, [&] { return RunScriptText(state, file->bytes, "@" + file->path); });
+  return nullptr;
+}
+
+// "R=%d G=%d B=%d A=%d": a missing component is 0, one above 255 (or
+// negative, read as unsigned) is 255.
+void CGameCore::SetColorFilterFromText(const std::string& argument) {
+  unsigned components[4] = {0, 0, 0, 0};
+  std::sscanf(argument.c_str(), "R=%u G=%u B=%u A=%u", &components[0], &components[1], &components[2],
+              &components[3]);
+  for (unsigned& component : components) component = component > 255 ? 255 : component;
+  m_colorFilterColour = (components[3] << 24) + (components[0] << 16) + (components[1] << 8) + components[2];
+  m_colorFilter->SetColor(&m_colorFilterColour);
+}
+
+const char* CGameCore::Command(const std::string& name, const std::string& argument) {
+  if (Is(name, "include")) return IncludeScript(argument);
+  if (Is(name, "SetProfile")) {
+    SetProfile(argument);
+    return nullptr;
+  }
+  if (name == "GetProfile") return m_profileName.c_str();
+  if (Is(name, "SetProfileVar")) {
+    const size_t blank = argument.find(' ');
+    const std::string key = argument.substr(0, blank);
+    std::string value;
+    if (blank != std::string::npos) {
+      const size_t start = argument.find_first_not_of(' ', blank);
+      if (start != std::string::npos) value = argument.substr(start, argument.find(' ', start) - start);
+    }
+    SetProfileVar(m_profileName, key, value);
+    return nullptr;
+  }
+  if (Is(name, "GetProfileVar")) {
+    // The result buffer holds 39 characters and its zero byte.
+    GetProfileVar(m_profileName, argument, m_profileValue, 39);
+    return m_profileValue.c_str();
+  }
+  if (Is(name, "ShowSubtitles")) {
+    if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->SetSubtitles(argument[0] == '1');
+    return nullptr;
+  }
+  if (Is(name, "SetCenterView")) {
+    const bool on = !argument.empty() && argument[0] == '1';
+    if (GetCurInterface() != nullptr) GetCurInterface()->SetCenterView(on);
+    CenterView(on);
+    return nullptr;
+  }
+  if (Is(name, "IsColorFilterEnabled")) return m_colorFilterEnabled ? "1" : "0";
+  if (Is(name, "EnableColorFilter") || Is(name, "DisableColorFilter")) {
+    m_colorFilterEnabled = Is(name, "EnableColorFilter");
+    return nullptr;
+  }
+  if (Is(name, "SetColorFilter")) {
+    SetColorFilterFromText(argument);
+    return nullptr;
+  }
+  if (Is(name, "RestaureCam")) {
+    SetRestoreOrientation(true);
+    return nullptr;
+  }
+  if (Is(name, "MsgBox")) {
+    int ids[4] = {0, -1, -1, -1};
+    std::sscanf(argument.c_str(), "%d %d %d %d", &ids[0], &ids[1], &ids[2], &ids[3]);
+    StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
+    return "1";
+  }
+  if (Is(name, "MediaView")) {
+    AddMediaEntry(argument);
+    return "1";
+  }
+  return nullptr;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/CoreObject.h"
+
+class CColorFilter;
+
+// The game's core: the engine core with the game's start routine, its input
+// latch and skip test, the module factory, the text commands of the scripts
+// and the player profiles.
+class CGameCore : public CCore {
+ public:
+  CGameCore();
+  ~CGameCore() override;
+
+  // ---- Overrides of the engine core ----
+  void PostRender(bool complete) override;
+  void UpdateInput() override;
+  bool Destroy() override;
+  bool PreCreateWindow() override { return true; }
+  bool IsSkipRequested(const std::string& text, int flag) override;
+  std::string GetInsertDiscMessage(int disc) override;
+  std::string GetAppTitle() override;
+  int FindDiscDrive(int disc) override;
+  // The module factory: a module of the game's table is logged and refused
+  // until its screen is built; an unknown name gives null. Nothing null is
+  // ever queued.
+  CScriptObject* CreatePuzzle(const std::string& name) override;
+  const char* Command(const std::string& name, const std::string& argument) override;
+
+  // The start routine's steps after the core's creation: the first
+  // profile, the colour filter, the menu, the caption and the first module.
+  bool Start();
+
+  // ---- Player profiles: folders under "..\Users\" beside the data root ----
+  // False when the name cannot be a folder name, or the folder exists.
+  bool CreateProfile(const std::string& name);
+  // Makes the profile current and applies its settings; a key the profile
+  // lacks keeps the current setting. A name that cannot be a folder name is
+  // refused (logged) and changes nothing.
+  bool SetProfile(const std::string& name);
+  const std::string& GetProfileName() const { return m_profileName; }
+  // The value of `key` cut to `maxLength` characters; false, `out`
+  // untouched, when it is empty or missing.
+  bool GetProfileVar(const std::string& profile, const std::string& key, std::string& out,
+                     size_t maxLength = 259) const;
+  bool SetProfileVar(const std::string& profile, const std::string& key, const std::string& value);
+  int GetProfileCount() const;
+  // The profile's folder; nullopt for a name that is no plain folder name.
+  std::optional<std::filesystem::path> ProfileFolder(const std::string& name) const;
+  void AddMediaEntry(const std::string& line);
+  void StartMsgBox(int messageId, int button1, int button2, int button3);
+
+  bool IsColorFilterEnabled() const { return m_colorFilterEnabled; }
+  unsigned GetColorFilterColour() const { return m_colorFilterColour; }
+
+  // True when `name` can name a profile folder: not empty, no separator,
+  // drive colon or control character, not "." nor "..".
+  static bool IsSafeProfileName(const std::string& name);
+
+ private:
+  std::filesystem::path UsersFolder() const;
+  const char* IncludeScript(const std::string& name);
+  void SetColorFilterFromText(const std::string& argument);
+
+  int m_rightHoldTime = -1;
+  int m_introVideos = 2;
+  std::string m_profileName;
+  bool m_rawLeft = false, m_rawRight = false, m_rawMiddle = false;
+  std::unique_ptr<CColorFilter> m_colorFilter;
+  bool m_colorFilterEnabled = false;
+  unsigned m_colorFilterColour = 0xFFFF0000u;
+  int m_rightPressTime = 0;
+  bool m_skipLatch = false;
+  std::string m_profileValue;  // the result of "GetProfileVar"
+};
+
+// The game's start routine: the game core, the main interface, the core's
+// creation on the data folder, the first profile, the menu and the first
+// module. False when the core cannot be created (GetCreateError says why).
+// `core` is the game core to start (null: a new one); it becomes the singleton.
+bool StartGame(CGameCore* core = nullptr);
+// The application hooks the game installs.
+void GameStartHook(void* context);
+void GameExitHook(void* context);
+void GameExceptionHook(const std::exception& exception);
+void InstallGameHooks();

@@ -1,0 +1,50 @@
+#include "game/MainInterface.h"
+
+#include "core/CoreObject.h"
+#include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
+#include "script/ScriptManager.h"
+#include "text/FontSet.h"
+
+namespace {
+
+constexpr uint8_t kScanEscape = 0x01;
+constexpr unsigned char kTitleFont = 2;
+constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
+
+}  // namespace
+
+bool CMainInterface::Create(const std::string& scriptFile) {
+  if (!CScriptObject::Create("Interface", scriptFile.c_str(), kDefaultPriority)) return false;
+  m_screenWidth = GetCore()->GetScreenWidth();
+  m_screenHeight = GetCore()->GetScreenHeight();
+  return true;
+}
+
+bool CMainInterface::PostCreate(const std::string&) {
+  return m_scriptManager != nullptr && m_scriptManager->InitializeScript(m_scriptHandle);
+}
+
+void CMainInterface::SetScreenSize(int width, int height) {
+  m_screenWidth = width;
+  m_screenHeight = height;
+}
+
+void CMainInterface::Refresh() { SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight()); }
+
+// Escape is taken on its press, once, whatever the keyboard's repeat does.
+void CMainInterface::Update(int gameTimeMs) {
+  if (m_scriptManager == nullptr) return;
+  m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
+  const bool escapeDown = KeyState[kScanEscape] != 0;
+  if (escapeDown && !m_escapeWasDown) m_scriptManager->AddEvent(m_scriptHandle, "Keyboard", "Esc", nullptr, 0);
+  m_escapeWasDown = escapeDown;
+}
+
+void CMainInterface::Draw() {
+  CFontSet* fonts = GetCore()->GetFontSet();
+  const char* title = GetCore()->GetTextTable().GetString(kTitleTextId);
+  if (fonts == nullptr || title == nullptr || !CDirectDrawWindow::BackSurface.IsCreated()) return;
+  fonts->DrawText(&CDirectDrawWindow::BackSurface, title, kTitleFont, &kTitleColour, 0, 0, m_screenWidth,
+                  m_screenHeight, HA_CENTER, VA_CENTER, false);
+}

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "HeadlessGame.h"
+#include "app/Task.h"
+#include "core/InputRecorder.h"
+#include "display/KeyTable.h"
+#include "script/ScriptManager.h"
+#include "platform/system/MessageBox.h"
+
+namespace gameboot {
+namespace {
+
+constexpr uint8_t kScanEscape = 0x01;
+constexpr uint8_t kScanF4 = 0x3E;
+constexpr uint8_t kScanAlt = 0x38;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  const uint64_t blank = FrameHash();
+  RunFrames(5);
+  EXPECT_EQ(Game().GetFrameCount(), 5u);
+  EXPECT_EQ(FlipCount(), 5);
+  EXPECT_NE(FrameHash(), blank) << "the title text is drawn";
+  EXPECT_EQ(m_display->Shape().title, "The Sample Adventure");
+
+  // The road: profile made and selected, menu asked for, first module asked
+  // for (neither is built yet), the scripts' first states reached.
+  EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Profile1" / "config.ini"));
+  EXPECT_EQ(Game().GetProfileName(), "Profile1");
+  EXPECT_TRUE(Logged("Menu indisponible"));
+  EXPECT_TRUE(Logged("Module Menus pas encore disponible"));
+  EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "no null module is queued";
+  EXPECT_EQ(ModuleStackSize(), 0u);
+  EXPECT_EQ(RunningModule(), "");
+  EXPECT_EQ(CurrentLevel(), "");
+  EXPECT_EQ(ScriptValue("GAME_STATE"), "'started'");
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'");
+  EXPECT_EQ(ScriptValue("INTERFACE.frames"), "5");
+  EXPECT_TRUE(Game().IsGameStarted());
+
+  PressKey(kScanEscape);
+  RunFrames(3);
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(*ExitCode(), 0);
+  EXPECT_EQ(CCore::PeekInstance(), nullptr) << "the exit hook deleted the game";
+}
+
+TEST_F(SampleGame, ASecondCreateIsRefusedAndChangesNothing) {
+  ASSERT_TRUE(Boot());
+  CInterface* main = Game().GetMainInterface();
+  EXPECT_FALSE(Game().Create(CCoreCreateParams{}));
+  EXPECT_TRUE(Logged("qu'une fois"));
+  EXPECT_TRUE(Game().IsCreated());
+  EXPECT_EQ(Game().GetMainInterface(), main);
+  RunFrames(1);
+  EXPECT_EQ(Game().GetFrameCount(), 1u);
+}
+
+TEST_F(SampleGame, AProfilesDisplaySettingsTakeEffectAtTheNextFrame) {
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(m_display->OpenCount(), 1) << "the reset that ends the creation keeps the window";
+  RunFrames(1);
+  EXPECT_EQ(m_display->Shape().width, 640);
+  Game().SetProfileVar("Profile1", "nResolution", "1");
+  Game().Command("SetProfile", "Profile1");
+  RunFrames(1);
+  EXPECT_EQ(m_display->Shape().width, 800);
+  EXPECT_EQ(Game().GetScreenWidth(), 800);
+  EXPECT_EQ(m_display->Shape().title, "The Sample Adventure");
+  const uint64_t frames = Game().GetFrameCount();
+  RunFrames(2);
+  EXPECT_EQ(Game().GetFrameCount(), frames + 2) << "the game goes on in the new window";
+}
+
+TEST_F(SampleGame, GameTimeAdvancesOnlyWhileTheApplicationIsActive) {
+  ASSERT_TRUE(Boot());
+  RunFrames(60);
+  EXPECT_NEAR(GameTime(), 1000, 20);
+  Deactivate();
+  RunFrames(1);
+  const int atDeactivation = GameTime();
+  const uint64_t frames = Game().GetFrameCount();
+  const int flips = FlipCount();
+  RunFrames(300);  // five seconds away
+  EXPECT_EQ(Game().GetFrameCount(), frames) << "no frame runs while inactive";
+  EXPECT_EQ(FlipCount(), flips);
+  Activate();
+  RunFrames(2);
+  EXPECT_NEAR(GameTime(), atDeactivation + 33, 20) << "the five seconds away are not game time";
+  EXPECT_EQ(ScriptValue("INTERFACE.time"), std::to_string(GameTime()));
+}
+
+TEST_F(SampleGame, SkippedFlipsSuppressExactlyThatManyFlips) {
+  ASSERT_TRUE(Boot());
+  RunFrames(1);
+  Game().SetSkippedFlips(3);
+  RunFrames(5);
+  EXPECT_EQ(Game().GetFrameCount(), 6u);
+  EXPECT_EQ(FlipCount(), 3);
+}
+
+TEST_F(SampleGame, AltF4EndsTheGameAndF4AloneDoesNothing) {
+  ASSERT_TRUE(Boot());
+  PressKey(kScanF4);
+  ReleaseKey(kScanF4);
+  RunFrames(2);
+  EXPECT_FALSE(Exited());
+  PressKey(kScanAlt);
+  PressKey(kScanF4);
+  ReleaseKey(kScanF4);
+  RunFrames(2);
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(*ExitCode(), 0);
+}
+
+TEST_F(SampleGame, ASecondStartKeepsTheProfileAndItsCount) {
+  ASSERT_TRUE(Boot());
+  const std::filesystem::path profile = Folder() / "Users" / "Profile1" / "config.ini";
+  EXPECT_NE(ReadFile(profile).find("sName=Player 1"), std::string::npos);
+  Game().SetProfileVar("Profile1", "nWarpSpeed", "4");
+  Restart();
+  ASSERT_TRUE(Boot());
+  EXPECT_NE(ReadFile(profile).find("nWarpSpeed=4"), std::string::npos);
+  EXPECT_NE(ReadFile(Folder() / "config.ini").find("nProfiles=1"), std::string::npos);
+  EXPECT_EQ(Game().GetProfileName(), "Profile1");
+}
+
+// ---- A replayed input sequence ----
+
+// Writes a sequence: Escape down at `escapeMs`, then (optionally) the end event.
+std::string Sequence(uint32_t escapeMs, bool withEnd) {
+  std::vector<CInputRecorder::Event> events;
+  events.push_back({CInputRecorder::kMouse, 1, 0, 5, 7, 100});
+  events.push_back({CInputRecorder::kMouse, 0, 0, 0, 0, 200});
+  events.push_back({CInputRecorder::kKey, 1, 0, 1, 0, escapeMs});  // key id 1: Escape
+  if (withEnd) events.push_back({});
+  return std::string(reinterpret_cast<const char*>(events.data()), events.size() * sizeof events[0]);
+}
+
+class ReplayedGame : public HeadlessGame {
+ protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    WriteConfig();
+  }
+
+  void MakeGame(const std::string& sequence) {
+    AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
+    AddGameFile("Scp\\Interface.scp",
+                "INTERFACE = {}\nfunction INTERFACE.Initialize() end\nfunction INTERFACE.UnInitialize() end\n"
+                "function INTERFACE.Update(time) return 1 end\n"
+                "function INTERFACE.ActionNotify(item, event) if event == 'Esc' then ExitGame() end return 1 end\n");
+    AddGameFile("Txt\\TW9.bin", TextTable({{1300, "Replay"}}));
+    AddGameFile("scp\\sequence.rec", sequence);
+    BuildDataFolder();
+  }
+
+  // Boots, replays the sequence through the script function and runs until
+  // the end: the frame and the presented picture at which it ended.
+  std::pair<uint64_t, uint64_t> ReplayToTheEnd() {
+    if (!Boot()) {
+      ADD_FAILURE() << Game().GetCreateError();
+      return {};
+    }
+    Game().GetScriptManager()->DoString("PlaySequence('scp/sequence.rec')");
+    uint64_t frames = 0;
+    uint64_t hash = 0;
+    for (int pass = 0; pass < 200 && !Exited(); ++pass) {
+      frames = Game().GetFrameCount();
+      RunFrames(1);
+      if (!Exited()) hash = FrameHash();
+    }
+    return {frames, hash};
+  }
+};
+
+TEST_F(ReplayedGame, TheSameSequenceGivesTheSameFramesTwice) {
+  MakeGame(Sequence(500, true));
+  const auto first = ReplayToTheEnd();
+  ASSERT_TRUE(Exited()) << "the replayed Escape ended the game";
+  Restart();
+  const auto second = ReplayToTheEnd();
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(first, second);
+  EXPECT_NEAR(double(first.first), 30.0, 1.0) << "Escape came at 500 ms";
+}
+
+TEST_F(ReplayedGame, ASequenceWithoutItsEndStopsAtItsLastEvent) {
+  MakeGame(Sequence(100000, false).substr(0, 2 * sizeof(CInputRecorder::Event)));
+  ASSERT_TRUE(Boot());
+  CInputRecorder& recorder = *Game().GetInputRecorder();
+  recorder.PlaySequence("scp/sequence.rec");
+  ASSERT_TRUE(recorder.IsPlaying());
+  RunFrames(20);
+  EXPECT_FALSE(recorder.IsPlaying());
+  EXPECT_EQ(recorder.GetEvents().size(), 2u);
+}
+
+TEST_F(ReplayedGame, ARecordingHoldsEachChangeWithItsTimeAndEndsWithTheEndEvent) {
+  MakeGame(Sequence(500, true));
+  ASSERT_TRUE(Boot());
+  RunFrames(1);  // the window's activation takes the devices
+  CInputRecorder& recorder = *Game().GetInputRecorder();
+  recorder.StartRecording(false);
+  const uint8_t scanA = 0x1E;
+  PressKey(scanA);
+  RunFrames(3, 0.1);
+  ReleaseKey(scanA);
+  m_input->PushButton(0, true);
+  RunFrames(1, 0.1);
+  const std::filesystem::path file = Folder() / "sequence.rec";
+  recorder.WriteSequence(file.c_str());
+  const std::string bytes = ReadFile(file);
+  ASSERT_EQ(bytes.size(), 4 * sizeof(CInputRecorder::Event));
+  std::vector<CInputRecorder::Event> events(4);
+  std::memcpy(events.data(), bytes.data(), bytes.size());
+  const uint8_t keyA = KeyTables().scanCodeToKey[scanA];
+  EXPECT_EQ(events[0].type, CInputRecorder::kKey);
+  EXPECT_EQ(events[0].code, keyA);
+  EXPECT_EQ(events[0].a, 1);
+  EXPECT_EQ(events[0].time, 100u);
+  EXPECT_EQ(events[1].code, keyA);
+  EXPECT_EQ(events[1].a, 0);
+  EXPECT_EQ(events[1].time, 400u);
+  EXPECT_EQ(events[2].type, CInputRecorder::kMouse);
+  EXPECT_EQ(events[2].code, 1);
+  EXPECT_EQ(events[3].type, CInputRecorder::kEnd);
+  EXPECT_FALSE(recorder.IsRecording());
+}
+
+// ---- A game that cannot start ----
+
+struct BrokenData {
+  const char* name;
+  const char* file;      // replaced ("" content) or removed (nullptr content)
+  const char* content;
+  bool removeList;
+  const char* expected;  // in the message
+};
+
+class BrokenGame : public HeadlessGame, public ::testing::WithParamInterface<BrokenData> {};
+
+TEST_P(BrokenGame, EndsWithAClearMessageAndAFailureCode) {
+  const BrokenData& data = GetParam();
+  WriteConfig();
+  const std::map<std::string, std::string> files = {
+      {"Scp\\Global.scp", "GAME_STATE = 'started'\n"},
+      {"Scp\\Interface.scp", "INTERFACE = {}\nfunction INTERFACE.Initialize() end\n"},
+      {"Txt\\TW9.bin", TextTable({{1300, "Broken"}})}};
+  for (const auto& [name, bytes] : files) {
+    if (name != data.file) {
+      AddGameFile(name, bytes);
+    } else if (data.content != nullptr) {
+      AddGameFile(name, data.content);
+    }
+  }
+  BuildDataFolder();
+  if (data.removeList) std::filesystem::remove(DataFolder() / "cmn" / "cmn" / "INS" / "Install.ins");
+  if (std::string(data.name) == "MalformedList") {
+    std::ofstream(DataFolder() / "cmn" / "cmn" / "INS" / "Install.ins", std::ios::app) << "AddFile(\"x\n";
+  }
+  std::string shown;
+  plat::SetMessageBoxResponder([&](std::string_view text, std::string_view, plat::MessageButtons) {
+    shown = text;
+    return plat::MessageAnswer::Ok;
+  });
+  const std::optional<int> code = RunStartHook();
+  plat::SetMessageBoxResponder({});
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  EXPECT_NE(shown.find("The game cannot start"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(data.expected), std::string::npos) << shown;
+  EXPECT_EQ(CCore::PeekInstance(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Data, BrokenGame,
+    ::testing::Values(
+        BrokenData{"NoListFile", "", "", true, "INS\\Install.ins: no list file"},
+        BrokenData{"MalformedList", "", "", false, "malformed line"},
+        BrokenData{"NoTextTable", "Txt\\TW9.bin", nullptr, false, "Txt\\TW9.bin: missing or damaged"},
+        BrokenData{"DamagedTextTable", "Txt\\TW9.bin", "\x05\x00\x00\x00\x01", false, "Txt\\TW9.bin: missing or damaged"},
+        BrokenData{"NoGlobalScript", "Scp\\Global.scp", nullptr, false, "Scp\\Global.scp cannot be run"},
+        BrokenData{"DamagedGlobalScript", "Scp\\Global.scp", "GAME_STATE = = 1", false, "Scp\\Global.scp cannot be run"},
+        BrokenData{"NoInterfaceScript", "Scp\\Interface.scp", nullptr, false, "Scp\\Interface.scp cannot be run"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gameboot

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "HeadlessGame.h"
+#include "script/ScriptManager.h"
+
+namespace gameboot {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Answer(CGameCore& game, const std::string& command, const std::string& argument) {
+  const char* answer = game.Command(command, argument);
+  return answer != nullptr ? std::string("=") + answer : "null";
+}
+
+using PlayerProfile = SampleGame;
+
+TEST_F(PlayerProfile, NamesThatAreNoPlainFolderNameAreRefused) {
+  ASSERT_TRUE(Boot());
+  for (const char* name : {"", ".", "..", "a/b", "a\\b", "..\\..\\x", "../x", "C:x", "a\nb", "tab\there", "del\x7f"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(name)));
+    EXPECT_FALSE(Game().CreateProfile(name));
+    Game().SetProfile(name);
+    EXPECT_EQ(Game().GetProfileName(), "Profile1") << "the current profile stays";
+    EXPECT_FALSE(Game().SetProfileVar(name, "k", "v") && std::filesystem::exists(Folder() / "k"));
+  }
+  EXPECT_TRUE(Game().CreateProfile("Second one"));
+  EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Second one" / "config.ini"));
+  EXPECT_NE(ReadFile(Folder() / "Users" / "Second one" / "config.ini").find("sName=Player 2"), std::string::npos);
+  EXPECT_NE(ReadFile(Folder() / "config.ini").find("nProfiles=2"), std::string::npos);
+  EXPECT_FALSE(Game().CreateProfile("Second one")) << "an existing profile is kept";
+}
+
+TEST_F(PlayerProfile, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSettings) {
+  ASSERT_TRUE(Boot());
+  CGameCore& game = Game();
+  EXPECT_EQ(Answer(game, "GetProfile", ""), "=Profile1");
+  EXPECT_EQ(Answer(game, "getprofile", ""), "null") << "GetProfile is compared exactly";
+  EXPECT_EQ(Answer(game, "SetProfileVar", "sName Anna Maria"), "null");
+  EXPECT_EQ(Answer(game, "GetProfileVar", "sName"), "=Anna") << "one blank-free word is the value";
+  const std::string longValue(300, 'x');
+  game.SetProfileVar("Profile1", "sLong", longValue);
+  EXPECT_EQ(Answer(game, "GetProfileVar", "sLong"), "=" + std::string(39, 'x'));
+  EXPECT_EQ(Answer(game, "GetProfileVar", "sMissing"), "=" + std::string(39, 'x'))
+      << "a missing key leaves the buffer as it was";
+  std::string value;
+  EXPECT_TRUE(game.GetProfileVar("Profile1", "sLong", value));
+  EXPECT_EQ(value.size(), 259u);
+
+  // A profile lacking the display keys keeps the global settings.
+  game.SetMemoVar("bScreenResolution", "2");
+  ASSERT_TRUE(game.CreateProfile("Bare"));
+  std::ofstream(Folder() / "Users" / "Bare" / "config.ini") << "[OPTIONS]\nbUse32=1\n";
+  game.SetProfile("Bare");
+  std::string resolution, use32;
+  game.GetMemoVar("bScreenResolution", resolution);
+  game.GetMemoVar("bUse32BitsScreen", use32);
+  EXPECT_EQ(resolution, "2");
+  EXPECT_EQ(use32, "1");
+}
+
+TEST_F(PlayerProfile, AMediaLineIsWrittenOnceAndNeverSplit) {
+  ASSERT_TRUE(Boot());
+  EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
+  EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
+  EXPECT_EQ(Answer(Game(), "MediaView", "a\nb"), "=1");
+  EXPECT_EQ(ReadFile(Folder() / "Users" / "Profile1" / "Media.ini"), "vid intro.avi Intro 3\n");
+}
+
+using GameCommand = SampleGame;
+
+TEST_F(GameCommand, TheColourFilterTakesItsComponentsHeldToAByte) {
+  ASSERT_TRUE(Boot());
+  CGameCore& game = Game();
+  EXPECT_EQ(Answer(game, "IsColorFilterEnabled", ""), "=0");
+  EXPECT_EQ(Answer(game, "enablecolorfilter", ""), "null");
+  EXPECT_EQ(Answer(game, "IsColorFilterEnabled", ""), "=1");
+  game.Command("SetColorFilter", "R=300 G=-1 B=10 A=128");
+  EXPECT_EQ(game.GetColorFilterColour(), 0x80FFFF0Au);
+  game.Command("SetColorFilter", "");
+  EXPECT_EQ(game.GetColorFilterColour(), 0u);
+  EXPECT_EQ(Answer(game, "NoSuchCommand", "x"), "null");
+}
+
+TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
+  ASSERT_TRUE(Boot());
+  RunFrames(1);
+  ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
+  for (const char* name : {"Menus", "MENUS", "menus", "ZoomLivreFerme", "MsgBox"}) {
+    EXPECT_EQ(Game().CreatePuzzle(name), nullptr);
+  }
+  EXPECT_TRUE(Logged("Module ZoomLivreFerme pas encore disponible"));
+  EXPECT_EQ(Game().CreatePuzzle("Unknown"), nullptr);
+  EXPECT_EQ(Answer(Game(), "MsgBox", "12 185 186 -1"), "=1");
+  EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "nothing null is queued";
+  RunFrames(2);
+  EXPECT_EQ(RunningModule(), "");
+}
+
+TEST_F(GameCommand, IncludeRunsAScriptOfTheGameInTheScriptsState) {
+  ASSERT_TRUE(Boot());
+  Game().Command("include", "Scp\\Global.scp");
+  Game().GetScriptManager()->DoString("GAME_STATE = 'changed'");
+  Game().Command("include", "Scp\\Global.scp");
+  EXPECT_EQ(ScriptValue("GAME_STATE"), "'started'");
+  Game().Command("include", "Scp\\Missing.scp");
+  EXPECT_EQ(ScriptValue("GAME_STATE"), "'started'");
+}
+
+using InputLatch = SampleGame;
+
+TEST_F(InputLatch, HoldingTheButtonAsksForOneSkipAndANewClickForAnother) {
+  ASSERT_TRUE(Boot());
+  RunFrames(1);
+  std::string asked;
+  const auto frame = [&](int button) {
+    if (button >= 0) m_input->PushButton(0, button == 1);
+    RunFrames(1);
+    asked += Game().IsSkipRequested("", 1) ? 'S' : '.';
+  };
+  frame(1);   // pressed: one skip
+  frame(-1);  // held
+  frame(-1);
+  frame(0);   // released
+  frame(-1);
+  frame(1);   // a new click
+  EXPECT_EQ(asked, "S....S");
+  frame(-1);
+  EXPECT_FALSE(Game().m_leftButton) << "the held click that asked acts on nothing else";
+}
+
+}  // namespace
+}  // namespace gameboot

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the sample game's executable in a window under a private X server,
+# waits for its window, then presses Escape (escape) or asks the window to
+# close as a window manager's close box does (close); the game must end by
+# itself with exit code 0. The executable and its data folder are copied to
+# a temporary folder so that the player's config.ini and profiles in the
+# build stay untouched. Exit code 77: no X server or xdotool here (skipped).
+set -uo pipefail
+adv="$1"
+mode="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+for tool in xvfb-run xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$adv" "$work/adv"
+cp -r "$(dirname "$adv")/Datas" "$work/Datas"
+printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\n' "$work/Datas" > "$work/config.ini"
+
+cat > "$work/drive.sh" <<DRIVE
+#!/usr/bin/env bash
+unset SDL_VIDEODRIVER
+"$work/adv" &
+pid=\$!
+for i in \$(seq 1 100); do
+  window=\$(xdotool search --name "Sample Adventure" 2>/dev/null | head -1)
+  [ -n "\$window" ] && break
+  sleep 0.1
+done
+[ -n "\$window" ] || { echo "no window"; kill \$pid; exit 2; }
+# A key pressed before the window is active and its input taken is not
+# seen (as on any desktop): press again until the game has ended.
+for attempt in \$(seq 1 10); do
+  sleep 0.5
+  if [ "$mode" = escape ]; then
+    xdotool windowactivate --sync "\$window" >/dev/null 2>&1
+    xdotool key --window "\$window" Escape
+  else
+    python3 "$here/CloseWindow.py" "\$window" 2>/dev/null
+  fi
+  for i in \$(seq 1 10); do
+    kill -0 \$pid 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
+if kill -0 \$pid 2>/dev/null; then echo "the game did not end"; kill \$pid; exit 2; fi
+wait \$pid
+DRIVE
+chmod +x "$work/drive.sh"
+if ! xvfb-run -a true >/dev/null 2>&1; then echo "skipped: xvfb-run cannot start an X server"; exit 77; fi
+xvfb-run -a "$work/drive.sh"
+code=$?
+echo "exit code $code"
+exit $code
