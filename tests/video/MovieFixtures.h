@@ -1,0 +1,117 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "sound/Adpcm.h"
+#include "video/YvmWriter.h"
+
+// Movies built by the tests: pictures as JPEG or IX, sound as one VKT stream
+// cut into frame 0's 32 portions and one portion per later frame.
+namespace moviefixtures {
+
+// R, G, B bytes: a gradient that differs per frame.
+inline std::vector<uint8_t> Picture(int width, int height, int frame) {
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      p[0] = uint8_t(x * 255 / std::max(1, width - 1));
+      p[1] = uint8_t(y * 255 / std::max(1, height - 1));
+      p[2] = uint8_t(frame * 37);
+    }
+  }
+  return rgb;
+}
+
+inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outBytes = 0;
+  jpeg_mem_dest(&info, &out, &outBytes);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(width) * 3]);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<uint8_t> bytes(out, out + outBytes);
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
+}
+
+// B, G, R rows (the player's default colour order) of a JPEG, decoded apart.
+inline std::vector<uint8_t> DecodeJpegBgr(const std::vector<uint8_t>& jpeg) {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&info);
+  std::vector<uint8_t> bgr(size_t(info.output_width) * info.output_height * 3);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = &bgr[size_t(info.output_scanline) * info.output_width * 3];
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return bgr;
+}
+
+// One VKT stream of (frames + 31) portions of `portionBytes` code bytes.
+struct Sound {
+  std::vector<uint8_t> vkt;  // header and codes
+  int portionBytes = 0;
+  bool stereo = false;
+
+  const uint8_t* Codes() const { return vkt.data() + kVktHeaderBytes; }
+  std::vector<uint8_t> Chunk(int frame) const {
+    if (frame == 0) return {vkt.begin(), vkt.begin() + kVktHeaderBytes + 32 * portionBytes};
+    const uint8_t* at = Codes() + size_t(31 + frame) * size_t(portionBytes);
+    return {at, at + portionBytes};
+  }
+  // The whole stream decoded at once.
+  std::vector<uint8_t> Pcm() const {
+    uint32_t bytes = 0, rate = 0, isStereo = 0;
+    AdpcmGetInfo(vkt.data(), vkt.size(), &bytes, &rate, &isStereo);
+    std::vector<uint8_t> pcm(bytes);
+    AdpcmDecodeAll(vkt.data(), vkt.size(), reinterpret_cast<int16_t*>(pcm.data()));
+    return pcm;
+  }
+};
+
+inline Sound MakeSound(int frames, int portionBytes, bool stereo, int rate = 22050) {
+  AdpcmInit(kAdpcmCheckNumber);
+  const size_t codes = size_t(frames + 31) * size_t(portionBytes);
+  const size_t samples = codes * 2;  // a code byte holds 2 mono samples or 1 stereo pair
+  std::vector<int16_t> pcm(samples);
+  for (size_t i = 0; i < samples; ++i) pcm[i] = int16_t(9000 * std::sin(double(i) * 0.031) + 3000 * std::sin(double(i) * 0.17));
+  Sound sound;
+  sound.portionBytes = portionBytes;
+  sound.stereo = stereo;
+  const uint32_t pcmBytes = uint32_t(samples * 2);
+  sound.vkt.resize(pcmBytes / 4 + 33);
+  AdpcmEncode(pcm.data(), pcmBytes, sound.vkt.data(), uint32_t(sound.vkt.size()), uint32_t(rate), stereo ? 1 : 0);
+  sound.vkt.resize(kVktHeaderBytes + codes);
+  return sound;
+}
+
+}  // namespace moviefixtures

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/Deadline.h"
+#include "tests/video/MovieFixtures.h"
+#include "video/IxEncoder.h"
+#include "video/YvmPlayer.h"
+#include "video/YvmWriter.h"
+
+namespace {
+
+using namespace moviefixtures;
+using namespace std::chrono_literals;
+
+// What the test's sound output saw; the player owns the output itself.
+struct SinkLog {
+  std::mutex lock;
+  std::function<void()> done;
+  std::vector<std::vector<uint8_t>> written;
+  int bufferBytes = 0;
+  bool openSucceeds = true;
+  uint32_t volume = 0, speed = 0;
+  int pauses = 0, restarts = 0;
+
+  // The buffers the device has finished: each asks for the next frame's sound.
+  void Complete(int count) {
+    std::function<void()> callback;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      callback = done;
+    }
+    for (int i = 0; i < count; ++i) callback();
+  }
+  size_t Writes() {
+    std::lock_guard<std::mutex> guard(lock);
+    return written.size();
+  }
+};
+
+class FakeSoundOut : public IYvmSoundOut {
+ public:
+  explicit FakeSoundOut(std::shared_ptr<SinkLog> log) : m_log(std::move(log)) {}
+  bool Open(int, bool, int bufferBytes, int, std::function<void()> done) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->done = std::move(done);
+    m_log->bufferBytes = bufferBytes;
+    return m_log->openSucceeds;
+  }
+  bool Write(int, const void* data) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    m_log->written.emplace_back(bytes, bytes + m_log->bufferBytes);
+    return true;
+  }
+  void Reset() override {}
+  void Pause() override { ++m_log->pauses; }
+  void Restart() override { ++m_log->restarts; }
+  void SetVolume(uint32_t leftRight) override { m_log->volume = leftRight; }
+  void SetPlaybackRate(uint32_t speed) override { m_log->speed = speed; }
+  void Close() override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->done = [] {};
+  }
+
+ private:
+  std::shared_ptr<SinkLog> m_log;
+};
+
+struct TimerLog {
+  std::mutex lock;
+  std::function<void()> tick;
+  uint32_t period = 0;
+  int starts = 0;
+
+  // One period passed; the tick runs on the caller's thread.
+  void Tick() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (tick) tick();
+  }
+};
+
+class FakeTimer : public IYvmFrameTimer {
+ public:
+  explicit FakeTimer(std::shared_ptr<TimerLog> log) : m_log(std::move(log)) {}
+  uint32_t Start(uint32_t period, std::function<void()> tick) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->tick = std::move(tick);
+    m_log->period = period;
+    return uint32_t(++m_log->starts);
+  }
+  void Stop(uint32_t) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->tick = nullptr;
+  }
+
+ private:
+  std::shared_ptr<TimerLog> m_log;
+};
+
+enum class Coding { Jpeg, Ix };
+
+struct MovieSpec {
+  int frames = 6;
+  bool sound = false;
+  bool stereo = false;
+  int portionBytes = 40;
+  Coding coding = Coding::Jpeg;
+  int missingPicture = -1;   // a frame without a picture chunk
+  bool extraChunk = false;  // a "TX" chunk in every frame, for the chunk callback
+};
+
+constexpr int kWidth = 16, kHeight = 16;
+
+struct Movie {
+  std::vector<uint8_t> bytes;
+  std::vector<std::vector<uint8_t>> pictures;  // the payload of each frame
+  Sound sound;
+};
+
+Movie Build(const MovieSpec& spec) {
+  Movie movie;
+  CYvmWriter writer({kWidth, kHeight, 0, 1, spec.sound, false});
+  if (spec.sound) movie.sound = MakeSound(spec.frames, spec.portionBytes, spec.stereo);
+  std::vector<uint8_t> previous;
+  for (int n = 0; n < spec.frames; ++n) {
+    const std::vector<uint8_t> rgb = Picture(kWidth, kHeight, n);
+    movie.pictures.push_back(spec.coding == Coding::Jpeg
+                                 ? EncodeJpeg(rgb, kWidth, kHeight)
+                                 : IxEncodeFrame(rgb.data(), kWidth, kHeight, 80, n > 0 ? previous.data() : nullptr));
+    previous = rgb;
+    writer.BeginFrame();
+    if (n != spec.missingPicture) writer.AddChunk(spec.coding == Coding::Jpeg ? "JP" : "IX", 0, movie.pictures.back());
+    if (spec.sound) writer.AddChunk("AA", 0, movie.sound.Chunk(n));
+    if (spec.extraChunk) writer.AddChunk("TX", 0, {uint8_t('0' + n % 10)});
+    writer.EndFrame();
+  }
+  movie.bytes = writer.Bytes();
+  return movie;
+}
+
+// A player over a built movie with the test's sound output and timer.
+struct Playing {
+  Movie movie;
+  std::shared_ptr<SinkLog> sink = std::make_shared<SinkLog>();
+  std::shared_ptr<TimerLog> timer = std::make_shared<TimerLog>();
+  std::vector<uint8_t> output = std::vector<uint8_t>(kWidth * kHeight * 4, 0);
+  CYvmPlayer player;
+  std::atomic<int> frames{0};
+
+  explicit Playing(const MovieSpec& spec, int pixelFormat = 0) : movie(Build(spec)) {
+    player.SetPacing(std::make_unique<FakeSoundOut>(sink), std::make_unique<FakeTimer>(timer));
+    EXPECT_EQ(player.Open(movie.bytes.data(), movie.bytes.size(), pixelFormat), kYvmOk);
+  }
+  int Start(int ring = 16) {
+    player.SetFrameCallback([this] { ++frames; });
+    return player.Start(output.data(), kYvmOutputMemory, ring);
+  }
+  std::vector<uint8_t> PictureBytes24() const { return {output.begin(), output.begin() + kWidth * kHeight * 3}; }
+};
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t from, size_t count) {
+  return {bytes.begin() + std::ptrdiff_t(from), bytes.begin() + std::ptrdiff_t(from + count)};
+}
+
+TEST(YvmPlayerDecode, PicturesAndSoundMatchAWholeStreamDecode) {
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    Playing playing({.frames = 8, .sound = true, .stereo = stereo});
+    ASSERT_EQ(playing.Start(), kYvmOk);
+    // Start decoded frame 0 with the sound of the first 32 periods.
+    ASSERT_EQ(playing.sink->Writes(), 32u);
+    EXPECT_EQ(playing.PictureBytes24(), DecodeJpegBgr(playing.movie.pictures[0]));
+    const int perFrame = playing.player.PcmBytesPerFrame();
+    ASSERT_EQ(perFrame, 4 * 40);
+    std::vector<uint8_t> heard;
+    for (const auto& buffer : playing.sink->written) heard.insert(heard.end(), buffer.begin(), buffer.end());
+    std::vector<uint8_t> sound(size_t(perFrame), 0);
+    for (int n = 1; n < 8; ++n) {
+      ASSERT_EQ(playing.player.CurrentFrame(), n);
+      ASSERT_EQ(playing.player.DecodeFrame(n, sound.data(), perFrame), kYvmOk);
+      EXPECT_EQ(playing.PictureBytes24(), DecodeJpegBgr(playing.movie.pictures[size_t(n)])) << "frame " << n;
+      EXPECT_EQ(playing.player.PictureKind(), kYvmPictureRgb24);
+      heard.insert(heard.end(), sound.begin(), sound.end());
+    }
+    EXPECT_EQ(heard, playing.movie.sound.Pcm());
+    playing.player.Close();
+  }
+}
+
+TEST(YvmPlayerDecode, OwnFormatPicturesDecodeAsTheCodecDoes) {
+  Playing playing({.frames = 4, .coding = Coding::Ix}, 32);
+  ASSERT_EQ(playing.Start(), kYvmOk);
+  CIxDecoder codec;
+  ASSERT_TRUE(codec.SetOutputFormat(ix::Format::Rgb32, kHeight, kWidth));
+  std::vector<uint8_t> reference(kWidth * kHeight * 4, 0), target(reference.size(), 0);
+  for (int n = 0; n < 4; ++n) {
+    ASSERT_EQ(playing.player.DecodeFrame(n, nullptr, 0), kYvmOk);
+    const auto& payload = playing.movie.pictures[size_t(n)];
+    codec.DecodeFrame(payload.data(), payload.size(), reference.data(), target.data());
+    EXPECT_EQ(playing.output, target) << "frame " << n;
+    EXPECT_EQ(playing.player.PictureKind(), kYvmPictureOwnFormat);
+    std::swap(reference, target);
+  }
+}
+
+TEST(YvmPlayerDecode, JpegOfAnotherSizeThanTheMovieWritesNothing) {
+  CYvmWriter writer({kWidth, kHeight, 0, 1, false, false});
+  for (int size : {kWidth, kWidth * 2, kWidth / 2}) {
+    writer.BeginFrame();
+    writer.AddChunk("JP", 0, EncodeJpeg(Picture(size, size, 1), size, size));
+    writer.EndFrame();
+  }
+  std::vector<uint8_t> bytes = writer.Bytes();
+  std::vector<uint8_t> output(kWidth * kHeight * 4 + 64, 0xAB);
+  CYvmPlayer player;
+  auto timer = std::make_shared<TimerLog>();
+  player.SetPacing(nullptr, std::make_unique<FakeTimer>(timer));
+  ASSERT_EQ(player.Open(bytes.data(), bytes.size(), 0), kYvmOk);
+  ASSERT_EQ(player.Start(output.data(), kYvmOutputMemory, 16), kYvmOk);
+  ASSERT_EQ(player.DecodeFrame(0, nullptr, 0), kYvmOk);
+  EXPECT_NE(output[0], 0xAB);
+  std::fill(output.begin(), output.end(), 0xAB);
+  for (int n = 1; n < 3; ++n) {
+    ASSERT_EQ(player.DecodeFrame(n, nullptr, 0), kYvmOk);
+    EXPECT_EQ(std::count(output.begin(), output.end(), 0xAB), std::ptrdiff_t(output.size())) << "frame " << n;
+  }
+}
+
+TEST(YvmPlayerPacing, EachHeardBufferGivesOneDecodeAndOneFrameEvent) {
+  Playing playing({.frames = 40, .sound = true});
+  plat::CEvent* event = playing.player.CreateFrameEvent();
+  ASSERT_NE(event, nullptr);
+  ASSERT_EQ(playing.player.Start(playing.output.data(), kYvmOutputMemory, 16), kYvmOk);
+  ASSERT_EQ(playing.player.CurrentFrame(), 1);
+  for (int round = 1; round <= 3; ++round) {
+    playing.sink->Complete(1);
+    ASSERT_TRUE(event->WaitFor(5000));
+    ASSERT_TRUE(WaitUntil([&] { return playing.sink->Writes() == size_t(32 + round); }));
+    EXPECT_EQ(playing.player.CurrentFrame(), 1 + round);
+    EXPECT_FALSE(event->WaitFor(30)) << "one event per buffer";
+  }
+  playing.sink->Complete(5);
+  ASSERT_TRUE(WaitUntil([&] { return playing.player.CurrentFrame() == 9; }));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(playing.player.CurrentFrame(), 9);
+  EXPECT_EQ(playing.sink->Writes(), 32u + 8u);
+}
+
+TEST(YvmPlayerPacing, TimerPacesAMovieWithoutSoundAndSkipsItsFirstTick) {
+  Playing playing({.frames = 5});
+  ASSERT_EQ(playing.Start(), kYvmOk);
+  EXPECT_EQ(playing.timer->period, 66u);  // 15 frames per second
+  playing.timer->Tick();
+  EXPECT_EQ(playing.player.CurrentFrame(), 0);
+  EXPECT_EQ(playing.frames, 0);
+  for (int n = 1; n <= 5; ++n) {
+    playing.timer->Tick();
+    EXPECT_EQ(playing.player.CurrentFrame(), n);
+    EXPECT_EQ(playing.frames, n);
+    EXPECT_EQ(playing.PictureBytes24(), DecodeJpegBgr(playing.movie.pictures[size_t(n - 1)]));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !playing.player.IsRunning(); })) << "the movie ends after its last frame";
+}
+
+TEST(YvmPlayerPacing, SoundWithoutAnOutputPlaysSilentlyByTheTimer) {
+  MovieSpec spec{.frames = 40, .sound = true};
+  Playing playing(spec);
+  playing.sink->openSucceeds = false;
+  EXPECT_EQ(playing.Start(), kYvmWaveOutFailure);
+  EXPECT_TRUE(playing.player.IsRunning());
+  playing.timer->Tick();
+  playing.timer->Tick();
+  EXPECT_EQ(playing.player.CurrentFrame(), 1);
+}
+
+TEST(YvmPlayerControls, StateVolumeRateAndPause) {
+  Playing playing({.frames = 40, .sound = true});
+  EXPECT_EQ(playing.player.Attach(10000), kYvmBadVersion);
+  EXPECT_TRUE(playing.player.IsOpened());
+  std::vector<uint8_t> memory(16);
+  CYvmPlayer closed;
+  EXPECT_EQ(closed.Start(memory.data(), kYvmOutputMemory, 16), kYvmReadFailure);
+  EXPECT_EQ(playing.Start(), kYvmOk);
+  EXPECT_EQ(playing.Start(), kYvmReadFailure) << "already running";
+  EXPECT_FALSE(playing.player.SetVolume(100));
+  EXPECT_TRUE(playing.player.SetVolume(50));
+  EXPECT_EQ(playing.sink->volume, 0x7FEE7FEEu);
+  playing.player.SetRate(30.0f);
+  EXPECT_EQ(playing.sink->speed, 0x00020000u);
+  playing.player.SetRate(22.5f);
+  EXPECT_EQ(playing.sink->speed, 0x00018000u);
+  playing.player.Pause();
+  playing.player.Resume();
+  EXPECT_EQ(playing.sink->pauses, 1);
+  EXPECT_EQ(playing.sink->restarts, 1);
+  bool stereo = true;
+  int rate = 0;
+  EXPECT_TRUE(playing.player.GetAudioFormat(stereo, rate));
+  EXPECT_FALSE(stereo);
+  EXPECT_EQ(rate, 22050);
+  playing.player.Close();
+  EXPECT_FALSE(playing.player.IsOpened());
+  playing.player.Close();  // nothing left to free
+}
+
+TEST(YvmPlayerLoop, SoundRunsOnIntoTheNextPassWithoutAGap) {
+  constexpr int kFrames = 40;
+  Playing playing({.frames = kFrames, .sound = true});
+  ASSERT_TRUE(playing.player.SetLoop(true));
+  ASSERT_EQ(playing.Start(), kYvmOk);
+  const int perFrame = playing.player.PcmBytesPerFrame();
+  const std::vector<uint8_t> whole = playing.movie.sound.Pcm();
+  constexpr int kHeard = 2 * kFrames + 8;
+  // As a device would: never more buffers heard than were queued.
+  for (size_t heard = 32; heard < size_t(kHeard); heard += 8) {
+    playing.sink->Complete(8);
+    ASSERT_TRUE(WaitUntil([&] { return playing.sink->Writes() == heard + 8; }));
+  }
+  EXPECT_EQ(playing.player.LoopCount(), 1);
+  for (int period = 0; period < kHeard; ++period) {
+    const auto expected = Slice(whole, size_t(period % kFrames) * size_t(perFrame), size_t(perFrame));
+    EXPECT_EQ(playing.sink->written[size_t(period)], expected) << "period " << period;
+  }
+}
+
+TEST(YvmPlayerEnd, MovieEndsOnAMissingPictureOrABrokenRecord) {
+  // The sound feeder stops at a frame without a picture; the owner learns it.
+  {
+    Playing playing({.frames = 40, .sound = true, .missingPicture = 2});
+    plat::CEvent* event = playing.player.CreateFrameEvent();
+    ASSERT_EQ(playing.player.Start(playing.output.data(), kYvmOutputMemory, 16), kYvmOk);
+    playing.sink->Complete(2);
+    ASSERT_TRUE(WaitUntil([&] { return !playing.player.IsRunning(); }));
+    EXPECT_TRUE(event->WaitFor(1000));
+    EXPECT_EQ(playing.player.Error(), kYvmNoPicture);
+  }
+  // A truncated movie and a record of size 0 end the reader, and the movie.
+  const Movie movie = Build({.frames = 6});
+  std::vector<uint8_t> truncated(movie.bytes.begin(), movie.bytes.end() - 20);
+  std::vector<uint8_t> zeroRecord = movie.bytes;
+  const size_t second = kYvmHeaderSize + (zeroRecord[kYvmHeaderSize] | zeroRecord[kYvmHeaderSize + 1] << 8 |
+                                          zeroRecord[kYvmHeaderSize + 2] << 16);
+  std::fill(zeroRecord.begin() + std::ptrdiff_t(second), zeroRecord.begin() + std::ptrdiff_t(second + 4), 0);
+  for (const auto* bytes : {&truncated, &zeroRecord}) {
+    CYvmPlayer player;
+    auto timer = std::make_shared<TimerLog>();
+    player.SetPacing(nullptr, std::make_unique<FakeTimer>(timer));
+    plat::CEvent* event = player.CreateFrameEvent();
+    std::vector<uint8_t> output(kWidth * kHeight * 4);
+    ASSERT_EQ(player.Open(bytes->data(), bytes->size(), 0), kYvmOk);
+    player.Start(output.data(), kYvmOutputMemory, 16);
+    EXPECT_TRUE(WaitUntil([&] { return !player.IsRunning(); }));
+    EXPECT_TRUE(event->WaitFor(1000));
+  }
+}
+
+// Close from the owner's thread at each point where the player's threads can
+// be; it must come back, and the sanitizer build shows nothing leaked.
+TEST(YvmPlayerClose, ReturnsFromEveryPointWithinTheWatchdog) {
+  struct Case {
+    const char* name;
+    std::function<void(Playing&)> reach;
+  };
+  std::atomic<bool> hold{false}, held{false};
+  const Case cases[] = {
+      {"opened, never started", [](Playing&) {}},
+      {"feeder waiting for a heard buffer", [](Playing& p) { ASSERT_EQ(p.Start(), kYvmOk); }},
+      {"reader waiting for room in the ring", [](Playing& p) { ASSERT_EQ(p.Start(2), kYvmOk); }},
+      {"decode held inside the chunk callback",
+       [&](Playing& p) {
+         hold = true;
+         held = false;
+         p.player.SetChunkCallback([&](const char*, const uint8_t* payload, int) {
+           if (payload[0] == '1' && hold) {
+             held = true;
+             while (hold) std::this_thread::sleep_for(1ms);
+           }
+         });
+         ASSERT_EQ(p.Start(), kYvmOk);
+         p.sink->Complete(1);
+         ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+         std::thread([&] {
+           std::this_thread::sleep_for(30ms);
+           hold = false;
+         }).detach();
+       }},
+      {"ended by itself", [](Playing& p) {
+         ASSERT_EQ(p.Start(), kYvmOk);
+         p.sink->Complete(60);
+         ASSERT_TRUE(WaitUntil([&] { return !p.player.IsRunning(); }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Playing playing({.frames = 20, .sound = true, .extraChunk = true});
+    c.reach(playing);
+    auto closing = std::async(std::launch::async, [&] { playing.player.Close(); });
+    ASSERT_EQ(closing.wait_for(5s), std::future_status::ready);
+    EXPECT_FALSE(playing.player.IsOpened());
+  }
+  // The timer's movie, and a player destroyed while it plays.
+  {
+    Playing playing({.frames = 20});
+    ASSERT_EQ(playing.Start(), kYvmOk);
+    playing.timer->Tick();
+    auto closing = std::async(std::launch::async, [&] { playing.player.Close(); });
+    ASSERT_EQ(closing.wait_for(5s), std::future_status::ready);
+  }
+  auto destroying = std::async(std::launch::async, [] {
+    Playing playing({.frames = 20, .sound = true});
+    playing.Start();
+    playing.sink->Complete(3);
+  });
+  EXPECT_EQ(destroying.wait_for(5s), std::future_status::ready);
+}
+
+}  // namespace
