@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <xvid.h>
 
 #include "sound/Adpcm.h"
 #include "video/YvmWriter.h"
@@ -74,6 +75,41 @@ inline std::vector<uint8_t> DecodeJpegBgr(const std::vector<uint8_t>& jpeg) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return bgr;
+}
+
+// MPEG-4 payloads, one per picture (B, G, R, A rows), without B-frames; the
+// first carries the stream's header.
+inline std::vector<std::vector<uint8_t>> EncodeXvid(const std::vector<std::vector<uint8_t>>& pictures, int width,
+                                                    int height) {
+  xvid_gbl_init_t init{};
+  init.version = XVID_VERSION;
+  xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  xvid_enc_create_t create{};
+  create.version = XVID_VERSION;
+  create.width = width;
+  create.height = height;
+  create.fincr = 1;
+  create.fbase = 25;
+  create.max_key_interval = 100;
+  create.max_bframes = 0;
+  std::vector<std::vector<uint8_t>> payloads;
+  if (xvid_encore(nullptr, XVID_ENC_CREATE, &create, nullptr) < 0) return payloads;
+  std::vector<uint8_t> stream(size_t(width) * size_t(height) * 4 + 4096);
+  for (const auto& bgra : pictures) {
+    xvid_enc_frame_t frame{};
+    frame.version = XVID_VERSION;
+    frame.bitstream = stream.data();
+    frame.length = int(stream.size());
+    frame.input.csp = XVID_CSP_BGRA;
+    frame.input.plane[0] = const_cast<uint8_t*>(bgra.data());
+    frame.input.stride[0] = width * 4;
+    frame.type = XVID_TYPE_AUTO;
+    frame.quant = 2;
+    const int bytes = xvid_encore(create.handle, XVID_ENC_ENCODE, &frame, nullptr);
+    payloads.emplace_back(stream.begin(), stream.begin() + std::max(0, bytes));
+  }
+  xvid_encore(create.handle, XVID_ENC_DESTROY, nullptr, nullptr);
+  return payloads;
 }
 
 // One VKT stream of (frames + 31) portions of `portionBytes` code bytes.

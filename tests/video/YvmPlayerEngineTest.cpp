@@ -10,6 +10,7 @@
 
 #include "tests/Deadline.h"
 #include "tests/video/MovieFixtures.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "video/IxEncoder.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmWriter.h"
@@ -419,6 +420,98 @@ TEST(YvmPlayerClose, ReturnsFromEveryPointWithinTheWatchdog) {
     playing.sink->Complete(3);
   });
   EXPECT_EQ(destroying.wait_for(5s), std::future_status::ready);
+}
+
+}  // namespace
+
+namespace {
+
+// B, G, R, A pixels of one flat colour.
+std::vector<uint8_t> Flat(int width, int height, uint8_t b, uint8_t g, uint8_t r) {
+  std::vector<uint8_t> bgra;
+  for (int i = 0; i < width * height; ++i) bgra.insert(bgra.end(), {b, g, r, 255});
+  return bgra;
+}
+
+// MPEG-4 frames come out as 32-bit pixels; a stream larger than the movie's
+// header says fills only the movie's size (the sanitizer build sees no write
+// past the output), a smaller one only its own part.
+TEST(YvmPlayerDecode, Mpeg4PicturesFillOnlyWhatTheMovieAndTheStreamShare) {
+  struct Case {
+    int streamWidth, streamHeight;
+  };
+  for (const Case c : {Case{32, 32}, Case{64, 48}, Case{16, 16}}) {
+    SCOPED_TRACE(std::to_string(c.streamWidth) + "x" + std::to_string(c.streamHeight));
+    const auto payloads = EncodeXvid({Flat(c.streamWidth, c.streamHeight, 40, 120, 200),
+                                      Flat(c.streamWidth, c.streamHeight, 200, 60, 20)},
+                                     c.streamWidth, c.streamHeight);
+    ASSERT_EQ(payloads.size(), 2u);
+    CYvmWriter writer({32, 32, 0, 1, false, false});
+    for (const auto& payload : payloads) {
+      writer.BeginFrame();
+      writer.AddChunk("XV", 0, payload);
+      writer.EndFrame();
+    }
+    std::vector<uint8_t> bytes = writer.Bytes();
+    CYvmPlayer player;
+    player.SetPacing(nullptr, std::make_unique<FakeTimer>(std::make_shared<TimerLog>()));
+    ASSERT_EQ(player.Open(bytes.data(), bytes.size(), 0), kYvmOk);
+    std::vector<uint8_t> output(32 * 32 * 4, 0);
+    ASSERT_EQ(player.Start(output.data(), kYvmOutputMemory, 16), kYvmOk);
+    const uint8_t colours[2][3] = {{40, 120, 200}, {200, 60, 20}};
+    for (int n = 0; n < 2; ++n) {
+      ASSERT_EQ(player.DecodeFrame(n, nullptr, 0), kYvmOk);
+      EXPECT_EQ(player.PictureKind(), kYvmPictureArgb32);
+      const int shared = std::min(32, c.streamWidth);
+      for (int y : {0, std::min(32, c.streamHeight) - 1}) {
+        for (int x : {0, shared - 1}) {
+          const uint8_t* pixel = &output[size_t(y * 32 + x) * 4];
+          for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(pixel[channel], colours[n][channel], 6) << "frame " << n << " at " << x << "," << y;
+          }
+        }
+      }
+      if (c.streamWidth < 32) {
+        EXPECT_EQ(output[size_t(31 * 32 + 31) * 4], 0) << "outside the stream's picture";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The real sound output: buffers play in order from one looping device
+// buffer, each reported once when the device has played past it, and then
+// silenced so that a late refill is heard as a gap, not as old sound.
+TEST(YvmDeviceSoundOut, ReportsEachBufferOnceTheDeviceHasPlayedIt) {
+  plat::CNullAudioDevice device;
+  device.SetCapture(true);
+  const int rate = int(device.GetPrimaryFormat().rate);
+  constexpr int kBufferBytes = 400;  // 100 stereo frames
+  CYvmDeviceSoundOut out(&device);
+  std::atomic<int> done{0};
+  ASSERT_TRUE(out.Open(rate, true, kBufferBytes, 4, [&] { ++done; }));
+  std::vector<int16_t> samples(kBufferBytes / 2, 1000);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(out.Write(i, samples.data()));
+  device.Pump(250);
+  ASSERT_TRUE(WaitUntil([&] { return done == 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(done, 2);
+  const std::vector<int16_t> heard = device.TakeOutput();
+  ASSERT_EQ(heard.size(), 500u);
+  EXPECT_EQ(heard[0], 1000);
+  EXPECT_EQ(heard[499], 1000);
+  // Buffers 0 and 1 were not refilled: after the other two, the loop plays silence.
+  device.Pump(150);
+  ASSERT_TRUE(WaitUntil([&] { return done == 4; }));
+  device.TakeOutput();
+  device.Pump(100);
+  const std::vector<int16_t> later = device.TakeOutput();
+  EXPECT_EQ(std::count(later.begin(), later.end(), 0), std::ptrdiff_t(later.size()));
+  out.Close();
+  EXPECT_FALSE(CYvmDeviceSoundOut(nullptr).Open(rate, true, kBufferBytes, 4, [] {}));
 }
 
 }  // namespace
