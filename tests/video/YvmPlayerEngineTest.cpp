@@ -515,3 +515,25 @@ TEST(YvmDeviceSoundOut, ReportsEachBufferOnceTheDeviceHasPlayedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YvmPlayerDecode, NeverRunsTwiceAtOnce) {
+  Playing playing({.frames = 4, .extraChunk = true});
+  std::atomic<bool> hold{true}, held{false};
+  playing.player.SetChunkCallback([&](const char*, const uint8_t*, int) {
+    held = true;
+    while (hold) std::this_thread::sleep_for(1ms);
+  });
+  ASSERT_EQ(playing.Start(), kYvmOk);
+  std::thread first([&] { playing.player.DecodeFrame(0, nullptr, 0); });
+  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  held = false;
+  EXPECT_EQ(playing.player.DecodeFrame(0, nullptr, 0), kYvmOk);
+  EXPECT_FALSE(held) << "the second caller went no further than the busy flag";
+  hold = false;
+  first.join();
+  EXPECT_EQ(playing.player.CurrentFrame(), 1);
+}
+
+}  // namespace
