@@ -537,3 +537,42 @@ TEST(YvmPlayerDecode, NeverRunsTwiceAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole path on a device that plays in real time: each frame comes when
+// the sound of the one before has been heard, so the movie lasts as long as
+// its frames say (loosely bounded: other tests share the machine).
+TEST(YvmPlayerRealTime, SoundPacesTheFramesAtTheMoviesRate) {
+  plat::CNullAudioDevice device;
+  plat::AudioFormat format;
+  format.rate = 22050;
+  device.SetPrimaryFormat(format);
+  device.StartRealTime();
+  SetMovieAudioDevice(&device);
+  constexpr int kFrames = 30;
+  CYvmWriter writer({kWidth, kHeight, 8, 1, true, false});  // 25 frames per second
+  const Sound sound = MakeSound(kFrames, 441, false);         // 882 samples per frame at 22,050 Hz
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Picture(kWidth, kHeight, 0), kWidth, kHeight);
+  for (int n = 0; n < kFrames; ++n) {
+    writer.BeginFrame();
+    writer.AddChunk("JP", 0, jpeg);
+    writer.AddChunk("AA", 0, sound.Chunk(n));
+    writer.EndFrame();
+  }
+  const std::vector<uint8_t> bytes = writer.Bytes();
+  std::vector<uint8_t> output(kWidth * kHeight * 4);
+  CYvmPlayer player;
+  ASSERT_EQ(player.Open(bytes.data(), bytes.size(), 0), kYvmOk);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(player.Start(output.data(), kYvmOutputMemory, 16), kYvmOk);
+  ASSERT_TRUE(WaitUntil([&] { return !player.IsRunning(); }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  player.Close();
+  SetMovieAudioDevice(nullptr);
+  device.StopRealTime();
+  EXPECT_GT(seconds, 0.9 * (kFrames - 1) / 25.0);
+  EXPECT_LT(seconds, 2.0 * (kFrames - 1) / 25.0);
+}
+
+}  // namespace
