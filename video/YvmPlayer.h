@@ -105,7 +105,8 @@ class CYvmPlayer {
   // pictures take 3 of them, own-format pictures their own size).
   int Start(void* target, int mode, int ringSize);
   // Stops and frees everything the movie used; safe from any thread but the
-  // sound feeder, and while another Close runs.
+  // sound feeder (so not from a frame callback of a movie with sound), and
+  // while another Close runs.
   void Close();
   // One frame: its picture to the output, its sound into `sound`. Never runs
   // twice at once: a second caller gets 0 at once, with nothing done.
