@@ -115,6 +115,7 @@ struct MovieSpec {
   Coding coding = Coding::Jpeg;
   int missingPicture = -1;   // a frame without a picture chunk
   bool extraChunk = false;  // a "TX" chunk in every frame, for the chunk callback
+  int shortSound = -1;       // a frame whose sound chunk holds only 10 bytes
 };
 
 constexpr int kWidth = 16, kHeight = 16;
@@ -138,7 +139,11 @@ Movie Build(const MovieSpec& spec) {
     previous = rgb;
     writer.BeginFrame();
     if (n != spec.missingPicture) writer.AddChunk(spec.coding == Coding::Jpeg ? "JP" : "IX", 0, movie.pictures.back());
-    if (spec.sound) writer.AddChunk("AA", 0, movie.sound.Chunk(n));
+    if (spec.sound) {
+      std::vector<uint8_t> chunk = movie.sound.Chunk(n);
+      if (n == spec.shortSound) chunk.resize(10);
+      writer.AddChunk("AA", 0, chunk);
+    }
     if (spec.extraChunk) writer.AddChunk("TX", 0, {uint8_t('0' + n % 10)});
     writer.EndFrame();
   }
@@ -329,6 +334,34 @@ TEST(YvmPlayerLoop, SoundRunsOnIntoTheNextPassWithoutAGap) {
     const auto expected = Slice(whole, size_t(period % kFrames) * size_t(perFrame), size_t(perFrame));
     EXPECT_EQ(playing.sink->written[size_t(period)], expected) << "period " << period;
   }
+}
+
+TEST(YvmPlayerLoop, MovieThatFitsTheRingIsKeptAndReplayed) {
+  Playing playing({.frames = 5});
+  ASSERT_TRUE(playing.player.SetLoop(true));
+  ASSERT_EQ(playing.Start(16), kYvmOk);
+  EXPECT_EQ(playing.player.RingSize(), 5);
+  playing.timer->Tick();  // the first tick decodes nothing
+  for (int tick = 0; tick < 12; ++tick) {
+    playing.timer->Tick();
+    EXPECT_EQ(playing.PictureBytes24(), DecodeJpegBgr(playing.movie.pictures[size_t(tick % 5)])) << "tick " << tick;
+    EXPECT_TRUE(playing.player.HasFrame(tick % 5)) << "kept in the ring";
+  }
+  EXPECT_EQ(playing.player.LoopCount(), 2);
+  EXPECT_TRUE(playing.player.IsRunning());
+}
+
+TEST(YvmPlayerDecode, SoundChunkShorterThanItsPortionGivesSilenceWhereItEnds) {
+  Playing playing({.frames = 8, .sound = true, .shortSound = 3});
+  ASSERT_EQ(playing.Start(), kYvmOk);
+  const int perFrame = playing.player.PcmBytesPerFrame();
+  std::vector<uint8_t> sound(size_t(perFrame), 0xEE);
+  const std::vector<uint8_t> whole = playing.movie.sound.Pcm();
+  for (int n = 1; n <= 3; ++n) ASSERT_EQ(playing.player.DecodeFrame(n, sound.data(), perFrame), kYvmOk);
+  // 10 code bytes give 20 mono samples (40 bytes); the rest of the period is silent.
+  const size_t from = size_t(31 + 3) * size_t(perFrame);
+  EXPECT_EQ(Slice(sound, 0, 40), Slice(whole, from, 40));
+  EXPECT_EQ(std::count(sound.begin() + 40, sound.end(), 0), std::ptrdiff_t(perFrame - 40));
 }
 
 TEST(YvmPlayerEnd, MovieEndsOnAMissingPictureOrABrokenRecord) {
