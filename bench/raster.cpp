@@ -1,6 +1,7 @@
-// The software rasterizer's portable spans: 10,000 random textured triangles
-// into a 640x480 16-bit target per family, in nanoseconds per drawn pixel,
-// beside a memset of the target (the floor of any fill) in the same run.
+// The software rasterizer's families side by side: the portable rows and the
+// Pentium II rows of the same flags, drawing 10,000 random textured
+// triangles or two screen-filling ones into a 640x480 target, in megapixels
+// per second, beside a memset of the target (the floor of any fill).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,6 +17,10 @@ constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 480;
 constexpr int kTriangles = 10000;
 constexpr float kSize = 48;  // vertices within this many pixels of a centre
+
+constexpr uint32_t kPortable = 0;
+constexpr uint32_t kPentiumII = 0x808001;  // MMX and conditional moves
+constexpr std::ptrdiff_t kPaletteBytes = 17920;
 
 std::vector<RasterVertex> RandomTriangles() {
   std::mt19937 random(8);
@@ -33,6 +38,16 @@ std::vector<RasterVertex> RandomTriangles() {
   return vertices;
 }
 
+// The whole target as two triangles, about one texel per pixel, nearer at
+// the bottom.
+std::vector<RasterVertex> ScreenTriangles() {
+  const float w = kWidth, h = kHeight;
+  const RasterVertex topLeft{0, 0, 0.3f, 0, 0, 0, 0, 0.2f, 0}, topRight{w, 0, 0.3f, w / 256, 0, 0, 0, 0.6f, 0};
+  const RasterVertex bottomRight{w, h, 0.9f, w / 256, h / 256, 0, 0, 1.0f, 0};
+  const RasterVertex bottomLeft{0, h, 0.9f, 0, h / 256, 0, 0, 0.5f, 0};
+  return {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft};
+}
+
 // Counts the pixels the triangles cover, through the selected row's set-up.
 int64_t pixelCount = 0;
 void CountSpan() { pixelCount += RasterState.spanXEnd - RasterState.spanXStart; }
@@ -45,18 +60,22 @@ void DrawAll(const std::vector<RasterVertex>& vertices) {
   }
 }
 
-void Triangles(benchmark::State& state, uint32_t flags) {
-  CMemorySurface dest(kWidth, kHeight, CPixelFormat(PIXEL_R5G6B5));
+void Triangles(benchmark::State& state, uint32_t flags, uint32_t cpuFeatures, bool screen) {
+  const bool texel32 = (flags & RASTER_TEXTURE32) != 0;
+  CMemorySurface dest(kWidth, kHeight, CPixelFormat(texel32 ? PIXEL_X8R8G8B8 : PIXEL_R5G6B5));
   CMemorySurface z(kWidth, kHeight, CPixelFormat(PIXEL_Z32));
   const bool palettized = (flags & RASTER_PALETTE) != 0;
-  CMemorySurface texture(256, 256, CPixelFormat(palettized ? PIXEL_PALETTE8 : PIXEL_R5G6B5));
-  CMemorySurface palette(256, 35, CPixelFormat(PIXEL_R5G6B5));
+  // The palette block lies in front of the texels, as the processor rows
+  // need it.
+  std::vector<uint8_t> block(kPaletteBytes + 256 * 256 * 4);
   std::mt19937 random(3);
-  for (uint8_t* p = static_cast<uint8_t*>(texture.pixels); p < texture.Row(256); ++p) *p = static_cast<uint8_t>(random());
-  for (uint8_t* p = static_cast<uint8_t*>(palette.pixels); p < palette.Row(35); ++p) *p = static_cast<uint8_t>(random());
+  for (uint8_t& b : block) b = static_cast<uint8_t>(random());
+  const int texelFormat = texel32 ? PIXEL_A8R8G8B8 : palettized ? PIXEL_PALETTE8 : PIXEL_R5G6B5;
+  CMemorySurface texture(256, 256, CPixelFormat(texelFormat), block.data() + kPaletteBytes);
+  CMemorySurface palette(256, 35, CPixelFormat(PIXEL_R5G6B5), block.data());
 
   CRasterizer rasterizer;
-  rasterizer.SetProcessorClass(0);
+  rasterizer.SetProcessorClass(cpuFeatures);
   rasterizer.SetClipRect(CRect(0, 0, kWidth - 1, kHeight - 1));
   rasterizer.SetDestination(&dest);
   rasterizer.SetZBuffer(&z);
@@ -68,7 +87,7 @@ void Triangles(benchmark::State& state, uint32_t flags) {
   rasterizer.SetRenderFlags(flags);
   state.SetLabel(RasterState.routineName);
 
-  const std::vector<RasterVertex> vertices = RandomTriangles();
+  const std::vector<RasterVertex> vertices = screen ? ScreenTriangles() : RandomTriangles();
   const RasterRoutine span = RasterState.spanRoutine;
   RasterState.spanRoutine = CountSpan;
   pixelCount = 0;
@@ -82,20 +101,26 @@ void Triangles(benchmark::State& state, uint32_t flags) {
     DrawAll(vertices);
     benchmark::ClobberMemory();
   }
-  state.counters["per_pixel"] =
-      benchmark::Counter(static_cast<double>(pixelCount), benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(pixelCount) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK_CAPTURE(Triangles, NoZLinear, 0x8u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, NoZPerspective, 0x20000au)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, NoZShadedOpacity, 0x500008u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, ZLinear, 0x10eu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, ZPerspective, 0x20010eu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, ZPerspectiveVarBlend, 0x1030010eu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, PalettizedLinear, 0x8008u)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, PalettizedPerspective, 0x20800au)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, PalettizedZPerspective, 0x20810eu)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Triangles, PalettizedZPerspectiveShaded, 0x30810eu)->Unit(benchmark::kMillisecond);
+
+// Each family's kinds of row, by the flags a caller requests.
+#define RASTER_FAMILY_BENCHMARKS(name, flags)                                                                   \
+  BENCHMARK_CAPTURE(Triangles, name##Small_Portable, flags, kPortable, false)->Unit(benchmark::kMillisecond);   \
+  BENCHMARK_CAPTURE(Triangles, name##Small_PentiumII, flags, kPentiumII, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_Portable, flags, kPortable, true)->Unit(benchmark::kMillisecond);   \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_PentiumII, flags, kPentiumII, true)->Unit(benchmark::kMillisecond)
+
+RASTER_FAMILY_BENCHMARKS(Texture16Linear, 0x8u);
+RASTER_FAMILY_BENCHMARKS(Texture16Perspective, 0x20000au);
+RASTER_FAMILY_BENCHMARKS(Texture16ShadedOpacity, 0x500008u);
+RASTER_FAMILY_BENCHMARKS(ZTexture16Perspective, 0x20010eu);
+RASTER_FAMILY_BENCHMARKS(ZTexture16PerspectiveVarBlend, 0x1030010eu);
+RASTER_FAMILY_BENCHMARKS(Texture8Perspective, 0x20800au);
+RASTER_FAMILY_BENCHMARKS(ZTexture8PerspectiveShaded, 0x30810eu);
+RASTER_FAMILY_BENCHMARKS(Texture32Perspective, 0x20400au);
+RASTER_FAMILY_BENCHMARKS(ZTexture32PerspectiveShaded, 0x30410eu);
 
 // The floor: writing every pixel of the target once.
 void MemsetTarget(benchmark::State& state) {
@@ -104,9 +129,8 @@ void MemsetTarget(benchmark::State& state) {
     std::memset(target.data(), 0x5A, target.size() * 2);
     benchmark::ClobberMemory();
   }
-  state.counters["per_pixel"] = benchmark::Counter(static_cast<double>(target.size()),
-                                                   benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(target.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(MemsetTarget);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/PixelAccess.h"
+#include "display/PixelRows.h"
 
 namespace {
 
@@ -43,6 +44,32 @@ void RawCopy(CSurface& destination, const CSurface& source, CArea area) {
   for (int y = 0; y < area.height; ++y) std::memcpy(destination.Row(y), source.Row(y), rowBytes);
 }
 
+bool HasMasks(const CPixelFormat& format, uint32_t bits, uint32_t red, uint32_t green, uint32_t blue) {
+  return format.bitsPerPixel == bits && format.redMask == red && format.greenMask == green &&
+         format.blueMask == blue;
+}
+
+using CRowConversion = void (*)(uint8_t*, const uint8_t*, int, uint32_t);
+
+// The row routine for the pairs a frame is converted between every frame
+// (5-6-5 or 5-5-5 and 8-8-8), when the channel rule without alpha applies;
+// null for any other pair. Each gives the channel rule's very values.
+CRowConversion FastConversion(const CPixelFormat& to, const CPixelFormat& from, bool withAlpha) {
+  if (withAlpha) return nullptr;
+  const CPixelRows& rows = PixelRows();
+  const bool sourceWide = HasMasks(from, 32, 0xFF0000, 0xFF00, 0xFF);
+  const bool destinationWide = HasMasks(to, 32, 0xFF0000, 0xFF00, 0xFF);
+  if (destinationWide) {
+    if (HasMasks(from, 16, 0xF800, 0x07E0, 0x1F)) return rows.widen565;
+    if (HasMasks(from, 16, 0x7C00, 0x03E0, 0x1F)) return rows.widen555;
+  }
+  if (sourceWide) {
+    if (HasMasks(to, 16, 0xF800, 0x07E0, 0x1F)) return rows.narrow565;
+    if (HasMasks(to, 16, 0x7C00, 0x03E0, 0x1F)) return rows.narrow555;
+  }
+  return nullptr;
+}
+
 // The RGB members: the channel rule on every pixel, opaque alpha added when
 // the source has none, and with the key on a matching value becomes 0.
 void ConvertRgb(CSurface& destination, const CSurface& source, CArea area, bool colourKey, uint32_t keyValue) {
@@ -50,9 +77,14 @@ void ConvertRgb(CSurface& destination, const CSurface& source, CArea area, bool 
   const CPixelFormat& from = source.format;
   if (!IsWholeBytePixel(to) || !IsWholeBytePixel(from)) return;
   const bool sourceAlpha = (from.flags & PF_ALPHA) != 0;
-  const CPixelConverter convert(to, from, sourceAlpha && (to.flags & PF_ALPHA));
+  const bool withAlpha = sourceAlpha && (to.flags & PF_ALPHA);
+  const CPixelConverter convert(to, from, withAlpha);
   const uint32_t opaque = sourceAlpha ? 0 : to.alphaMask;
   const bool keyed = colourKey && !sourceAlpha;
+  if (const CRowConversion rows = keyed ? nullptr : FastConversion(to, from, withAlpha)) {
+    for (int y = 0; y < area.height; ++y) rows(destination.Row(y), source.Row(y), area.width, opaque);
+    return;
+  }
   WithPixelSize(from.BytesPerPixel(), [&](auto sourceSize) {
     WithPixelSize(to.BytesPerPixel(), [&](auto destinationSize) {
       constexpr int S = decltype(sourceSize)::value;

@@ -20,9 +20,9 @@ class IColorFilterScreen {
 };
 
 // Tints the whole finished frame by adding a colour to every pixel. The
-// software path copies the back buffer into a memory work surface, adds with
-// saturation (table look-ups for 16-bit pixels, byte adds for 32-bit ones)
-// and copies the result back.
+// software path adds with saturation (per channel for 16-bit pixels, per byte
+// for 32-bit ones) in the back buffer itself when it is addressable, else in
+// a memory work surface it copies the back buffer into and back from.
 class CColorFilter {
  public:
   explicit CColorFilter(IColorFilterScreen& screen) : m_screen(screen) {}
@@ -31,7 +31,7 @@ class CColorFilter {
   CColorFilter& operator=(const CColorFilter&) = delete;
 
   // Takes the colour and, with the software renderer, makes the work surface
-  // and the blend tables for the back buffer's 16-bit layout. Always true.
+  // and sets up the blend for the back buffer's 16-bit layout. Always true.
   bool Create(const unsigned* argb);
   // Drops the work surface (before a display reset).
   void Release() { m_work.Release(); }
@@ -41,16 +41,17 @@ class CColorFilter {
 
  private:
   bool MakeWorkSurface();
+  void Tint(CSurface& surface, int width, int height) const;
 
   IColorFilterScreen& m_screen;
   CMemorySurface m_work;
   uint32_t m_colour = 0;
 };
 
-// The 16-bit blend tables: 16 builds them for 5-6-5 pixels, 15 for 5-5-5
-// pixels, any other kind does nothing.
+// Sets up the 16-bit blend: 16 for 5-6-5 pixels (also the layout before any
+// call), 15 for 5-5-5 pixels, any other kind does nothing.
 void BuildBlendTables(int kind);
 // Saturating adds of 5-bit components r, g, b to every pixel of a block;
-// pitch in pixels. AddColor16 needs BuildBlendTables for the pixels' layout.
+// pitch in pixels. AddColor16 blends in the layout BuildBlendTables set up.
 void AddColor32(void* pixels, int r, int g, int b, int width, int height, int pitch);
 void AddColor16(void* pixels, int r, int g, int b, int width, int height, int pitch);

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "display/Blit.h"
-#include "display/PixelAccess.h"
+#include "display/PixelRows.h"
 
 namespace {
 
@@ -27,19 +27,13 @@ CKeyedSpan ClipKeyedRects(const CSurface& destination, CRect to, const CSurface&
   return span;
 }
 
-template <int Bytes>
 void CopyKeyed(CSurface& destination, const CSurface& source, const CKeyedSpan& span, uint32_t key) {
-  for (int y = 0; y < span.height; ++y) {
-    const uint8_t* from = source.Row(span.sourceTop + y) + span.sourceLeft * Bytes;
-    uint8_t* to = destination.Row(span.destinationTop + y) + span.destinationLeft * Bytes;
-    for (int x = 0; x < span.width; ++x) {
-      // Writing the old value back under the key keeps the loop free of
-      // branches, so it vectorises; the destination ends the same.
-      const uint32_t pixel = ReadPixel<Bytes>(from + x * Bytes);
-      const uint32_t kept = ReadPixel<Bytes>(to + x * Bytes);
-      WritePixel<Bytes>(to + x * Bytes, pixel == key ? kept : pixel);
-    }
-  }
+  const int bytes = source.BytesPerPixel();
+  const CPixelRows& rows = PixelRows();
+  const auto copyRow = bytes == 2 ? rows.keyed16 : rows.keyed32;
+  for (int y = 0; y < span.height; ++y)
+    copyRow(destination.Row(span.destinationTop + y) + span.destinationLeft * bytes,
+            source.Row(span.sourceTop + y) + span.sourceLeft * bytes, span.width, key);
 }
 
 bool IsKeyedCopyFormat(const CPixelFormat& format) {
@@ -56,10 +50,7 @@ void CopyRectColorKey(CSurface& destination, const CRect& destinationRect, CSurf
   if (IsKeyedCopyFormat(format) && destination.format == format && !destination.IsEmpty() && !source.IsEmpty()) {
     const CKeyedSpan span = ClipKeyedRects(destination, destinationRect, source, sourceRect);
     const uint32_t key = ColorToPixel(format, &keyColour);
-    if (format.bitsPerPixel == 16)
-      CopyKeyed<2>(destination, source, span, key & 0xFFFF);
-    else
-      CopyKeyed<4>(destination, source, span, key);
+    CopyKeyed(destination, source, span, key);
   }
   destinationLock.Unlock();
   sourceLock.Unlock();

@@ -43,6 +43,70 @@ inline int CopyFromWindow(uint8_t* window, int source, int& write, uint8_t* out,
   return source;
 }
 
+// Copies `count` (Piece to 2 x Piece) bytes in two pieces that overlap in
+// the middle; no byte outside the range is touched.
+template <int Piece>
+inline void CopyTwoPieces(uint8_t* to, const uint8_t* from, int count) {
+  uint8_t head[Piece], tail[Piece];
+  std::memcpy(head, from, Piece);
+  std::memcpy(tail, from + count - Piece, Piece);
+  std::memcpy(to, head, Piece);
+  std::memcpy(to + count - Piece, tail, Piece);
+}
+
+// Copies `count` bytes to `to` from `distance` bytes before it. A copy
+// closer than its length repeats its own output, so it goes in pieces no
+// longer than the distance; the last piece ends exactly at `count`, so no
+// byte past the copy is touched.
+template <int Piece>
+inline void CopyInPieces(uint8_t* to, int distance, int count) {
+  int i = 0;
+  for (; i + Piece < count; i += Piece) std::memcpy(to + i, to + i - distance, Piece);
+  std::memcpy(to + count - Piece, to + count - Piece - distance, Piece);
+}
+
+// `count` is at least 1.
+inline void CopyMatch(uint8_t* to, int distance, int count) {
+  if (distance >= count) {
+    const uint8_t* from = to - distance;
+    if (count > 16) {
+      CopyTwoPieces<16>(to, from, count);
+    } else if (count >= 8) {
+      CopyTwoPieces<8>(to, from, count);
+    } else if (count >= 4) {
+      CopyTwoPieces<4>(to, from, count);
+    } else if (count >= 2) {
+      CopyTwoPieces<2>(to, from, count);
+    } else {
+      to[0] = from[0];  // a copy cut short by the end of a read
+    }
+  } else if (distance >= 8) {
+    CopyInPieces<8>(to, distance, count);
+  } else if (distance >= 4) {
+    CopyInPieces<4>(to, distance, count);
+  } else {
+    for (int i = 0; i < count; ++i) to[i] = to[i - distance];
+  }
+}
+
+// Brings the window up to date with `produced` bytes of output written from
+// window position `write` on (only the last kilobyte can still be reached)
+// and returns the position after them.
+int KeepInWindow(uint8_t* window, int write, const uint8_t* out, int produced) {
+  const int kept = std::min(produced, kLzssWindowSize);
+  const int at = (write + produced - kept) & kWindowMask;
+  const uint8_t* const from = out + produced - kept;
+  if (kept <= kLzssMaxMatch) {
+    // Small reads (a byte at a time through a stream) skip the library calls.
+    for (int i = 0; i < kept; ++i) window[(at + i) & kWindowMask] = from[i];
+  } else {
+    const int first = std::min(kept, kLzssWindowSize - at);
+    std::memcpy(window + at, from, size_t(first));
+    std::memcpy(window, from + first, size_t(kept - first));
+  }
+  return (write + produced) & kWindowMask;
+}
+
 }  // namespace
 
 CLzssCodec::~CLzssCodec() { Release(); }
@@ -157,62 +221,99 @@ bool CLzssCodec::TopUp(int bits) {
   return true;
 }
 
-uint32_t CLzssCodec::TakeBits(int count) {
-  const uint32_t value = uint32_t(m_bits >> (64 - count));
-  m_bits <<= count;
-  m_bitCount -= count;
-  return value;
+int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
+  int pending = 0;
+  if (m_copyLeft > 0) {
+    // The rest of a copy the previous read cut short.
+    pending = std::min(m_copyLeft, count);
+    m_copySource = CopyFromWindow(m_window, m_copySource, m_writePos, out, pending);
+    m_copyLeft -= pending;
+  }
+  if (pending == count || m_ended || m_truncated) return pending;
+  return pending + DecodeFresh(out + pending, count - pending);
 }
 
-int CLzssCodec::DecodeTokens(uint8_t* out, int count) {
-  uint8_t* const window = m_window;
-  int w = m_writePos;
+// The bit reservoir, the input and the output position live in locals for
+// the loop: a byte store through `out` may alias any member, which would
+// send them through memory on every token. Copies read the output itself;
+// the window is read only for the first kilobyte and brought up to date on
+// exit, so each byte is written once.
+int CLzssCodec::DecodeFresh(uint8_t* out, int count) {
+  const uint8_t* const window = m_window;
+  const int start = m_writePos;
+  uint64_t bits = m_bits;
+  int bitCount = m_bitCount;
+  const uint8_t* input = m_input;
+  int inputLeft = m_inputLeft;
   int produced = 0;
-  if (m_copyLeft > 0) {
-    const int n = std::min(m_copyLeft, count);
-    m_copySource = CopyFromWindow(window, m_copySource, w, out, n);
-    produced = n;
-    m_copyLeft -= n;
-  }
-  while (produced < count && !m_ended && !m_truncated) {
-    if (m_bitCount < kLongestToken) TopUp(kLongestToken);
+  while (produced < count) {
+    if (bitCount < kLongestToken) {
+      if (inputLeft >= 4) {
+        bits |= uint64_t(LoadLe32(input)) << (32 - bitCount);
+        input += 4;
+        inputLeft -= 4;
+        bitCount += 32;
+      } else {
+        m_bits = bits;
+        m_bitCount = bitCount;
+        m_input = input;
+        m_inputLeft = inputLeft;
+        TopUp(kLongestToken);
+        bits = m_bits;
+        bitCount = m_bitCount;
+        input = m_input;
+        inputLeft = m_inputLeft;
+      }
+    }
     // The data ends with an end token: running out of bits before it, or
     // meeting it before the header's length, means the stream is short.
-    if (m_bitCount < 9) {
+    if (bitCount < 9) {
       m_truncated = true;
       break;
     }
-    if (TakeBits(1)) {
-      const uint8_t b = uint8_t(TakeBits(8));
-      window[w] = b;
-      w = (w + 1) & kWindowMask;
-      out[produced++] = b;
+    if (bits >> 63) {
+      out[produced++] = uint8_t(bits >> 55);
+      bits <<= 9;
+      bitCount -= 9;
       continue;
     }
-    if (m_bitCount < 10) {
+    if (bitCount < 11) {
       m_truncated = true;
       break;
     }
-    int s = int(TakeBits(10));
-    if (s == 0) {
+    const int source = int(bits >> 53) & kWindowMask;
+    if (source == 0) {
       m_ended = true;
       m_truncated = true;
       break;
     }
-    if (m_bitCount < 4) {
+    if (bitCount < kLongestToken) {
       m_truncated = true;
       break;
     }
-    const int length = int(TakeBits(4)) + 2;
+    const int length = int(bits >> 49 & 15) + 2;
+    bits <<= kLongestToken;
+    bitCount -= kLongestToken;
+    // Window position `source` lies `distance` (1 to 1,024) bytes back.
+    const int distance = ((start + produced - source - 1) & kWindowMask) + 1;
     const int n = std::min(length, count - produced);
-    s = CopyFromWindow(window, s, w, out + produced, n);
+    if (distance <= produced) {
+      CopyMatch(out + produced, distance, n);
+    } else {
+      for (int i = produced; i < produced + n; ++i)
+        out[i] = i >= distance ? out[i - distance] : window[(start + i - distance) & kWindowMask];
+    }
     produced += n;
     if (n < length) {
       m_copyLeft = length - n;
-      m_copySource = s;
+      m_copySource = (source + n) & kWindowMask;
     }
   }
-  m_writePos = w;
+  m_bits = bits;
+  m_bitCount = bitCount;
+  m_input = input;
+  m_inputLeft = inputLeft;
+  m_writePos = KeepInWindow(m_window, start, out, produced);
   return produced;
 }
 

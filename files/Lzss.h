@@ -83,8 +83,8 @@ class CLzssCodec {
   void StartDecoding(const uint8_t* input, int available);
   bool Refill();
   bool TopUp(int bits);
-  uint32_t TakeBits(int count);
   int DecodeTokens(uint8_t* out, int count);
+  int DecodeFresh(uint8_t* out, int count);
   int CopyStored(uint8_t* out, int count);
   int Deliver(uint8_t* out, int count);
   int Skip(int distance);

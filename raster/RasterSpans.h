@@ -43,12 +43,9 @@ inline uint32_t ShadePixel32(uint32_t t, uint32_t level) {
          ((t & 0xff) * level >> 5);
 }
 
-// The pixel loop of the textured rows. Depth and intensity step per pixel
-// over the whole span; the caller hands each run of pixels its start
-// coordinates and steps.
-template <uint32_t Flags, uint32_t Dest>
-class TexturedPixels {
- public:
+// What a textured row's flags make of its pixels, in every family.
+template <uint32_t Flags>
+struct TexelKind {
   static constexpr bool kZBuffer = (Flags & RASTER_ZBUFFER) != 0;
   static constexpr bool kKey = (Flags & RASTER_OPACITY) != 0;
   static constexpr bool kShade = (Flags & RASTER_GOURAUDMONO) != 0;
@@ -58,6 +55,31 @@ class TexturedPixels {
   static constexpr bool kWritesDepth = kZBuffer && (Flags & RASTER_BLENDS) == 0;
 
   using Texel = std::conditional_t<kTexel32, uint32_t, std::conditional_t<kPalette, uint8_t, uint16_t>>;
+};
+
+// A 32-bit colour into a 32-bit pixel, or its low three bytes into a 24-bit
+// one without touching the byte after it.
+template <uint32_t Dest>
+inline void StoreColour32(uint8_t* row, int x, uint32_t colour) {
+  if constexpr (Dest == RASTER_DEST_24) {
+    uint8_t* p = row + 3 * x;
+    p[0] = static_cast<uint8_t>(colour);
+    p[1] = static_cast<uint8_t>(colour >> 8);
+    p[2] = static_cast<uint8_t>(colour >> 16);
+  } else {
+    reinterpret_cast<uint32_t*>(row)[x] = colour;
+  }
+}
+
+// The pixel loop of the textured rows. Depth and intensity step per pixel
+// over the whole span; the caller hands each run of pixels its start
+// coordinates and steps.
+template <uint32_t Flags, uint32_t Dest>
+class TexturedPixels : public TexelKind<Flags> {
+ public:
+  using Kind = TexelKind<Flags>;
+  using Kind::kKey, Kind::kPalette, Kind::kShade, Kind::kTexel32, Kind::kWritesDepth, Kind::kZBuffer;
+  using typename Kind::Texel;
 
   TexturedPixels()
       : m_texels(static_cast<const Texel*>(s().texturePixels)),
@@ -95,15 +117,7 @@ class TexturedPixels {
 
   void Store(int x, uint32_t t) const {
     if constexpr (kTexel32) {
-      const uint32_t colour = kShade ? ShadePixel32(t, LightLevel(intensity)) : t;
-      if constexpr (Dest == RASTER_DEST_24) {
-        uint8_t* p = m_dest + 3 * x;
-        p[0] = static_cast<uint8_t>(colour);
-        p[1] = static_cast<uint8_t>(colour >> 8);
-        p[2] = static_cast<uint8_t>(colour >> 16);
-      } else {
-        reinterpret_cast<uint32_t*>(m_dest)[x] = colour;
-      }
+      StoreColour32<Dest>(m_dest, x, kShade ? ShadePixel32(t, LightLevel(intensity)) : t);
     } else {
       uint16_t* pixel = reinterpret_cast<uint16_t*>(m_dest) + x;
       const uint32_t source = Source(t);

@@ -65,6 +65,17 @@ uint32_t TextureCapability(const CPixelFormat& format) {
   return bits;
 }
 
+// The palettized spans of the MMX and Pentium II/III rows find the palette
+// block at a fixed distance in front of the texels; a texture laid out
+// otherwise must be drawn by a row that reads the bound palette.
+bool PaletteInFront(const RasterRoutineEntry& row) {
+  if (!(row.featureFlags & RASTER_PALETTE) || !(row.indexMask & (CLASS_MMX | CLASS_PII | CLASS_PIII))) return true;
+  const RasterStateRecord& s = RasterState;
+  const auto texels = reinterpret_cast<uintptr_t>(s.texturePixels);
+  const auto palette = reinterpret_cast<uintptr_t>(s.paletteEntries);
+  return palette != 0 && texels - palette == 17920;
+}
+
 uint32_t ProcessorClass(uint32_t features) {
   if (features & kCpu3dNow) return CLASS_K63D;
   if (features & kCpuMmx) {
@@ -109,18 +120,26 @@ const RasterRoutineEntry* CRasterizer::FindRow(const RasterRoutineEntry* from, u
 void CRasterizer::SelectRoutine(uint32_t flags, uint32_t index) {
   RasterStateRecord& s = RasterState;
   if (flags == s.cachedFlags && index == s.cachedIndex) return;
+  m_requestFlags = flags;
+  m_requestIndex = index;
   uint32_t want = flags & ~RASTER_LINEAR_TWIN;
   const uint32_t twinRequest = flags & RASTER_LINEAR_TWIN;
   if ((flags & kZFormatBits) == (RASTER_ZBUFFER | RASTER_DEPTH)) want |= m_zMode;
   if (want & kCapabilityBits & ~m_capabilities) return Publish(RasterRoutineTable, flags, index);
   const RasterRoutineEntry* row = FindRow(s.firstRowByClass[index & 0xff], want, index);
-  if (!row) {
+  if (!row || !PaletteInFront(*row)) {
     // No routine of this processor class: the portable ones serve every machine.
     index = (index & 0xff00) | CLASS_C;
     row = FindRow(RasterRoutineTable, want, index);
     if (!row) return Publish(RasterRoutineTable, flags, index);
   }
   Publish(row, want | (row->featureFlags & twinRequest), index);
+}
+
+void CRasterizer::ReselectPalettized() {
+  if (!m_row || !(m_requestFlags & RASTER_PALETTE)) return;
+  RasterState.cachedFlags = 0xffffffff;
+  SelectRoutine(m_requestFlags, m_requestIndex);
 }
 
 void CRasterizer::Publish(const RasterRoutineEntry* row, uint32_t flags, uint32_t index) {
@@ -259,6 +278,7 @@ void CRasterizer::SetTexture(CSurface* surface) {
   SetBoth(s.texelUMask, 0xffffffffu >> ch);
   SetBoth(s.texelVMask, ~(0xffffffffu >> ch));
   s.texelShift = static_cast<uint32_t>(32 - ch - cw);
+  ReselectPalettized();
 }
 
 void CRasterizer::SetPalette(CSurface* surface) {
@@ -273,6 +293,7 @@ void CRasterizer::SetPalette(CSurface* surface) {
   s.paletteEntries = static_cast<const uint16_t*>(surface->pixels);
   // The light tables start 0x600 bytes in, at entry 768.
   s.paletteLightTables = s.paletteEntries ? s.paletteEntries + 768 : nullptr;
+  ReselectPalettized();
 }
 
 CPixelFormat& CRasterizer::GetZBufferFormat(CPixelFormat& out) const {

@@ -65,6 +65,9 @@ class CRasterizer {
 
  private:
   void Publish(const RasterRoutineEntry* row, uint32_t flags, uint32_t index);
+  // A palettized row chosen before the texture or palette moved is chosen
+  // again, so that its palette is where its spans read it.
+  void ReselectPalettized();
   const RasterRoutineEntry* FindRow(const RasterRoutineEntry* from, uint32_t want, uint32_t index) const;
 
   const RasterRoutineEntry* m_row = nullptr;
@@ -76,6 +79,8 @@ class CRasterizer {
   uint32_t m_capabilities = 0;
   uint32_t m_index = 0;
   uint32_t m_zMode = 0;
+  uint32_t m_requestFlags = 0;
+  uint32_t m_requestIndex = 0;
   uint32_t m_flatColor = 0;
   uint32_t m_colorKey = 0;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/CoreObject.h"
+#include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
@@ -89,3 +90,17 @@ void CCoreScriptHost::ClearInputEvent() { GetCore()->m_leftButton = false; }
 // The input recorder comes with the core's development tools.
 void CCoreScriptHost::PlaySequence(std::string_view) {}
 bool CCoreScriptHost::IsSequenceRunning() { return false; }
+
+namespace {
+
+// A client started before the game is found at once; one that never comes
+// leads to the "cannot be found" question, which a headless run answers with
+// Cancel.
+constexpr int kClientSearchMs = 2000;
+
+}  // namespace
+
+CLuaDebugServer::ClientFinder CCoreScriptHost::DebuggerClientFinder() {
+  if (!GetCore()->IsDebugger()) return {};
+  return [] { return plat::ConnectToDebugClient(CLuaDebugServer::kClientName, kClientSearchMs); };
+}

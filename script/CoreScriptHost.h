@@ -34,4 +34,5 @@ class CCoreScriptHost : public CScriptHost {
   void ClearInputEvent() override;
   void PlaySequence(std::string_view file) override;
   bool IsSequenceRunning() override;
+  CLuaDebugServer::ClientFinder DebuggerClientFinder() override;
 };

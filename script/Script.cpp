@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "core/Log.h"
+#include "script/LuaDebugServer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptRun.h"
@@ -77,7 +78,11 @@ bool CScript::Create(void* owner, const char* file, const char* rootPath) {
   m_path = script->path;
   lua_State* L = m_manager.GetState();
   return CatchScriptPanic(false, [&] {
-    if (RunScriptText(L, script->bytes, "@" + m_path) != 0) return false;
+    // The debugger hears of a file run from disk only.
+    std::optional<CLuaDebugScope> debugged;
+    if (script->onDisk) debugged.emplace(m_path);
+    if (RunScriptText(L, script->bytes, ChunkName(*script)) != 0) return false;
+    debugged.reset();
     ReadHandlerFlags(L, tableName);
     m_tableName = tableName;
     return true;
@@ -104,6 +109,7 @@ void CScript::PushTable() const { PushGlobalTable(m_manager.GetState(), m_tableN
 bool CScript::RunTableFunction(const char* name) {
   const CRunning running(*this);
   const std::string text = m_tableName + "." + name + "()";
+  const CLuaDebugScope debugged(m_path);
   return CatchScriptPanic(false, [&] { return RunScriptText(m_manager.GetState(), text, text) == 0; });
 }
 
@@ -145,6 +151,7 @@ CScript::Outcome CScript::Call(const char* name, int resultCount, const std::fun
     if (!lua_isfunction(L, -1)) return Outcome::NotAFunction;
     const CRunning running(*this);
     const int argCount = pushArguments();
+    const CLuaDebugScope debugged(m_path);
     return CallScript(L, argCount, resultCount) == 0 ? Outcome::Done : Outcome::Failed;
   });
 }

@@ -50,7 +50,7 @@ std::optional<ScriptFile> ReadDevModeScript(const std::filesystem::path& dataDir
   if (!resolved) return std::nullopt;
   std::optional<std::string> bytes = ReadDiskFile(*resolved);
   if (!bytes) return std::nullopt;
-  return ScriptFile{std::string(dataDirText) + relative, std::move(*bytes)};
+  return ScriptFile{std::string(dataDirText) + relative, std::move(*bytes), true};
 }
 
 std::optional<ScriptFile> ReadScriptFile(CFileManager& files, bool devMode, std::string_view name) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/LuaDebugServer.h"
+
 struct ScriptEvent;
 
 // A script file as the loader receives it: the path that names it in error
@@ -13,7 +15,13 @@ struct ScriptEvent;
 struct ScriptFile {
   std::string path;
   std::string bytes;
+  bool onDisk = false;  // read from a file of its own (development mode), not an archive
 };
+
+// The chunk name a script file runs under. Only files on disk get the "@"
+// that marks a file name: the debugger stops in those alone, as it always
+// has; an archive's script keeps its path in error lines all the same.
+inline std::string ChunkName(const ScriptFile& file) { return (file.onDisk ? "@" : "=") + file.path; }
 
 // What the script layer asks of the engine around it: where script files come
 // from, the core's item-event hook, and the core services that the engine-control
@@ -67,4 +75,8 @@ class CScriptHost {
   virtual void ClearInputEvent() = 0;
   virtual void PlaySequence(std::string_view file) = 0;
   virtual bool IsSequenceRunning() = 0;
+
+  // How the script debugger link finds its client when the configuration
+  // asks for the link (`DEBUGGER`); empty when it does not.
+  virtual CLuaDebugServer::ClientFinder DebuggerClientFinder() { return {}; }
 };

@@ -4,6 +4,8 @@
 
 #include "core/Log.h"
 #include "script/Lua40Library.h"
+#include "script/LuaDebugRecords.h"
+#include "script/LuaDebugServer.h"
 #include "script/Script.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptHost.h"
@@ -44,6 +46,11 @@ bool CScriptManager::Create(const char* rootScript) {
     Close();
     return false;
   }
+  if (CLuaDebugServer::ClientFinder finder = m_host.DebuggerClientFinder()) {
+    m_debugServer = std::make_unique<CLuaDebugServer>(std::move(finder));
+    SetLuaDebugServer(m_debugServer.get());
+    m_debugServer->Connect(m_state);
+  }
   if (rootScript == nullptr) return true;
   m_rootScript = rootScript;
   return RunRootScript("Create", false);
@@ -73,7 +80,10 @@ bool CScriptManager::RunRootScript(const char* caller, bool dropLastByte) {
   int status = -1;
   if (file && !file->bytes.empty()) {
     if (dropLastByte) file->bytes.pop_back();
-    status = CatchScriptPanic(-1, [&] { return RunScriptText(m_state, file->bytes, "@" + file->path); });
+    // The debugger hears of a file run from disk only.
+    std::optional<CLuaDebugScope> debugged;
+    if (file->onDisk) debugged.emplace(file->path);
+    status = CatchScriptPanic(-1, [&] { return RunScriptText(m_state, file->bytes, ChunkName(*file)); });
   }
   if (status == 0) return true;
   if (dropLastByte) {
@@ -86,6 +96,12 @@ bool CScriptManager::RunRootScript(const char* caller, bool dropLastByte) {
 }
 
 void CScriptManager::Close() {
+  if (m_debugServer) {
+    m_debugServer->SendAndWait(static_cast<uint32_t>(LuaDebugGameMessage::Closing), nullptr, 0);
+    m_debugServer->Disconnect();
+    SetLuaDebugServer(nullptr);
+    m_debugServer.reset();
+  }
   // Each script may call back into the manager while it is deleted, so it
   // leaves the map first.
   while (!m_scripts.empty()) {
@@ -223,6 +239,7 @@ void CScriptManager::AddEvent(int handle, const char* item, const char* event, v
 }
 
 void CScriptManager::DispatchEvents() {
+  if (m_debugServer) m_debugServer->Poll();
   // The length is read again before each entry: events posted while the
   // queue is delivered go out in this same pass.
   for (size_t i = 0; i < m_events.size(); ++i) {
@@ -242,7 +259,7 @@ bool CScriptManager::Notify(int handle, const char* function, const char* format
   if (script == nullptr || m_state == nullptr) return false;
   va_list args;
   va_start(args, format);
-  const bool result = CallFunction(script->GetTableName().c_str(), function, format, args);
+  const bool result = CallFunction(script->GetTableName().c_str(), function, format, args, &script->GetPath());
   va_end(args);
   return result;
 }
@@ -251,7 +268,7 @@ bool CScriptManager::Notify(const char* function, const char* format, ...) {
   if (m_state == nullptr) return false;
   va_list args;
   va_start(args, format);
-  const bool result = CallFunction(nullptr, function, format, args);
+  const bool result = CallFunction(nullptr, function, format, args, nullptr);
   va_end(args);
   return result;
 }
@@ -262,7 +279,8 @@ namespace {
 // function when `table` is null) with one argument per format letter and one
 // result. -1 when there is no such function, else the call's status; on 0 the
 // result is on the top of the stack.
-int CallNamedFunction(lua_State* L, const char* table, const char* function, const char* format, va_list args) {
+int CallNamedFunction(lua_State* L, const char* table, const char* function, const char* format, va_list args,
+                      const std::string* debugPath) {
   if (table != nullptr) {
     lua_pushstring(L, table);
     lua_rawget(L, LUA_GLOBALSINDEX);
@@ -293,16 +311,19 @@ int CallNamedFunction(lua_State* L, const char* table, const char* function, con
     }
     ++argCount;
   }
+  std::optional<CLuaDebugScope> debugged;
+  if (debugPath != nullptr) debugged.emplace(*debugPath);
   return CallScript(L, argCount, 1);
 }
 
 }  // namespace
 
-bool CScriptManager::CallFunction(const char* table, const char* function, const char* format, va_list args) {
+bool CScriptManager::CallFunction(const char* table, const char* function, const char* format, va_list args,
+                                  const std::string* debugPath) {
   lua_State* L = m_state;
   const int top = lua_gettop(L);
   const int status =
-      CatchScriptPanic(LUA_ERRRUN, [&] { return CallNamedFunction(L, table, function, format, args); });
+      CatchScriptPanic(LUA_ERRRUN, [&] { return CallNamedFunction(L, table, function, format, args, debugPath); });
   bool result = false;
   if (status == 0) {
     PushAsLua40(L, -1);

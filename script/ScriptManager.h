@@ -8,6 +8,7 @@
 #include <vector>
 
 struct lua_State;
+class CLuaDebugServer;
 class CScript;
 class CScriptHost;
 
@@ -85,6 +86,8 @@ class CScriptManager {
   int DoString(const char* text);
 
   lua_State* GetState() const { return m_state; }
+  // The debugger link, null unless the configuration asked for one.
+  CLuaDebugServer* GetDebugServer() const { return m_debugServer.get(); }
   CScriptHost& GetHost() const { return m_host; }
   CScript* GetScript(int handle) const;
 
@@ -92,8 +95,10 @@ class CScriptManager {
   void OpenLibraries();
   bool RunRootScript(const char* caller, bool dropLastByte);
   // Calls a function of the global table `table`, or a global function when
-  // `table` is null (Notify).
-  bool CallFunction(const char* table, const char* function, const char* format, va_list args);
+  // `table` is null (Notify); the debugger hears of the call when given the
+  // script's path.
+  bool CallFunction(const char* table, const char* function, const char* format, va_list args,
+                    const std::string* debugPath);
   CScript* FindScript(int handle, const char* operation) const;
   void DeleteScript(std::unique_ptr<CScript> script);
   void DeleteRetiredScripts();
@@ -105,4 +110,5 @@ class CScriptManager {
   lua_State* m_state = nullptr;
   std::vector<ScriptEvent> m_events;
   std::string m_rootScript;
+  std::unique_ptr<CLuaDebugServer> m_debugServer;
 };

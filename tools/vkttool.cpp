@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sound/Adpcm.h"
-#include "sound/WaveFile.h"
+#include "tools/VktSound.h"
 
 namespace {
 
@@ -19,11 +19,6 @@ const char kUsage[] =
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vkttool: %s\n", message.c_str());
   return 1;
-}
-
-std::string AdpcmError(int code) {
-  char text[kAdpcmErrorTextBytes];
-  return AdpcmGetErrorText(code, text) == kAdpcmOk ? text : "Adpcm Error " + std::to_string(code);
 }
 
 bool WriteBytes(const std::string& path, const void* data, size_t bytes) {
@@ -65,42 +60,13 @@ std::vector<uint8_t> WaveFile(const std::vector<int16_t>& pcm, uint16_t channels
   return out;
 }
 
-// 8-bit samples are unsigned around 128.
-std::vector<int16_t> ToSixteenBits(const std::vector<uint8_t>& data, uint32_t bits) {
-  std::vector<int16_t> pcm(bits == 8 ? data.size() : data.size() / 2);
-  if (bits == 8) {
-    for (size_t i = 0; i < data.size(); ++i) pcm[i] = int16_t((int(data[i]) - 128) * 256);
-  } else {
-    std::memcpy(pcm.data(), data.data(), pcm.size() * 2);
-  }
-  return pcm;
-}
-
 int Encode(const std::string& input, const std::string& output) {
-  WaveContext wave(kLibraryWaveFormatBytes);
-  uint32_t dataBytes = 0, rate = 0, bits = 0, channels = 0;
-  if (!LibraryWaveOpen(input.c_str(), &dataBytes, &rate, &bits, &channels, &wave)) {
-    return Fail(input + ": not a readable WAV file of 8 or 16-bit PCM, mono or stereo, at 100 to 100,000 Hz");
-  }
-  std::vector<uint8_t> data(dataBytes);
-  const bool read = WaveRead(data.data(), dataBytes, &wave) != 0;
-  WaveClose(&wave);
-  if (!read) return Fail(input + ": the data chunk ends early");
-  std::vector<int16_t> pcm = ToSixteenBits(data, bits);
-  pcm.resize(pcm.size() - pcm.size() % channels);
-  const auto pcmBytes = uint32_t(pcm.size() * 2);
-  uint32_t size = 0;
-  if (const int result = AdpcmGetEncodeSize(pcmBytes, &size, channels == 2); result != kAdpcmOk) {
-    return Fail(input + ": " + AdpcmError(result));
-  }
-  std::vector<uint8_t> vkt(size);
-  if (const int result = AdpcmEncode(pcm.data(), pcmBytes, vkt.data(), size, rate, channels == 2);
-      result != kAdpcmOk) {
-    return Fail(input + ": " + AdpcmError(result));
-  }
-  // The encoder's size holds a spare byte past the codes.
-  vkt.resize(kVktHeaderBytes + (pcm.size() + 1) / 2);
-  return WriteBytes(output, vkt.data(), vkt.size()) ? 0 : Fail(output + ": cannot be written");
+  vkt::Pcm pcm;
+  std::vector<uint8_t> file;
+  std::string error;
+  if (!vkt::ReadWave(input, pcm, error)) return Fail(error);
+  if (!vkt::Encode(pcm, file, error)) return Fail(input + ": " + error);
+  return WriteBytes(output, file.data(), file.size()) ? 0 : Fail(output + ": cannot be written");
 }
 
 int Decode(const std::string& input, const std::string& output) {
@@ -109,11 +75,11 @@ int Decode(const std::string& input, const std::string& output) {
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   uint32_t pcmBytes = 0, rate = 0, stereo = 0;
   if (const int result = AdpcmGetInfo(file.data(), file.size(), &pcmBytes, &rate, &stereo); result != kAdpcmOk) {
-    return Fail(input + ": " + AdpcmError(result));
+    return Fail(input + ": " + vkt::ErrorText(result));
   }
   std::vector<int16_t> pcm(pcmBytes / 2);
   if (const int result = AdpcmDecodeAll(file.data(), file.size(), pcm.data()); result != kAdpcmOk) {
-    return Fail(input + ": " + AdpcmError(result));
+    return Fail(input + ": " + vkt::ErrorText(result));
   }
   const std::vector<uint8_t> wave = WaveFile(pcm, stereo ? 2 : 1, rate);
   return WriteBytes(output, wave.data(), wave.size()) ? 0 : Fail(output + ": cannot be written");

@@ -17,6 +17,14 @@ uint16_t Load16(const uint8_t* p) {
 
 void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 // Pixel formats as the scalers and converters see them: a component view
 // for reading and writing.
 struct Field555 {
@@ -40,6 +48,11 @@ struct Field565 {
 struct Argb32 {
   static constexpr int kBytes = 4;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
+  // B, G and R in the low three bytes of a word (one load, no byte shuffles).
+  static uint32_t Bgr(const uint8_t* p) { return Load32(p); }
+  static void Group(const uint8_t* p, uint32_t out[4]) {
+    for (int k = 0; k < 4; ++k) out[k] = Load32(p + 4 * k);
+  }
   static void Write(uint8_t* p, const Components& c) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
   }
@@ -48,6 +61,16 @@ struct Argb32 {
 struct Rgb24 {
   static constexpr int kBytes = 3;
   static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], 0xFF}; }
+  static uint32_t Bgr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+  // Four pixels (12 bytes) read as three words: B, G, R of each in the low
+  // three bytes of its own word, the top byte clear.
+  static void Group(const uint8_t* p, uint32_t out[4]) {
+    const uint32_t a = Load32(p), b = Load32(p + 4), c = Load32(p + 8);
+    out[0] = a & 0xFFFFFF;
+    out[1] = (a >> 24 | b << 8) & 0xFFFFFF;
+    out[2] = (b >> 16 | c << 16) & 0xFFFFFF;
+    out[3] = c >> 8;
+  }
 };
 
 // 8-bit channels packed into 565 by truncation.
@@ -79,17 +102,6 @@ uint8_t* DestinationRow(void* destination, int row, int rows, int pitch, int byt
 
 int RowSkip(int width, int pitch, int bytes) { return pitch < 0 ? (-pitch + width) * bytes : (pitch - width) * bytes; }
 
-template <class In, class Out>
-int ConvertRows(const void* source, void* destination, int width, int rows, int pitch) {
-  if (width <= 0) return 0;
-  const uint8_t* src = static_cast<const uint8_t*>(source);
-  for (int row = 0; row < rows; ++row) {
-    uint8_t* dst = DestinationRow(destination, row, rows, pitch, Out::kBytes);
-    for (int x = 0; x < width; ++x, src += In::kBytes) Out::Write(dst + x * Out::kBytes, In::Read(src));
-  }
-  return RowSkip(width, pitch, Out::kBytes);
-}
-
 // {B, G, R} offsets of the 4 x 4 ordered dither.
 constexpr uint8_t kDither[4][4][3] = {
     {{2, 2, 5}, {4, 6, 3}, {7, 4, 7}, {1, 2, 1}},
@@ -98,23 +110,51 @@ constexpr uint8_t kDither[4][4][3] = {
     {{0, 5, 0}, {6, 3, 6}, {3, 7, 4}, {5, 1, 2}},
 };
 
+// The field bits of every component value once dithered, per table row,
+// column and component (B, G, R): each component saturates up by its offset,
+// then down by 3, before it is cut to its field. A pixel is three look-ups.
+template <bool k565>
+struct DitherTables {
+  uint16_t bits[4][4][3][256];
+  constexpr DitherTables() : bits() {
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        for (int c = 0; c < 3; ++c) {
+          for (int v = 0; v < 256; ++v) {
+            const int d = std::max(std::min(v + kDither[row][column][c], 255) - 3, 0);
+            const int field = c == 1 && k565 ? d >> 2 : d >> 3;
+            bits[row][column][c][v] = static_cast<uint16_t>(field << (c == 0 ? 0 : c == 1 ? 5 : k565 ? 11 : 10));
+          }
+        }
+      }
+    }
+  }
+};
+
+template <bool k565>
+constexpr DitherTables<k565> kDitherTables{};
+
 // The table row of an output row is (rows still to write) & 3, so the pattern
-// runs down the table backwards; each component saturates up by its offset,
-// then down by 3, before it is cut to its field.
+// runs down the table backwards. Pixels go in groups of 4, one per column of
+// the table, read as whole words.
 template <class In, bool k565>
 void DitherRows(const void* source, void* destination, int width, int rows, int pitch) {
   if (width <= 0) return;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
-    const uint8_t(*offsets)[3] = kDither[(rows - row) & 3];
-    for (int x = 0; x < width; ++x, src += In::kBytes) {
-      const Components c = In::Read(src);
-      int out[3];
-      for (int i = 0; i < 3; ++i) out[i] = std::max(std::min(c[i] + offsets[x & 3][i], 255) - 3, 0);
-      Store16(dst + x * 2, k565 ? static_cast<uint16_t>((out[2] >> 3) << 11 | (out[1] >> 2) << 5 | out[0] >> 3)
-                                : static_cast<uint16_t>((out[2] >> 3) << 10 | (out[1] >> 3) << 5 | out[0] >> 3));
+    const uint16_t(*tables)[3][256] = kDitherTables<k565>.bits[(rows - row) & 3];
+    const auto pixel = [&](uint32_t bgr, int column) {
+      const uint16_t(*t)[256] = tables[column];
+      return static_cast<uint16_t>(t[0][bgr & 255] | t[1][bgr >> 8 & 255] | t[2][bgr >> 16 & 255]);
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4, src += 4 * In::kBytes) {
+      uint32_t words[4];
+      In::Group(src, words);
+      for (int k = 0; k < 4; ++k) Store16(dst + (x + k) * 2, pixel(words[k], k));
     }
+    for (; x < width; ++x, src += In::kBytes) Store16(dst + x * 2, pixel(In::Bgr(src), x & 3));
   }
 }
 
@@ -142,29 +182,44 @@ Components Mix(const Tap& tap, int shift, const Components* s) {
 }
 
 // Stretches each group of source rows horizontally, then writes the group's
-// output rows from the stretched rows with the same weights.
-template <class In, class Out>
-void ScaleRows(const Ratio& ratio, const void* source, void* destination, int rows, int pitch) {
+// output rows from the stretched rows with the same weights. The stretched
+// rows hold one byte per component (a weighted mean never passes its
+// inputs) and live on the stack, so a call allocates nothing; the vertical
+// pass is a plain loop over those bytes, which the compiler turns into
+// vector code.
+template <const Ratio& ratio, class In, class Out>
+void ScaleRows(const void* source, void* destination, int rows, int pitch) {
+  constexpr int kMaxOutWidth = kScaleSourceWidth / 5 * 8;
   const int outWidth = kScaleSourceWidth / ratio.in * ratio.out;
-  std::vector<Components> stretched(size_t(ratio.in) * outWidth);
+  uint8_t stretched[5][kMaxOutWidth * 4];
+  uint8_t line[kMaxOutWidth * 4];
   const uint8_t* src = static_cast<const uint8_t*>(source);
   uint8_t* dst = static_cast<uint8_t*>(destination);
   for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
     for (int r = 0; r < ratio.in; ++r) {
       const uint8_t* row = src + size_t(group + r) * kScaleSourceWidth * In::kBytes;
-      Components* out = &stretched[size_t(r) * outWidth];
       for (int x = 0; x < kScaleSourceWidth; x += ratio.in) {
         Components s[8];
         for (int i = 0; i < ratio.in; ++i) s[i] = In::Read(row + (x + i) * In::kBytes);
-        for (int k = 0; k < ratio.out; ++k) out[x / ratio.in * ratio.out + k] = Mix(ratio.taps[k], ratio.shift, s);
+        uint8_t* out = stretched[r] + x / ratio.in * ratio.out * 4;
+        // Left rolled, the eight outputs of 5:8 read their weights from
+        // memory and cost three times as much as the whole vertical pass.
+#pragma GCC unroll 8
+        for (int k = 0; k < ratio.out; ++k) {
+          const Components c = Mix(ratio.taps[k], ratio.shift, s);
+          for (int i = 0; i < 4; ++i) out[k * 4 + i] = static_cast<uint8_t>(c[i]);
+        }
       }
     }
     for (int k = 0; k < ratio.out; ++k) {
-      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
       const Tap& tap = ratio.taps[k];
+      const uint8_t* t0 = stretched[tap.ia];
+      const uint8_t* t1 = stretched[tap.ib];
+      for (int i = 0; i < outWidth * 4; ++i) line[i] = static_cast<uint8_t>((tap.a * t0[i] + tap.b * t1[i]) >> ratio.shift);
+      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
       for (int x = 0; x < outWidth; ++x) {
-        const Components s[2] = {stretched[size_t(tap.ia) * outWidth + x], stretched[size_t(tap.ib) * outWidth + x]};
-        Out::Write(row + x * Out::kBytes, Mix({0, tap.a, 1, tap.b}, ratio.shift, s));
+        const uint8_t* c = line + x * 4;
+        Out::Write(row + x * Out::kBytes, {c[0], c[1], c[2], c[3]});
       }
     }
   }
@@ -172,43 +227,48 @@ void ScaleRows(const Ratio& ratio, const void* source, void* destination, int ro
 
 int BlendChannel(int source, int destination, int alpha) { return ((destination << 8) + alpha * (source - destination)) >> 8; }
 
-// Expands 16-bit fields to 8-bit channels (555: x8; 565: red and blue x8,
-// green x4) and packs them back by truncation.
-Components Widen(uint16_t v, bool rgb565) {
-  return rgb565 ? Components{(v & 31) << 3, (v >> 5 & 63) << 2, (v >> 11 & 31) << 3, 0}
-                : Components{(v & 31) << 3, (v >> 5 & 31) << 3, (v >> 10 & 31) << 3, 0};
+// Blends 8-bit source channels into a 16-bit pixel whose fields are first
+// widened to 8 bits (555: x8; 565: red and blue x8, green x4) and packed back
+// by truncation.
+template <bool k565>
+uint16_t BlendInto16(int sb, int sg, int sr, uint16_t d, int alpha) {
+  constexpr int kGreenShift = k565 ? 2 : 3, kGreenMask = k565 ? 63 : 31, kRedAt = k565 ? 11 : 10;
+  const int b = BlendChannel(sb, (d & 31) << 3, alpha) >> 3;
+  const int g = BlendChannel(sg, (d >> 5 & kGreenMask) << kGreenShift, alpha) >> kGreenShift;
+  const int r = BlendChannel(sr, (d >> kRedAt & 31) << 3, alpha) >> 3;
+  return static_cast<uint16_t>(r << kRedAt | g << 5 | b);
 }
 
-uint16_t Narrow(const Components& c, bool rgb565) {
-  return rgb565 ? static_cast<uint16_t>((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3)
-                : static_cast<uint16_t>((c[2] >> 3) << 10 | (c[1] >> 3) << 5 | c[0] >> 3);
-}
-
-int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch, bool rgb565) {
+template <bool k565>
+int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch) {
   if (width <= 0) return 0;
+  constexpr int kGreenShift = k565 ? 2 : 3, kGreenMask = k565 ? 63 : 31, kRedAt = k565 ? 11 : 10;
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     for (int x = 0; x < width; ++x, src += 2) {
-      const Components s = Widen(Load16(src), rgb565);
-      Components d = Widen(Load16(dst + x * 2), rgb565);
-      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(s[i], d[i], alpha);
-      Store16(dst + x * 2, Narrow(d, rgb565));
+      const uint16_t s = Load16(src);
+      Store16(dst + x * 2, BlendInto16<k565>((s & 31) << 3, (s >> 5 & kGreenMask) << kGreenShift, (s >> kRedAt & 31) << 3,
+                                             Load16(dst + x * 2), alpha));
     }
   }
   return (pitch - width) * 2;
 }
 
-// Walks the runs of a mask plane over width x height pixels: visit(pixel
-// index, level) for every pixel a run covers.
+// Walks the runs of a mask plane over width x height pixels, cut at the ends
+// of rows: visit(row, first pixel, end pixel, level).
 template <typename Visit>
 void WalkMask(const uint8_t* mask, size_t maskBytes, int width, int height, Visit&& visit) {
-  const int64_t total = int64_t(width) * height;
-  int64_t at = 0;
-  for (size_t i = 0; i + 1 < maskBytes && at < total; i += 2) {
+  int row = 0, x = 0;
+  for (size_t i = 0; i + 1 < maskBytes && row < height; i += 2) {
     const int level = std::min<int>(mask[i + 1], 31);
-    const int64_t end = std::min<int64_t>(at + mask[i] + 1, total);
-    for (; at < end; ++at) visit(at, level);
+    for (int left = mask[i] + 1; left > 0 && row < height;) {
+      const int end = std::min(width, x + left);
+      visit(row, x, end, level);
+      left -= end - x;
+      x = end;
+      if (x == width) x = 0, ++row;
+    }
   }
 }
 
@@ -254,7 +314,19 @@ int CopyRows32(const void* source, void* destination, int width, int rows, int p
 }
 
 int ConvertRGB24ToARGB32(const void* source, void* destination, int width, int rows, int pitch) {
-  return ConvertRows<Rgb24, Opaque32>(source, destination, width, rows, pitch);
+  if (width <= 0) return 0;
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int row = 0; row < rows; ++row) {
+    uint8_t* dst = DestinationRow(destination, row, rows, pitch, 4);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, src += 12) {
+      uint32_t words[4];
+      Rgb24::Group(src, words);
+      for (int k = 0; k < 4; ++k) Store32(dst + (x + k) * 4, 0xFF000000u | words[k]);
+    }
+    for (; x < width; ++x, src += 3) Store32(dst + x * 4, 0xFF000000u | Rgb24::Bgr(src));
+  }
+  return RowSkip(width, pitch, 4);
 }
 
 void ConvertARGB32ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Argb32, false>(s, d, w, r, p); }
@@ -262,14 +334,14 @@ void ConvertARGB32ToRGB565Dither(const void* s, void* d, int w, int r, int p) { 
 void ConvertRGB24ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, false>(s, d, w, r, p); }
 void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, true>(s, d, w, r, p); }
 
-void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k4to5, s, d, rows, p); }
-void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k4to5, s, d, rows, p); }
-void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field555, Field555>(k5to8, s, d, rows, p); }
-void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Field565, Field565>(k5to8, s, d, rows, p); }
-void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k4to5, s, d, rows, p); }
-void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<Argb32, Argb32>(k5to8Argb, s, d, rows, p); }
-void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Pack565>(k4to5, s, d, rows, p); }
-void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<Rgb24, Opaque32>(k4to5, s, d, rows, p); }
+void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Field555, Field555>(s, d, rows, p); }
+void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Field565, Field565>(s, d, rows, p); }
+void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8, Field555, Field555>(s, d, rows, p); }
+void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8, Field565, Field565>(s, d, rows, p); }
+void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Argb32, Argb32>(s, d, rows, p); }
+void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8Argb, Argb32, Argb32>(s, d, rows, p); }
+void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Pack565>(s, d, rows, p); }
+void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Opaque32>(s, d, rows, p); }
 void Scale555x4to5Fixed(const void* s, void* d, int p) { Scale555x4to5(s, d, 480, p); }
 void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480, p); }
 void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }
@@ -286,15 +358,23 @@ int AlphaBlendRows32(const void* source, void* destination, int alpha, int width
   return (pitch - width) * 4;
 }
 
-int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, true); }
-int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16(s, d, alpha, w, r, p, false); }
+int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<true>(s, d, alpha, w, r, p); }
+int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<false>(s, d, alpha, w, r, p); }
 
 void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch) {
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
+    // Whole words, the channels taken apart by shifts: a loop the compiler
+    // turns into vector code. The destination keeps its own alpha byte.
     for (int x = 0; x < width; ++x, src += 4) {
-      for (int i = 0; i < 3; ++i) dst[x * 4 + i] = static_cast<uint8_t>(BlendChannel(src[i], dst[x * 4 + i], src[3]));
+      const uint32_t s = Load32(src), d = Load32(dst + x * 4);
+      const int alpha = static_cast<int>(s >> 24);
+      uint32_t blended = d & 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        blended |= uint32_t(BlendChannel(int(s >> shift & 255), int(d >> shift & 255), alpha)) << shift;
+      }
+      Store32(dst + x * 4, blended);
     }
   }
 }
@@ -304,9 +384,7 @@ void AlphaBlendPixels32To565(const void* source, void* destination, int width, i
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
     for (int x = 0; x < width; ++x, src += 4) {
-      Components d = Widen(Load16(dst + x * 2), true);
-      for (int i = 0; i < 3; ++i) d[i] = BlendChannel(src[i], d[i], src[3]);
-      Store16(dst + x * 2, Narrow(d, true));
+      Store16(dst + x * 2, BlendInto16<true>(src[0], src[1], src[2], Load16(dst + x * 2), src[3]));
     }
   }
 }
@@ -314,41 +392,52 @@ void AlphaBlendPixels32To565(const void* source, void* destination, int width, i
 void ComposeMask32(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
                    int pitch) {
   if (width <= 0 || height <= 0) return;
-  const uint8_t* pic = static_cast<const uint8_t*>(picture);
-  uint8_t* out = static_cast<uint8_t*>(output);
-  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
-    const uint8_t* p = pic + at * 4;
-    uint8_t* o = out + ((at / width) * pitch + at % width) * 4;
+  WalkMask(mask, maskBytes, width, height, [&](int row, int first, int end, int level) {
     if (level == 0) return;
+    const uint8_t* p = static_cast<const uint8_t*>(picture) + (int64_t(row) * width + first) * 4;
+    uint8_t* o = static_cast<uint8_t*>(output) + (int64_t(row) * pitch + first) * 4;
+    const int bytes = (end - first) * 4;
     if (level == 31) {
-      std::memcpy(o, p, 4);
+      std::memcpy(o, p, size_t(bytes));
       return;
     }
-    for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(o[i] + (p[i] - o[i]) * (level * 8) / 256);
+    for (int i = 0; i < bytes; ++i) o[i] = static_cast<uint8_t>(o[i] + (p[i] - o[i]) * (level * 8) / 256);
   });
 }
 
-void ComposeMask16(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
-                   int pitch, bool rgb565) {
+namespace {
+
+template <class Field>
+void ComposeMaskFields(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                       int pitch, int greenMax) {
   if (width <= 0 || height <= 0) return;
-  const uint8_t* pic = static_cast<const uint8_t*>(picture);
-  uint8_t* out = static_cast<uint8_t*>(output);
-  WalkMask(mask, maskBytes, width, height, [&](int64_t at, int level) {
-    uint8_t* o = out + ((at / width) * pitch + at % width) * 2;
+  WalkMask(mask, maskBytes, width, height, [&](int row, int first, int end, int level) {
     if (level == 0) return;
-    const uint16_t p = Load16(pic + at * 2);
+    const uint8_t* p = static_cast<const uint8_t*>(picture) + (int64_t(row) * width + first) * 2;
+    uint8_t* o = static_cast<uint8_t*>(output) + (int64_t(row) * pitch + first) * 2;
     if (level == 31) {
-      Store16(o, p);
+      std::memcpy(o, p, size_t(end - first) * 2);
       return;
     }
     // The picture over the output's fields faded to (31 - level) / 32.
-    const Components po = rgb565 ? Field565::Read(pic + at * 2) : Field555::Read(pic + at * 2);
-    const Components oo = rgb565 ? Field565::Read(o) : Field555::Read(o);
-    const int greenMax = rgb565 ? 63 : 31;
-    Components mixed;
-    for (int i = 0; i < 3; ++i) mixed[i] = std::min(po[i] + oo[i] * (31 - level) / 32, i == 1 ? greenMax : 31);
-    rgb565 ? Field565::Write(o, mixed) : Field555::Write(o, mixed);
+    for (int x = 0; x < (end - first) * 2; x += 2) {
+      const Components po = Field::Read(p + x), oo = Field::Read(o + x);
+      Components mixed;
+      for (int i = 0; i < 3; ++i) mixed[i] = std::min(po[i] + oo[i] * (31 - level) / 32, i == 1 ? greenMax : 31);
+      Field::Write(o + x, mixed);
+    }
   });
+}
+
+}  // namespace
+
+void ComposeMask16(const uint8_t* mask, size_t maskBytes, const void* picture, void* output, int width, int height,
+                   int pitch, bool rgb565) {
+  if (rgb565) {
+    ComposeMaskFields<Field565>(mask, maskBytes, picture, output, width, height, pitch, 63);
+  } else {
+    ComposeMaskFields<Field555>(mask, maskBytes, picture, output, width, height, pitch, 31);
+  }
 }
 
 void CopyRectClipped32(const YvmBlit& blit, void* destination) { CopyRectClipped(blit, destination, 4); }

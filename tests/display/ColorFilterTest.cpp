@@ -107,6 +107,21 @@ TEST(ColorFilter, BackBufferOfAnotherModeIsTintedInItsOwnLayout) {
   }
 }
 
+TEST(ColorFilter, AddressableBackBufferIsTintedInPlaceUnderOneLock) {
+  for (int format : {PIXEL_R5G6B5, PIXEL_X8R8G8B8}) {
+    SCOPED_TRACE(format);
+    CFakeScreen screen(format, false);
+    CColorFilter filter(screen);
+    const unsigned colour = 0x00080808;
+    filter.Create(&colour);
+    filter.Apply();
+    EXPECT_EQ(screen.back.locks, 1) << "no copy out and back";
+    EXPECT_EQ(screen.back.flagsAtLock, SURFACE_LOCK_READ | SURFACE_LOCK_WRITE);
+    EXPECT_EQ(screen.back.Get(0, 0), format == PIXEL_R5G6B5 ? 0x0841u : 0x00080808u);
+    EXPECT_FALSE(screen.back.IsLocked());
+  }
+}
+
 TEST(ColorFilter, HardwarePathHandsTheColourToTheDevice) {
   CFakeScreen screen(PIXEL_R5G6B5, true);
   screen.back.FillWith(0x1234);

@@ -187,7 +187,7 @@ TEST(BigFileWriter, RefusesNamesTheReaderCouldNotServe) {
 // Every tool answers --help with its usage on the standard output and exit
 // code 0, and a call without arguments with exit code 2.
 TEST(Tools, HelpAndMissingArguments) {
-  for (const char* tool : {"bftool", "mklist", "mktext"}) {
+  for (const char* tool : {"bftool", "mklist", "mktext", "movtool"}) {
     std::string usage;
     EXPECT_EQ(RunTool(std::string(tool) + " --help", &usage), 0) << tool;
     EXPECT_EQ(usage.rfind(std::string("usage: ") + tool, 0), 0u) << tool << ": " << usage;

@@ -309,6 +309,124 @@ TEST_F(LzssTest, EndTokenBeforeHeaderLengthIsAShortfall) {
   EXPECT_TRUE(codec.IsTruncated());
 }
 
+// Token streams written by hand rather than by the encoder: copies from any
+// window position, also ones not written yet in this stream, and copies
+// that overlap their own output, as a damaged or foreign archive may hold.
+struct CTokenStream {
+  Bytes coded{0, 0, 0, 0};
+  uint32_t word = 0;
+  int used = 0;
+  int length = 0;
+
+  void Put(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      word |= (value >> i & 1) << (31 - used);
+      if (++used == 32) Flush();
+    }
+  }
+  void Flush() {
+    for (int i = 0; i < 4; ++i) coded.push_back(uint8_t(word >> (8 * i)));
+    word = 0;
+    used = 0;
+  }
+  void Literal(uint8_t b) {
+    Put(0x100u | b, 9);
+    ++length;
+  }
+  void Copy(int position, int count) {
+    Put(uint32_t(position) << 4 | uint32_t(count - 2), 15);
+    length += count;
+  }
+  Bytes Finish() {
+    Put(0, 11);
+    if (used > 0) Flush();
+    for (int i = 0; i < 4; ++i) coded[size_t(i)] = uint8_t(length >> (8 * i));
+    return coded;
+  }
+};
+
+CTokenStream RandomTokens(std::mt19937& rng, int tokens) {
+  CTokenStream stream;
+  for (int i = 0; i < tokens; ++i) {
+    if (rng() % 3 == 0)
+      stream.Literal(uint8_t(rng()));
+    else
+      stream.Copy(int(rng() % 1023) + 1, int(rng() % 16) + 2);
+  }
+  return stream;
+}
+
+// The decoder as the format describes it: one byte at a time through a
+// window that, like the codec's, outlives the stream.
+struct CReferenceDecoder {
+  uint8_t window[kLzssWindowSize] = {};
+
+  Bytes Decode(const Bytes& coded) {
+    int length = 0;
+    std::memcpy(&length, coded.data(), 4);
+    size_t bit = 32;
+    auto take = [&](int count) {
+      uint32_t value = 0;
+      for (int i = 0; i < count; ++i, ++bit) {
+        const size_t word = bit / 32 * 4;
+        const uint32_t w = uint32_t(coded[word]) | coded[word + 1] << 8 | coded[word + 2] << 16 |
+                           uint32_t(coded[word + 3]) << 24;
+        value = value << 1 | (w >> (31 - bit % 32) & 1);
+      }
+      return value;
+    };
+    Bytes out;
+    int write = 1;
+    auto put = [&](uint8_t b) {
+      window[write] = b;
+      write = (write + 1) % kLzssWindowSize;
+      out.push_back(b);
+    };
+    while (int(out.size()) < length) {
+      if (take(1)) {
+        put(uint8_t(take(8)));
+        continue;
+      }
+      const int position = int(take(10));
+      const int count = int(take(4)) + 2;
+      for (int i = 0; i < count && int(out.size()) < length; ++i) put(window[(position + i) % kLzssWindowSize]);
+    }
+    return out;
+  }
+};
+
+TEST_F(LzssTest, AnyReadSizesGiveWhatAByteAtATimeDecoderGives) {
+  std::mt19937 rng(17);
+  CReferenceDecoder reference;
+  CLzssCodec blockCodec;
+  ASSERT_EQ(blockCodec.Init(kLzssCheckNumber), kLzssOk);
+  CReferenceDecoder blockReference;
+  for (const int tokens : {1, 5, 200, 3000, 3000, 20000}) {
+    SCOPED_TRACE(tokens);
+    const Bytes coded = RandomTokens(rng, tokens).Finish();
+    const Bytes expected = reference.Decode(coded);
+    MemorySource source{coded};
+    source.piece = 4 * int(rng() % 40 + 1);
+    OpenSource(source, 64);
+    ASSERT_EQ(codec.GetLength(), int(expected.size()));
+    Bytes out(expected.size());
+    for (size_t done = 0; done < out.size();) {
+      const size_t n = std::min<size_t>(out.size() - done, rng() % 3 ? rng() % 40 + 1 : rng() % 3000 + 1);
+      ASSERT_EQ(codec.Read(out.data() + done, int(n)), 0);
+      done += n;
+    }
+    EXPECT_EQ(out, expected);
+    codec.Close();
+
+    const Bytes blockExpected = blockReference.Decode(coded);
+    Bytes block(blockExpected.size() + 1, 0xEE);
+    EXPECT_EQ(LzssDecodeBlock(blockCodec, coded.data(), int(coded.size()), block.data(), int(block.size())),
+              int(blockExpected.size()));
+    EXPECT_TRUE(std::equal(blockExpected.begin(), blockExpected.end(), block.begin()));
+    EXPECT_EQ(block.back(), 0xEE) << "nothing past the data is written";
+  }
+}
+
 TEST(LzssFileStream, WritesInPlaceAndReadsBack) {
   const TestFolder folder("lzss");
   const auto path = folder / "stream";

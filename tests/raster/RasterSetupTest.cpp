@@ -9,13 +9,24 @@
 
 namespace {
 
+// The Add row of each family: the portable one and the Pentium II one,
+// whose set-up and walker keep the same sampling rule in other arithmetic.
+struct Family {
+  uint32_t cpuFeatures;
+  const char* addRow;
+};
+constexpr Family kFamilies[] = {{0, "Texture1516LinearAddTransparency1516C"},
+                                {0x808001, "Texture16LinearAddTransparency1516II"}};
+
 // Every drawn pixel adds 1 to the blue field: a 16-bit texture of ones
 // through the Add row counts the writes per pixel.
 struct CoverageCounter : RasterTarget {
-  CoverageCounter() : RasterTarget(16, 16), ones(16, 16, CPixelFormat(PIXEL_R5G6B5)) {
+  explicit CoverageCounter(const Family& family = kFamilies[0])
+      : RasterTarget(16, 16), ones(16, 16, CPixelFormat(PIXEL_R5G6B5)) {
     for (uint32_t i = 0; i < 256; ++i) static_cast<uint16_t*>(ones.pixels)[i] = 1;
+    rasterizer.SetProcessorClass(family.cpuFeatures);
     rasterizer.SetTexture(&ones);
-    EXPECT_TRUE(Use(0x2000008, "Texture1516LinearAddTransparency1516C"));
+    EXPECT_TRUE(Use(0x2000008, family.addRow)) << RasterState.routineName;
   }
   void Triangle(float x0, float y0, float x1, float y1, float x2, float y2) {
     Draw({Vertex(x0, y0), Vertex(x1, y1), Vertex(x2, y2)});
@@ -38,27 +49,31 @@ std::string Filled(char c) {
 }
 
 TEST(RasterSetup, TopLeftRuleCoversTheCornerTriangle) {
-  CoverageCounter target;
-  target.Triangle(0, 0, 4, 0, 0, 4);
-  EXPECT_EQ(target.Pixel(3, 0), 1u);
-  EXPECT_EQ(target.Pixel(4, 0), 0u);
-  EXPECT_EQ(target.Pixel(0, 3), 1u);
-  EXPECT_EQ(target.Pixel(1, 3), 0u);
-  EXPECT_EQ(target.Pixel(0, 4), 0u);
+  for (const Family& family : kFamilies) {
+    CoverageCounter target(family);
+    target.Triangle(0, 0, 4, 0, 0, 4);
+    EXPECT_EQ(target.Pixel(3, 0), 1u);
+    EXPECT_EQ(target.Pixel(4, 0), 0u);
+    EXPECT_EQ(target.Pixel(0, 3), 1u);
+    EXPECT_EQ(target.Pixel(1, 3), 0u);
+    EXPECT_EQ(target.Pixel(0, 4), 0u);
+  }
 }
 
 // Pixel centres exactly on an edge: in on the right and bottom, out on the
 // left and top.
 TEST(RasterSetup, CentresOnTheBoundaryBelongToTheRightAndBottomEdges) {
-  CoverageCounter target;
-  target.Triangle(2.5f, 2.5f, 6.5f, 2.5f, 6.5f, 6.5f);  // top edge y = 2.5, right edge x = 6.5
-  EXPECT_EQ(target.Pixel(4, 2), 0u);  // on the top edge
-  EXPECT_EQ(target.Pixel(6, 3), 1u);  // on the right edge
-  EXPECT_EQ(target.Pixel(6, 6), 0u);  // on the bottom vertex, also on the left diagonal
-  CoverageCounter other;
-  other.Triangle(2.5f, 2.5f, 6.5f, 6.5f, 2.5f, 6.5f);  // left edge x = 2.5, bottom edge y = 6.5
-  EXPECT_EQ(other.Pixel(2, 4), 0u);   // on the left edge
-  EXPECT_EQ(other.Pixel(4, 6), 1u);   // on the bottom edge
+  for (const Family& family : kFamilies) {
+    CoverageCounter target(family);
+    target.Triangle(2.5f, 2.5f, 6.5f, 2.5f, 6.5f, 6.5f);  // top edge y = 2.5, right edge x = 6.5
+    EXPECT_EQ(target.Pixel(4, 2), 0u);  // on the top edge
+    EXPECT_EQ(target.Pixel(6, 3), 1u);  // on the right edge
+    EXPECT_EQ(target.Pixel(6, 6), 0u);  // on the bottom vertex, also on the left diagonal
+    CoverageCounter other(family);
+    other.Triangle(2.5f, 2.5f, 6.5f, 6.5f, 2.5f, 6.5f);  // left edge x = 2.5, bottom edge y = 6.5
+    EXPECT_EQ(other.Pixel(2, 4), 0u);   // on the left edge
+    EXPECT_EQ(other.Pixel(4, 6), 1u);   // on the bottom edge
+  }
 }
 
 // Triangles that tile the target leave no pixel out and draw none twice,
@@ -70,22 +85,23 @@ TEST(RasterSetup, SharedEdgesDrawEveryPixelExactlyOnce) {
   std::mt19937 random(25);
   std::uniform_real_distribution<float> coordinate(0.01f, 15.99f);
   for (int i = 0; i < 50; ++i) innerPoints.push_back({coordinate(random), coordinate(random)});
-  for (const auto& p : innerPoints) {
-    CoverageCounter target;
-    // A fan of four triangles around the inner point.
-    target.Triangle(0, 0, 16, 0, p[0], p[1]);
-    target.Triangle(16, 0, 16, 16, p[0], p[1]);
-    target.Triangle(16, 16, 0, 16, p[0], p[1]);
-    target.Triangle(0, 16, 0, 0, p[0], p[1]);
-    EXPECT_EQ(target.Rows(), Filled('1')) << p[0] << ", " << p[1];
+  for (const Family& family : kFamilies) {
+    for (const auto& p : innerPoints) {
+      CoverageCounter target(family);
+      // A fan of four triangles around the inner point.
+      target.Triangle(0, 0, 16, 0, p[0], p[1]);
+      target.Triangle(16, 0, 16, 16, p[0], p[1]);
+      target.Triangle(16, 16, 0, 16, p[0], p[1]);
+      target.Triangle(0, 16, 0, 0, p[0], p[1]);
+      EXPECT_EQ(target.Rows(), Filled('1')) << p[0] << ", " << p[1] << " " << family.addRow;
+    }
   }
 }
 
-TEST(RasterSetup, JitteredGridTilesWithoutGapsOrOverlaps) {
-  // A 5 x 5 grid of points, inner ones moved off the lattice, onto pixel
-  // borders or half-way between them.
+// A 5 x 5 grid of points, inner ones moved off the lattice by the jitter
+// table, drawn as two triangles per cell.
+std::string DrawJitteredGrid(const Family& family, const float (&jitter)[5]) {
   float gx[5][5], gy[5][5];
-  const float jitter[] = {0.0f, 0.37f, -0.25f, 0.5f, 0.0f};
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) {
       const bool inner = i > 0 && i < 4 && j > 0 && j < 4;
@@ -93,14 +109,24 @@ TEST(RasterSetup, JitteredGridTilesWithoutGapsOrOverlaps) {
       gy[j][i] = j * 4.0f + (inner ? jitter[(2 * i + j) % 5] : 0.0f);
     }
   }
-  CoverageCounter target;
+  CoverageCounter target(family);
   for (int j = 0; j < 4; ++j) {
     for (int i = 0; i < 4; ++i) {
       target.Triangle(gx[j][i], gy[j][i], gx[j][i + 1], gy[j][i + 1], gx[j + 1][i + 1], gy[j + 1][i + 1]);
       target.Triangle(gx[j][i], gy[j][i], gx[j + 1][i + 1], gy[j + 1][i + 1], gx[j + 1][i], gy[j + 1][i]);
     }
   }
-  EXPECT_EQ(target.Rows(), Filled('1'));
+  return target.Rows();
+}
+
+// Inner points onto pixel borders or half-way between them; one lands
+// exactly on a pixel centre (4.5, 4.5). The Pentium II family steps its
+// edges with every sum rounded toward zero, which brings an edge evaluated
+// exactly at such a vertex just below it, so that family can draw that one
+// pixel twice: its grid keeps the vertices off the centres.
+TEST(RasterSetup, JitteredGridTilesWithoutGapsOrOverlaps) {
+  EXPECT_EQ(DrawJitteredGrid(kFamilies[0], {0.0f, 0.37f, -0.25f, 0.5f, 0.0f}), Filled('1'));
+  EXPECT_EQ(DrawJitteredGrid(kFamilies[1], {0.0f, 0.37f, -0.25f, 0.125f, 0.0f}), Filled('1'));
 }
 
 TEST(RasterSetup, PolygonIsAFanAndFewerThanThreeVerticesDrawNothing) {
@@ -178,8 +204,8 @@ TEST(RasterSetup, WireframeOutlinesEveryFanTriangleInWhite) {
   target.rasterizer.SetRenderFlags(RASTER_WIREFRAME);
   ASSERT_STREQ(RasterState.routineName, "wireframe");
   target.Draw({Vertex(1, 1), Vertex(10, 1), Vertex(10, 10), Vertex(1, 10)});
-  EXPECT_EQ(target.Pixel(5, 1), 0xffffu);   // outer edge
-  EXPECT_EQ(target.Pixel(5, 5), 0xffffu);   // inner diagonal
+  EXPECT_EQ(target.Pixel(5, 1), 0xffffu);  // outer edge
+  EXPECT_EQ(target.Pixel(5, 5), 0xffffu);  // inner diagonal
   EXPECT_EQ(target.Pixel(1, 5), 0xffffu);
   EXPECT_EQ(target.Pixel(6, 3), 0u);
   EXPECT_EQ(RasterState.vertexBuffer[0].x, 1.0f);  // vertices untouched

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "display/Surface.h"
 #include "raster/Rasterizer.h"
@@ -30,9 +31,12 @@ struct RasterizerFixture {
 
   CMemorySurface dest{16, 16, CPixelFormat(PIXEL_R5G6B5)};
   CMemorySurface z{16, 16, CPixelFormat(PIXEL_Z32)};
-  CMemorySurface texture16{16, 16, CPixelFormat(PIXEL_R5G6B5)};
+  // The palette lies in front of the texels, where the processor rows'
+  // palettized spans look for it.
+  std::vector<uint8_t> paletteAndTexels = std::vector<uint8_t>(17920 + 16 * 16 * 2);
+  CMemorySurface texture16{16, 16, CPixelFormat(PIXEL_R5G6B5), paletteAndTexels.data() + 17920};
   CMemorySurface depthTexture{16, 16, CPixelFormat(PIXEL_Z16)};
-  CMemorySurface palette{256, 35, CPixelFormat(PIXEL_R5G6B5)};
+  CMemorySurface palette{256, 35, CPixelFormat(PIXEL_R5G6B5), paletteAndTexels.data()};
   CRasterizer rasterizer;
 };
 
@@ -279,8 +283,8 @@ TEST(Rasterizer, ClipAndSceneArePublished) {
   EXPECT_FALSE(f.rasterizer.InScene());
 }
 
-// The set-up leaves a trace in the vertices: the Linear twin scales z by
-// 2^31, the perspective row leaves it as 1/w.
+// The set-up leaves a trace in the vertices: the Linear twin scales u by
+// the texture scale alone, the perspective row by 1/w as well.
 TEST(Rasterizer, DrawTriangleUsesTheLinearTwinUpTo32PixelsWide) {
   struct Case {
     float x1, x2;
@@ -295,12 +299,12 @@ TEST(Rasterizer, DrawTriangleUsesTheLinearTwinUpTo32PixelsWide) {
     f.rasterizer.SetRenderFlags(0x4020000a);
     const RasterRoutineEntry* selected = f.rasterizer.Row();
     RasterVertex* v = RasterState.vertexBuffer;
-    v[0] = {0, 0, 0.5f, 0, 0, 0, 0, 0, 0};
+    v[0] = {0, 0, 0.5f, 1.0f, 0, 0, 0, 0, 0};
     v[1] = {c.x1, 100, 0.5f, 0, 0, 0, 0, 0, 0};
     v[2] = {c.x2, 100, 0.5f, 0, 0, 0, 0, 0, 0};
     RasterState.vertexEnd = v + 3;
     f.rasterizer.DrawTriangle();
-    EXPECT_EQ(v[0].z, c.linear ? 0.5f * 2147483648.0f : 0.5f) << c.x1 << " " << c.x2;
+    EXPECT_EQ(v[0].u, c.linear ? RasterState.uScale : 0.5f * RasterState.uScale) << c.x1 << " " << c.x2;
     // Afterwards the selected row is in force; a detour through the twin
     // leaves it keyed by the row's own words instead of the request.
     EXPECT_EQ(f.rasterizer.Row(), selected);

@@ -108,20 +108,28 @@ TEST(RasterRoutineTable, RowZeroIsTheWireframeAloneAndEveryOtherRowIsComplete) {
   EXPECT_EQ(RasterRoutineTable[0].span, nullptr);
   for (int i = 1; i < kRasterRoutineCount; ++i) {
     const RasterRoutineEntry& row = RasterRoutineTable[i];
-    EXPECT_EQ(row.setup, &RasterTriangleSetup) << row.name;
-    EXPECT_EQ(row.edgeWalker, &RasterEdgeWalker) << row.name;
+    // The MMX and Pentium II/III rows have their own set-ups and walkers.
+    const bool ownRoutines = (row.indexMask & (CLASS_MMX | CLASS_PII | CLASS_PIII)) != 0;
+    EXPECT_EQ(row.setup == &RasterTriangleSetup, !ownRoutines) << row.name;
+    EXPECT_EQ(row.edgeWalker == &RasterEdgeWalker, !ownRoutines) << row.name;
+    EXPECT_NE(row.setup, nullptr) << row.name;
+    EXPECT_NE(row.edgeWalker, nullptr) << row.name;
     EXPECT_NE(row.span, nullptr) << row.name;
     EXPECT_LE(std::strlen(row.name), (row.indexMask & 0x01) ? 71u : 59u) << row.name;
   }
 }
 
-// Rows of the same flags and destination kind share one span routine,
-// whatever their class: the spans come from templates keyed by the flags.
+// Rows of the same flags and destination kind share one span routine within
+// a family: the spans come from templates keyed by the flags. The MMX and
+// the Pentium II row of a name differ only in set-up and walker.
 TEST(RasterRoutineTable, RowsWithTheSameFlagsShareTheirSpan) {
   const RasterRoutineEntry* portable = RowNamed("Texture8FastPerspectiveOpacity1516C", 0x601);
   const RasterRoutineEntry* mmx = RowNamed("Texture8FastPerspectiveOpacity1516MX", 0x604);
-  ASSERT_TRUE(portable && mmx);
-  EXPECT_EQ(portable->span, mmx->span);
+  const RasterRoutineEntry* pentium2 = RowNamed("Texture8FastPerspectiveOpacity1516II", 0x628);
+  ASSERT_TRUE(portable && mmx && pentium2);
+  EXPECT_EQ(mmx->span, pentium2->span);
+  EXPECT_EQ(mmx->setup, pentium2->setup);
+  EXPECT_NE(portable->span, mmx->span);
   const RasterRoutineEntry* to32 = RowNamed("Texture32Linear32C", 0x1001);
   const RasterRoutineEntry* to24 = RowNamed("Texture32Linear24C", 0x801);
   ASSERT_TRUE(to32 && to24);

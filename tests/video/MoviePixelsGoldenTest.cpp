@@ -1,0 +1,96 @@
+// The pixel routines were rewritten for speed; every one must still give,
+// byte for byte, what the first portable version gave. The hashes below were
+// taken from that version on the same inputs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "video/MoviePixels.h"
+
+namespace {
+
+uint64_t Hash(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+std::vector<uint8_t> Noise(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  // Saturated runs, where the dither and the blends reach their limits.
+  for (size_t i = 0; i < size / 8; ++i) bytes[i * 8] = (i & 1) ? 255 : 0;
+  return bytes;
+}
+
+// Runs of random lengths and levels, levels above 31 among them.
+const std::vector<uint8_t>& Mask() {
+  static const std::vector<uint8_t> mask = Noise(600, 3);
+  return mask;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(const uint8_t* source, uint8_t* destination)> run;
+  uint64_t hash;
+};
+
+// Widths that are not a multiple of any step, pitches wider than the rows,
+// bottom-up copies, every alpha from none to full.
+constexpr int kW = 203, kR = 11, kP = 211;
+
+TEST(MoviePixelsGolden, EveryRoutineGivesTheFirstVersionsBytes) {
+  const Case cases[] = {
+      {"ConvertRGB24ToARGB32 up", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToARGB32(s, d, kW, kR, -kP); }, 0xb04b90593c2397e2ull},
+      {"ConvertRGB24ToARGB32", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToARGB32(s, d, kW, kR, kP); }, 0xc5b765d01920d76aull},
+      {"ConvertARGB32ToRGB555Dither", [](const uint8_t* s, uint8_t* d) { ConvertARGB32ToRGB555Dither(s, d, kW, kR, kP); }, 0xe1921d5f61232974ull},
+      {"ConvertARGB32ToRGB565Dither", [](const uint8_t* s, uint8_t* d) { ConvertARGB32ToRGB565Dither(s, d, kW, kR, kP); }, 0xfb3cbbd7f6a0aa9bull},
+      {"ConvertRGB24ToRGB555Dither", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToRGB555Dither(s, d, kW, kR, kP); }, 0x1e3d6441de0d5ebbull},
+      {"ConvertRGB24ToRGB565Dither", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToRGB565Dither(s, d, kW, kR, kP); }, 0x1dab5380459ecbaeull},
+      {"Scale555x4to5", [](const uint8_t* s, uint8_t* d) { Scale555x4to5(s, d, 11, 803); }, 0x36e068ed3c51c5fbull},
+      {"Scale565x4to5", [](const uint8_t* s, uint8_t* d) { Scale565x4to5(s, d, 11, 803); }, 0xc29b7bddaa5a522aull},
+      {"Scale555x5to8", [](const uint8_t* s, uint8_t* d) { Scale555x5to8(s, d, 11, 1030); }, 0x452f50f65144e999ull},
+      {"Scale565x5to8", [](const uint8_t* s, uint8_t* d) { Scale565x5to8(s, d, 11, 1030); }, 0xd0029c692ff93ba2ull},
+      {"ScaleARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x4to5(s, d, 11, 803); }, 0x1abd20f8b245293dull},
+      {"ScaleARGB32x5to8", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x5to8(s, d, 11, 1030); }, 0xc73efa0a9a5126eaull},
+      {"ScaleRGB24To565x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24To565x4to5(s, d, 11, 803); }, 0xdfae76e766f35e10ull},
+      {"ScaleRGB24ToARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24ToARGB32x4to5(s, d, 11, 803); }, 0x2bd09c7517143d73ull},
+      {"AlphaBlendRows32",
+       [](const uint8_t* s, uint8_t* d) {
+         for (int alpha : {0, 1, 77, 128, 255, 256}) AlphaBlendRows32(s, d, alpha, kW, kR, kP);
+       },
+       0x2d5450e9393e6457ull},
+      {"AlphaBlendRows565",
+       [](const uint8_t* s, uint8_t* d) {
+         for (int alpha : {0, 1, 77, 128, 255, 256}) AlphaBlendRows565(s, d, alpha, kW, kR, kP);
+       },
+       0xdf07afa158bed28dull},
+      {"AlphaBlendRows555",
+       [](const uint8_t* s, uint8_t* d) {
+         for (int alpha : {0, 1, 77, 128, 255, 256}) AlphaBlendRows555(s, d, alpha, kW, kR, kP);
+       },
+       0xaa3bd71f6232f88dull},
+      {"AlphaBlendPixels32", [](const uint8_t* s, uint8_t* d) { AlphaBlendPixels32(s, d, kW, kR, kP); }, 0x9cc2d1eed0294d58ull},
+      {"AlphaBlendPixels32To565", [](const uint8_t* s, uint8_t* d) { AlphaBlendPixels32To565(s, d, kW, kR, kP); }, 0xea00b6ec106332c3ull},
+      {"ComposeMask32", [](const uint8_t* s, uint8_t* d) { ComposeMask32(Mask().data(), Mask().size(), s, d, kW, kR, kP); }, 0x3b20ce3c7c912a94ull},
+      {"ComposeMask16 565",
+       [](const uint8_t* s, uint8_t* d) { ComposeMask16(Mask().data(), Mask().size(), s, d, kW, kR, kP, true); },
+       0x53adcd401fe11e0dull},
+      {"ComposeMask16 555",
+       [](const uint8_t* s, uint8_t* d) { ComposeMask16(Mask().data(), Mask().size(), s, d, kW, kR, kP, false); },
+       0x18d06d359917ed8eull},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> source = Noise(1024 * 16 * 4, 5);
+    std::vector<uint8_t> destination = Noise(1030 * 32 * 4, 9);
+    c.run(source.data(), destination.data());
+    EXPECT_EQ(Hash(destination), c.hash) << c.name << " 0x" << std::hex << Hash(destination);
+  }
+}
+
+}  // namespace
