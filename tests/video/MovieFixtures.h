@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
 #include <xvid.h>
 
 #include "sound/Adpcm.h"
+#include "tools/Jpeg.h"
 #include "video/YvmWriter.h"
 
 // Movies built by the tests: pictures as JPEG or IX, sound as one VKT stream
@@ -32,49 +34,20 @@ inline std::vector<uint8_t> Picture(int width, int height, int frame) {
 }
 
 inline std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long outBytes = 0;
-  jpeg_mem_dest(&info, &out, &outBytes);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * size_t(width) * 3]);
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> bytes(out, out + outBytes);
-  jpeg_destroy_compress(&info);
-  std::free(out);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  jpeg::Compress(rgb.data(), width, height, 95, bytes, error);
   return bytes;
 }
 
 // B, G, R rows (the player's default colour order) of a JPEG, decoded apart.
-inline std::vector<uint8_t> DecodeJpegBgr(const std::vector<uint8_t>& jpeg) {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&info);
-  std::vector<uint8_t> bgr(size_t(info.output_width) * info.output_height * 3);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = &bgr[size_t(info.output_scanline) * info.output_width * 3];
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return bgr;
+inline std::vector<uint8_t> DecodeJpegBgr(const std::vector<uint8_t>& stream) {
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+  std::string error;
+  jpeg::Decompress(stream.data(), stream.size(), width, height, pixels, error);
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
+  return pixels;
 }
 
 // MPEG-4 payloads, one per picture (B, G, R, A rows), without B-frames; the
