@@ -275,6 +275,30 @@ TEST(YvmPlayerPacing, TimerPacesAMovieWithoutSoundAndSkipsItsFirstTick) {
   EXPECT_TRUE(WaitUntil([&] { return !playing.player.IsRunning(); })) << "the movie ends after its last frame";
 }
 
+TEST(YvmPlayerPacing, SoundFlagWithoutSoundChunksPlaysByTheTimer) {
+  CYvmWriter writer({kWidth, kHeight, 0, 1, true, false});
+  for (int n = 0; n < 3; ++n) {
+    writer.BeginFrame();
+    writer.AddChunk("JP", 0, EncodeJpeg(Picture(kWidth, kHeight, n), kWidth, kHeight));
+    writer.EndFrame();
+  }
+  const std::vector<uint8_t> bytes = writer.Bytes();
+  auto sink = std::make_shared<SinkLog>();
+  auto timer = std::make_shared<TimerLog>();
+  CYvmPlayer player;
+  player.SetPacing(std::make_unique<FakeSoundOut>(sink), std::make_unique<FakeTimer>(timer));
+  ASSERT_EQ(player.Open(bytes.data(), bytes.size(), 0), kYvmOk);
+  EXPECT_TRUE(player.HasSound());
+  std::vector<uint8_t> output(kWidth * kHeight * 4);
+  ASSERT_EQ(player.Start(output.data(), kYvmOutputMemory, 16), kYvmOk);
+  EXPECT_FALSE(player.HasSound());
+  EXPECT_EQ(timer->period, 66u);
+  EXPECT_EQ(sink->Writes(), 0u);
+  timer->Tick();
+  timer->Tick();
+  EXPECT_EQ(player.CurrentFrame(), 1);
+}
+
 TEST(YvmPlayerPacing, SoundWithoutAnOutputPlaysSilentlyByTheTimer) {
   MovieSpec spec{.frames = 40, .sound = true};
   Playing playing(spec);
