@@ -63,11 +63,6 @@ void CYvmFrame::DispatchOtherChunks(const YvmChunkCallback& callback) {
   });
 }
 
-CYvmPlayer::~CYvmPlayer() {
-  StopReading();
-  CloseSource();
-}
-
 bool CYvmPlayer::IsOpen() const { return m_file || m_handle != -1 || m_block; }
 
 bool CYvmPlayer::SetSource(int kind, CBigFile* archive) {
@@ -161,6 +156,13 @@ int CYvmPlayer::ReadHeader(int pixelFormat) {
   const uint32_t period = Little(header + 24, 2);
   m_frameRate = period != 0 ? 200.0f / static_cast<float>(period) : 15.0f;
   if (pixelFormat == 0 || pixelFormat == 15 || pixelFormat == 16 || pixelFormat == 32) m_pixelFormat = pixelFormat;
+  if (m_opened && pixelFormat != 0) {
+    // Without picture buffers only JPEG and MPEG-4 pictures can be shown;
+    // that is the caller's choice, not a failure of the header.
+    const int error = m_error;
+    SetPixelFormat(pixelFormat);
+    m_error = error;
+  }
   return m_error;
 }
 

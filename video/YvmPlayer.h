@@ -1,13 +1,22 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "platform/system/Threads.h"
+#include "sound/Adpcm.h"
+#include "video/IxCodec.h"
+#include "video/YvmPacing.h"
+
 class CBigFile;
+class CYvmJpegDecoder;
+class CYvmXvidDecoder;
 
 // Error codes of the movie player; each failing operation keeps its code in
 // the player and gives it as its result.
@@ -31,6 +40,17 @@ enum YvmError {
 enum YvmSourceKind { kYvmDiskFile = 0, kYvmArchiveEntry = 1, kYvmMemoryBlock = 2 };
 
 constexpr int kYvmHeaderSize = 64;
+constexpr int kYvmLibraryVersion = 20300;
+constexpr int kYvmSoundBuffers = 32;
+
+// Where decoded pictures go. Only memory output is built: the surface and
+// window outputs belong to a stand-alone use of the player.
+enum YvmOutputMode { kYvmOutputSurface = 0, kYvmOutputWindow = 1, kYvmOutputMemory = 2 };
+
+// What the output memory holds after a decode: the player's own pixel format
+// ("IX"), packed 24-bit rows ("JP", B, G, R unless the movie's colour order
+// is R, G, B) or 32-bit pixels ("XV", B, G, R, A).
+enum YvmPictureKind { kYvmPictureNone = 0, kYvmPictureOwnFormat, kYvmPictureRgb24, kYvmPictureArgb32 };
 
 // Handed to the owner for every chunk the player does not read itself:
 // tag (two characters), payload and payload length.
@@ -60,15 +80,58 @@ class CYvmFrame {
   std::vector<uint8_t> m_data;
 };
 
-// The reading half of the movie player: the source (disk file, archive entry
+// The movie player. Its reading half: the source (disk file, archive entry
 // or memory block), the 64-byte header, and the read-ahead ring of frame
-// records that the decode step takes frames from.
+// records that the decode step takes frames from. Its playing half: a reader
+// thread filling the ring, the decode step (picture into the owner's memory,
+// sound into the sound output's next buffer), and the pacing, one frame per
+// sound buffer heard or one per timer tick for a movie without sound.
 class CYvmPlayer {
  public:
-  CYvmPlayer() = default;
+  CYvmPlayer();
   ~CYvmPlayer();
   CYvmPlayer(const CYvmPlayer&) = delete;
   CYvmPlayer& operator=(const CYvmPlayer&) = delete;
+
+  // A library version other than kYvmLibraryVersion: 5, nothing changes.
+  int Attach(int version);
+  // Opens a disk file or archive entry (as SetSource chose), or a memory
+  // block, and reads the header; pixel format 0 (pictures only as the JPEG
+  // and MPEG-4 decoders give them), 15, 16 or 32.
+  int Open(const char* path, int pixelFormat);
+  int Open(const void* block, size_t length, int pixelFormat);
+  int SetPixelFormat(int format);
+  // Memory output: `target` holds width x height pixels of 4 bytes (JPEG
+  // pictures take 3 of them, own-format pictures their own size).
+  int Start(void* target, int mode, int ringSize);
+  // Stops and frees everything the movie used; safe from any thread but the
+  // sound feeder (so not from a frame callback of a movie with sound), and
+  // while another Close runs.
+  void Close();
+  // One frame: its picture to the output, its sound into `sound`. Never runs
+  // twice at once: a second caller gets 0 at once, with nothing done.
+  int DecodeFrame(int number, void* sound, int soundBytes);
+  // Sets the decoder on frame 0's sound (which must be in the ring) and
+  // sizes the sound buffers; Start does it, tests driving the decode by
+  // hand call it. False, and no sound, when frame 0 has none usable.
+  bool PrepareSound();
+
+  // The auto-reset event set after each frame (and when the movie ends);
+  // null while running. It replaces the frame callback.
+  plat::CEvent* CreateFrameEvent();
+  bool SetFrameCallback(std::function<void()> callback);
+  bool SetChunkCallback(YvmChunkCallback callback);
+  // Tests put their own sound output and timer in; null restores the real ones.
+  bool SetPacing(std::unique_ptr<IYvmSoundOut> soundOut, std::unique_ptr<IYvmFrameTimer> timer);
+
+  void Pause();
+  void Resume();
+  void SetRate(float framesPerSecond);
+  bool SetVolume(int volume);
+  bool GetAudioFormat(bool& stereo, int& rate) const;
+  int PcmBytesPerFrame() const { return m_pcmBytesPerFrame; }
+  YvmPictureKind PictureKind() const { return m_pictureKind; }
+  int LoopCount() const { return m_loopCount; }
 
   // Sources: only while not running and with no source open.
   bool SetSource(int kind, CBigFile* archive = nullptr);
@@ -85,6 +148,7 @@ class CYvmPlayer {
   void StartReading(int ringSize);
   void StopReading();
   bool IsRunning() const { return m_running; }
+  bool IsOpened() const { return m_opened; }
 
   bool SetLoop(bool loop);
   bool SetFrameLimit(int count);
@@ -119,6 +183,26 @@ class CYvmPlayer {
   bool IsOpen() const;
   int Fail(int error) { return m_error = error; }
 
+  // The playing half (YvmPlayerEngine.cpp).
+  int BeginOpen();
+  int FinishOpen(int pixelFormat);
+  void DecodeAndSignal(void* sound);
+  int StartSound();
+  void ReaderThread();
+  void SoundFeederThread();
+  void TimerTick();
+  bool StartTimer(float framesPerSecond);
+  void StopTimer();
+  void EndMovie();
+  void SignalFrame();
+  bool WaitForFrame(int number, CYvmFrame*& frame);
+  int DecodePicture(CYvmFrame& frame);
+  int DecodeSound(CYvmFrame& frame, int number, uint8_t* sound, int soundBytes);
+  const uint8_t* FindSoundChunk(CYvmFrame& frame, int& length);
+  void FreePictures();
+  IYvmSoundOut& SoundOut();
+  IYvmFrameTimer& FrameTimer();
+
   int m_kind = kYvmDiskFile;
   CBigFile* m_archive = nullptr;
   std::FILE* m_file = nullptr;
@@ -127,14 +211,55 @@ class CYvmPlayer {
   int64_t m_length = 0;    // bytes of the movie, for every kind of source
   int64_t m_position = 0;  // the next byte to read
 
-  int m_error = kYvmOk;
+  std::atomic<int> m_error{kYvmOk};
   int m_width = 0, m_height = 0, m_frameCount = 0;
   float m_frameRate = 15.0f;
   bool m_soundPresent = false, m_rgbOrder = false;
   int m_trackCount = 1, m_channel = 0, m_pixelFormat = 0;
 
-  bool m_running = false, m_loop = false;
-  int m_nextToRead = 0, m_currentFrame = 0;
+  std::atomic<bool> m_running{false};  // the movie runs: set by the reader, cleared at its end or by Close
+  bool m_loop = false;
+  std::atomic<int> m_nextToRead{0}, m_currentFrame{0};
   std::mutex m_ringLock;  // the reader thread fills slots, the decode step empties them
   std::vector<std::unique_ptr<CYvmFrame>> m_ring;
+
+  // Playing.
+  bool m_opened = false;
+  std::atomic<bool> m_closing{false};
+  std::atomic<bool> m_decodeBusy{false};
+  std::atomic<int> m_loopCount{0};
+  std::atomic<uint32_t> m_framesDecoded{0};  // tells a pacer whether its decode did anything
+  int m_outputMode = kYvmOutputMemory;
+  uint8_t* m_output = nullptr;
+  std::atomic<YvmPictureKind> m_pictureKind{kYvmPictureNone};
+  int m_bytesPerPixel = 2;
+  std::vector<uint8_t> m_pictureA, m_pictureB;
+  bool m_targetIsA = false;
+  CIxDecoder m_ix;
+  std::unique_ptr<CYvmJpegDecoder> m_jpeg;
+  std::unique_ptr<CYvmXvidDecoder> m_xvid;
+
+  std::unique_ptr<plat::CEvent> m_frameEvent;
+  std::function<void()> m_frameCallback;
+  YvmChunkCallback m_chunkCallback;
+  std::unique_ptr<plat::CSemaphore> m_framesInAdvance;
+  std::unique_ptr<plat::CSemaphore> m_freeSoundBuffers;
+  std::thread m_reader, m_feeder;
+
+  // Sound: one continuous ADPCM stream, 32 portions ahead of the pictures.
+  std::unique_ptr<IYvmSoundOut> m_soundOut;
+  std::unique_ptr<IYvmFrameTimer> m_timer;
+  bool m_soundOpen = false;
+  int m_portionBytes = 0, m_pcmBytesPerFrame = 0, m_sampleRate = 0;
+  bool m_stereo = false;
+  VktDecoder m_adpcm;
+  std::vector<uint8_t> m_savedSound;  // frame 0's sound chunk, for the next pass of a looping movie
+  std::vector<std::vector<uint8_t>> m_soundBuffers;
+  int m_nextSoundBuffer = 0;
+  int m_volume = 100;
+
+  // The timer of movies without sound.
+  std::mutex m_timerLock;
+  uint32_t m_timerId = 0;
+  std::atomic<bool> m_skipTick{false};
 };

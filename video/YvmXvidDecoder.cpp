@@ -1,0 +1,93 @@
+#include "video/YvmXvidDecoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+#include <xvid.h>
+
+namespace {
+
+void InitialiseXvid() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xvid_gbl_init_t init{};
+    init.version = XVID_VERSION;
+    init.cpu_flags = 0;  // detect
+    xvid_global(nullptr, XVID_GBL_INIT, &init, nullptr);
+  });
+}
+
+}  // namespace
+
+CYvmXvidDecoder::CYvmXvidDecoder() {
+  InitialiseXvid();
+  xvid_dec_create_t create{};
+  create.version = XVID_VERSION;
+  if (xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr) >= 0) m_handle = create.handle;
+}
+
+CYvmXvidDecoder::~CYvmXvidDecoder() {
+  if (m_handle) xvid_decore(m_handle, XVID_DEC_DESTROY, nullptr, nullptr);
+}
+
+// One call of the decoder: the stream's header (which gives its size) or a
+// picture. Before the size is known nothing is written anywhere.
+bool CYvmXvidDecoder::DecodeInto(const uint8_t*& payload, int& length, void* target, int stride, bool& pictureOut) {
+  xvid_dec_frame_t frame{};
+  frame.version = XVID_VERSION;
+  frame.bitstream = const_cast<uint8_t*>(payload);
+  frame.length = length;
+  frame.output.csp = target ? XVID_CSP_BGRA : XVID_CSP_NULL;
+  frame.output.plane[0] = target;
+  frame.output.stride[0] = stride;
+  xvid_dec_stats_t stats{};
+  stats.version = XVID_VERSION;
+  const int used = xvid_decore(m_handle, XVID_DEC_DECODE, &frame, &stats);
+  if (used <= 0) return false;
+  if (stats.type == XVID_TYPE_VOL) {
+    m_streamWidth = stats.data.vol.width;
+    m_streamHeight = stats.data.vol.height;
+  }
+  pictureOut = stats.type > 0;
+  payload += std::min(used, length);
+  length -= std::min(used, length);
+  return true;
+}
+
+bool CYvmXvidDecoder::Decode(const uint8_t* payload, size_t length, uint8_t* output, int width, int height) {
+  if (!m_handle || !payload || !output || length == 0 || length > size_t(INT_MAX) || width <= 0 || height <= 0) {
+    return false;
+  }
+  int left = static_cast<int>(length);
+  while (left > 0) {
+    // The decoder writes the stream's own size: straight into the output
+    // when that is the movie's, else into a picture of its own that is then
+    // cut to what both have.
+    const bool known = m_streamWidth > 0 && m_streamHeight > 0;
+    const bool direct = m_streamWidth == width && m_streamHeight == height && height % 2 == 0;
+    void* target = nullptr;
+    int stride = width * 4;
+    if (known && direct) {
+      target = output;
+    } else if (known) {
+      stride = m_streamWidth * 4;
+      m_scratch.resize(size_t(stride) * size_t(m_streamHeight + 1));
+      target = m_scratch.data();
+    }
+    bool picture = false;
+    const int streamWidth = m_streamWidth, streamHeight = m_streamHeight;
+    if (!DecodeInto(payload, left, target, stride, picture)) return false;
+    if (!picture) continue;
+    if (!target) return false;  // a picture before the stream said its size
+    if (target == m_scratch.data()) {
+      const size_t rowBytes = size_t(std::min(width, streamWidth)) * 4;
+      for (int y = 0; y < std::min(height, streamHeight); ++y) {
+        std::memcpy(output + size_t(y) * size_t(width) * 4, m_scratch.data() + size_t(y) * size_t(stride), rowBytes);
+      }
+    }
+    return true;
+  }
+  return false;
+}
