@@ -5,6 +5,7 @@
 
 #include "FakeScriptHost.h"
 #include "core/CoreObject.h"
+#include "core/Processor.h"
 #include "platform/system/Time.h"
 #include "tests/script/TestFolder.h"
 
@@ -78,9 +79,13 @@ TEST_F(CoreScriptFunctionTest, FilesPathsAndTimeComeFromTheCoreDataFolder) {
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.expected) << c.why;
 
-  // The game clock stands still here while the timer clock counts from the
-  // machine's start, so the answer tells which clock GetTime reads.
-  const auto gameTime = static_cast<uint32_t>(GetCore()->GetGameTimeMs());
+  // The game clock is set to 12.345 s while the timer clock counts from the
+  // machine's start, so the answer tells which clock GetTime reads, and a
+  // GetTime that always answered 0 fails too.
+  const ClockSource previous = SetClockSource([] { return 12.345; });
+  const auto gameTime = static_cast<uint32_t>(GetCore()->ComputeGameTime());
+  SetClockSource(previous);
+  ASSERT_EQ(gameTime, 12345u);
   ASSERT_GT(plat::TimeMilliseconds() - gameTime, 1000u);
   EXPECT_EQ(Eval("r = GetTime()"), std::to_string(gameTime)) << "the core's game time";
 }
