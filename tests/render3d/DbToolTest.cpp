@@ -8,14 +8,12 @@
 #include "render3d/DbScene.h"
 #include "tests/files/RunTool.h"
 #include "tests/render3d/DbTestFiles.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
 class DbTool : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directories(m_folder); }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
   std::string Path(const char* name) const { return (m_folder / name).string(); }
   void WriteFile(const char* name, const std::string& bytes) const {
@@ -29,7 +27,8 @@ class DbTool : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path m_folder = TestFolder("dbtool");
+  TestFolder m_temp{"dbtool"};
+  const std::filesystem::path m_folder = m_temp.Path();
 };
 
 // A version-5 file: one old mesh, a node without flags, a legacy list.

@@ -7,7 +7,7 @@
 #include "core/CoreObject.h"
 #include "core/Processor.h"
 #include "platform/system/Time.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -16,8 +16,6 @@ namespace {
 class CoreScriptFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = TestFolder("script-core");
-    std::filesystem::create_directories(m_folder);
     std::ofstream(m_folder / "config.ini") << "[OPTION]\nbUseHardware=1\n[INSTALL]\nPATH=" << m_folder.string() << "\n";
     plat::SetExecutableDirForTests(m_folder);
     CCore::SetInstance(new CCore);
@@ -26,7 +24,6 @@ class CoreScriptFunctionTest : public ::testing::Test {
   }
   void TearDown() override {
     CCore::SetInstance(nullptr);
-    std::filesystem::remove_all(m_folder);
   }
 
   std::string Eval(const std::string& code) {
@@ -38,7 +35,8 @@ class CoreScriptFunctionTest : public ::testing::Test {
   }
 
   CLogCapture m_log;
-  std::filesystem::path m_folder;
+  TestFolder m_temp{"script-core"};
+  const std::filesystem::path m_folder = m_temp.Path();
   CScriptManager* m_manager = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
 #include "script/ScriptFileSource.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -49,7 +49,6 @@ end
 class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {
  protected:
   void SetUp() override {
-    root = TestFolder("room");
     std::filesystem::create_directories(root / "cd1");
     CBigFileWriter writer;
     const std::string script = kRoomScript;
@@ -61,9 +60,9 @@ class Lua40GameScript : public ScriptManagerFixture, public ::testing::Test {
     files.AddFile("SCP\\ROOM.SCP", 0, true);
     host.loader = [this](std::string_view name) { return ReadScriptFile(files, false, name); };
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
 
-  std::filesystem::path root;
+  TestFolder m_temp{"room"};
+  const std::filesystem::path root = m_temp.Path();
   CFileManager files;
 };
 

@@ -19,7 +19,7 @@
 
 #include "DebuggedScript.h"
 #include "FakeScriptHost.h"
-#include "TestFolder.h"
+#include "tests/script/TestFolder.h"
 #include "platform/debuglink/MemoryDebugTransport.h"
 #include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/MessageBox.h"
@@ -420,7 +420,7 @@ TEST_F(LuaDebugServerTest, UnacknowledgedMessagesAreWaitedForAWhileOnly) {
 // peer that breaks the framing while the game stands at a breakpoint.
 class LuaDebugSocketTest : public ::testing::Test {
  protected:
-  LuaDebugSocketTest() : folder(TestFolder("luadebug")) {
+  LuaDebugSocketTest() : folder(ShortTestFolder("luadebug")) {
     std::filesystem::create_directories(folder);
     chmod(folder.c_str(), 0700);
     Remember("XDG_RUNTIME_DIR");

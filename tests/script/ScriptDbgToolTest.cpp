@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "DebuggedScript.h"
-#include "TestFolder.h"
+#include "tests/script/TestFolder.h"
 #include "platform/debuglink/SocketDebugTransport.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::string RunClient(const std::filesystem::path& commands) {
 }
 
 TEST(ScriptDbgTool, SetsABreakpointStepsAndPrintsLocals) {
-  const auto folder = TestFolder("scriptdbg");
+  const auto folder = ShortTestFolder("scriptdbg");
   std::filesystem::create_directories(folder);
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
   const char* previous = std::getenv("XDG_RUNTIME_DIR");

@@ -11,21 +11,19 @@
 #include "files/FileManager.h"
 #include "files/Lzss.h"
 #include "tests/files/RawArchive.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
 class ScriptFileSource : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = TestFolder("script-source");
-    std::filesystem::create_directories(root);
     files.SetDataDir(root.c_str());
     files.SetDiscCallback([](int) { return false; });
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
 
-  std::filesystem::path root;
+  TestFolder m_temp{"script-source"};
+  const std::filesystem::path root = m_temp.Path();
   CFileManager files;
 };
 

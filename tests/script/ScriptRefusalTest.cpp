@@ -12,7 +12,7 @@
 
 #include "FakeScriptHost.h"
 #include "script/Lua40Library.h"
-#include "tests/script/TestFolder.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -33,15 +33,14 @@ std::string Precompiled(const char* code) {
 class ScriptRefusal : public ScriptManagerFixture, public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = TestFolder("script-refusal");
     std::filesystem::create_directories(m_folder / "folder");
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
   // A Lua string literal of a path.
   std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
-  std::filesystem::path m_folder;
+  TestFolder m_temp{"script-refusal"};
+  const std::filesystem::path m_folder = m_temp.Path();
 };
 
 TEST_F(ScriptRefusal, APrecompiledChunkIsRefusedAsAGameScriptByDofileAndByDostring) {
