@@ -36,24 +36,22 @@ CSound::~CSound() {
   ReleaseFastIoProc();
 }
 
-bool CSound::Create(const char* file, int channel, bool autoDestroy, bool loadNow, CSoundManager* library) {
+bool CSound::Store(const char* file, int channel, bool autoDestroy, bool streamed, CSoundManager* library) {
   if (!file) return false;
   m_library = library;
   m_fileName = file;
   m_autoDestroy = autoDestroy;
   m_channel = channel;
-  m_streamed = false;
-  return !loadNow || Load();
+  m_streamed = streamed;
+  return true;
+}
+
+bool CSound::Create(const char* file, int channel, bool autoDestroy, bool loadNow, CSoundManager* library) {
+  return Store(file, channel, autoDestroy, false, library) && (!loadNow || Load());
 }
 
 bool CSound::CreateStream(const char* file, int channel, bool autoDestroy, CSoundManager* library) {
-  if (!file) return false;
-  m_library = library;
-  m_fileName = file;
-  m_autoDestroy = autoDestroy;
-  m_channel = channel;
-  m_streamed = true;
-  return true;
+  return Store(file, channel, autoDestroy, true, library);
 }
 
 int CSound::IsADPCM() const {

@@ -55,6 +55,7 @@ class CSound {
   const LoadedSound& GetLoadedSound() const { return m_loadedSound; }
 
  private:
+  bool Store(const char* file, int channel, bool autoDestroy, bool streamed, CSoundManager* library);
   // A missing WAV is played as "ogg\<base name>.ogg" from then on.
   void FallBackToOgg();
   // The format by extension, with the WAV fallback applied; 0 when refused.

@@ -30,7 +30,17 @@ CSoundManagerEx::~CSoundManagerEx() {
   for (auto& [name, sound] : m_sounds) delete sound;
 }
 
-bool CSoundManagerEx::AddSound(const char* name, CSound* sound) {
+bool CSoundManagerEx::AddSound(const char* name, const char* operation, const std::function<bool(CSound&)>& create) {
+  if (m_sounds.count(name)) return false;
+  auto* sound = new (std::nothrow) CSound;
+  if (!sound) {
+    LogMessage("Erreur( CSoundManagerEx \\ %s ) : Erreur d'allocation mémoire !\n", operation);
+    return false;
+  }
+  if (!create(*sound)) {
+    delete sound;
+    return false;
+  }
   m_sounds.emplace(name, sound);
   return true;
 }
@@ -40,17 +50,9 @@ bool CSoundManagerEx::CreateSound(const char* name, const char* file, int channe
     LogInvalidArgument("CreateSound");
     return false;
   }
-  if (m_sounds.count(name)) return false;
-  auto* sound = new (std::nothrow) CSound;
-  if (!sound) {
-    LogMessage("Erreur( CSoundManagerEx \\ CreateSound ) : Erreur d'allocation mémoire !\n");
-    return false;
-  }
-  if (!sound->Create(file, channel, autoDestroy, loadNow, &GetSoundLibrary())) {
-    delete sound;
-    return false;
-  }
-  return AddSound(name, sound);
+  return AddSound(name, "CreateSound", [&](CSound& sound) {
+    return sound.Create(file, channel, autoDestroy, loadNow, &GetSoundLibrary());
+  });
 }
 
 bool CSoundManagerEx::CreateStream(const char* name, const char* file, int channel, bool autoDestroy) {
@@ -58,17 +60,9 @@ bool CSoundManagerEx::CreateStream(const char* name, const char* file, int chann
     LogInvalidArgument("CreateStream");
     return false;
   }
-  if (m_sounds.count(name)) return false;
-  auto* sound = new (std::nothrow) CSound;
-  if (!sound) {
-    LogMessage("Erreur( CSoundManagerEx \\ CreateStream ) : Erreur d'allocation mémoire !\n");
-    return false;
-  }
-  if (!sound->CreateStream(file, channel, autoDestroy, &GetSoundLibrary())) {
-    delete sound;
-    return false;
-  }
-  return AddSound(name, sound);
+  return AddSound(name, "CreateStream", [&](CSound& sound) {
+    return sound.CreateStream(file, channel, autoDestroy, &GetSoundLibrary());
+  });
 }
 
 bool CSoundManagerEx::DestroySound(const char* name) {

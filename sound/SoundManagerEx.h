@@ -90,7 +90,8 @@ class CSoundManagerEx {
   };
 
   CSound* Find(const char* name, const char* operation);
-  bool AddSound(const char* name, CSound* sound);
+  // A new sound under a free name, kept when `create` succeeds.
+  bool AddSound(const char* name, const char* operation, const std::function<bool(CSound&)>& create);
   // Drops the sound's fade; a fade out first puts back the volume it started from.
   void DropFade(CSound* sound, bool restoreFadeOut);
   void Notify(const std::string& name, bool looped, int channel);
