@@ -291,6 +291,31 @@ TEST_F(GameSound, ChannelFactorsScaleWhatTheLibraryReceives) {
   EXPECT_FLOAT_EQ(sounds->GetNameSnd("amb")->GetVolume(), 100.0f);
 }
 
+TEST_F(GameSound, TheMainInterfaceHearsEverySoundAndTheListenerFollowsTheScene) {
+  SoundSceneHooks hooks;
+  hooks.mainInterfaceScript = [this] { return notifyHandle; };
+  hooks.currentView = [](plat::AudioVector& position, plat::AudioVector& forward) {
+    position = {1, 2, 3};
+    forward = {1, 0, 0};
+    return true;
+  };
+  CSoundManagerEx::SetSceneHooks(hooks);
+  sounds->SetNotifyScript(-1);
+  ASSERT_TRUE(sounds->CreateSound("a", "Sfx\\Click.wav", 1, true, true));
+  ASSERT_TRUE(sounds->CreateSound("b", "Sfx\\Click.wav", 0, false, true));
+  sounds->StopAllSounds();
+  EXPECT_EQ(Global("heard"), "a011;b010;") << "the main interface's script, in name order";
+  EXPECT_FALSE(sounds->HasSound("a"));
+  EXPECT_FALSE(sounds->StopSound("a"));
+  Frame(0);
+  Frame(10);
+  const plat::AudioListenerParams& listener = GetSoundLibrary().GetListener();
+  EXPECT_FLOAT_EQ(listener.position.x, 1);
+  EXPECT_FLOAT_EQ(listener.position.z, 3);
+  EXPECT_FLOAT_EQ(listener.front.x, 1);
+  CSoundManagerEx::SetSceneHooks({});
+}
+
 TEST(SoundMixer, LinesKeepTheirValueWithTheLowByteEqualToTheHighByte) {
   float fraction = 0;
   ASSERT_TRUE(SetWaveOutVolume(0.5f));
