@@ -308,6 +308,13 @@ class CCore {
   bool IsViewPending() const { return m_viewPending; }
   // The next switch restores the view saved in the script globals.
   void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
+  // The core's own sound manager, the one the sound script functions act on.
+  CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
+  // Gives the core its own sound manager (owned from then on) and registers it.
+  void SetSoundManager(CSoundManagerEx* manager) {
+    m_soundManager = manager;
+    RegisterSoundManager(manager);
+  }
   void RegisterSoundManager(CSoundManagerEx* manager);
   bool UnRegisterSoundManager(CSoundManagerEx* manager);
   void SetVolumeSfx(float volume);

@@ -1,6 +1,9 @@
 #include "script/ScriptApi.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "script/ScriptFunction.h"
 
@@ -44,6 +47,13 @@ namespace {
 
 const ScriptBindingEntry kScriptApi[] = {SCRIPT_API(SCRIPT_API_ENTRY)};
 
+using ApiTable = std::pair<const ScriptBindingEntry*, size_t>;
+
+std::vector<ApiTable>& AddedTables() {
+  static std::vector<ApiTable> tables;
+  return tables;
+}
+
 }  // namespace
 
 const ScriptBindingEntry* GetScriptApi(size_t* count) {
@@ -51,8 +61,17 @@ const ScriptBindingEntry* GetScriptApi(size_t* count) {
   return kScriptApi;
 }
 
-void OpenScriptApi(lua_State* L, CScriptManager& manager) {
-  RegisterScriptBindings(L, manager, kScriptApi, std::size(kScriptApi));
+void AddScriptApi(const ScriptBindingEntry* entries, size_t count) {
+  std::vector<ApiTable>& tables = AddedTables();
+  if (std::find(tables.begin(), tables.end(), ApiTable{entries, count}) == tables.end()) tables.emplace_back(entries, count);
 }
 
-void CloseScriptApi(lua_State* L) { UnregisterScriptBindings(L, kScriptApi, std::size(kScriptApi)); }
+void OpenScriptApi(lua_State* L, CScriptManager& manager) {
+  RegisterScriptBindings(L, manager, kScriptApi, std::size(kScriptApi));
+  for (const auto& [entries, count] : AddedTables()) RegisterScriptBindings(L, manager, entries, count);
+}
+
+void CloseScriptApi(lua_State* L) {
+  UnregisterScriptBindings(L, kScriptApi, std::size(kScriptApi));
+  for (const auto& [entries, count] : AddedTables()) UnregisterScriptBindings(L, entries, count);
+}
