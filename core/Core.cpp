@@ -23,7 +23,10 @@
 #include "scene/Level.h"
 #include "scene/Menu.h"
 #include "scene/TgaItem.h"
+#include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
+#include "sound/SoundStartup.h"
+#include "video/YvmPacing.h"
 #include "video/VideoItem.h"
 
 CCore* CCore::s_instance = nullptr;
@@ -238,9 +241,15 @@ bool CCore::Destroy() {
   m_mainInterface = nullptr;
   m_curInterface = nullptr;
 
+  // The core's sounds go while the library they play through is still open;
+  // the library is closed so that a new core can open it again.
   m_soundManagers.erase(m_soundManager);
   delete m_soundManager;
   m_soundManager = nullptr;
+  if (GetSoundLibrary().IsOpen()) {
+    SetMovieAudioDevice(nullptr);
+    CloseSoundLibrary();
+  }
   m_inputRecorder.reset();
   m_created = false;
   return true;

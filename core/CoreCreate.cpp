@@ -13,7 +13,12 @@
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundManagerEx.h"
+#include "sound/SoundScriptApi.h"
+#include "sound/SoundStartup.h"
 #include "text/FontSet.h"
+#include "video/YvmPacing.h"
 
 namespace {
 
@@ -66,6 +71,32 @@ void CCore::StartFrameTask() {
   m_task->StartNow();
 }
 
+// Scenes have no view or entity sounds yet: sounds play unplaced.
+void CCore::SetSoundSceneHooks() {
+  SoundSceneHooks hooks;
+  hooks.mainInterfaceScript = [] {
+    CCore* core = CCore::PeekInstance();
+    return core && core->GetMainInterface() ? core->GetMainInterface()->GetScriptHandle() : -1;
+  };
+  hooks.currentView = [](plat::AudioVector&, plat::AudioVector&) { return false; };
+  hooks.entityAnimSound = [](const char*, const char*, Sound3DParams&) { return false; };
+  CSoundManagerEx::SetSceneHooks(std::move(hooks));
+}
+
+// The sound functions must be known before the first script runs; the
+// library opens on the window's device (the null device when no output
+// opens), and movies play through the same device.
+bool CCore::CreateSoundManager() {
+  RegisterSoundScriptApi();
+  if (!InitializeSoundLibrary(m_window.get())) return false;
+  SetMovieAudioDevice(GetSoundLibrary().GetAudioDevice());
+  auto* manager = new CSoundManagerEx;
+  manager->Create();
+  SetSoundManager(manager);
+  SetSoundSceneHooks();
+  return true;
+}
+
 bool CCore::Create(const CCoreCreateParams& params) {
   if (m_created) {
     return Fail("Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
@@ -109,8 +140,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
   }
   m_fontSet->SetScreenSize(m_screenWidth, m_screenHeight);
-  // The game's sound manager comes with the sound subsystem; until then the
-  // core runs without one and its sound registry stays empty.
+  if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
   SetSaveManager(params.saveManager);
 
   if (!m_scriptManager->Create(kGlobalScript)) {

@@ -71,6 +71,7 @@ void CCore::EndFrameEarly() { PostRender(false); }
 void CCore::FrameTask() {
   if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
   ++m_frameCount;
+  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
   if (!m_discPromptRunning) {
     RunCommands();
     UpdateInput();

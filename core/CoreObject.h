@@ -416,6 +416,8 @@ class CCore {
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
+  bool CreateSoundManager();
+  static void SetSoundSceneHooks();
   bool Fail(const char* logLine, const std::string& detail = {});
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();

@@ -1,6 +1,7 @@
 // Player profiles: one folder per player under "..\Users\" beside the data
 // root, with the player's settings in its own config.ini and the media
 // gallery's list beside it.
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -9,6 +10,7 @@
 #include "game/MainInterface.h"
 #include "platform/system/Profile.h"
 #include "script/ScriptFunction.h"
+#include "sound/SoundStartup.h"
 
 namespace {
 
@@ -105,9 +107,10 @@ bool CGameCore::SetProfile(const std::string& name) {
   SetMemoVar("bUseHardware", hardware);
   CScriptFunction::GfxEngineUpdate(*GetScriptManager(), std::atoi(hardware.c_str()), std::atoi(use32.c_str()),
                                    std::atoi(use32.c_str()), std::atoi(resolution.c_str()), 0);
-  // The panorama speed (nWarpSpeed) and the wave-out volume (nVolume) are
-  // applied by the panorama and the sound device, which have no such
-  // setting yet.
+  // The panorama speed (nWarpSpeed) is applied by the panorama, which has
+  // no such setting yet.
+  std::string volume;
+  if (GetProfileVar(name, "nVolume", volume)) SetWaveOutVolume(std::clamp(std::atoi(volume.c_str()), 0, 100) * 0.01f);
   std::string subtitles;
   auto* main = dynamic_cast<CMainInterface*>(GetMainInterface());
   if (GetProfileVar(name, "bSubtitle", subtitles) && main != nullptr && (subtitles == "0" || subtitles == "1")) {

@@ -32,13 +32,27 @@ void CMainInterface::SetScreenSize(int width, int height) {
 
 void CMainInterface::Refresh() { SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight()); }
 
-// Escape is taken on its press, once, whatever the keyboard's repeat does.
 void CMainInterface::Update(int gameTimeMs) {
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
-  const bool escapeDown = KeyState[kScanEscape] != 0;
-  if (escapeDown && !m_escapeWasDown) m_scriptManager->AddEvent(m_scriptHandle, "Keyboard", "Esc", nullptr, 0);
-  m_escapeWasDown = escapeDown;
+  NotifyPresses();
+}
+
+// Each key and button is taken on its press, once, whatever the keyboard's
+// repeat does: Escape as "Esc", any other key as "Key" with its scan code,
+// the mouse buttons as "Clic" with the buttons that went down.
+void CMainInterface::NotifyPresses() {
+  for (size_t scan = 0; scan < m_keysWereDown.size(); ++scan) {
+    const bool down = KeyState[scan] != 0;
+    if (down && !m_keysWereDown[scan]) {
+      const bool escape = scan == kScanEscape;
+      m_scriptManager->AddEvent(m_scriptHandle, "Keyboard", escape ? "Esc" : "Key", nullptr, escape ? 0 : int(scan));
+    }
+    m_keysWereDown[scan] = down;
+  }
+  const uint32_t pressed = MouseButtons & ~m_buttonsWereDown;
+  if (pressed != 0) m_scriptManager->AddEvent(m_scriptHandle, "Mouse", "Clic", nullptr, int(pressed));
+  m_buttonsWereDown = MouseButtons;
 }
 
 void CMainInterface::Draw() {

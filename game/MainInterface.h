@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bitset>
+#include <cstdint>
 #include <string>
 
 #include "scene/Interface.h"
@@ -51,11 +53,13 @@ class CMainInterface : public CInterface {
   void CloseMessageBox() override {}
 
  private:
+  void NotifyPresses();
   int m_width;
   int m_height;
   int m_screenWidth = 0;
   int m_screenHeight = 0;
   bool m_subtitles = true;
   bool m_centerView = false;
-  bool m_escapeWasDown = false;
+  std::bitset<256> m_keysWereDown;
+  uint32_t m_buttonsWereDown = 0;
 };

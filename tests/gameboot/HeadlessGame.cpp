@@ -12,9 +12,12 @@
 #include "display/InputDispatch.h"
 #include "files/BigFileWriter.h"
 #include "files/TextTableWriter.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Time.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundStartup.h"
 
 namespace gameboot {
 namespace {
@@ -49,10 +52,19 @@ void HeadlessGame::SetUp() {
   m_previousSink = plat::SetDebugSink(&CaptureLog);
   SetExitHandler(&ThrowEnd);
   InstallGameHooks();
+  // The game's sound goes to a null device that mixes only as the clock
+  // advances, and keeps what it mixed.
+  GetSoundLibrary().SetDeviceFactory([this](size_t) {
+    auto device = std::make_unique<plat::CNullAudioDevice>();
+    device->SetCapture(true);
+    m_soundDevice = device.get();
+    return std::unique_ptr<plat::CAudioDevice>(std::move(device));
+  });
 }
 
 void HeadlessGame::TearDown() {
   CCore::SetInstance(nullptr);
+  GetSoundLibrary().SetDeviceFactory(nullptr);
   SetStartHook(nullptr);
   SetExitHook(nullptr);
   SetExceptionHook(nullptr);
@@ -136,7 +148,16 @@ std::string HeadlessGame::TextTable(const std::map<uint32_t, std::string>& texts
   return writer.ToBytes();
 }
 
-void HeadlessGame::AdvanceClock(double seconds) { g_clockMicros += int64_t(seconds * 1e6 + 0.5); }
+void HeadlessGame::AdvanceClock(double seconds) {
+  g_clockMicros += int64_t(seconds * 1e6 + 0.5);
+  if (GetSoundLibrary().IsOpen() && m_soundDevice != nullptr) {
+    m_soundDevice->Pump(uint32_t(seconds * m_soundDevice->GetPrimaryFormat().rate + 0.5));
+  }
+}
+
+std::vector<int16_t> HeadlessGame::TakeSound() {
+  return GetSoundLibrary().IsOpen() && m_soundDevice != nullptr ? m_soundDevice->TakeOutput() : std::vector<int16_t>{};
+}
 
 void HeadlessGame::RunFrames(int n, double seconds) {
   for (int i = 0; i < n && !Exited(); ++i) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/GameCore.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/input/BufferedInput.h"
 #include "platform/system/DebugOutput.h"
@@ -82,6 +83,8 @@ class HeadlessGame : public HeadlessDisplayFixture {
   std::string CurrentScene() const;
   // A global of the scripts as Lua writes it ("'title'", "12", "nil").
   std::string ScriptValue(const std::string& expression) const;
+  // The stereo samples the game's sound mixed since the last call.
+  std::vector<int16_t> TakeSound();
   bool Exited() const { return m_exitCode.has_value(); }
   std::optional<int> ExitCode() const { return m_exitCode; }
 
@@ -93,6 +96,7 @@ class HeadlessGame : public HeadlessDisplayFixture {
   std::map<std::string, std::string> m_discFiles;
   std::optional<int> m_exitCode;
   plat::DebugSink m_previousSink = nullptr;
+  plat::CNullAudioDevice* m_soundDevice = nullptr;
 };
 
 // The sample game as the build makes it, with a plain config.ini.
