@@ -107,7 +107,7 @@ class FakeTimer : public IYvmFrameTimer {
 
 enum class Coding { Jpeg, Ix };
 
-struct MovieSpec {
+struct MovieRecipe {
   int frames = 6;
   bool sound = false;
   bool stereo = false;
@@ -126,25 +126,25 @@ struct Movie {
   Sound sound;
 };
 
-Movie Build(const MovieSpec& spec) {
+Movie Build(const MovieRecipe& recipe) {
   Movie movie;
-  CYvmWriter writer({kWidth, kHeight, 0, 1, spec.sound, false});
-  if (spec.sound) movie.sound = MakeSound(spec.frames, spec.portionBytes, spec.stereo);
+  CYvmWriter writer({kWidth, kHeight, 0, 1, recipe.sound, false});
+  if (recipe.sound) movie.sound = MakeSound(recipe.frames, recipe.portionBytes, recipe.stereo);
   std::vector<uint8_t> previous;
-  for (int n = 0; n < spec.frames; ++n) {
+  for (int n = 0; n < recipe.frames; ++n) {
     const std::vector<uint8_t> rgb = Picture(kWidth, kHeight, n);
-    movie.pictures.push_back(spec.coding == Coding::Jpeg
+    movie.pictures.push_back(recipe.coding == Coding::Jpeg
                                  ? EncodeJpeg(rgb, kWidth, kHeight)
                                  : IxEncodeFrame(rgb.data(), kWidth, kHeight, 80, n > 0 ? previous.data() : nullptr));
     previous = rgb;
     writer.BeginFrame();
-    if (n != spec.missingPicture) writer.AddChunk(spec.coding == Coding::Jpeg ? "JP" : "IX", 0, movie.pictures.back());
-    if (spec.sound) {
+    if (n != recipe.missingPicture) writer.AddChunk(recipe.coding == Coding::Jpeg ? "JP" : "IX", 0, movie.pictures.back());
+    if (recipe.sound) {
       std::vector<uint8_t> chunk = movie.sound.Chunk(n);
-      if (n == spec.shortSound) chunk.resize(10);
+      if (n == recipe.shortSound) chunk.resize(10);
       writer.AddChunk("AA", 0, chunk);
     }
-    if (spec.extraChunk) writer.AddChunk("TX", 0, {uint8_t('0' + n % 10)});
+    if (recipe.extraChunk) writer.AddChunk("TX", 0, {uint8_t('0' + n % 10)});
     writer.EndFrame();
   }
   movie.bytes = writer.Bytes();
@@ -160,7 +160,7 @@ struct Playing {
   CYvmPlayer player;
   std::atomic<int> frames{0};
 
-  explicit Playing(const MovieSpec& spec, int pixelFormat = 0) : movie(Build(spec)) {
+  explicit Playing(const MovieRecipe& recipe, int pixelFormat = 0) : movie(Build(recipe)) {
     player.SetPacing(std::make_unique<FakeSoundOut>(sink), std::make_unique<FakeTimer>(timer));
     EXPECT_EQ(player.Open(movie.bytes.data(), movie.bytes.size(), pixelFormat), kYvmOk);
   }
@@ -300,8 +300,8 @@ TEST(YvmPlayerPacing, SoundFlagWithoutSoundChunksPlaysByTheTimer) {
 }
 
 TEST(YvmPlayerPacing, SoundWithoutAnOutputPlaysSilentlyByTheTimer) {
-  MovieSpec spec{.frames = 40, .sound = true};
-  Playing playing(spec);
+  MovieRecipe recipe{.frames = 40, .sound = true};
+  Playing playing(recipe);
   playing.sink->openSucceeds = false;
   EXPECT_EQ(playing.Start(), kYvmWaveOutFailure);
   EXPECT_TRUE(playing.player.IsRunning());
