@@ -19,6 +19,7 @@
 #include "tools/VktSound.h"
 #include "video/IxCodec.h"
 #include "video/IxEncoder.h"
+#include "video/LittleEndian.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmWriter.h"
 
@@ -370,12 +371,6 @@ int Build(const BuildOptions& options) {
   return 0;
 }
 
-uint32_t Little(const uint8_t* p, int bytes) {
-  uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
-
 char Printable(uint8_t c) { return std::isprint(c) ? static_cast<char>(c) : '?'; }
 
 // Lists every chunk as it lies in the file, and says where the file leaves
@@ -384,14 +379,14 @@ int List(const std::string& path) {
   const std::vector<uint8_t> movie = ReadFile(path);
   if (movie.size() < size_t(kYvmHeaderSize)) Fail(path + ": shorter than a movie header");
   const uint8_t* h = movie.data();
-  const int frames = static_cast<int>(Little(h + 16, 2));
-  const uint32_t period = Little(h + 24, 2);
-  std::printf("size %ux%u frames %d period %u tracks %u sound %s order %s\n", Little(h + 8, 2), Little(h + 10, 2), frames,
+  const int frames = static_cast<int>(ReadLittleEndian(h + 16, 2));
+  const uint32_t period = ReadLittleEndian(h + 24, 2);
+  std::printf("size %ux%u frames %d period %u tracks %u sound %s order %s\n", ReadLittleEndian(h + 8, 2), ReadLittleEndian(h + 10, 2), frames,
               period, h[5], h[6] ? "yes" : "no", h[4] ? "RGB" : "BGR");
   size_t at = kYvmHeaderSize;
   for (int frame = 0; frame < frames; ++frame) {
     if (movie.size() - at < 4) Fail(path + ": frame " + std::to_string(frame) + " is missing");
-    const uint32_t record = Little(movie.data() + at, 3);
+    const uint32_t record = ReadLittleEndian(movie.data() + at, 3);
     if (record < 4 || record > movie.size() - at) {
       Fail(path + ": frame " + std::to_string(frame) + " has a record size of " + std::to_string(record) + " bytes");
     }
@@ -400,7 +395,7 @@ int List(const std::string& path) {
     const size_t area = record - 4;
     for (size_t offset = 0; offset < area;) {
       const uint8_t* chunk = chunks + offset;
-      const uint32_t size = area - offset >= 8 ? Little(chunk, 4) : 0;
+      const uint32_t size = area - offset >= 8 ? ReadLittleEndian(chunk, 4) : 0;
       const uint64_t aligned = (uint64_t(size) + 3) & ~uint64_t(3);
       if (size < 8 || aligned > area - offset) {
         Fail(path + ": frame " + std::to_string(frame) + ": the chunk at byte " + std::to_string(offset) + " does not fit its record");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "video/IxCoefficients.h"
+#include "video/LittleEndian.h"
 #include "video/IxTables.h"
 
 namespace {
@@ -15,19 +16,13 @@ struct Region {
 constexpr Region kBlock{0, 0, 8, 8};
 constexpr Region kQuadrants[4] = {{0, 0, 4, 4}, {4, 0, 4, 4}, {0, 4, 4, 4}, {4, 4, 4, 4}};
 
-uint32_t LittleEndian(const uint8_t* p, int bytes) {
-  uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
-  return value;
-}
-
 // One of the payload's streams: a cursor that never passes the payload.
 class CStream {
  public:
   CStream(const uint8_t* payload, size_t size, uint32_t start) : m_payload(payload), m_size(size), m_at(start) {}
   bool Take(int bytes, uint32_t& value) {
     if (m_at > m_size || m_size - m_at < static_cast<size_t>(bytes)) return false;
-    value = LittleEndian(m_payload + m_at, bytes);
+    value = ReadLittleEndian(m_payload + m_at, bytes);
     m_at += bytes;
     return true;
   }
@@ -74,12 +69,12 @@ class CIxFrame {
       : m_codec(codec),
         m_reference(reference),
         m_target(target),
-        m_codes(payload, size, LittleEndian(payload + 4, 4)),
-        m_words(payload, size, LittleEndian(payload + 8, 4)),
-        m_spiral(payload, size, LittleEndian(payload + 12, 4)),
+        m_codes(payload, size, ReadLittleEndian(payload + 4, 4)),
+        m_words(payload, size, ReadLittleEndian(payload + 8, 4)),
+        m_spiral(payload, size, ReadLittleEndian(payload + 12, 4)),
         m_coefficients(CoefficientStream(payload, size)),
         m_tables(ix::MakeQualityTables(Quality(payload))),
-        m_key(static_cast<int32_t>(LittleEndian(payload, 4)) < 0) {}
+        m_key(static_cast<int32_t>(ReadLittleEndian(payload, 4)) < 0) {}
 
   bool Decode() {
     for (m_y = 0; m_y < m_codec.m_height; m_y += 8) {
@@ -92,12 +87,12 @@ class CIxFrame {
 
  private:
   static int Quality(const uint8_t* payload) {
-    const int64_t field = static_cast<int32_t>(LittleEndian(payload, 4));
+    const int64_t field = static_cast<int32_t>(ReadLittleEndian(payload, 4));
     return static_cast<int>(std::min<int64_t>(field < 0 ? -field : field, 100));
   }
 
   static ix::CNibbleReader CoefficientStream(const uint8_t* payload, size_t size) {
-    const size_t start = LittleEndian(payload + 16, 4), end = std::min<size_t>(LittleEndian(payload + 20, 4), size);
+    const size_t start = ReadLittleEndian(payload + 16, 4), end = std::min<size_t>(ReadLittleEndian(payload + 20, 4), size);
     return start <= end ? ix::CNibbleReader(payload + start, end - start) : ix::CNibbleReader(payload, 0);
   }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "video/IxTables.h"
+#include "video/LittleEndian.h"
 
 void CIxPayloadWriter::Code(uint32_t bits, int count) {
   for (int i = count - 1; i >= 0; --i) {
@@ -48,9 +49,7 @@ void CIxPayloadWriter::SignedByte(int value) {
 
 std::vector<uint8_t> CIxPayloadWriter::Finish(int32_t kindAndQuality) const {
   std::vector<uint8_t> out(24);
-  auto put = [&](size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-  };
+  auto put = [&](size_t at, uint32_t value) { WriteLittleEndian(out.data() + at, value, 4); };
   auto append = [&](const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
   put(0, static_cast<uint32_t>(kindAndQuality));
   put(4, static_cast<uint32_t>(out.size()));

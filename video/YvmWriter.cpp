@@ -2,23 +2,16 @@
 
 #include <fstream>
 
+#include "video/LittleEndian.h"
 #include "video/YvmPlayer.h"
-
-namespace {
-
-void Put(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-}  // namespace
 
 CYvmWriter::CYvmWriter(const Header& header) : m_bytes(kYvmHeaderSize, 0) {
   m_bytes[4] = header.rgbOrder ? 1 : 0;
   m_bytes[5] = static_cast<uint8_t>(header.trackCount);
   m_bytes[6] = header.soundPresent ? 1 : 0;
-  Put(m_bytes, 8, static_cast<uint32_t>(header.width), 2);
-  Put(m_bytes, 10, static_cast<uint32_t>(header.height), 2);
-  Put(m_bytes, 24, static_cast<uint32_t>(header.period), 2);
+  WriteLittleEndian(m_bytes.data() + 8, static_cast<uint32_t>(header.width), 2);
+  WriteLittleEndian(m_bytes.data() + 10, static_cast<uint32_t>(header.height), 2);
+  WriteLittleEndian(m_bytes.data() + 24, static_cast<uint32_t>(header.period), 2);
 }
 
 void CYvmWriter::BeginFrame() {
@@ -30,7 +23,7 @@ void CYvmWriter::AddChunk(const char tag[2], int channel, const std::vector<uint
   const size_t at = m_bytes.size();
   const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
   m_bytes.resize(at + 8);
-  Put(m_bytes, at, size, 4);
+  WriteLittleEndian(m_bytes.data() + at, size, 4);
   m_bytes[at + 4] = static_cast<uint8_t>(tag[0]);
   m_bytes[at + 5] = static_cast<uint8_t>(tag[1]);
   m_bytes[at + 6] = static_cast<uint8_t>(channel);
@@ -42,13 +35,13 @@ void CYvmWriter::AddChunk(const char tag[2], int channel, const std::vector<uint
 bool CYvmWriter::EndFrame() {
   const size_t size = m_bytes.size() - m_frameStart;
   if (size > 0xFFFFFF) return false;
-  Put(m_bytes, m_frameStart, static_cast<uint32_t>(size), 3);
+  WriteLittleEndian(m_bytes.data() + m_frameStart, static_cast<uint32_t>(size), 3);
   ++m_frames;
   return true;
 }
 
 const std::vector<uint8_t>& CYvmWriter::Bytes() {
-  Put(m_bytes, 16, static_cast<uint32_t>(m_frames), 2);
+  WriteLittleEndian(m_bytes.data() + 16, static_cast<uint32_t>(m_frames), 2);
   return m_bytes;
 }
 
