@@ -122,7 +122,7 @@ int CCore::VideoStep() {
     CDecor* decor = GetCurDecorPtr();
     if (m_ambianceDuringVideo && decor != nullptr) decor->UpdateSounds(time);
     m_videoItem->Update(time);
-    m_videoItem->Paint();
+    m_videoItem->OnPaint();
     if (m_videoItem != nullptr && m_videoItem->GetState() == CVideoItem::kPlaying) EndFrame();
   }
   if (m_videoItem == nullptr) m_videoPlaying = false;
@@ -188,7 +188,7 @@ int CCore::GameStep() {
     CScene* scene = decor != nullptr ? decor->GetCurScene() : nullptr;
     if (level->IsActive() && scene != nullptr && scene->IsActive()) scene->Draw();
     OnSceneDrawn();
-    if (m_mask != nullptr) m_mask->Paint();
+    if (m_mask != nullptr) m_mask->OnPaint();
   }
   OnBeforeInterfaceDraw();
   if (m_curInterface != nullptr) m_curInterface->Draw();
@@ -211,12 +211,12 @@ int CCore::CursorStep() {
     cursor->SetPosition(x, y);
     if (m_cursorState.IsVisible() && !(m_forcedCursor && m_cursorReshown)) {
       cursor->Update(ComputeGameTime());
-      cursor->Paint();
+      cursor->OnPaint();
     }
   }
   if (m_cursorItem != nullptr && m_cursorState.IsVisible()) {
     m_cursorItem->SetPosition(x + m_cursorItemX, y + m_cursorItemY);
-    m_cursorItem->Paint();
+    m_cursorItem->OnPaint();
   }
   m_lastCursorItem = cursor;
   return 0;

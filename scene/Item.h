@@ -1,35 +1,143 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "core/ItemRegistry.h"
+class CSurface;
 
-// The base of every scene and screen item. Positions and sizes are fractions
-// of the screen. Every item enters the item registry when it is constructed.
-// This is the part the engine core drives; the item family and its loaders
-// come with the scenes subsystem.
+// Level-stream item kinds, by the code every item carries.
+enum ItemKind {
+  kItemButton = 0,
+  kItemButton2 = 1,
+  kItemFlare = 2,
+  kItemJpeg = 3,
+  kItemKeyboardReceiver = 4,
+  kItemLinkText = 5,
+  kItemListBox = 6,
+  kItemSave = 7,
+  kItemScroll = 8,
+  kItemSlider = 9,
+  kItemSprite = 10,
+  kItemSpw = 11,
+  kItemText = 12,
+  kItemTga = 13,
+  kItemVerticalSlider = 14,
+  kItemVideo = 15,
+  kItemView = 16,
+  kItemWarp = 17,
+  kItemZone = 18,
+  kItemFixedView = 19,
+  kItem3D = 20,
+};
+
+class CItem;
+
+// What a level stream says of one item; the scene that owns it creates the
+// item from the loaded data when it is activated.
+struct ItemLoadRecord {
+  using Creater = CItem* (*)(void* data, void* scene);
+  std::string itemName;
+  Creater creater = nullptr;
+  void* data = nullptr;
+  uint32_t dataSize = 0;
+  std::string kindName;
+  CItem* item = nullptr;
+};
+
+// The base of everything a screen or a scene shows and that reacts to the
+// mouse. Positions and sizes are fractions of the screen. Every item enters
+// the core's item registry when it is constructed. Main thread only.
 class CItem {
  public:
-  explicit CItem(int kind) : m_kind(kind) { CItemRegistry::Add(this); }
-  virtual ~CItem() = default;
+  using Loader = bool (*)(int handle, void** data);
+  using Creater = ItemLoadRecord::Creater;
+  using DataDestroyer = void (*)(void* data, void* scene);
+
+  explicit CItem(int kind);
+  virtual ~CItem();
   CItem(const CItem&) = delete;
   CItem& operator=(const CItem&) = delete;
 
+  virtual bool Init(const std::string& name, float x, float y, float width, float height);
+  virtual void Release();
+  virtual void OnPaint() {}
+  // Returns the previous update time (the given time on the first call).
+  virtual int Update(int gameTimeMs);
+  // Closed bounds; a hidden or disabled item is never hit.
+  virtual bool HitTest(float x, float y);
+  virtual void Invalidate() {}
+  virtual void SetPosition(float x, float y);
+  virtual void SetSize(float width, float height);
+  virtual float GetX() const { return m_x; }
+  virtual float GetY() const { return m_y; }
+  virtual float GetWidth() const { return m_width; }
+  virtual float GetHeight() const { return m_height; }
+  virtual float GetMaxWidth() const { return GetWidth(); }
+  virtual float GetMaxHeight() const { return GetHeight(); }
+  // Around a rebuild of the display: items drop and recreate their surfaces.
+  virtual void PreRefresh() {}
+  virtual void Refresh() {}
+  virtual void SetVisible(bool visible) { m_visible = visible; }
+
   const std::string& GetName() const { return m_name; }
-  void SetName(const std::string& name) { m_name = name; }
   int GetKind() const { return m_kind; }
+  bool IsVisible() const { return m_visible; }
+  bool IsEnabled() const { return m_enabled; }
+  void SetEnabled(bool enabled) { m_enabled = enabled; }
   int GetScriptHandle() const { return m_scriptHandle; }
   void SetScriptHandle(int handle) { m_scriptHandle = handle; }
+  void SetNotify(bool on, void* data) {
+    m_notify = on;
+    m_notifyData = data;
+  }
+  bool IsNotifying() const { return m_notify; }
+  void* GetNotifyData() const { return m_notifyData; }
+  int GetUpdateDelta() const { return m_updateDelta; }
+  int GetLastUpdateTime() const { return m_lastUpdateTime; }
+  CSurface* GetDrawSurface() const { return m_drawSurface; }
+  void SetDrawSurface(CSurface* surface) { m_drawSurface = surface; }
+  // Queues the event for the item's script; false while notifying is off.
+  bool NotifyEvent(const char* event, void* data, int value);
 
-  virtual void Paint() = 0;
-  virtual void Update(int gameTimeMs) = 0;
-  virtual void SetPosition(float x, float y) = 0;
-  // Around a change of display mode.
-  virtual void PreRefresh() = 0;
-  virtual void Refresh() = 0;
+  // The loader registry of the kinds a level stream may hold.
+  static bool AddLoader(const std::string& kindName, Loader loader, Creater creater, DataDestroyer destroyer,
+                        uint32_t dataSize);
+  // Reads one item record from an open level stream and runs its kind's
+  // loader; an unknown kind is skipped by its data size.
+  static bool Create(int handle, ItemLoadRecord& record);
+  static void Destroyer(const std::string& kindName, void* data, void* scene);
+  static bool IsLoaderRegistered(const std::string& kindName);
+  // Empties the registry (tests).
+  static void ClearLoaders();
+  static const char* GetKindName(int kind);
 
  protected:
+  void UpdateBox();
+
+  CSurface* m_drawSurface = nullptr;
+  int m_lastUpdateTime = -1;
+  int m_updateDelta = 0;
+  float m_width = 0, m_height = 0;
+  float m_x = 0, m_y = 0;
   std::string m_name;
-  int m_kind;
+  float m_left = 0, m_right = 0, m_top = 0, m_bottom = 0;
+  bool m_visible = true;
+  bool m_enabled = true;
+  bool m_notify = false;
   int m_scriptHandle = -1;
+  void* m_notifyData = nullptr;
+
+ private:
+  int m_kind;
+};
+
+// The base of the items that can be a scene's background view.
+class CSceneItem : public CItem {
+ public:
+  using CItem::CItem;
+  void Release() override = 0;
+  void OnPaint() override = 0;
+  int Update(int gameTimeMs) override = 0;
+  bool HitTest(float x, float y) override = 0;
+  void Refresh() override = 0;
 };

@@ -195,11 +195,6 @@ class FakeVideoItem : public CVideoItem {
  public:
   FakeVideoItem() : CVideoItem(13) {}
   ~FakeVideoItem() override { Calls().push_back("video:delete"); }
-  void Paint() override {}
-  void Update(int) override {}
-  void SetPosition(float, float) override {}
-  void PreRefresh() override {}
-  void Refresh() override {}
   bool Open(const std::string&, const std::string& file, float, float, float width,
             float height) override {
     Calls().push_back("video:open " + file + " " + std::to_string(static_cast<int>(width)) + "x" +
@@ -223,11 +218,6 @@ class FakeVideoItem : public CVideoItem {
 class FakeSprItem : public CSprItem {
  public:
   FakeSprItem() : CSprItem(3) { ++s_made; }
-  void Paint() override {}
-  void Update(int) override {}
-  void SetPosition(float, float) override {}
-  void PreRefresh() override {}
-  void Refresh() override {}
   bool Create(const std::string& name, const std::string&, int, int) override {
     m_name = name;
     return true;

@@ -213,11 +213,6 @@ class FakePrintManager : public CPrintManager {
 class FakeTga : public CTgaItem {
  public:
   FakeTga() : CTgaItem(5) {}
-  void Paint() override {}
-  void Update(int) override {}
-  void SetPosition(float, float) override {}
-  void PreRefresh() override {}
-  void Refresh() override {}
   bool Create(const std::string& name, const std::string& file, uint32_t key) override {
     Calls().push_back("tga:create " + name + " " + file + " " + std::to_string(key));
     return s_createResult;

@@ -11,10 +11,6 @@ namespace {
 class PlainItem : public CItem {
  public:
   PlainItem(int kind, const std::string& name) : CItem(kind) { m_name = name; }
-  void Paint() override {}
-  void Update(int) override {}
-  void SetPosition(float, float) override {}
-  void PreRefresh() override {}
   void Refresh() override {}
 };
 
@@ -31,7 +27,7 @@ class ItemRegistryTest : public ::testing::Test {
 
 TEST_F(ItemRegistryTest, EveryItemIsEnteredWhenConstructed) {
   PlainItem zone(4, "");
-  zone.SetName("Door");
+  zone.Init("Door", 0, 0, 0, 0);
   std::vector<ItemRecord*> found;
   ASSERT_EQ(CItemRegistry::FindByState(found, 0, 4), 1u);
   EXPECT_EQ(found[0]->item, &zone);

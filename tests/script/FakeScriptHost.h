@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
-#include "platform/system/DebugOutput.h"
+#include "tests/LogCapture.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptManager.h"
 
@@ -85,34 +84,6 @@ class CFakeScriptHost : public CScriptHost {
   void ClearInputEvent() override { calls.push_back("ClearInputEvent"); }
   void PlaySequence(std::string_view file) override { calls.push_back("PlaySequence " + std::string(file)); }
   bool IsSequenceRunning() override { return sequenceRunning; }
-};
-
-// Captures the engine log for one test.
-class CLogCapture {
- public:
-  CLogCapture() {
-    s_lines.clear();
-    CLog::SetEnabled(true);
-    CLog::Open(nullptr, false, true);
-    m_previous = plat::SetDebugSink(&CLogCapture::Capture);
-  }
-  ~CLogCapture() {
-    plat::SetDebugSink(m_previous);
-    CLog::SetEnabled(false);
-  }
-  // Every logged message in order, joined.
-  static std::string Text() {
-    std::string text;
-    for (const auto& line : s_lines) text += line;
-    return text;
-  }
-  static bool Contains(const std::string& part) { return Text().find(part) != std::string::npos; }
-  static void Clear() { s_lines.clear(); }
-
- private:
-  static void Capture(const char* text) { s_lines.emplace_back(text); }
-  static inline std::vector<std::string> s_lines;
-  plat::DebugSink m_previous = nullptr;
 };
 
 // A manager over a fake host, opened without a root script.
