@@ -236,7 +236,7 @@ int CCore::DrawDebugInfo(FrameRateRecord&) {
 int CCore::TransitionStep() {
   if (m_transition == nullptr) return 0;
   m_transition->Update(ComputeGameTime());
-  if (m_transition->IsFinished()) EndTransition();
+  if (m_transition->Step()) EndTransition();
   return 0;
 }
 

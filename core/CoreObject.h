@@ -35,7 +35,7 @@ class CScriptObject;
 class CSoundManagerEx;
 class CSprItem;
 class CTgaItem;
-class CTransition;
+class CScreenTransition;
 class CVideoItem;
 
 // One slot of the cursor table. The sprite item belongs to the core's list of
@@ -176,8 +176,8 @@ class CCore {
   virtual void ResumePuzzle() { m_modulePaused = false; }
   virtual void ActivatePuzzle();
   virtual void StopPuzzleIm();
-  virtual CTransition* CreateTransition(int /*type*/) { return nullptr; }
-  virtual void ReleaseTransition(CTransition* /*transition*/) {}
+  virtual CScreenTransition* CreateTransition(int /*type*/) { return nullptr; }
+  virtual void ReleaseTransition(CScreenTransition* /*transition*/) {}
   virtual bool QueueResetDisplay();
   virtual void OnItemEvent(int scriptHandle, const std::string& item, const std::string& event,
                            void* data, int value);
@@ -237,8 +237,8 @@ class CCore {
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
-  bool SetStateTransition(int state);
-  CTransition* GetTransition() const { return m_transition; }
+  bool SetStateTransition(bool running);
+  CScreenTransition* GetTransition() const { return m_transition; }
   void StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
                      const std::string& video, const std::string& turnToView);
   bool IsZoneGotoRunning() const { return m_zoneGotoRunning; }
@@ -488,7 +488,7 @@ class CCore {
   bool m_dragCursorReleased = false;
   CVideoItem* m_videoItem = nullptr;  // owned
   bool m_videoPlaying = false;
-  CTransition* m_transition = nullptr;  // the game core's
+  CScreenTransition* m_transition = nullptr;  // the game core's
   CTgaItem* m_mask = nullptr;           // owned
   CInterface* m_curInterface = nullptr;
   CInterface* m_mainInterface = nullptr;  // owned

@@ -10,6 +10,8 @@
 #include "display/InputDispatch.h"
 #include "game/MainInterface.h"
 #include "platform/system/Volumes.h"
+#include "scene/DissolveTransition.h"
+#include "scene/FaderTransition.h"
 #include "scene/Interface.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
@@ -52,8 +54,33 @@ CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBuff
 CGameCore::~CGameCore() { CGameCore::Destroy(); }
 
 bool CGameCore::Destroy() {
+  EndTransition();
+  m_transitionObject.reset();
   m_colorFilter->Release();
   return true;
+}
+
+CScreenTransition* CGameCore::CreateTransition(int type) {
+  int duration = 0;
+  bool fade = false;
+  if (type == 1 || type == 25) {
+    duration = 350;
+  } else if (type == 10) {
+    duration = 2000;
+  } else if (type >= 32000) {
+    duration = type == 33000 ? 2000 : 700;
+    fade = true;
+  } else {
+    return nullptr;
+  }
+  m_transitionObject.reset();
+  if (fade) {
+    m_transitionObject = std::make_unique<CFaderTransition>();
+  } else {
+    m_transitionObject = std::make_unique<CDissolveTransition>();
+  }
+  m_transitionObject->SetParameters(std::span<const int>(&duration, 1));
+  return m_transitionObject.get();
 }
 
 void CGameCore::PostRender(bool complete) {

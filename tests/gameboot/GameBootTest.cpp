@@ -49,6 +49,9 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
   EXPECT_EQ(ScriptValue("INTERFACE.frames"), "5");
   EXPECT_TRUE(Game().IsGameStarted());
 
+  // The title dissolves in from the start-up screen; the scripts hear of
+  // input once it has (no event goes out while a transition runs).
+  RunFrames(1, 0.35);
   PressKey(kScanEscape);
   RunFrames(3);
   ASSERT_TRUE(Exited());
