@@ -12,6 +12,7 @@
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "scene/MenuScriptApi.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -143,6 +144,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
   SetSaveManager(params.saveManager);
 
+  RegisterMenuScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
