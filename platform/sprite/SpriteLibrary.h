@@ -119,7 +119,7 @@ int Spr_AffTrs(void* block, const SprTarget* target, int x, int y, int frame, in
 // transparent pixels and a one-texel border around it are alpha-0 texels.
 int Spr_AffTexture(void* block, const SprTarget* target, int x, int y, int frame);
 // 1 when the point lies on an opaque pixel of the frame drawn at (x, y),
-// else 0 (or a negative code).
+// else 0 (also for a block or frame that cannot be used).
 int Spr_Collision(const void* block, const SprPoint* point, int x, int y, int frame);
 
 // Reads a sprite-world file (the same checks as `Spr_Load`).
@@ -137,9 +137,10 @@ int Spw_Aff(void* block, const SprDestination* destination, int frame, int face)
 int Spw_Getz(const void* block, const SprDestination* destination, int frame, int face, SprZone* zone);
 int Spw_zonetexture(const void* block, const SprDestination* destination, int frame, int face, SprZone* zone);
 // As `Spr_AffTexture`, for the frame's part on `face`; (x, y) moves the
-// frame (the engine passes 0, 0).
+// frame in the file's face pixels (the engine passes 0, 0).
 int Spw_AffTexture(void* block, const SprDestination* destination, int x, int y, int frame, int face);
-// Non-zero when the face point lies on an opaque pixel of the frame.
+// 1 when the face point lies on an opaque pixel of the frame, else 0 (also
+// for a block, frame or face that cannot be used).
 int Spw_Collision(const void* block, const SprPoint* point, int frame, int face);
 // Called when a scene's items are deleted. The library keeps no sprite-world
 // cache outside the blocks, so there is nothing to free; the value is ignored.
