@@ -16,6 +16,8 @@ constexpr const char* kMusic = "Music";
 
 CMenu* CMenu::Make() { return s_factory != nullptr ? s_factory() : new CMenu; }
 
+CMenu::CMenu() = default;
+
 CMenu::~CMenu() { CMenu::End(); }
 
 bool CMenu::Create(const char* name, const char* scriptFile, const char* music, float priority) {

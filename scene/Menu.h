@@ -19,7 +19,7 @@ class CMenu : public CScriptObject {
   static void SetFactory(Factory factory) { s_factory = factory; }
   static CMenu* Make();
 
-  CMenu() = default;
+  CMenu();
   ~CMenu() override;
 
   // The screen's creation: its sound manager (registered with the core), its
