@@ -12,6 +12,7 @@
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "scene/ItemScriptApi.h"
 #include "scene/MenuScriptApi.h"
 #include "scene/Spr.h"
 #include "scene/SpriteScriptApi.h"
@@ -149,6 +150,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
 
   RegisterSpriteScriptApi();
   RegisterMenuScriptApi();
+  RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

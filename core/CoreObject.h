@@ -118,8 +118,11 @@ class CCore {
   // Presents the back buffer outside the frame.
   bool Flip();
   // Recomputes the game time from the clock (it stands still while the
-  // application is inactive) and stores it.
+  // application is inactive and while the engine menu is shown) and stores it.
   int ComputeGameTime();
+  // The time the engine menu runs on: the game clock without its pauses
+  // for the menu.
+  int ComputeMenuTime() const;
   // The game clock's side of activation and deactivation.
   void OnActivate(bool active);
   // Frames that went past the start gate (created, active, usable display).
@@ -292,7 +295,9 @@ class CCore {
   bool BuildMenu();
   void EndMenu();
   CMenu* GetMenu() const { return m_menu; }
-  void SetMenuMode(bool on) { m_menuMode = on; }
+  // The game's time stops while the menu is shown and goes on, when it
+  // closes, from where it stopped.
+  void SetMenuMode(bool on);
   bool IsMenuMode() const { return m_menuMode; }
   bool BuildPrintManager();
   void DestroyPrintManager();
@@ -422,6 +427,8 @@ class CCore {
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
+  // Seconds of the clock that stops while the application is inactive.
+  double RunningTime() const;
   void EndFrameEarly();
   void RunRecorderKeys();
   void StoreDiscDrive(int disc, int drive);
@@ -438,6 +445,11 @@ class CCore {
   std::string m_createError;
   double m_activationClock = 0.0;
   double m_gameTimeAtActivation = 0.0;
+  // The clock's time in seconds when the menu was shown, and the time the
+  // menu was shown in all (counted on the clock that stops with the
+  // application).
+  double m_menuShownAt = 0.0;
+  double m_menuTime = 0.0;
   uint64_t m_frameCount = 0;
   float m_framesPerSecond = 0.0f;
   FrameRateRecord m_frameRate;

@@ -13,6 +13,7 @@
 #include "scene/DissolveTransition.h"
 #include "scene/FaderTransition.h"
 #include "scene/Interface.h"
+#include "scene/Menu.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptRun.h"
@@ -23,6 +24,7 @@ constexpr int kInsertDiscText = 4986;
 constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
 constexpr uint8_t kScanSpace = 0x39;
+constexpr uint8_t kScanEscape = 0x01;
 
 // The modules of the game, by the names scripts start them with. Each comes
 // with its own screen; until then the factory refuses it.
@@ -90,6 +92,11 @@ void CGameCore::PostRender(bool complete) {
 
 void CGameCore::UpdateInput() {
   CCore::UpdateInput();
+  // The shown menu hears Escape on its press; the interface, which hears it
+  // otherwise, is not updated meanwhile.
+  const bool escape = KeyState[kScanEscape] != 0;
+  if (escape && !m_escapeWasDown && IsMenuMode() && GetMenu() != nullptr) GetMenu()->OnEscape();
+  m_escapeWasDown = escape;
   if (IsTransitionRunning()) return;
   m_previousLeftButton = m_rawLeft;
   m_previousRightButton = m_rawRight;

@@ -82,6 +82,7 @@ class CGameCore : public CCore {
   unsigned m_colorFilterColour = 0xFFFF0000u;
   int m_rightPressTime = 0;
   bool m_skipLatch = false;
+  bool m_escapeWasDown = false;
   std::string m_profileValue;  // the result of "GetProfileVar"
 };
 

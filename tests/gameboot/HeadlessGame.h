@@ -63,6 +63,9 @@ class HeadlessGame : public HeadlessDisplayFixture {
   // Stops at the program's end (Exited()).
   void RunFrames(int n, double seconds = 1.0 / 60.0);
   void AdvanceClock(double seconds);
+  // Moves the mouse to (x, y), fractions of the screen, and clicks the left
+  // button there: three frames.
+  void ClickAt(float x, float y);
   void PressKey(uint8_t scanCode);
   void ReleaseKey(uint8_t scanCode);
   void Deactivate();
