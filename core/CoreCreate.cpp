@@ -12,6 +12,7 @@
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "scene/SceneScriptApi.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -107,6 +108,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   }
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
+  RegisterSceneScriptApi();
   ReadStartOptions();
 
   SetupFileManager(params);
