@@ -5,6 +5,7 @@
 #include "core/ScriptObject.h"
 
 class CItem;
+class CSceneItem;
 class CFrame3D;
 
 // One view of a decor (a panorama or a fixed picture) with its items. The
@@ -22,4 +23,12 @@ class CScene : public CScriptObject {
   virtual CItem* FindItem(const std::string& name) = 0;
   // Whether a display reset must release the shared panorama faces.
   virtual bool ReleasesSharedFaces() const = 0;
+
+  // The background view of the active scene (a panorama or a fixed
+  // picture); the zones made for the scene are hit-tested through it.
+  CSceneItem* GetViewItem() const { return m_viewItem; }
+  void SetViewItem(CSceneItem* item) { m_viewItem = item; }
+
+ private:
+  CSceneItem* m_viewItem = nullptr;
 };
