@@ -271,6 +271,7 @@ class CCore {
   bool GetCenterViewMode() const { return m_centerView; }
   void SetForcedCursor(bool on) { m_forcedCursor = on; }
   const CCursorState& GetCursorState() const { return m_cursorState; }
+  CCursorState& GetCursorState() { return m_cursorState; }
 
   // ---- Script-created items ----
   void AddItem(CItem* item);
