@@ -82,6 +82,29 @@ TEST_F(SampleHouse, LeavingTheDoorTellsTheScript) {
   EXPECT_EQ(ScriptValue("HOVERED"), "nil");
 }
 
+// The player's place goes into the script globals and comes back from them.
+TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
+  EnterHouse();
+  EXPECT_EQ(ScriptValue("GetLastDecorName()"), "''") << "the title screen had no decor";
+  EXPECT_EQ(ScriptValue("SaveWarpState()"), "0");
+  EXPECT_EQ(ScriptValue("CurLevelFile"), "'Lvl\\Sample.lvl'");
+  EXPECT_EQ(ScriptValue("CurScene"), "'Hall'");
+  EXPECT_EQ(ScriptValue("CurViewFOV"), "nil") << "a fixed view has no camera to keep";
+  MoveMouseTo(kKitchenDoor);
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  EXPECT_EQ(ScriptValue("RestaureWarpState()"), "0");
+  RunFrames(4);
+  EXPECT_EQ(CurrentScene(), "Hall");
+  EXPECT_EQ(ScriptValue("IsSmoothChangingView()"), "0");
+  EXPECT_EQ(ScriptValue("DestroyAllLevelIm()"), "-1");
+  EXPECT_EQ(ScriptValue("SetCameraView('North', 1)"), "0") << "a plain scene takes any view and turns nothing";
+  EXPECT_EQ(ScriptValue("DestroyAllLevel()"), "0");
+  RunFrames(2);
+  EXPECT_EQ(CurrentLevel(), "");
+  EXPECT_EQ(ScriptValue("GetCurSceneName()"), "nil");
+}
+
 // The same input, replayed by a fresh game, walks the same rooms, presents
 // the same frames and hears the kitchen's clock at the same moments: the
 // ambience draws its chances from the generator the game seeds.
