@@ -13,6 +13,7 @@
 #include "save/SaveManager.h"
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
+#include "scene/SceneScriptApi.h"
 #include "scene/ViewItem.h"
 #include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
@@ -130,6 +131,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   }
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
+  RegisterSceneScriptApi();
   ReadStartOptions();
 
   SetupFileManager(params);

@@ -12,7 +12,6 @@
 #include "core/CoreObject.h"
 #include "core/ItemRegistry.h"
 #include "display/InputDispatch.h"
-#include "math3d/Frame3D.h"
 #include "scene/Item.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
@@ -64,27 +63,12 @@ class TestSprItem : public CSprItem {
   static CSprItem* Make() { return new TestSprItem; }
 };
 
+// A scene that only lends its script to the items made for it.
 class TestScene : public CScene {
  public:
   explicit TestScene(int scriptHandle) { m_scriptHandle = scriptHandle; }
+  // The script belongs to the test's script manager, not to the scene.
   ~TestScene() override { m_scriptHandle = -1; }
-  void Update(int) override {}
-  void Draw() override {}
-  void Refresh() override {}
-  void Reload() override {}
-  void PlayAnimSprite() override {}
-  void StopAnimSprite() override {}
-  void PauseAnimSprite() override {}
-  void Activate() override {}
-  void Deactivate() override {}
-  bool IsActive() const override { return true; }
-  void TurnToView(const std::string&, int) override {}
-  bool IsViewStable() const override { return true; }
-  CFrame3D* GetCameraNode() override { return &camera; }
-  CItem* FindItem(const std::string&) override { return nullptr; }
-  bool ReleasesSharedFaces() const override { return false; }
-
-  CFrame3D camera;
 };
 
 class SceneItemFixture : public ::testing::Test {
