@@ -55,11 +55,12 @@ class LevelBytes {
   std::string m_bytes;
 };
 
+// A cursor that needs no sprite file.
 class TestSprItem : public CSprItem {
  public:
-  TestSprItem() : CSprItem(kItemSprite) {}
-  bool Create(const std::string& name, const std::string&, int, int) override { return Init(name, 0, 0, 0, 0); }
-  void SetLooping(bool) override {}
+  bool Create(const std::string& name, const std::string&, int, float, float, int, int, bool, bool) override {
+    return Init(name, 0, 0, 0, 0);
+  }
   static CSprItem* Make() { return new TestSprItem; }
 };
 
