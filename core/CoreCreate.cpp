@@ -14,6 +14,8 @@
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
 #include "scene/SceneScriptApi.h"
+#include "scene/Spr.h"
+#include "scene/SpriteScriptApi.h"
 #include "scene/ViewItem.h"
 #include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
@@ -149,6 +151,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
 
   if (!PreCreateWindow()) return false;
   if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+  InitializeSprLib();
   const CWindowCallback activation(&OnWindowActivation);
   m_window->SetActivationHandler(&activation);
   m_centerView = m_centerViewAllowed;
@@ -168,6 +171,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
   SetSaveManager(params.saveManager);
 
+  RegisterSpriteScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -29,8 +29,8 @@ void LowerCase(std::string& text) {
 
 AmbienceList::AmbienceList() : m_random([] { return plat::SharedRandom().Next(); }) {}
 
-const AmbienceList* AmbienceList::GetOwner(const std::string& soundName) {
-  const auto found = Owners().find(soundName);
+const AmbienceList* AmbienceList::GetOwner(const std::string& sound) {
+  const auto found = Owners().find(sound);
   return found == Owners().end() || found->second.empty() ? nullptr : found->second.back();
 }
 
@@ -43,8 +43,8 @@ bool AmbienceList::Read(int handle) {
   if (!ReadU32(handle, count)) return true;
   for (uint32_t index = 0; index < count; ++index) {
     AmbienceEntry entry;
-    if (!ReadString(handle, entry.soundName)) break;
-    LowerCase(entry.soundName);
+    if (!ReadString(handle, entry.sound)) break;
+    LowerCase(entry.sound);
     for (int32_t* field : {&entry.volume, &entry.pan, &entry.pitch, &entry.probability, &entry.delay}) {
       int32_t value = 0;
       if (ReadI32(handle, value)) *field = value;
@@ -57,8 +57,8 @@ bool AmbienceList::Read(int handle) {
 void AmbienceList::Start(CSoundManagerEx* sounds) {
   if (sounds == nullptr) return;
   for (auto& [index, entry] : m_entries) {
-    const char* name = entry.soundName.c_str();
-    Owners()[entry.soundName].push_back(this);
+    const char* name = entry.sound.c_str();
+    Owners()[entry.sound].push_back(this);
     // A sound that could not be made is not this list's to destroy later.
     entry.created = !sounds->HasSound(name) && sounds->CreateSound(name, name, kAmbientChannel, false, true);
     sounds->SetSoundVolume(name, unsigned(entry.volume));
@@ -71,8 +71,8 @@ void AmbienceList::Start(CSoundManagerEx* sounds) {
 void AmbienceList::Update(CSoundManagerEx* sounds, int gameTimeMs) {
   if (sounds == nullptr) return;
   for (auto& [index, entry] : m_entries) {
-    const char* name = entry.soundName.c_str();
-    if (GetOwner(entry.soundName) != this || sounds->IsSndPlaying(name)) continue;
+    const char* name = entry.sound.c_str();
+    if (GetOwner(entry.sound) != this || sounds->IsSndPlaying(name)) continue;
     if (entry.timer == -1) entry.timer = gameTimeMs;
     // Unsigned, as the delay is: a negative delay never passes.
     if (uint32_t(gameTimeMs) - uint32_t(entry.timer) < uint32_t(entry.delay) * 1000u) continue;
@@ -89,11 +89,11 @@ void AmbienceList::Update(CSoundManagerEx* sounds, int gameTimeMs) {
 void AmbienceList::Stop(CSoundManagerEx* sounds) {
   if (sounds == nullptr) return;
   for (auto& [index, entry] : m_entries) {
-    const auto owners = Owners().find(entry.soundName);
+    const auto owners = Owners().find(entry.sound);
     if (owners != Owners().end()) {
       if (!owners->second.empty()) owners->second.pop_back();
       if (owners->second.empty()) Owners().erase(owners);
     }
-    if (entry.created) sounds->DestroySound(entry.soundName.c_str());
+    if (entry.created) sounds->DestroySound(entry.sound.c_str());
   }
 }

@@ -10,7 +10,7 @@ class CSoundManagerEx;
 // One ambient sound of an ambience, as the level stream gives it, with its
 // run-time state.
 struct AmbienceEntry {
-  std::string soundName;  // lower case; also the file name
+  std::string sound;  // lower case; also the file name
   int32_t volume = 100;
   int32_t pan = 0;
   int32_t pitch = 0;
@@ -43,8 +43,9 @@ class AmbienceList {
   // The engine's shared generator unless a test sets its own.
   void SetRandomSource(RandomSource source) { m_random = std::move(source); }
   const std::map<int, AmbienceEntry>& GetEntries() const { return m_entries; }
+  size_t Size() const { return m_entries.size(); }
   // The list that drives the named sound now, null when no list runs it.
-  static const AmbienceList* GetOwner(const std::string& soundName);
+  static const AmbienceList* GetOwner(const std::string& sound);
 
  private:
   std::map<int, AmbienceEntry> m_entries;  // by index: stream order

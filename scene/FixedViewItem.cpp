@@ -56,7 +56,7 @@ bool CFixedViewItem::Create(const std::string& name, const std::string& picture,
   }
   CCore* core = GetCore();
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(core->ComputeGameTime());
-  if (s_pictureMaker != nullptr) m_picture.reset(s_pictureMaker(kPictureName, picture));
+  m_picture.Create(kPictureName, picture, core->GetWindow(), 0, 0);
   return true;
 }
 
@@ -71,10 +71,10 @@ int CFixedViewItem::Update(int gameTimeMs) {
 }
 
 void CFixedViewItem::OnPaint() {
-  if (m_visible && m_picture) m_picture->OnPaint();
+  if (m_visible) m_picture.OnPaint();
 }
 
 void CFixedViewItem::Refresh() {
   m_drawSurface = &CDirectDrawWindow::BackSurface;
-  if (m_picture) m_picture->Refresh();
+  m_picture.Refresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "scene/Item.h"
+#include "scene/JpegItem.h"
 
 // What a level stream says of the fixed view of a scene.
 struct FixedViewLoadData {
@@ -19,12 +19,6 @@ class CFixedViewItem : public CSceneItem {
  public:
   static constexpr uint32_t kDataSize = 32;
 
-  // Makes the picture item that draws `file` at the top-left corner, sized by
-  // the picture; JPEG pictures install it. Null while there is none: the
-  // view then draws nothing.
-  using PictureMaker = CItem* (*)(const std::string& name, const std::string& file);
-  static void SetPictureMaker(PictureMaker maker) { s_pictureMaker = maker; }
-
   CFixedViewItem() : CSceneItem(kItemFixedView) {}
 
   static bool RegisterLoader();
@@ -38,10 +32,9 @@ class CFixedViewItem : public CSceneItem {
   int Update(int gameTimeMs) override;
   bool HitTest(float, float) override { return false; }
   void Refresh() override;
-  CItem* GetPicture() const { return m_picture.get(); }
+  CJpegItem& GetPicture() { return m_picture; }
 
  private:
-  static inline PictureMaker s_pictureMaker = nullptr;
-
-  std::unique_ptr<CItem> m_picture;
+  // Placed at the top-left corner and sized by the picture.
+  CJpegItem m_picture;
 };

@@ -94,14 +94,14 @@ TEST_F(AmbienceTest, ReadLowerCasesNamesAndStopsWhereTheStreamEnds) {
   const auto& entries = list.GetEntries();
   ASSERT_EQ(entries.size(), 2u);
   const AmbienceEntry& wind = entries.at(0);
-  EXPECT_EQ(wind.soundName, "wav\\wind.wav");
+  EXPECT_EQ(wind.sound, "wav\\wind.wav");
   EXPECT_EQ(wind.volume, 80);
   EXPECT_EQ(wind.pan, -20);
   EXPECT_EQ(wind.pitch, 2);
   EXPECT_EQ(wind.probability, 50);
   EXPECT_EQ(wind.delay, 3);
   const AmbienceEntry& cut = entries.at(1);
-  EXPECT_EQ(cut.soundName.size(), longName.size()) << "a long name is kept whole";
+  EXPECT_EQ(cut.sound.size(), longName.size()) << "a long name is kept whole";
   EXPECT_EQ(cut.volume, 70);
   EXPECT_EQ(cut.probability, 100) << "fields past the end keep their defaults";
   EXPECT_EQ(cut.delay, 0);

@@ -12,7 +12,6 @@
 #include "core/CoreObject.h"
 #include "core/ItemRegistry.h"
 #include "display/InputDispatch.h"
-#include "math3d/Frame3D.h"
 #include "scene/Item.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
@@ -56,31 +55,21 @@ class LevelBytes {
   std::string m_bytes;
 };
 
+// A cursor that needs no sprite file.
 class TestSprItem : public CSprItem {
  public:
-  TestSprItem() : CSprItem(kItemSprite) {}
-  bool Create(const std::string& name, const std::string&, int, int) override { return Init(name, 0, 0, 0, 0); }
-  void SetLooping(bool) override {}
+  bool Create(const std::string& name, const std::string&, int, float, float, int, int, bool, bool) override {
+    return Init(name, 0, 0, 0, 0);
+  }
   static CSprItem* Make() { return new TestSprItem; }
 };
 
+// A scene that only lends its script to the items made for it.
 class TestScene : public CScene {
  public:
   explicit TestScene(int scriptHandle) { m_scriptHandle = scriptHandle; }
+  // The script belongs to the test's script manager, not to the scene.
   ~TestScene() override { m_scriptHandle = -1; }
-  void Update(int) override {}
-  void Draw() override {}
-  void Refresh() override {}
-  void Reload() override {}
-  void PlayAnimSprite() override {}
-  void StopAnimSprite() override {}
-  void PauseAnimSprite() override {}
-  void Activate() override {}
-  void UnActivate() override {}
-  bool IsActive() const override { return true; }
-  CFrame3D* GetViewFrame() override { return &camera; }
-
-  CFrame3D camera;
 };
 
 class SceneItemFixture : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "scene/FixedViewItem.h"
 #include "scene/LevelStream.h"
 #include "scene/ZoneItem.h"
+#include "tests/JpegMaker.h"
 #include "tests/scene/SceneItemFixture.h"
 
 namespace scenetest {
@@ -139,45 +140,33 @@ TEST_F(KindLoaderTest, FixedViewBecomesTheScenesViewAndPutsBackTheNeutralCursor)
   EXPECT_EQ(item->GetKind(), kItemFixedView);
   EXPECT_EQ(item->GetNotifyData(), &scene);
   EXPECT_FALSE(item->HitTest(0, 0));
-  EXPECT_EQ(static_cast<CFixedViewItem*>(item.get())->GetPicture(), nullptr) << "no picture maker installed";
-
+  
   core->SetCursor(9);
   item->Update(100);
   EXPECT_EQ(core->GetCurCursorSlot(), 8);
   EXPECT_FALSE(core->GetCursorState().IsChanged()) << "a zone may still choose";
 }
 
-// The picture item that draws the background, as the JPEG pictures make it.
-class RecordingPicture : public CItem {
- public:
-  RecordingPicture() : CItem(kItemJpeg) {}
-  void OnPaint() override { ++paints; }
-  void Refresh() override { ++refreshes; }
-  static CItem* Make(const std::string& name, const std::string& file) {
-    auto* picture = new RecordingPicture;
-    picture->Init(name, 0, 0, 0, 0);
-    picture->file = file;
-    return picture;
-  }
-  std::string file;
-  int paints = 0, refreshes = 0;
-};
-
-TEST_F(KindLoaderTest, FixedViewDrawsAndReloadsItsBackgroundPicture) {
-  CFixedViewItem::SetPictureMaker(&RecordingPicture::Make);
+TEST_F(KindLoaderTest, FixedViewShowsItsPictureReloadsItAndSurvivesAMissingOne) {
+  const auto jpeg = [](int width, int height) {
+    const std::vector<uint8_t> bytes = MakeJpeg(width, height, [](int, int) { return 0x336699u; });
+    return std::string(bytes.begin(), bytes.end());
+  };
+  Put("JPG/HALL.JPG", jpeg(8, 4));
   CFixedViewItem view;
   ASSERT_TRUE(view.Create("Hall", "jpg\\hall.jpg", 0, 0, 640, 480));
-  CFixedViewItem::SetPictureMaker(nullptr);
-  auto* picture = static_cast<RecordingPicture*>(view.GetPicture());
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->GetName(), "Background");
-  EXPECT_EQ(picture->file, "jpg\\hall.jpg");
-  view.OnPaint();
+  EXPECT_EQ(view.GetPicture().GetName(), "Background");
+  EXPECT_TRUE(view.GetPicture().IsLoaded());
+  EXPECT_EQ(view.GetPicture().GetPictureWidth(), 8);
+
+  Put("JPG/HALL.JPG", jpeg(16, 8));
   view.Refresh();
-  view.SetVisible(false);
-  view.OnPaint();
-  EXPECT_EQ(picture->paints, 1) << "a hidden view draws nothing";
-  EXPECT_EQ(picture->refreshes, 1);
+  EXPECT_EQ(view.GetPicture().GetPictureWidth(), 16) << "a display rebuild reads the picture again";
+
+  CFixedViewItem lost;
+  EXPECT_TRUE(lost.Create("Cellar", "jpg\\cellar.jpg", 0, 0, 640, 480)) << "the view stays";
+  EXPECT_FALSE(lost.GetPicture().IsLoaded());
+  EXPECT_TRUE(log.Contains("Erreur( CJpegItem \\ Create ) : Erreur lecture image de fond !"));
 }
 
 }  // namespace
