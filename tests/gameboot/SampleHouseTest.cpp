@@ -74,12 +74,19 @@ TEST_F(SampleHouse, AClickOnADoorRunsTheScriptAndMovesToTheOtherRoom) {
   EXPECT_EQ(ScriptValue("DOOR_PLAYS"), "2");
 }
 
-TEST_F(SampleHouse, LeavingTheDoorTellsTheScript) {
+// Over a door the cursor is the door cursor (slot 9) and the script hears
+// the hover; off it, the fixed view puts back the arrow (slot 8).
+TEST_F(SampleHouse, TheCursorAndTheScriptFollowTheDoor) {
   EnterHouse();
+  MoveMouseTo(kWall);
+  EXPECT_EQ(Game().GetCurCursorSlot(), 8);
   MoveMouseTo(kKitchenDoor);
-  ASSERT_EQ(ScriptValue("HOVERED"), "'KitchenDoor'");
+  EXPECT_EQ(ScriptValue("HOVERED"), "'KitchenDoor'");
+  EXPECT_EQ(Game().GetCurCursorSlot(), 9);
+  EXPECT_EQ(Game().GetCurCursor(), Game().FindCursor("Spr\\C_Door.spr"));
   MoveMouseTo(kWall);
   EXPECT_EQ(ScriptValue("HOVERED"), "nil");
+  EXPECT_EQ(Game().GetCurCursorSlot(), 8);
 }
 
 // The player's place goes into the script globals and comes back from them.
@@ -138,6 +145,7 @@ TEST_F(SampleHouse, TheSameInputGivesTheSamePathFramesAndSoundTwice) {
   MousePosition = {0, 0};
   const Walk second = walk();
   EXPECT_EQ(first.path, (std::vector<std::string>{"Kitchen", "Hall", "Hall", "Kitchen"}));
+  EXPECT_NE(first.frames[0], first.frames[1]) << "the kitchen and the hall show their own pictures";
   EXPECT_FALSE(first.clock.empty());
   EXPECT_LT(first.clock.size(), 300u) << "the clock sounds by chance, not all the time";
   EXPECT_EQ(first.clock, second.clock);
