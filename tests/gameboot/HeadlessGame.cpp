@@ -170,6 +170,10 @@ void HeadlessGame::RunFrames(int n, double seconds) {
   }
 }
 
+void HeadlessGame::FinishTransition() {
+  for (int frame = 0; frame < 300 && !Exited() && Game().IsTransitionRunning(); ++frame) RunFrames(1);
+}
+
 void HeadlessGame::ClickAt(float x, float y) {
   const CCore& game = Game();
   m_input->PushMotion(int(x * game.GetScreenWidth()) - MousePosition.x, int(y * game.GetScreenHeight()) - MousePosition.y);

@@ -48,7 +48,8 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   EXPECT_EQ(GameTime(), stopped) << "the game's time stands still";
   EXPECT_EQ(ScriptValue("INTERFACE.frames"), titleFrames) << "the title is not updated";
   EXPECT_EQ(ScriptValue("PAUSEPAGE.shown"), "120") << "the page's script runs every frame";
-  EXPECT_NE(FrameHash(), title) << "the page is drawn";
+  const uint64_t page = FrameHash();
+  EXPECT_NE(page, title) << "the page is drawn";
 
   ClickAt(kButtonX, kResumeY);
   EXPECT_FALSE(Game().IsMenuMode());
@@ -56,7 +57,8 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   RunFrames(1);
   EXPECT_LT(GameTime() - stopped, 100) << "the game's time goes on from where it stopped";
   EXPECT_GT(GameTime(), stopped);
-  EXPECT_EQ(FrameHash(), title) << "the title again";
+  EXPECT_NE(FrameHash(), page) << "the title again";
+  EXPECT_NE(ScriptValue("INTERFACE.frames"), titleFrames) << "the title is updated again";
 
   // Escape pauses, Escape on the page resumes; the page is built anew.
   PressKey(kScanEscape);

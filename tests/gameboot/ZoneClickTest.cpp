@@ -107,6 +107,7 @@ class ZoneClickGame : public HeadlessGame {
 TEST_F(ZoneClickGame, AClickOnAZoneRunsItsScriptAndTheCoreSwitchesScene) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(10);
+  FinishTransition();
   ASSERT_EQ(CurrentScene(), "Entry");
   MoveMouse(20, 20);
   RunFrames(2);
@@ -128,6 +129,7 @@ TEST_F(ZoneClickGame, AClickOnAZoneRunsItsScriptAndTheCoreSwitchesScene) {
   RunFrames(1);
   m_input->PushButton(0, false);
   RunFrames(5);
+  FinishTransition();
   EXPECT_EQ(CurrentScene(), "Kitchen");
   EXPECT_NE(Heard().find("ToKitchen11;"), std::string::npos);
 
