@@ -153,6 +153,23 @@ TEST_F(SpriteHardwarePath, TheFramesSizeChoosesTheTextureAndLargeFramesAreTiled)
   }
 }
 
+TEST_F(SpriteHardwarePath, FramesNearTheScreensRightAndBottomEdgesAreDrawn) {
+  // Screen (600, 440) is design (960, 704): past the screen's size, inside the design's.
+  const auto draws = DrawBlock(20, 20, 600, 440);
+  ASSERT_EQ(draws.size(), 1u);
+  float minX = 1e9f, maxX = -1e9f;
+  for (const plat::TLVertex& v : draws[0]->vertices) minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+  EXPECT_NEAR(minX, 600.0f, 0.01f);
+  EXPECT_NEAR(maxX, 612.5f, 0.01f);
+  SprZone zone{};
+  ASSERT_TRUE(sprite.GetZone(screen, 600, 440, 0, zone));
+  EXPECT_EQ(zone.x, 960);
+  EXPECT_EQ(zone.width, 20) << "in design pixels, whole";
+  // Cut by the screen's edge, scaled to design pixels.
+  EXPECT_EQ(DrawBlock(20, 20, 635, 100).size(), 1u);
+  for (const plat::TLVertex& v : m_device->Draws()[0]->vertices) EXPECT_LE(v.x, 640.01f);
+}
+
 TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
   PutSprite("Spr\\Block.spr", {{Block(64, 32), 0, 0}});
   CSprItem item;
