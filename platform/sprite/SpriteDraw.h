@@ -131,29 +131,82 @@ struct CopySpan {
   }
 };
 
-// Translucent pixels: each channel becomes (s a + d (255 - a) + 127) / 255.
+// Translucent drawing: each channel becomes (s a + d (255 - a) + 127) / 255,
+// computed as t = s a + d (255 - a) + 128, (t + (t >> 8)) >> 8, which gives
+// the same value for every channel value and alpha. Each palette colour's
+// share s a + 128 is worked out once per call.
+struct BlendTerms {
+  uint32_t keep = 0;            // 255 - a
+  uint32_t source[3][256] = {};  // per channel and palette index
+
+  BlendTerms(const SpriteScreen& screen, const uint32_t* colours, uint32_t alpha) : keep(255 - alpha) {
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 256; ++i) source[c][i] = ((colours[i] >> screen.shift[c]) & screen.max[c]) * alpha + 128;
+    }
+  }
+};
+
+inline uint32_t DivideBy255(uint32_t t) { return (t + (t >> 8)) >> 8; }
+
+// Any layout: the channels by their shifts.
 template <class Pixel>
 struct BlendSpan {
   Pixel* pixels;
   int64_t pitch;
-  const uint32_t* colours;
+  const BlendTerms* terms;
   const SpriteScreen* screen;
-  uint32_t alpha;
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     Pixel* out = pixels + row * pitch + column;
     const SpriteScreen& s = *screen;
-    const uint32_t keep = 255 - alpha;
+    const uint32_t keep = terms->keep;
     for (int64_t i = 0; i < count; ++i) {
-      const uint32_t source = colours[indices[i]];
       const uint32_t destination = out[i];
       uint32_t result = s.fill;
       for (int c = 0; c < 3; ++c) {
-        const uint32_t a = (source >> s.shift[c]) & s.max[c];
-        const uint32_t b = (destination >> s.shift[c]) & s.max[c];
-        result |= ((a * alpha + b * keep + 127) / 255) << s.shift[c];
+        const uint32_t t = terms->source[c][indices[i]] + ((destination >> s.shift[c]) & s.max[c]) * keep;
+        result |= DivideBy255(t) << s.shift[c];
       }
       out[i] = static_cast<Pixel>(result);
+    }
+  }
+};
+
+// x8r8g8b8, the usual 32-bit screen: red and blue blended side by side in
+// one word (each lane stays below 65536), green in another.
+struct PackedBlendTerms {
+  uint32_t keep = 0;
+  uint32_t redBlue[256] = {};
+  uint32_t green[256] = {};
+
+  static bool Fits(const SpriteScreen& screen) {
+    return screen.is32 && screen.shift[0] == 16 && screen.shift[1] == 8 && screen.shift[2] == 0 &&
+           screen.loss[0] == 0 && screen.loss[1] == 0 && screen.loss[2] == 0;
+  }
+  PackedBlendTerms(const uint32_t* colours, uint32_t alpha) : keep(255 - alpha) {
+    for (int i = 0; i < 256; ++i) {
+      redBlue[i] = (colours[i] & 0xFF00FF) * alpha + 0x800080;
+      green[i] = (colours[i] & 0xFF00) * alpha + 0x8000;
+    }
+  }
+};
+
+struct PackedBlendSpan {
+  uint32_t* pixels;
+  int64_t pitch;
+  const PackedBlendTerms* terms;
+  uint32_t fill;
+
+  void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
+    uint32_t* out = pixels + row * pitch + column;
+    const uint32_t keep = terms->keep;
+    for (int64_t i = 0; i < count; ++i) {
+      const uint32_t destination = out[i];
+      uint32_t redBlue = terms->redBlue[indices[i]] + (destination & 0xFF00FF) * keep;
+      uint32_t green = terms->green[indices[i]] + (destination & 0xFF00) * keep;
+      redBlue = ((redBlue + ((redBlue >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+      green = ((green + ((green >> 8) & 0xFF00)) >> 8) & 0xFF00;
+      out[i] = fill | redBlue | green;
     }
   }
 };
