@@ -158,16 +158,19 @@ struct BlendSpan {
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     Pixel* out = pixels + row * pitch + column;
-    const SpriteScreen& s = *screen;
-    const uint32_t keep = terms->keep;
+    // Local copies: stores through `out` could otherwise alias them.
+    const uint32_t keep = terms->keep, fill = screen->fill;
+    const uint32_t shift0 = screen->shift[0], shift1 = screen->shift[1], shift2 = screen->shift[2];
+    const uint32_t max0 = screen->max[0], max1 = screen->max[1], max2 = screen->max[2];
+    const uint32_t *source0 = terms->source[0], *source1 = terms->source[1], *source2 = terms->source[2];
     for (int64_t i = 0; i < count; ++i) {
       const uint32_t destination = out[i];
-      uint32_t result = s.fill;
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t t = terms->source[c][indices[i]] + ((destination >> s.shift[c]) & s.max[c]) * keep;
-        result |= DivideBy255(t) << s.shift[c];
-      }
-      out[i] = static_cast<Pixel>(result);
+      const uint8_t index = indices[i];
+      const uint32_t t0 = source0[index] + ((destination >> shift0) & max0) * keep;
+      const uint32_t t1 = source1[index] + ((destination >> shift1) & max1) * keep;
+      const uint32_t t2 = source2[index] + ((destination >> shift2) & max2) * keep;
+      out[i] = static_cast<Pixel>(fill | DivideBy255(t0) << shift0 | DivideBy255(t1) << shift1 |
+                                  DivideBy255(t2) << shift2);
     }
   }
 };
