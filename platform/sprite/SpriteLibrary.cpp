@@ -163,12 +163,13 @@ int DrawSprite(void* data, const SprTarget* target, int x, int y, int frame, int
   const uint32_t alpha = static_cast<uint32_t>(8 * level + 7);
   if (level >= 31) {
     WalkOnScreen<plat::CopySpan>(*target, walk, colours);
-  } else if (plat::PackedBlendTerms::Fits(screen)) {
-    const plat::PackedBlendTerms terms(colours, alpha);
-    walk(plat::PackedBlendSpan{static_cast<uint32_t*>(target->pixels), target->pitch, &terms, screen.fill});
   } else {
     const plat::BlendTerms terms(screen, colours, alpha);
-    WalkOnScreen<plat::BlendSpan>(*target, walk, &terms, &screen);
+    if (plat::X8R8G8B8BlendSpan::Fits(screen)) {
+      walk(plat::X8R8G8B8BlendSpan{static_cast<uint32_t*>(target->pixels), target->pitch, &terms, screen.fill});
+    } else {
+      WalkOnScreen<plat::BlendSpan>(*target, walk, &terms, &screen);
+    }
   }
   return SPR_OK;
 }
