@@ -168,8 +168,15 @@ SprZone CSprite::ToScreenPixels(const SprZone& zone) const {
 
 bool CSprite::HitTest(const CSurface*, int px, int py, int x, int y, int frame) const {
   if (!HasFrame(frame)) return false;
-  const SprPoint point{px, py};
-  return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
+  if (g_hardware == nullptr) {
+    const SprPoint point{px, py};
+    return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
+  }
+  // The hardware path shows the frame scaled from design pixels: the test
+  // is made where the frame lies in them.
+  const DesignScale scale = DesignScale::Of(*g_hardware);
+  const SprPoint point{scale.DesignX(px), scale.DesignY(py)};
+  return Spr_Collision(m_block.get(), &point, scale.DesignX(x), scale.DesignY(y), frame) == 1;
 }
 
 bool CSprite::GetFrameSize(int frame, int& width, int& height) const {

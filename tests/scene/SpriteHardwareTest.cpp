@@ -178,7 +178,7 @@ TEST_F(SpriteHardwarePath, FramesNearTheScreensRightAndBottomEdgesAreDrawn) {
   EXPECT_LE(Extent(m_device->Draws()[0]->vertices).right, 640.01f);
 }
 
-TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
+TEST_F(SpriteHardwarePath, ASpriteItemsBoxAndPixelsAreHitWhereTheQuadLies) {
   PutSprite("Spr\\Block.spr", {{Block(64, 32), 0, 0}});
   CSprItem item;
   ASSERT_TRUE(item.Create("block", "Spr\\Block.spr", 0, 0.5f, 0.5f, kDesignWidth, kDesignHeight, false, false));
@@ -188,6 +188,19 @@ TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
   EXPECT_TRUE(item.HitTest(0.5f + 39.0f / kScreenWidth, 0.5f + 19.0f / kScreenHeight));
   EXPECT_FALSE(item.HitTest(0.5f + 42.0f / kScreenWidth, 0.5f));
   EXPECT_FALSE(item.HitTest(0.5f, 0.5f + 22.0f / kScreenHeight));
+
+  // Its left half opaque: on screen, 20 pixels of the 40 the quad spans.
+  plat::SpriteImage half = Block(64, 32);
+  for (int y = 0; y < 32; ++y) std::fill_n(half.pixels.begin() + y * 64 + 32, 32, kClear);
+  PutSprite("Spr\\Half.spr", {{half, 0, 0}});
+  CSprItem halfItem;
+  ASSERT_TRUE(halfItem.Create("half", "Spr\\Half.spr", 0, 0.5f, 0.5f, kDesignWidth, kDesignHeight, false, false));
+  halfItem.SetDrawSurface(&screen);
+  halfItem.Update(0);
+  halfItem.pixelHitTest = true;
+  EXPECT_TRUE(halfItem.HitTest(0.5f + 18.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight));
+  EXPECT_FALSE(halfItem.HitTest(0.5f + 30.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight))
+      << "the quad's transparent half, though the frame's own pixel 30 is opaque";
 }
 
 }  // namespace
