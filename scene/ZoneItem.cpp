@@ -53,13 +53,7 @@ bool CZoneItem::RegisterLoader() {
 }
 
 bool CZoneItem::Loader(int handle, void** data) {
-  auto zone = std::make_unique<ZoneLoadData>();
-  if (!ReadZone(handle, *zone)) {
-    *data = nullptr;
-    return false;
-  }
-  *data = zone.release();
-  return true;
+  return LevelStream::LoadKindData<ZoneLoadData>(handle, data, ReadZone);
 }
 
 CItem* CZoneItem::Creater(void* data, void* sceneData) {
