@@ -71,7 +71,6 @@ CItem* CZoneItem::Creater(void* data, void* sceneData) {
     return nullptr;
   item->SetScriptHandle(scene->GetScriptHandle());
   item->SetNotify(true, scene);
-  item->m_scene = scene;
   return item.release();
 }
 
