@@ -74,7 +74,8 @@ CDecor::ReadResult CDecor::Create(int handle, std::string& name, CDecor*& decor,
     owned.release();
   }
   decor->m_ambience.Read(handle);
-  LevelStream::ReadString(handle, decor->m_dbName);
+  // The .db name closes the record: a stream that ends before it is cut short.
+  if (!LevelStream::ReadString(handle, decor->m_dbName)) return ReadResult::kFailed;
   decor->LoadFrames();
   return ReadResult::kRead;
 }

@@ -128,7 +128,7 @@ class FakeDecor : public CDecor {
   bool IsActive() const override { return active; }
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }
   void Update(int) override {}
-  void UpdateSounds(int) override {}
+  void UpdateSounds(int) override { ++soundUpdates; }
   bool GetCurWarpFrame(CFrame3D& frame) override {
     frame.SetPosition(CFrame3D::Root(), C3DVector(3, 4, 5));
     return true;
@@ -136,6 +136,7 @@ class FakeDecor : public CDecor {
 
   bool active = true;
   bool hasScene = true;
+  int soundUpdates = 0;
   FakeScene scene;
 
  private:
