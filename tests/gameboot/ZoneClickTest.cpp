@@ -5,6 +5,7 @@
 // decor's ambience plays on the decor's sound manager.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/sprite/SpriteWriter.h"
 #include "scene/Decor.h"
 #include "scene/LevelStreamWriter.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/JpegMaker.h"
@@ -143,6 +145,22 @@ TEST_F(ZoneClickGame, AClickOnAZoneRunsItsScriptAndTheCoreSwitchesScene) {
 
   Click(350, 150);
   EXPECT_EQ(CurrentScene(), "Entry") << "the kitchen's zone leads back";
+}
+
+TEST_F(ZoneClickGame, TheGameCommandSwitchesTheNeutralCursorForZonesLeadingNowhere) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(10);
+  ZoneLoadData nowhere;
+  nowhere.zoneName = "Wall";
+  nowhere.targetDecor = "UNKNOW";
+  std::unique_ptr<CItem> zone(CZoneItem::Creater(&nowhere, Game().GetCurScenePtr()));
+  ASSERT_NE(zone, nullptr);
+  const auto& wall = static_cast<const CZoneItem&>(*zone);
+  EXPECT_EQ(wall.GetCursor(), 9);
+  Game().Command("SetHandleIsolatedZone", "1");
+  EXPECT_EQ(wall.GetCursor(), 8);
+  Game().Command("SETHANDLEISOLATEDZONE", "0");
+  EXPECT_EQ(wall.GetCursor(), 9);
 }
 
 // What a run showed: the scene and the picture of every frame, and the frames
