@@ -167,7 +167,7 @@ CItem* CCore::FindItem(const std::string& name) const {
 CItem* CCore::FindAnyItem(const std::string& name) const {
   if (CItem* item = FindItem(name)) return item;
   CScene* scene = GetCurScenePtr();
-  return scene != nullptr ? scene->FindItem(name) : nullptr;
+  return scene != nullptr ? scene->FindItemPtr(name) : nullptr;
 }
 
 void CCore::PreRefreshItems() {
@@ -196,7 +196,7 @@ bool CCore::CreateMask(const std::string& file) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur allocation tga !\n");
     return false;
   }
-  if (!mask->Create("Mask", file, kMaskColorKey)) {
+  if (!mask->Create("Mask", file, nullptr, 0.0f, 0.0f, &kMaskColorKey)) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
     delete mask;
     return false;
