@@ -1,5 +1,7 @@
-// gen_sample_rooms: draws the sample game's two room pictures (640x480 JPEG):
-// a wall, a floor and a door where the level's door zone lies.
+// gen_sample_rooms: draws the sample game's two room pictures: a wall, a
+// floor and a door where the level's door zone lies. Pictures are made for
+// the interface's 1024x768 design size and scaled to the screen; the zones
+// of data/Lvl/Sample.txt are pixels of the game's 640x480 screen.
 
 #include <cstdio>
 #include <fstream>
@@ -10,8 +12,10 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Design pixels per screen pixel.
+constexpr double kScale = 1024.0 / 640.0;
 
 struct Colour {
   uint8_t r, g, b;
@@ -20,9 +24,10 @@ struct Colour {
 struct Room {
   const char* file;
   Colour wall, floor, door;
-  int doorLeft, doorRight;  // the door zone of data/Lvl/Sample.txt, x in pixels
+  int doorLeft, doorRight;  // the door zone's x, in screen pixels
 };
 
+// In screen pixels, as the zones are.
 constexpr int kDoorTop = 100;
 constexpr int kDoorBottom = 400;
 constexpr int kFloorTop = 360;
@@ -32,7 +37,9 @@ const Room kRooms[] = {
     {"Kitchen.jpg", {170, 200, 220}, {150, 150, 150}, {60, 60, 90}, 40, 240},
 };
 
-Colour PixelOf(const Room& room, int x, int y) {
+Colour PixelOf(const Room& room, int designX, int designY) {
+  const int x = int(designX / kScale);
+  const int y = int(designY / kScale);
   if (x >= room.doorLeft && x < room.doorRight && y >= kDoorTop && y < kDoorBottom) return room.door;
   return y >= kFloorTop ? room.floor : room.wall;
 }
