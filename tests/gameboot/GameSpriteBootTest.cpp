@@ -69,6 +69,7 @@ TEST_F(SampleGameSprites, TheArrowCursorIsDrawnAtTheMouse) {
 TEST_F(SampleGameSprites, ChangeCursorTakesEffectAtTheFramesDispatch) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(1);
+  FinishTransition();  // no event goes out while the title dissolves in
   CScriptManager& scripts = *Game().GetScriptManager();
   ASSERT_EQ(scripts.DoString("loaded = SetCursor(9, \"Spr\\\\Spinner.spr\") changed = ChangeCursor(9)"), 0);
   EXPECT_EQ(ScriptValue("loaded"), "0");

@@ -184,6 +184,7 @@ class ReplayedZoneClicks : public ZoneClickGame {
       return run;
     }
     RunFrames(10);
+    FinishTransition();
     plat::SharedRandom().Seed(seed);
     Click(150, 150);
     bool singing = false;
