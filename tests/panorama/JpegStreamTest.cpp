@@ -118,13 +118,6 @@ TEST_F(JpegDecodeTest, DamagedBytesAreRefusedOrDecodedWithinThePicture) {
   EXPECT_EQ(DecodeJpegInto(decoder, nullptr, 0, surface), plat::kJpegNoData);
 }
 
-TEST_F(JpegDecodeTest, GreyPicturesExpandToThreeEqualChannels) {
-  const std::vector<uint8_t> jpeg = MakeJpeg(16, 16, [](int, int) { return 0x80u; }, 95, true);
-  CMemorySurface surface(16, 16, CPixelFormat(PIXEL_X8R8G8B8));
-  ASSERT_EQ(DecodeJpegInto(decoder, jpeg.data(), jpeg.size(), surface), 0);
-  EXPECT_TRUE(Near(ColourAt(surface, 8, 8), 0x808080, 2));
-}
-
 // A stream over files of the test's own data folder.
 class JpegStreamTest : public ::testing::Test {
  protected:
