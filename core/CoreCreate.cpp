@@ -13,6 +13,7 @@
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
 #include "scene/Spr.h"
+#include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
@@ -147,6 +148,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
+  RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
