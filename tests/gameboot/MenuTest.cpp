@@ -10,6 +10,7 @@
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
+#include "scene/TxtItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tools/Jpeg.h"
@@ -249,6 +250,19 @@ TEST_F(MenuGame, PageItemsAreFoundByTheExactNamesOfMenuPageAndItem) {
   EXPECT_TRUE(a->AddItem("pica", Game().FindItem("Pica2")));
   EXPECT_FALSE(a->AddItem("PicA", nullptr));
   EXPECT_TRUE(Logged("Erreur( CPage \\ AddItem ) : Erreur item existant !"));
+}
+
+TEST_F(MenuGame, SetTxtTxtItemGivesATextItemItsOwnCopyOfTheText) {
+  Do("DisplayMenu(1) ActivatePage(GetMenuPtr(), 'A')");
+  Do("CreateTextItem('Label', -1, 0, 0.1, 0.5, 0.5, 0.1, 255, 255, 255, 'HA_LEFT', 'VA_TOP')");
+  ASSERT_EQ(Number("AddItemMenu(GetMenuPtr(), 'A', 'Label')"), 0);
+  auto* label = dynamic_cast<CTxtItem*>(Menu().FindPagePtr("A")->FindItemPtr("Label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'Label', 'Hello')"), 0);
+  EXPECT_STREQ(label->GetText(), "Hello");
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'Label', '')"), 0);
+  EXPECT_STREQ(label->GetText(), " ") << "an empty text shows as one blank";
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'PicA', 'Hello')"), -1) << "a picture takes no text";
 }
 
 TEST_F(MenuGame, ChangeImageItemTakesTheSmallPictureOnRequest) {
