@@ -82,6 +82,30 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   EXPECT_EQ(*ExitCode(), 0);
 }
 
+// Time away from the application counts neither for the game nor for the
+// menu; the menu's own time counts only for the menu.
+TEST_F(SampleGame, TheMenuRunsOnItsOwnTimeAndTimeAwayCountsForNeither) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2, 0.4);
+  PressKey(kScanEscape);
+  RunFrames(1);
+  ReleaseKey(kScanEscape);
+  ASSERT_TRUE(Game().IsMenuMode());
+  const int stopped = GameTime();
+  const int menuTime = Game().ComputeMenuTime();
+  RunFrames(30);  // half a second on the menu
+  Deactivate();
+  RunFrames(1);
+  RunFrames(120);  // two seconds away
+  Activate();
+  RunFrames(30);  // another half second on the menu
+  EXPECT_EQ(GameTime(), stopped);
+  EXPECT_NEAR(Game().ComputeMenuTime() - menuTime, 1000, 40) << "the menu's time: its two halves";
+  ClickAt(kButtonX, kResumeY);
+  ASSERT_FALSE(Game().IsMenuMode());
+  EXPECT_LT(GameTime() - stopped, 40) << "the game's time goes on from where it stopped";
+}
+
 std::string Jpeg(int width, int height) {
   std::vector<uint8_t> rgb(size_t(width) * height * 3, 0x80);
   std::vector<uint8_t> bytes;
