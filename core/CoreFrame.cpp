@@ -19,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/TgaItem.h"
 #include "scene/Transition.h"
+#include "scene/ZoneItem.h"
 #include "save/SaveManager.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -263,6 +264,9 @@ int CCore::PostFrame() {
     m_menu = nullptr;
     m_menuMode = false;
   }
-  if (m_cursorReshown && m_curInterface == nullptr) m_cursorReshown = false;
+  if (m_cursorReshown && m_curInterface == nullptr) {
+    CZoneItem::EnableAll(true);
+    m_cursorReshown = false;
+  }
   return 0;
 }
