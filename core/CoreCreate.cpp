@@ -137,6 +137,8 @@ bool CCore::Create(const CCoreCreateParams& params) {
   InitialisalizeLoader();
   RegisterSceneScriptApi();
   RegisterPanoramaScriptApi();
+  // The panorama's shared state starts over with the engine.
+  CWarpItem::ResetShared();
   const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};
   CWarpItem::SetCameraScreen(wholeScreen);
   CWarpItem::SetCameraDeadScreen(deadZone);

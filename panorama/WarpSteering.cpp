@@ -224,6 +224,7 @@ int CWarpItem::Update(int gameTimeMs) {
     return gameTimeMs;
   }
   const float speed = kPi * 0.5f * float(dt) * 0.001f * s_speedFactor;
+
   m_overshootX = m_overshootY = 0;
   const bool inDeadZone = s_deadZone[0] <= x && x <= s_deadZone[1] && s_deadZone[2] <= y && y <= s_deadZone[3];
   if (inDeadZone && !s_centerViewActive) {
