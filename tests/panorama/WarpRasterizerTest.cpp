@@ -64,6 +64,7 @@ TEST(WarpRasterizer, BindingsLeaveTheRasterizersOwnTextureWordsAlone) {
   RasterState.texturePitch = 77;
   RasterState.channelPairMask[0] = 5;
   CWarpRasterizer warp;
+  warp.SetProcessorClass(0);
   CMemorySurface texture(64, 32, CPixelFormat(PIXEL_R8G8B8));
   CMemorySurface dest(8, 8, CPixelFormat(PIXEL_R5G6B5));
   warp.SetTexture(&texture);
@@ -79,6 +80,7 @@ TEST(WarpRasterizer, BindingsLeaveTheRasterizersOwnTextureWordsAlone) {
 
 TEST(WarpRasterizer, SelectionFollowsTheBoundSurfacesAndAlwaysRunsForThePanorama) {
   CWarpRasterizer warp;
+  warp.SetProcessorClass(0);
   CMemorySurface dest32(8, 8, CPixelFormat(PIXEL_X8R8G8B8));
   CMemorySurface dest16(8, 8, CPixelFormat(PIXEL_R5G6B5));
   CMemorySurface texture32(8, 8, CPixelFormat(PIXEL_X8R8G8B8));
@@ -134,6 +136,9 @@ TEST(WarpRasterizer, ATileMaskBecomesTheClip) {
 // Draws through the warp renderer into memory surfaces.
 class WarpDraw : public ::testing::Test {
  protected:
+  // The portable family unless a test asks for another class.
+  void SetUp() override { warp.SetProcessorClass(0); }
+
   struct Vertex {
     float x, y, w, u, v;
   };
