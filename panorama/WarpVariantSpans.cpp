@@ -105,35 +105,70 @@ Words ToWords(Segmentation cut, const Point& a, const Point& b, int32_t length, 
   return words;
 }
 
-// Runs pixel(x, u word, v word, depth factor) over the current span.
+// The words ride in the upper halves of 32-bit registers: the sums wrap at
+// 2^16 exactly as 16-bit words do, without masking after every step.
+template <bool kDepth, class Pixel>
+void RunWords(const Pixel& pixel, int32_t x, const Words& words, int32_t length) {
+  uint32_t u = uint32_t(words.u) << 16, v = uint32_t(words.v) << 16;
+  const uint32_t du = uint32_t(words.du) << 16, dv = uint32_t(words.dv) << 16;
+  int32_t d = words.d;
+  for (int32_t i = 0; i < length; ++i) {
+    pixel(x + i, u, v, d);
+    u += du;
+    v += dv;
+    if (kDepth) d = Wrap(int64_t(d) + words.dd);
+  }
+}
+
+// Runs pixel(x, u, v, depth factor) over the current span, with the u and v
+// words in the upper halves of u and v.
 template <bool kDepth, class Pixel>
 void WordSpan(Segmentation cut, Pixel pixel, DepthPlane plane = {}) {
   const WarpVariantRecord& r = WarpVariant;
   int32_t x = r.spanFirst;
   ForEachSegment<kDepth>(cut, *r.spanEdge, x, r.spanEnd - x, plane,
                          [&](const Point& a, const Point& b, int32_t length, bool block) {
-                           Words words = ToWords(cut, a, b, length, block);
-                           for (int32_t end = x + length; x < end; ++x) {
-                             pixel(x, words.u, words.v, words.d);
-                             words.u = uint16_t(words.u + words.du);
-                             words.v = uint16_t(words.v + words.dv);
-                             if (kDepth) words.d = Wrap(int64_t(words.d) + words.dd);
-                           }
+                           const Words words = ToWords(cut, a, b, length, block);
+                           // Whole blocks with a constant count, which the
+                           // compiler unrolls.
+                           if (length == 32)
+                             RunWords<kDepth>(pixel, x, words, 32);
+                           else
+                             RunWords<kDepth>(pixel, x, words, length);
+                           x += length;
                          });
 }
 
-template <class Texel>
-const Texel* TexelAt(const void* pixels, uint16_t u, uint16_t v) {
-  const WarpStateRecord& warp = WarpState;
-  const uint32_t shift = warp.coordShift[0];
-  return static_cast<const Texel*>(pixels) + (v >> shift) * warp.texturePitch + (u >> shift);
+// Texel index of a word pair, with the state's shift and pitch held in the
+// span's own registers rather than read back after every store.
+struct WordAddress {
+  uint32_t shift = WarpState.coordShift[0];
+  int32_t pitch = WarpState.texturePitch;
+  int32_t operator()(uint32_t u, uint32_t v) const {
+    return int32_t(v >> 16 >> shift) * pitch + int32_t(u >> 16 >> shift);
+  }
+};
+
+// Face textures always shift by 6: a constant shift is what lets the
+// compiler vectorise the index arithmetic.
+struct FaceAddress {
+  int32_t pitch = WarpState.texturePitch;
+  int32_t operator()(uint32_t u, uint32_t v) const { return int32_t(v >> 22) * pitch + int32_t(u >> 22); }
+};
+
+template <class Texel, class Address>
+void CopySpanWith(Segmentation cut, Address at) {
+  auto* const out = reinterpret_cast<Texel*>(WarpVariant.destRow);
+  const auto* const texels = static_cast<const Texel*>(WarpState.texturePixels);
+  WordSpan<false>(cut, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; });
 }
 
 template <class Texel>
 void CopySpan(Segmentation cut) {
-  auto* out = reinterpret_cast<Texel*>(WarpVariant.destRow);
-  const void* texels = WarpState.texturePixels;
-  WordSpan<false>(cut, [&](int32_t x, uint16_t u, uint16_t v, int32_t) { out[x] = *TexelAt<Texel>(texels, u, v); });
+  if (WarpState.coordShift[0] == 6)
+    CopySpanWith<Texel>(cut, FaceAddress());
+  else
+    CopySpanWith<Texel>(cut, WordAddress());
 }
 
 void Put24(uint8_t* row, int32_t x, uint32_t rgb) {
@@ -144,9 +179,10 @@ void Put24(uint8_t* row, int32_t x, uint32_t rgb) {
 }
 
 void Span24(Segmentation cut) {
-  uint8_t* out = WarpVariant.destRow;
-  const void* texels = WarpState.texturePixels;
-  WordSpan<false>(cut, [&](int32_t x, uint16_t u, uint16_t v, int32_t) { Put24(out, x, *TexelAt<uint32_t>(texels, u, v)); });
+  uint8_t* const out = WarpVariant.destRow;
+  const auto* const texels = static_cast<const uint32_t*>(WarpState.texturePixels);
+  const WordAddress at;
+  WordSpan<false>(cut, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { Put24(out, x, texels[at(u, v)]); });
 }
 
 // The four texels around a 10.6 coordinate with 6-bit weights summing to
@@ -157,17 +193,17 @@ struct Bilinear6 {
   Texel t[4];
   uint32_t w[4];
 
-  Bilinear6(uint16_t u, uint16_t v) {
+  Bilinear6(uint32_t u, uint32_t v) {
     const WarpStateRecord& warp = WarpState;
     const uint32_t shift = warp.coordShift[0];
-    const Texel* base = TexelAt<Texel>(warp.texturePixels, u, v);
-    const int32_t right = int32_t(u >> shift) < warp.textureWidth - 1 ? 1 : 0;
-    const int32_t below = int32_t(v >> shift) < warp.textureHeight - 1 ? warp.texturePitch : 0;
+    const Texel* base = static_cast<const Texel*>(warp.texturePixels) + WordAddress()(u, v);
+    const int32_t right = int32_t(u >> 16 >> shift) < warp.textureWidth - 1 ? 1 : 0;
+    const int32_t below = int32_t(v >> 16 >> shift) < warp.textureHeight - 1 ? warp.texturePitch : 0;
     t[0] = base[0];
     t[1] = base[right];
     t[2] = base[below];
     t[3] = base[below + right];
-    const uint32_t fu = u & 63u, fv = v & 63u;
+    const uint32_t fu = u >> 16 & 63u, fv = v >> 16 & 63u;
     w[0] = (64 - fu) * (64 - fv);
     w[1] = fu * (64 - fv);
     w[2] = (64 - fu) * fv;
@@ -192,19 +228,21 @@ DepthPlane PlaneFor() {
 uint32_t DepthFactor(uint32_t texel) { return texel >> 16; }
 
 void DepthSpan32(Segmentation cut) {
-  auto* out = reinterpret_cast<uint32_t*>(WarpVariant.zRow);
-  const void* texels = WarpState.depthTexturePixels;
-  WordSpan<true>(cut, [&](int32_t x, uint16_t u, uint16_t v, int32_t d) {
-    out[x] = DepthFactor(*TexelAt<uint32_t>(texels, u, v)) * static_cast<uint32_t>(d);
+  auto* const out = reinterpret_cast<uint32_t*>(WarpVariant.zRow);
+  const auto* const texels = static_cast<const uint32_t*>(WarpState.depthTexturePixels);
+  const WordAddress at;
+  WordSpan<true>(cut, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t d) {
+    out[x] = DepthFactor(texels[at(u, v)]) * static_cast<uint32_t>(d);
   }, PlaneFor<uint32_t>());
 }
 
 void DepthSpan16(Segmentation cut) {
-  auto* out = reinterpret_cast<uint16_t*>(WarpVariant.zRow);
-  const void* texels = WarpState.depthTexturePixels;
+  auto* const out = reinterpret_cast<uint16_t*>(WarpVariant.zRow);
+  const auto* const texels = static_cast<const uint32_t*>(WarpState.depthTexturePixels);
   const int32_t base = WarpState.depthBase16;
-  WordSpan<true>(cut, [&](int32_t x, uint16_t u, uint16_t v, int32_t d) {
-    const int32_t product = Wrap(int64_t(DepthFactor(*TexelAt<uint32_t>(texels, u, v))) * d);
+  const WordAddress at;
+  WordSpan<true>(cut, [out, texels, at, base](int32_t x, uint32_t u, uint32_t v, int32_t d) {
+    const int32_t product = Wrap(int64_t(DepthFactor(texels[at(u, v)])) * d);
     out[x] = static_cast<uint16_t>((product >> 16) + base);
   }, PlaneFor<uint16_t>());
 }
@@ -249,7 +287,7 @@ void WarpSpan16BilinearMMX() {
   const uint32_t blue = warp.channelPairMask[0] & 0xFFFF, green = warp.channelPairMask[1] & 0xFFFF;
   const uint32_t redShift = warp.channelByteMask[0];
   auto* out = reinterpret_cast<uint16_t*>(WarpVariant.destRow);
-  WordSpan<false>(kExact, [&](int32_t x, uint16_t u, uint16_t v, int32_t) {
+  WordSpan<false>(kExact, [&](int32_t x, uint32_t u, uint32_t v, int32_t) {
     const Bilinear6<uint16_t> f(u, v);
     out[x] = uint16_t(f.Channel(redShift, 0xFFFFu >> redShift) << redShift | (f.Channel(0, green) & green) |
                       (f.Channel(0, blue) & blue));
@@ -258,12 +296,12 @@ void WarpSpan16BilinearMMX() {
 
 void WarpSpan32BilinearMMX() {
   auto* out = reinterpret_cast<uint32_t*>(WarpVariant.destRow);
-  WordSpan<false>(kExact, [&](int32_t x, uint16_t u, uint16_t v, int32_t) { out[x] = Bilinear6<uint32_t>(u, v).Rgb(); });
+  WordSpan<false>(kExact, [&](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = Bilinear6<uint32_t>(u, v).Rgb(); });
 }
 
 void WarpSpan24BilinearMMX() {
   uint8_t* out = WarpVariant.destRow;
-  WordSpan<false>(kExact, [&](int32_t x, uint16_t u, uint16_t v, int32_t) { Put24(out, x, Bilinear6<uint32_t>(u, v).Rgb()); });
+  WordSpan<false>(kExact, [&](int32_t x, uint32_t u, uint32_t v, int32_t) { Put24(out, x, Bilinear6<uint32_t>(u, v).Rgb()); });
 }
 
 void WarpSpanZ32MMX() { DepthSpan32(kExact); }
@@ -272,9 +310,10 @@ void WarpSpanZ16MMX() { DepthSpan16(kExact); }
 void WarpSpanZ16SSE2() { DepthSpan16(kExact); }
 
 void WarpSpanZ32CopyMMX() {
-  auto* out = reinterpret_cast<uint32_t*>(WarpVariant.zRow);
-  const void* texels = WarpState.depthTexturePixels;
-  WordSpan<false>(kExact, [&](int32_t x, uint16_t u, uint16_t v, int32_t) { out[x] = *TexelAt<uint32_t>(texels, u, v); });
+  auto* const out = reinterpret_cast<uint32_t*>(WarpVariant.zRow);
+  const auto* const texels = static_cast<const uint32_t*>(WarpState.depthTexturePixels);
+  const WordAddress at;
+  WordSpan<false>(kExact, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; });
 }
 
 void WarpSpan16K63D() { CopySpan<uint16_t>(kApproximate); }
