@@ -1,6 +1,10 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "panorama/WarpState.h"
 #include "panorama/WarpVariants.h"
 
@@ -120,23 +124,29 @@ void RunWords(const Pixel& pixel, int32_t x, const Words& words, int32_t length)
   }
 }
 
-// Runs pixel(x, u, v, depth factor) over the current span, with the u and v
-// words in the upper halves of u and v.
-template <bool kDepth, class Pixel>
-void WordSpan(Segmentation cut, Pixel pixel, DepthPlane plane = {}) {
+// Runs run(x, words, length) for each segment of the current span.
+template <bool kDepth, class Run>
+void ForEachWordSegment(Segmentation cut, Run run, DepthPlane plane = {}) {
   const WarpVariantRecord& r = WarpVariant;
   int32_t x = r.spanFirst;
   ForEachSegment<kDepth>(cut, *r.spanEdge, x, r.spanEnd - x, plane,
                          [&](const Point& a, const Point& b, int32_t length, bool block) {
-                           const Words words = ToWords(cut, a, b, length, block);
-                           // Whole blocks with a constant count, which the
-                           // compiler unrolls.
-                           if (length == 32)
-                             RunWords<kDepth>(pixel, x, words, 32);
-                           else
-                             RunWords<kDepth>(pixel, x, words, length);
+                           run(x, ToWords(cut, a, b, length, block), length);
                            x += length;
                          });
+}
+
+// Runs pixel(x, u, v, depth factor) over the current span, with the u and v
+// words in the upper halves of u and v.
+template <bool kDepth, class Pixel>
+void WordSpan(Segmentation cut, Pixel pixel, DepthPlane plane = {}) {
+  ForEachWordSegment<kDepth>(cut, [&](int32_t x, const Words& words, int32_t length) {
+    // Whole blocks with a constant count, which the compiler unrolls.
+    if (length == 32)
+      RunWords<kDepth>(pixel, x, words, 32);
+    else
+      RunWords<kDepth>(pixel, x, words, length);
+  }, plane);
 }
 
 // Texel index of a word pair, with the state's shift and pitch held in the
@@ -163,12 +173,55 @@ void CopySpanWith(Segmentation cut, Address at) {
   WordSpan<false>(cut, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; });
 }
 
+#if defined(__SSE2__)
+// Eight pixels per step: the words of eight pixels side by side, their texel
+// indices formed by one multiply-add per four with the (1, pitch) word pair.
+// Returns the pixels done, a multiple of eight; the caller does the rest.
+template <class Texel>
+int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, int32_t length) {
+  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  __m128i u = _mm_add_epi16(_mm_set1_epi16(short(words.u)), _mm_mullo_epi16(lanes, _mm_set1_epi16(short(words.du))));
+  __m128i v = _mm_add_epi16(_mm_set1_epi16(short(words.v)), _mm_mullo_epi16(lanes, _mm_set1_epi16(short(words.dv))));
+  const __m128i du8 = _mm_set1_epi16(short(words.du << 3)), dv8 = _mm_set1_epi16(short(words.dv << 3));
+  const __m128i pitchPair = _mm_set1_epi32(int32_t(WarpState.pitchWords[0]));
+  alignas(16) int32_t index[8];
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const __m128i uu = _mm_srli_epi16(u, 6), vv = _mm_srli_epi16(v, 6);
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(_mm_unpacklo_epi16(uu, vv), pitchPair));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), _mm_madd_epi16(_mm_unpackhi_epi16(uu, vv), pitchPair));
+    for (int k = 0; k < 8; ++k) out[i + k] = texels[index[k]];
+    u = _mm_add_epi16(u, du8);
+    v = _mm_add_epi16(v, dv8);
+  }
+  return i;
+}
+#endif
+
 template <class Texel>
 void CopySpan(Segmentation cut) {
-  if (WarpState.coordShift[0] == 6)
-    CopySpanWith<Texel>(cut, FaceAddress());
-  else
+  const WarpStateRecord& warp = WarpState;
+  if (warp.coordShift[0] != 6) {
     CopySpanWith<Texel>(cut, WordAddress());
+    return;
+  }
+#if defined(__SSE2__)
+  // The multiply-add takes the pitch as a signed word.
+  if (warp.texturePitch < 32768) {
+    auto* const out = reinterpret_cast<Texel*>(WarpVariant.destRow);
+    const auto* const texels = static_cast<const Texel*>(warp.texturePixels);
+    const FaceAddress at;
+    auto pixel = [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; };
+    ForEachWordSegment<false>(cut, [&](int32_t x, Words words, int32_t length) {
+      const int32_t done = CopyFaceWordsSse2(out + x, texels, words, length);
+      words.u = uint16_t(words.u + done * words.du);
+      words.v = uint16_t(words.v + done * words.dv);
+      RunWords<false>(pixel, x + done, words, length - done);
+    });
+    return;
+  }
+#endif
+  CopySpanWith<Texel>(cut, FaceAddress());
 }
 
 void Put24(uint8_t* row, int32_t x, uint32_t rgb) {
