@@ -133,6 +133,12 @@ uint32_t WarpClassOf(uint32_t features) {
 CWarpRasterizer::CWarpRasterizer() {
   RasterState.cachedFlags = 0xFFFFFFFF;
   RasterState.cachedIndex = 0xFFFFFFFF;
+  // The class the processor identification gives. On x86-64 that is the PIV
+  // class (or PII), whose word spans beat the portable family: on the
+  // reference machine one frame at 1024x768 takes 0.81 ms against 1.10 ms at
+  // 16 bits and 0.98 ms against 1.08 ms at 32 bits looking along an axis,
+  // 2.0 ms against 2.55 ms at 1280x1024 in 32 bits into a corner
+  // (bench_panorama, medians).
   SetProcessorClass(CpuFeatures);
 }
 

@@ -359,7 +359,8 @@ void WarpSpan24BilinearMMX() {
 
 void WarpSpanZ32MMX() { DepthSpan32(kExact); }
 void WarpSpanZ16MMX() { DepthSpan16(kExact); }
-// Four pixels per step on the processors that have it; the same values.
+// The SSE2 member differs from the MMX one only in how many texel indices it
+// forms per step; its values are the same.
 void WarpSpanZ16SSE2() { DepthSpan16(kExact); }
 
 void WarpSpanZ32CopyMMX() {

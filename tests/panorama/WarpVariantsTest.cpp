@@ -452,3 +452,38 @@ TEST_F(WarpVariantDraw, TileMaskedWalkersDrawOnlyDirtyTiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WarpVariantRows, EveryFamilyDrawsTheLastClipRowLikeAnyOther) {
+  // The top vertex lies in the last clip row (row 9 after the half-pixel
+  // shift): the portable and the processor-style set-ups both draw it.
+  CMemorySurface texture(16, 16, CPixelFormat(PIXEL_R5G6B5));
+  std::fill_n(static_cast<uint16_t*>(texture.pixels), 16 * 16, uint16_t(0x1234));
+  for (uint32_t warpClass : kClasses) {
+    CMemorySurface dest(16, 16, CPixelFormat(PIXEL_R5G6B5));
+    std::fill_n(static_cast<uint16_t*>(dest.pixels), 16 * 16, uint16_t(0));
+    CWarpRasterizer warp;
+    warp.SetProcessorClass(FeaturesOf(warpClass));
+    warp.SetClipRect(CRect(0, 0, 15, 9));
+    warp.SetDestination(&dest);
+    warp.BeginFrame();
+    warp.SetTexture(&texture);
+    warp.SelectRoutine(WARP_MODE_PANORAMA);
+    RasterVertex* out = RasterState.vertexBuffer;
+    for (auto [x, y] : {std::pair{8.0f, 9.2f}, {46.0f, 20.0f}, {-30.0f, 20.0f}})
+      *out++ = RasterVertex{x, y, 1, 0.5f, 0.5f, 0, 0, 0, 0};
+    RasterState.vertexEnd = out;
+    RasterState.setupRoutine();
+    const auto* pixels = static_cast<const uint16_t*>(dest.pixels);
+    int lastRow = 0, below = 0;
+    for (int x = 0; x < 16; ++x) {
+      lastRow += pixels[9 * 16 + x] != 0;
+      below += pixels[10 * 16 + x] != 0;
+    }
+    EXPECT_GT(lastRow, 0) << "class " << warpClass;
+    EXPECT_EQ(below, 0) << "class " << warpClass;
+  }
+}
+
+}  // namespace
