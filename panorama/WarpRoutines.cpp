@@ -223,6 +223,17 @@ void WarpSetupC() {
   }
 }
 
+void WarpGradients(const RasterEdge& left, const RasterEdge& right, WarpReciprocal reciprocal) {
+  RasterStateRecord& s = RasterState;
+  const float k = reciprocal(right.dxdy - left.dxdy);
+  s.dzdx = k * (right.ddepthdy - left.ddepthdy);
+  s.dudx = k * (right.dudy - left.dudy);
+  s.dvdx = k * (right.dvdy - left.dvdy);
+  s.dzdx32 = s.dzdx * 32;
+  s.dudx32 = s.dudx * 32;
+  s.dvdx32 = s.dvdx * 32;
+}
+
 void WarpWalkC() {
   RasterStateRecord& s = RasterState;
   RasterEdge* left = s.upperLeftEdge;
@@ -230,14 +241,7 @@ void WarpWalkC() {
   s.spanEdge = left;
   s.destRow = s.destPixels + ptrdiff_t(left->yStart) * s.destPitchBytes;
   s.zRow = s.zPixels != nullptr ? s.zPixels + ptrdiff_t(left->yStart) * s.zPitchBytes : nullptr;
-  // One set of gradients serves the whole triangle.
-  const float k = 1.0f / (right->dxdy - left->dxdy);
-  s.dzdx = k * (right->ddepthdy - left->ddepthdy);
-  s.dudx = k * (right->dudy - left->dudy);
-  s.dvdx = k * (right->dvdy - left->dvdy);
-  s.dzdx32 = s.dzdx * 32;
-  s.dudx32 = s.dudx * 32;
-  s.dvdx32 = s.dvdx * 32;
+  WarpGradients(*left, *right, ExactReciprocal);
   int32_t row = left->yStart;
   WalkRows(row, std::min(left->yEnd, right->yEnd), *left, *right);
   if (s.lowerLeftEdge == nullptr) return;

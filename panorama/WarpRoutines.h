@@ -19,6 +19,9 @@ void WarpEdgeSetupC(const RasterVertex& a, const RasterVertex& b, RasterEdge& ed
 using WarpReciprocal = float (*)(float);
 void WarpEdgeSetup(const RasterVertex& a, const RasterVertex& b, RasterEdge& edge, bool rightOnly,
                    WarpReciprocal reciprocal);
+// One set of gradients (w, u·w, v·w per column, and per 32 columns) serves
+// a whole triangle; both edges carry attributes.
+void WarpGradients(const RasterEdge& left, const RasterEdge& right, WarpReciprocal reciprocal);
 void WarpWalkC();
 
 void WarpSpan16C();

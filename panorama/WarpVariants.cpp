@@ -160,17 +160,10 @@ void WalkRows(int32_t& row, int32_t end, RasterEdge& left, RasterEdge& right) {
 
 template <Family F, bool kMasked>
 void Walk() {
-  RasterStateRecord& s = RasterState;
   WarpVariantRecord& r = WarpVariant;
   RasterEdge* left = r.left;
   RasterEdge* right = r.right;
-  const float k = Reciprocal<F>(right->dxdy - left->dxdy);
-  s.dzdx = k * (right->ddepthdy - left->ddepthdy);
-  s.dudx = k * (right->dudy - left->dudy);
-  s.dvdx = k * (right->dvdy - left->dvdy);
-  s.dzdx32 = s.dzdx * 32;
-  s.dudx32 = s.dudx * 32;
-  s.dvdx32 = s.dvdx * 32;
+  WarpGradients(*left, *right, Reciprocal<F>);
   int32_t row = left->yStart;
   WalkRows<kMasked>(row, r.firstHalfEnd, *left, *right);
   if (r.lowerLeft == nullptr) return;

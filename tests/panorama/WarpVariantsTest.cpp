@@ -38,6 +38,27 @@ uint32_t FeaturesOf(uint32_t warpClass) {
 
 constexpr uint32_t kClasses[] = {1, 2, 4, 8, 16, 64, 128};
 
+// Draws one polygon (x, y, w, u, v per corner) with a class's routines.
+void DrawPolygon(uint32_t warpClass, CSurface& dest, CSurface& texture, const CRect& clip, uint32_t mode,
+                 const std::vector<RasterVertex>& polygon) {
+  CWarpRasterizer warp;
+  warp.SetProcessorClass(FeaturesOf(warpClass));
+  warp.SetClipRect(clip);
+  warp.SetDestination(&dest);
+  warp.SetZBuffer(nullptr);
+  warp.BeginFrame();
+  warp.SetTexture(&texture);
+  warp.SelectRoutine(mode);
+  ASSERT_NE(RasterState.setupRoutine, nullptr);
+  RasterVertex* out = RasterState.vertexBuffer;
+  for (const RasterVertex& v : polygon) *out++ = v;
+  RasterState.vertexEnd = out;
+  RasterState.setupRoutine();
+  warp.EndFrame();
+}
+
+RasterVertex Corner(float x, float y, float w, float u, float v) { return RasterVertex{x, y, w, u, v, 0, 0, 0, 0}; }
+
 TEST(WarpVariants, EveryClassAndKeySelectsItsRow) {
   // Situations: 16-bit plain, 16-bit filtered, true colour to 32 bits plain
   // and filtered, to 24 bits plain and filtered, depth to Z32, Z32 copying,
@@ -176,10 +197,6 @@ TEST(WarpVariants, TextureScalesFollowTheClass) {
 // Draws the same things with the portable family and with one variant.
 class WarpVariantDraw : public ::testing::Test {
  protected:
-  struct Vertex {
-    float x, y, w, u, v;
-  };
-
   // A texture whose texel holds y << 16 | face << 12 | x (32 bits; 24-bit
   // copies keep the low 8 bits of y) or face << 12 | y << 6 | x (16 bits, at
   // most 64 texels).
@@ -321,25 +338,14 @@ TEST_F(WarpVariantDraw, SegmentsOfEveryLengthStayWithinATexel) {
   for (const Variant& variant : kVariants)
     for (int length : {31, 32, 33, 63, 64, 65, 96, 97}) {
       const float x1 = float(length);
-      std::vector<Vertex> quad;
+      std::vector<RasterVertex> quad;
       for (auto [x, y] : {std::pair{0.0f, 0.0f}, {x1, 0.0f}, {x1, 16.0f}, {0.0f, 16.0f}})
-        quad.push_back({x, y, w(x, y), uw(x, y) / w(x, y), vw(x, y) / w(x, y)});
+        quad.push_back(Corner(x, y, w(x, y), uw(x, y) / w(x, y), vw(x, y) / w(x, y)));
       CSurface& texture = variant.bytes == 2 ? *texture16 : *texture32;
       CMemorySurface reference(length, 16, DestFormat(variant.bytes)), drawn(length, 16, DestFormat(variant.bytes));
       for (auto [surface, warpClass] : {std::pair{&reference, 1u}, {&drawn, variant.warpClass}}) {
         Clear(*surface);
-        CWarpRasterizer warp;
-        warp.SetProcessorClass(FeaturesOf(warpClass));
-        warp.SetClipRect(CRect(0, 0, length - 1, 15));
-        warp.SetDestination(surface);
-        warp.SetZBuffer(nullptr);
-        warp.BeginFrame();
-        warp.SetTexture(&texture);
-        warp.SelectRoutine(WARP_MODE_PANORAMA);
-        RasterVertex* out = RasterState.vertexBuffer;
-        for (const Vertex& v : quad) *out++ = RasterVertex{v.x, v.y, v.w, v.u, v.v, 0, 0, 0, 0};
-        RasterState.vertexEnd = out;
-        RasterState.setupRoutine();
+        DrawPolygon(warpClass, *surface, texture, CRect(0, 0, length - 1, 15), WARP_MODE_PANORAMA, quad);
       }
       EXPECT_EQ(Uncovered(drawn), 0) << "class " << variant.warpClass << ", length " << length;
       EXPECT_EQ(Mismatches(reference, drawn, int(texture.width)), 0)
@@ -350,18 +356,8 @@ TEST_F(WarpVariantDraw, SegmentsOfEveryLengthStayWithinATexel) {
 TEST_F(WarpVariantDraw, AFaceCoordinateOf1024WrapsToTexelZero) {
   auto texture = IdTexture(1024, 4, 0);
   CMemorySurface dest(8, 4, CPixelFormat(PIXEL_X8R8G8B8));
-  CWarpRasterizer warp;
-  warp.SetProcessorClass(FeaturesOf(WARP_CLASS_PIV));
-  warp.SetClipRect(CRect(0, 0, 7, 3));
-  warp.SetDestination(&dest);
-  warp.BeginFrame();
-  warp.SetTexture(texture.get());
-  warp.SelectRoutine(WARP_MODE_PANORAMA);
-  RasterVertex* out = RasterState.vertexBuffer;
-  for (auto [x, y] : {std::pair{0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 4.0f}, {0.0f, 4.0f}})
-    *out++ = RasterVertex{x, y, 1, 1.0f, 0.5f, 0, 0, 0, 0};
-  RasterState.vertexEnd = out;
-  RasterState.setupRoutine();
+  DrawPolygon(WARP_CLASS_PIV, dest, *texture, CRect(0, 0, 7, 3), WARP_MODE_PANORAMA,
+              {Corner(0, 0, 1, 1, 0.5f), Corner(8, 0, 1, 1, 0.5f), Corner(8, 4, 1, 1, 0.5f), Corner(0, 4, 1, 1, 0.5f)});
   for (int i = 0; i < 32; ++i) EXPECT_EQ(static_cast<uint32_t*>(dest.pixels)[i], 512u << 16) << i;
 }
 
@@ -386,18 +382,8 @@ TEST_F(WarpVariantDraw, BilinearNeighboursStayOnTheLastRowAndColumn) {
         else
           static_cast<uint32_t*>(texture.pixels)[y * 8 + x] = value;
       }
-    CWarpRasterizer warp;
-    warp.SetProcessorClass(FeaturesOf(WARP_CLASS_PIV));
-    warp.SetClipRect(CRect(0, 0, 7, 7));
-    warp.SetDestination(&dest);
-    warp.BeginFrame();
-    warp.SetTexture(&texture);
-    warp.SelectRoutine(WARP_MODE_BILINEAR);
-    RasterVertex* out = RasterState.vertexBuffer;
-    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 8.0f}})
-      *out++ = RasterVertex{x, y, 1, x / 8, y / 8, 0, 0, 0, 0};
-    RasterState.vertexEnd = out;
-    RasterState.setupRoutine();
+    DrawPolygon(WARP_CLASS_PIV, dest, texture, CRect(0, 0, 7, 7), WARP_MODE_BILINEAR,
+                {Corner(0, 0, 1, 0, 0), Corner(8, 0, 1, 1, 0), Corner(8, 8, 1, 1, 1), Corner(0, 8, 1, 0, 1)});
     auto at = [&](int x, int y) {
       return c.bytes == 2 ? uint32_t(static_cast<uint16_t*>(dest.pixels)[y * 8 + x])
                           : static_cast<uint32_t*>(dest.pixels)[y * 8 + x];
@@ -463,18 +449,8 @@ TEST(WarpVariantRows, EveryFamilyDrawsTheLastClipRowLikeAnyOther) {
   for (uint32_t warpClass : kClasses) {
     CMemorySurface dest(16, 16, CPixelFormat(PIXEL_R5G6B5));
     std::fill_n(static_cast<uint16_t*>(dest.pixels), 16 * 16, uint16_t(0));
-    CWarpRasterizer warp;
-    warp.SetProcessorClass(FeaturesOf(warpClass));
-    warp.SetClipRect(CRect(0, 0, 15, 9));
-    warp.SetDestination(&dest);
-    warp.BeginFrame();
-    warp.SetTexture(&texture);
-    warp.SelectRoutine(WARP_MODE_PANORAMA);
-    RasterVertex* out = RasterState.vertexBuffer;
-    for (auto [x, y] : {std::pair{8.0f, 9.2f}, {46.0f, 20.0f}, {-30.0f, 20.0f}})
-      *out++ = RasterVertex{x, y, 1, 0.5f, 0.5f, 0, 0, 0, 0};
-    RasterState.vertexEnd = out;
-    RasterState.setupRoutine();
+    DrawPolygon(warpClass, dest, texture, CRect(0, 0, 15, 9), WARP_MODE_PANORAMA,
+                {Corner(8, 9.2f, 1, 0.5f, 0.5f), Corner(46, 20, 1, 0.5f, 0.5f), Corner(-30, 20, 1, 0.5f, 0.5f)});
     const auto* pixels = static_cast<const uint16_t*>(dest.pixels);
     int lastRow = 0, below = 0;
     for (int x = 0; x < 16; ++x) {
