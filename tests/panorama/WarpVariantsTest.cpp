@@ -463,3 +463,50 @@ TEST(WarpVariantRows, EveryFamilyDrawsTheLastClipRowLikeAnyOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WarpVariantDepth, DepthFactorsAreUnsignedAndZ16ShiftsTheProduct) {
+  // A depth texel of 0xFFFF0000 is factor 65535 here (the portable Z32 span
+  // reads -1); the plane gives d = 4 everywhere.
+  CMemorySurface depthTexture(16, 16, CPixelFormat(PIXEL_X8R8G8B8));
+  std::fill_n(static_cast<uint32_t*>(depthTexture.pixels), 16 * 16, 0xFFFF0000u);
+  const struct {
+    uint32_t warpClass;
+    bool z32;
+    uint32_t mode, expected;
+  } cases[] = {
+      {WARP_CLASS_MMX, true, 0, 65535u * 4},   {WARP_CLASS_MMX, false, 0, 3 + 10},
+      {WARP_CLASS_PII, true, 0, 65535u * 4},   {WARP_CLASS_PII, true, WARP_MODE_COPY_DEPTH, 0xFFFF0000u},
+      {WARP_CLASS_K63D, true, 0, 65535u * 4},  {WARP_CLASS_K63D, false, 0, 3 + 10},
+      {WARP_CLASS_PIV, false, 0, 3 + 10},
+  };
+  for (const auto& c : cases) {
+    WarpState.depthPlaneA32 = WarpState.depthPlaneB32 = WarpState.depthPlaneA16 = WarpState.depthPlaneB16 = 0;
+    WarpState.depthPlaneC32 = WarpState.depthPlaneC16 = 0.25f;
+    WarpState.depthBase16 = 10;
+    CMemorySurface zBuffer(16, 4, CPixelFormat(c.z32 ? PIXEL_D32 : PIXEL_D16));
+    std::memset(zBuffer.pixels, 0, size_t(zBuffer.RowBytes()) * 4);
+    CWarpRasterizer warp;
+    warp.SetProcessorClass(FeaturesOf(c.warpClass));
+    warp.SetClipRect(CRect(0, 0, 15, 3));
+    warp.SetDestination(nullptr);
+    warp.SetZBuffer(&zBuffer);
+    warp.BeginFrame();
+    warp.SetTexture(nullptr);
+    warp.SetDepthTexture(&depthTexture);
+    warp.SelectRoutine(c.mode);
+    ASSERT_NE(RasterState.setupRoutine, nullptr);
+    RasterVertex* out = RasterState.vertexBuffer;
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {16.0f, 0.0f}, {16.0f, 4.0f}, {0.0f, 4.0f}})
+      *out++ = Corner(x, y, 1, x / 16, y / 4);
+    RasterState.vertexEnd = out;
+    RasterState.setupRoutine();
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t z = c.z32 ? static_cast<uint32_t*>(zBuffer.pixels)[i] : static_cast<uint16_t*>(zBuffer.pixels)[i];
+      ASSERT_EQ(z, c.expected) << RasterState.routineName << " pixel " << i;
+    }
+  }
+}
+
+}  // namespace
