@@ -18,6 +18,7 @@
 #include "panorama/WarpRasterizer.h"
 #include "panorama/WarpRoutines.h"
 #include "panorama/WarpState.h"
+#include "tests/panorama/WarpTestDraw.h"
 
 namespace {
 
@@ -43,18 +44,7 @@ void DrawPolygon(uint32_t warpClass, CSurface& dest, CSurface& texture, const CR
                  const std::vector<RasterVertex>& polygon) {
   CWarpRasterizer warp;
   warp.SetProcessorClass(FeaturesOf(warpClass));
-  warp.SetClipRect(clip);
-  warp.SetDestination(&dest);
-  warp.SetZBuffer(nullptr);
-  warp.BeginFrame();
-  warp.SetTexture(&texture);
-  warp.SelectRoutine(mode);
-  ASSERT_NE(RasterState.setupRoutine, nullptr);
-  RasterVertex* out = RasterState.vertexBuffer;
-  for (const RasterVertex& v : polygon) *out++ = v;
-  RasterState.vertexEnd = out;
-  RasterState.setupRoutine();
-  warp.EndFrame();
+  DrawWarpPolygon(warp, dest, texture, clip, mode, polygon);
 }
 
 RasterVertex Corner(float x, float y, float w, float u, float v) { return RasterVertex{x, y, w, u, v, 0, 0, 0, 0}; }
@@ -415,18 +405,10 @@ TEST_F(WarpVariantDraw, TileMaskedWalkersDrawOnlyDirtyTiles) {
     CWarpRasterizer warp;
     warp.SetProcessorClass(FeaturesOf(warpClass));
     warp.SetTileMask(mask);
-    warp.SetDestination(nullptr);
-    warp.SetZBuffer(&zBuffer);
-    warp.BeginFrame();
-    warp.SetTexture(nullptr);
-    warp.SetDepthTexture(&depthTexture);
-    warp.SelectRoutine(0);
-    ASSERT_NE(RasterState.setupRoutine, nullptr);
-    RasterVertex* out = RasterState.vertexBuffer;
+    std::vector<RasterVertex> quad;
     for (auto [x, y] : {std::pair{30 * 16.0f, 0.0f}, {36 * 16.0f, 0.0f}, {36 * 16.0f, 32.0f}, {30 * 16.0f, 32.0f}})
-      *out++ = RasterVertex{x, y, 1, 0.25f, 0.25f, 0, 0, 0, 0};
-    RasterState.vertexEnd = out;
-    RasterState.setupRoutine();
+      quad.push_back(Corner(x, y, 1, 0.25f, 0.25f));
+    DrawWarpDepthPolygon(warp, zBuffer, depthTexture, 0, quad);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
         const bool dirtyRow = y >= 4 && y <= 20;
@@ -490,18 +472,10 @@ TEST(WarpVariantDepth, DepthFactorsAreUnsignedAndZ16ShiftsTheProduct) {
     CWarpRasterizer warp;
     warp.SetProcessorClass(FeaturesOf(c.warpClass));
     warp.SetClipRect(CRect(0, 0, 15, 3));
-    warp.SetDestination(nullptr);
-    warp.SetZBuffer(&zBuffer);
-    warp.BeginFrame();
-    warp.SetTexture(nullptr);
-    warp.SetDepthTexture(&depthTexture);
-    warp.SelectRoutine(c.mode);
-    ASSERT_NE(RasterState.setupRoutine, nullptr);
-    RasterVertex* out = RasterState.vertexBuffer;
+    std::vector<RasterVertex> quad;
     for (auto [x, y] : {std::pair{0.0f, 0.0f}, {16.0f, 0.0f}, {16.0f, 4.0f}, {0.0f, 4.0f}})
-      *out++ = Corner(x, y, 1, x / 16, y / 4);
-    RasterState.vertexEnd = out;
-    RasterState.setupRoutine();
+      quad.push_back(Corner(x, y, 1, x / 16, y / 4));
+    DrawWarpDepthPolygon(warp, zBuffer, depthTexture, c.mode, quad);
     for (int i = 0; i < 64; ++i) {
       const uint32_t z = c.z32 ? static_cast<uint32_t*>(zBuffer.pixels)[i] : static_cast<uint16_t*>(zBuffer.pixels)[i];
       ASSERT_EQ(z, c.expected) << RasterState.routineName << " pixel " << i;
