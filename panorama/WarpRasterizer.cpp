@@ -134,11 +134,12 @@ CWarpRasterizer::CWarpRasterizer() {
   RasterState.cachedFlags = 0xFFFFFFFF;
   RasterState.cachedIndex = 0xFFFFFFFF;
   // The class the processor identification gives. On x86-64 that is the PIV
-  // class (or PII), whose word spans beat the portable family: on the
-  // reference machine one frame at 1024x768 takes 0.81 ms against 1.10 ms at
-  // 16 bits and 0.98 ms against 1.08 ms at 32 bits looking along an axis,
-  // 2.0 ms against 2.55 ms at 1280x1024 in 32 bits into a corner
-  // (bench_panorama, medians).
+  // class (or PII), whose word spans beat the portable family in every case
+  // of bench_panorama on the reference machine (medians of 9 interleaved
+  // runs, ms per frame, variant against portable): 1024x768 at 16 bits
+  // 0.86/1.03 along an axis and 1.08/1.52 into a corner, at 32 bits
+  // 1.03/1.04 and 1.56/1.61; 1280x1024 at 16 bits 1.74/2.30 and 1.58/2.03,
+  // at 32 bits 1.54/1.82 and 2.32/2.74.
   SetProcessorClass(CpuFeatures);
 }
 
