@@ -18,6 +18,7 @@
 #include "sound/SoundScriptApi.h"
 #include "sound/SoundStartup.h"
 #include "text/FontSet.h"
+#include "video/VideoScriptApi.h"
 #include "video/YvmPacing.h"
 
 namespace {
@@ -143,6 +144,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
   SetSaveManager(params.saveManager);
 
+  RegisterVideoScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -136,6 +136,7 @@ int CYvmMovie::Play() {
   m_texRect = {0.0f, 0.0f, float(m_width) / float(CeilPowerOfTwo(m_width)),
                float(m_height) / float(CeilPowerOfTwo(m_height))};
   m_frameEvent = m_player->CreateFrameEvent();
+  m_framesSeen = 0;
   const int result = m_player->Start(m_frameSurface->pixels, kYvmOutputMemory, 16);
   m_state = kMoviePlaying;
   return result;
@@ -160,18 +161,29 @@ void CYvmMovie::Stop() {
 
 void CYvmMovie::WaitFrame() {
   if (m_state == kMoviePlaying && m_player) {
-    if (m_player->IsRunning() && m_frameEvent) {
+    bool arrived = false;
+    if (m_frameEvent) {
       // Bounded: should the player's pacing die, the game goes on without
       // new frames instead of hanging here.
       const float rate = m_frameRate > 0 ? m_frameRate : 15.0f;
       const auto limit = uint32_t(std::max(100.0f, 4000.0f / rate));
-      if (m_frameEvent->WaitFor(limit)) {
+      // A frame is new when one was decoded since the last wait (the event
+      // also marks the movie's end, and a wait that timed out may still find
+      // one); one already there is taken without waiting, its event consumed.
+      const bool waiting = m_player->FramesDecoded() == m_framesSeen && m_player->IsRunning();
+      m_frameEvent->WaitFor(waiting ? limit : 0);
+      const uint32_t decoded = m_player->FramesDecoded();
+      arrived = decoded != m_framesSeen;
+      if (arrived) {
+        m_framesSeen = decoded;
         m_newFrameReady = true;
         m_frameKind = m_player->PictureKind();
       }
       m_currentFrame = m_player->CurrentFrame();
     }
-    if (!m_player->IsRunning()) Stop();
+    // The movie stops at the first wait after its end that brings no frame,
+    // so its last picture is shown whichever thread saw the end first.
+    if (!arrived && !m_player->IsRunning()) Stop();
   }
   std::this_thread::yield();
 }

@@ -132,6 +132,8 @@ class CYvmPlayer {
   int PcmBytesPerFrame() const { return m_pcmBytesPerFrame; }
   YvmPictureKind PictureKind() const { return m_pictureKind; }
   int LoopCount() const { return m_loopCount; }
+  // Frames decoded since Start: tells the owner whether a new one came.
+  uint32_t FramesDecoded() const { return m_framesDecoded; }
 
   // Sources: only while not running and with no source open.
   bool SetSource(int kind, CBigFile* archive = nullptr);
