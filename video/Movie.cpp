@@ -105,6 +105,12 @@ void CYvmMovie::Open(const std::string& path) {
   if (m_player->Open(path.c_str(), 0) != kYvmOk) {
     throw Talmor::CYvmMovieException("CYvmMovie::Open : error opening Yvm file");
   }
+  // The frame surface is sized from the header: a damaged one that names no
+  // picture, or one too large to hold, is an unreadable movie.
+  const size_t frameBytes = size_t(m_player->Width()) * size_t(m_player->Height()) * 4;
+  if (frameBytes == 0 || frameBytes > kYvmMaxPictureBytes) {
+    throw Talmor::CYvmMovieException("CYvmMovie::Open : error opening Yvm file");
+  }
   m_height = m_player->Height();
   m_width = m_player->Width();
   m_frameCount = m_player->FrameCount();

@@ -42,6 +42,9 @@ enum YvmSourceKind { kYvmDiskFile = 0, kYvmArchiveEntry = 1, kYvmMemoryBlock = 2
 constexpr int kYvmHeaderSize = 64;
 constexpr int kYvmLibraryVersion = 20300;
 constexpr int kYvmSoundBuffers = 32;
+// A picture larger than this is refused instead of allocated: its size comes
+// from the movie's header.
+constexpr size_t kYvmMaxPictureBytes = size_t(64) << 20;
 
 // Where decoded pictures go. Only memory output is built: the surface and
 // window outputs belong to a stand-alone use of the player.

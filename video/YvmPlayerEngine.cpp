@@ -18,9 +18,6 @@ namespace {
 // Every wait of the player's threads ends this often to look at the run and
 // close flags, so that a thread whose peer died never blocks for ever.
 constexpr uint32_t kPollMs = 20;
-// A picture buffer larger than this is refused instead of allocated: the
-// size comes from the movie's header.
-constexpr size_t kMaxPictureBytes = size_t(64) << 20;
 constexpr int kVktHeader = 32;
 
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
@@ -77,7 +74,7 @@ int CYvmPlayer::SetPixelFormat(int format) {
                        m_height, m_width);
   FreePictures();
   const size_t bytes = size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel);
-  if (bytes > kMaxPictureBytes) return Fail(kYvmOutOfMemory);
+  if (bytes > kYvmMaxPictureBytes) return Fail(kYvmOutOfMemory);
   try {
     m_pictureB.assign(bytes, 0);
     m_pictureA.assign(bytes, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptManager.h"
 #include "tests/gameboot/HeadlessGame.h"
 #include "video/Movie.h"
 #include "video/VideoItem.h"
@@ -98,6 +99,30 @@ TEST_F(IntroTest, EscapeSkipsItAndOnlyASecondPressEndsTheGame) {
   RunFrames(3);
   ASSERT_TRUE(Exited());
   EXPECT_EQ(*ExitCode(), 0);
+}
+
+TEST_F(SampleGame, ScriptsQueueVideosAskWhetherOnePlaysAndSwitchTheAmbienceDuringThem) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(1);
+  CScriptManager& scripts = *Game().GetScriptManager();
+  scripts.DoString("first = StartVideo('Video\\\\Intro.yvm', 'Video\\\\Intro.srt') "
+                   "second = StartVideo('Video\\\\Intro.yvm', '')");
+  EXPECT_EQ(ScriptValue("first"), "0");
+  EXPECT_EQ(ScriptValue("second"), "0");
+  EXPECT_EQ(Game().GetQueuedCommandCount(), 2u) << "both wait for the next frame";
+  EXPECT_EQ(ScriptValue("IsVideoPlaying()"), "0");
+
+  RunFrames(1, kMoviePeriod);
+  EXPECT_EQ(ScriptValue("IsVideoPlaying()"), "1");
+  RunFrames(1, kMoviePeriod);
+  EXPECT_TRUE(Logged("Erreur une video est déja en lecture")) << "the second waited and was refused";
+  EXPECT_EQ(Game().GetQueuedCommandCount(), 0u);
+
+  EXPECT_TRUE(Game().IsAmbianceDuringVideo());
+  scripts.DoString("DisableAmbianceDuringVideo()");
+  EXPECT_FALSE(Game().IsAmbianceDuringVideo());
+  scripts.DoString("EnableAmbianceDuringVideo()");
+  EXPECT_TRUE(Game().IsAmbianceDuringVideo());
 }
 
 }  // namespace
