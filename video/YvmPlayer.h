@@ -46,6 +46,9 @@ constexpr int kYvmSoundBuffers = 32;
 // from the movie's header.
 constexpr size_t kYvmMaxPictureBytes = size_t(64) << 20;
 
+// Asks the DirectX information library for the installed level.
+bool IsDirectX5OrLater();
+
 // Where decoded pictures go. Only memory output is built: the surface and
 // window outputs belong to a stand-alone use of the player.
 enum YvmOutputMode { kYvmOutputSurface = 0, kYvmOutputWindow = 1, kYvmOutputMemory = 2 };

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/system/DebugOutput.h"
+#include "video/DXInfo.h"
 #include "video/YvmJpegDecoder.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmXvidDecoder.h"
@@ -23,6 +24,14 @@ constexpr int kVktHeader = 32;
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
+
+bool IsDirectX5OrLater() {
+  DXInfo info;
+  info.Init(DXInfo::kVersionText);
+  const int level = info.GetDirectXVersion();
+  info.Shutdown();
+  return level > 4;
+}
 
 CYvmPlayer::CYvmPlayer() = default;
 
