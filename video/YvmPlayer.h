@@ -15,8 +15,14 @@
 #include "video/YvmPacing.h"
 
 class CBigFile;
+class CMemorySurface;
+class CSurface;
 class CYvmJpegDecoder;
 class CYvmXvidDecoder;
+class DirectDrawManager;
+namespace plat {
+class IDisplay;
+}
 
 // Error codes of the movie player; each failing operation keeps its code in
 // the player and gives it as its result.
@@ -49,9 +55,13 @@ constexpr size_t kYvmMaxPictureBytes = size_t(64) << 20;
 // Asks the DirectX information library for the installed level.
 bool IsDirectX5OrLater();
 
-// Where decoded pictures go. Only memory output is built: the surface and
-// window outputs belong to a stand-alone use of the player.
+// Where decoded pictures go: a surface of the caller (a CSurface, the picture
+// copied at the blit offset and clipped to it), the player's own picture
+// shown on a display (a plat::IDisplay) by its display thread, or memory of
+// the caller.
 enum YvmOutputMode { kYvmOutputSurface = 0, kYvmOutputWindow = 1, kYvmOutputMemory = 2 };
+// Attach flags: bit 1 makes the player a DirectDraw library of its own.
+constexpr uint32_t kYvmMakeDirectDraw = 2;
 
 // What the output memory holds after a decode: the player's own pixel format
 // ("IX"), packed 24-bit rows ("JP", B, G, R unless the movie's colour order
@@ -100,7 +110,9 @@ class CYvmPlayer {
   CYvmPlayer& operator=(const CYvmPlayer&) = delete;
 
   // A library version other than kYvmLibraryVersion: 5, nothing changes.
-  int Attach(int version);
+  // A given DirectDraw library is used; without one, flag kYvmMakeDirectDraw
+  // makes one the player owns.
+  int Attach(int version, uint32_t flags = 0, DirectDrawManager* directDraw = nullptr);
   // Opens a disk file or archive entry (as SetSource chose), or a memory
   // block, and reads the header; pixel format 0 (pictures only as the JPEG
   // and MPEG-4 decoders give them), 15, 16 or 32.
@@ -108,8 +120,15 @@ class CYvmPlayer {
   int Open(const void* block, size_t length, int pixelFormat);
   int SetPixelFormat(int format);
   // Memory output: `target` holds width x height pixels of 4 bytes (JPEG
-  // pictures take 3 of them, own-format pictures their own size).
+  // pictures take 3 of them, own-format pictures their own size; with a scale
+  // target, the output size in the player's format). Surface output:
+  // `target` is a CSurface, whose format becomes the player's. Window
+  // output: `target` is a plat::IDisplay.
   int Start(void* target, int mode, int ringSize);
+  // Opens the movie in 16 bits and shows it on `display` by a thread of its
+  // own: through the DirectDraw library when it uses one, else in a picture
+  // of its own. Ends by itself with the movie; Close stops it.
+  int OpenInWindow(const char* path, plat::IDisplay* display, int frameLimit);
   // Stops and frees everything the movie used; safe from any thread but the
   // sound feeder (so not from a frame callback of a movie with sound), and
   // while another Close runs.
@@ -129,6 +148,23 @@ class CYvmPlayer {
   bool SetChunkCallback(YvmChunkCallback callback);
   // Tests put their own sound output and timer in; null restores the real ones.
   bool SetPacing(std::unique_ptr<IYvmSoundOut> soundOut, std::unique_ptr<IYvmFrameTimer> timer);
+
+  // 0, 800 or 1024: pictures of 640 pixels are stretched to 800 x 600 or
+  // 1024 x 768. False while running; another value is error 10.
+  bool SetScaleTarget(int target);
+  // With the display mode kept, the DirectDraw library opens its device in a
+  // window, else in full screen. False while running.
+  bool SetWindowPlacement(bool keepDisplayMode);
+  // 0, 1, or 255 (decided at OpenInWindow by whether a DirectDraw library is
+  // there). False while running.
+  bool SetUseLibraries(int use);
+  // Where the surface output puts the picture's top-left corner.
+  void SetBlitOffset(int x, int y) {
+    m_blitX = x;
+    m_blitY = y;
+  }
+  int OutputWidth() const { return m_outputWidth; }
+  int OutputHeight() const { return m_outputHeight; }
 
   void Pause();
   void Resume();
@@ -205,6 +241,15 @@ class CYvmPlayer {
   void SignalFrame();
   bool WaitForFrame(int number, CYvmFrame*& frame);
   int DecodePicture(CYvmFrame& frame);
+  // The surface and window outputs, and scaled output (YvmPlayerOutput.cpp).
+  bool UsesOwnPictures() const { return m_outputMode != kYvmOutputMemory || m_scaleTarget != 0; }
+  int PrepareOutput(void* target, int mode);
+  bool DecodeOwnPicture(CYvmFrame& frame);
+  void OutputPicture(const uint8_t* picture);
+  void ScalePicture(const uint8_t* picture, void* destination, int pitch, int rows) const;
+  void DisplayThread();
+  void PresentOwnPicture();
+  void StopDisplay();
   int DecodeSound(CYvmFrame& frame, int number, uint8_t* sound, int soundBytes);
   const uint8_t* FindSoundChunk(CYvmFrame& frame, int& length);
   void FreePictures();
@@ -265,6 +310,22 @@ class CYvmPlayer {
   std::vector<std::vector<uint8_t>> m_soundBuffers;
   int m_nextSoundBuffer = 0;
   int m_volume = 100;
+
+  // The surface and window outputs.
+  DirectDrawManager* m_directDraw = nullptr;
+  std::unique_ptr<DirectDrawManager> m_ownDirectDraw;
+  CSurface* m_surface = nullptr;              // mode 0: the caller's or the library's
+  plat::IDisplay* m_display = nullptr;        // mode 1 and the display thread
+  CMemorySurface* m_librarySurface = nullptr;  // the library's surface the display thread shows
+  std::vector<uint8_t> m_windowPicture;       // mode 1: the picture the display thread shows
+  std::vector<uint8_t> m_scratch;             // JPEG and MPEG-4 pictures before conversion
+  std::mutex m_outputLock;                    // the decode's output against the display thread
+  std::thread m_displayThread;
+  int m_scaleTarget = 0;
+  int m_outputWidth = 0, m_outputHeight = 0;
+  int m_blitX = 0, m_blitY = 0;
+  int m_useLibraries = 255;
+  bool m_keepDisplayMode = false;
 
   // The timer of movies without sound.
   std::mutex m_timerLock;

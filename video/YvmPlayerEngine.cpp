@@ -10,6 +10,7 @@
 
 #include "platform/system/DebugOutput.h"
 #include "video/DXInfo.h"
+#include "video/DirectDrawManager.h"
 #include "video/YvmJpegDecoder.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmXvidDecoder.h"
@@ -37,10 +38,21 @@ CYvmPlayer::CYvmPlayer() = default;
 
 CYvmPlayer::~CYvmPlayer() { Close(); }
 
-int CYvmPlayer::Attach(int version) {
+int CYvmPlayer::Attach(int version, uint32_t flags, DirectDrawManager* directDraw) {
   if (version != kYvmLibraryVersion) return kYvmBadVersion;
   Close();
   m_error = kYvmOk;
+  m_scaleTarget = 0;
+  m_useLibraries = 255;
+  m_keepDisplayMode = false;
+  m_blitX = m_blitY = 0;
+  m_ownDirectDraw.reset();
+  m_directDraw = directDraw;
+  if (m_directDraw == nullptr && (flags & kYvmMakeDirectDraw) != 0) {
+    m_ownDirectDraw = std::make_unique<DirectDrawManager>();
+    m_ownDirectDraw->Open(DirectDrawManager::kVersion, false);
+    m_directDraw = m_ownDirectDraw.get();
+  }
   return kYvmOk;
 }
 
@@ -81,6 +93,8 @@ int CYvmPlayer::SetPixelFormat(int format) {
   m_bytesPerPixel = format == 32 ? 4 : 2;
   m_ix.SetOutputFormat(format == 15 ? ix::Format::Rgb555 : format == 16 ? ix::Format::Rgb565 : ix::Format::Rgb32,
                        m_height, m_width);
+  m_outputWidth = m_scaleTarget == 0 ? m_width : m_scaleTarget;
+  m_outputHeight = m_scaleTarget == 0 ? m_height : m_scaleTarget * 3 / 4;
   FreePictures();
   const size_t bytes = size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel);
   if (bytes > kYvmMaxPictureBytes) return Fail(kYvmOutOfMemory);
@@ -104,13 +118,11 @@ int CYvmPlayer::Start(void* target, int mode, int ringSize) {
   m_error = kYvmOk;
   if (m_running || !m_opened || m_reader.joinable()) return Fail(kYvmReadFailure);
   while (m_closing) std::this_thread::yield();
-  if (mode != kYvmOutputMemory || !target) {
-    Fail(kYvmInvalidArgument);
+  if (const int error = PrepareOutput(target, mode)) {
+    Fail(error);
     Close();
-    return kYvmInvalidArgument;
+    return error;
   }
-  m_outputMode = mode;
-  m_output = static_cast<uint8_t*>(target);
   m_pictureKind = kYvmPictureNone;
   StartReading(ringSize);
   m_framesInAdvance = std::make_unique<plat::CSemaphore>(RingSize(), RingSize());
@@ -249,6 +261,7 @@ int CYvmPlayer::DecodeFrame(int number, void* sound, int soundBytes) {
 }
 
 int CYvmPlayer::DecodePicture(CYvmFrame& frame) {
+  if (UsesOwnPictures()) return DecodeOwnPicture(frame) ? kYvmOk : Fail(kYvmNoPicture);
   int length = 0;
   if (const uint8_t* payload = frame.FindChunk("IX", length)) {
     // Only with picture buffers of the player's own format (not format 0).
@@ -402,6 +415,7 @@ void CYvmPlayer::Close() {
   m_running = false;
   if (m_closing.exchange(true)) return;  // another close runs
   while (m_decodeBusy) std::this_thread::yield();
+  StopDisplay();
   StopTimer();
   if (m_feeder.joinable()) m_feeder.join();
   if (m_soundOpen) SoundOut().Close();
