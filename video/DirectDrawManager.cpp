@@ -5,22 +5,18 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "display/DirectDraw.h"
+#include "files/LibraryError.h"
 #include "platform/display/Display.h"
-#include "platform/system/DebugOutput.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Time.h"
 
 namespace {
 
-struct ErrorMessage {
-  int code;
-  const char* message;
-};
-
-const ErrorMessage kMessages[] = {
+const LibraryErrorMessage kMessages[] = {
     {-2820, "%sCan't create font. (%x)"},
     {-2810, "%sCan't get monitor informations. (%x)"},
     {-2800, "%sCan't load texture. (%x)"},
@@ -108,41 +104,24 @@ void DirectDrawManager::Reset() {
 }
 
 const char* DirectDrawManager::FormatError(int code, int detail) {
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "Direct Draw Manager Error %4d\t", code);
-  const char* message = "%sUndefined error.";
-  for (const ErrorMessage& entry : kMessages) {
-    if (entry.code == code) message = entry.message;
-  }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-extra-args"
-  std::snprintf(g_errorText, sizeof g_errorText, message, prefix, unsigned(detail));
-#pragma GCC diagnostic pop
+  FormatLibraryError(g_errorText, sizeof g_errorText, "Direct Draw Manager", code,
+                     FindLibraryErrorMessage(kMessages, std::size(kMessages), code), detail);
   return g_errorText;
 }
 
 void DirectDrawManager::Trace(const char* format, ...) const {
   if (!m_trace) return;
-  char line[4096];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  OutputLibraryTrace(format, arguments);
   va_end(arguments);
-  plat::OutputDebugText(line);
-  plat::OutputDebugText("\n");
 }
 
 void DirectDrawManager::PrintBanner() const { Trace("%s", m_banner.c_str()); }
 
 int DirectDrawManager::Open(int version, bool checkVersion) {
   if (version != kVersion) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "VESKDD.H reports to be at version %d\nand LIBRARY indicates version %d.\nCheck out for updated "
-                  "library\nat technical direction offices.",
-                  kVersion, version);
-    plat::ShowMessageBox(text, "WARNING...", plat::MessageButtons::Ok);
+    plat::ShowMessageBox(LibraryVersionWarning("VESKDD.H", kVersion, version), "WARNING...", plat::MessageButtons::Ok);
   }
   m_banner = kBanner;
   // The installed DirectDraw's version comes from its library's version
