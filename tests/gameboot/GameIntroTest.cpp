@@ -34,7 +34,19 @@ struct IntroRun {
   std::map<int, std::string> subtitles;       // by the movie's frame: the subtitle drawn over it
   int lastMovieFrame = 0;
   int peakSound = 0;
+  int framesWithText = 0, framesWithoutText = 0;  // white pixels under the movie, with and without a subtitle
 };
+
+// The subtitles are drawn at the bottom of the screen, below the centred
+// 320 x 240 movie, where the black border is.
+bool WhiteBelowTheMovie(const plat::FrameImage& frame) {
+  for (int y = 360; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if ((frame.pixels[size_t(y * frame.width + x)] & 0xFFFFFF) == 0xFFFFFF) return true;
+    }
+  }
+  return false;
+}
 
 class IntroTest : public SampleGameIntro {
  protected:
@@ -48,6 +60,8 @@ class IntroTest : public SampleGameIntro {
       run.pictures.insert(FrameHash());
       run.lastMovieFrame = item->GetMovie()->GetCurrentFrame();
       if (!item->GetShownSubtitle().empty()) run.subtitles[run.lastMovieFrame] = item->GetShownSubtitle();
+      const bool white = WhiteBelowTheMovie(m_display->LastFrame());
+      (item->GetShownSubtitle().empty() ? run.framesWithoutText : run.framesWithText) += white ? 1 : 0;
       for (int16_t sample : TakeSound()) run.peakSound = std::max(run.peakSound, std::abs(int(sample)));
     } while (Game().GetVideoItem() != nullptr && run.gameFrames < 4 * kIntroFrames);
     return run;
@@ -72,6 +86,8 @@ TEST_F(IntroTest, PlaysToItsEndWithItsSubtitlesThenTheTitleShows) {
   for (int frame = 7; frame <= 23; ++frame) expected[frame] = kFirstSubtitle;
   for (int frame = 28; frame <= 44; ++frame) expected[frame] = kSecondSubtitle;
   EXPECT_EQ(run.subtitles, expected);
+  EXPECT_EQ(run.framesWithText, int(expected.size())) << "each subtitle is drawn in white";
+  EXPECT_EQ(run.framesWithoutText, 0);
 
   RunFrames(2);
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'") << "the interface heard the item's \"End\"";
