@@ -127,7 +127,9 @@ class CYvmPlayer {
   int Start(void* target, int mode, int ringSize);
   // Opens the movie in 16 bits and shows it on `display` by a thread of its
   // own: through the DirectDraw library when it uses one, else in a picture
-  // of its own. Ends by itself with the movie; Close stops it.
+  // of its own. Ends by itself with the movie; Close stops it. The display
+  // takes frames from that thread (the SDL window wants them from the thread
+  // that made it: this output is for displays that allow it).
   int OpenInWindow(const char* path, plat::IDisplay* display, int frameLimit);
   // Stops and frees everything the movie used; safe from any thread but the
   // sound feeder (so not from a frame callback of a movie with sound), and

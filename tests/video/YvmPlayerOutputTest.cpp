@@ -161,12 +161,12 @@ TEST_F(YvmPlayerWindow, APictureOfItsOwnIsShownOnTheDisplay) {
   ASSERT_EQ(player.OpenInWindow(WriteMovie(50).c_str(), m_display, 0), kYvmOk);
   EXPECT_EQ(player.PixelFormat(), 15) << "a 16-bit picture of its own is 5-5-5";
   ASSERT_TRUE(TickUntilShown(*timer, 2));
+  player.Close();
+  EXPECT_FALSE(player.IsRunning());
   plat::FrameImage image;
   ASSERT_TRUE(m_display->ReadFrame(image));
   EXPECT_EQ(image.width, 16);
   EXPECT_NE(image.pixels[15 * 16 + 15], 0u) << "the gradient's bright corner";
-  player.Close();
-  EXPECT_FALSE(player.IsRunning());
 }
 
 TEST_F(YvmPlayerWindow, ThroughItsDirectDrawLibraryInAWindow) {
@@ -180,10 +180,10 @@ TEST_F(YvmPlayerWindow, ThroughItsDirectDrawLibraryInAWindow) {
   EXPECT_FALSE(m_display->Shape().fullScreen);
   EXPECT_EQ(m_display->Shape().width, 16);
   ASSERT_TRUE(TickUntilShown(*timer, 2));
+  player.Close();
   plat::FrameImage image;
   ASSERT_TRUE(m_display->ReadFrame(image));
   EXPECT_NE(image.pixels[15 * 16 + 15], 0u);
-  player.Close();
 
   CYvmPlayer refused;
   EXPECT_EQ(refused.OpenInWindow(WriteMovie(2).c_str(), nullptr, 0), kYvmWindowFailure);
