@@ -68,6 +68,17 @@ constexpr uint32_t kYvmMakeDirectDraw = 2;
 // is R, G, B) or 32-bit pixels ("XV", B, G, R, A).
 enum YvmPictureKind { kYvmPictureNone = 0, kYvmPictureOwnFormat, kYvmPictureRgb24, kYvmPictureArgb32 };
 
+// A movie's mask plane ("AL" chunks) lays each own-format picture over a
+// background the owner gives: at stage 0 the mask callback gets the picture
+// chunk's payload length and fills the record (the background's pixels and
+// their pitch in pixels; no background, no mask); at stage 1 it gets the
+// output's address, the record's pitch set to the picture's width.
+struct YvmMaskInfo {
+  int pitch = 0;
+  const void* background = nullptr;
+};
+using YvmMaskCallback = std::function<void(uintptr_t data, int stage, YvmMaskInfo& info)>;
+
 // Handed to the owner for every chunk the player does not read itself:
 // tag (two characters), payload and payload length.
 using YvmChunkCallback = std::function<void(const char* tag, const uint8_t* payload, int length)>;
@@ -148,6 +159,9 @@ class CYvmPlayer {
   plat::CEvent* CreateFrameEvent();
   bool SetFrameCallback(std::function<void()> callback);
   bool SetChunkCallback(YvmChunkCallback callback);
+  // Null removes it. With one, memory and window outputs take every picture
+  // in the player's own format, so it needs SetPixelFormat.
+  void SetMaskCallback(YvmMaskCallback callback) { m_maskCallback = std::move(callback); }
   // Tests put their own sound output and timer in; null restores the real ones.
   bool SetPacing(std::unique_ptr<IYvmSoundOut> soundOut, std::unique_ptr<IYvmFrameTimer> timer);
 
@@ -244,10 +258,14 @@ class CYvmPlayer {
   bool WaitForFrame(int number, CYvmFrame*& frame);
   int DecodePicture(CYvmFrame& frame);
   // The surface and window outputs, and scaled output (YvmPlayerOutput.cpp).
-  bool UsesOwnPictures() const { return m_outputMode != kYvmOutputMemory || m_scaleTarget != 0; }
+  bool UsesOwnPictures() const {
+    return m_outputMode != kYvmOutputMemory || m_scaleTarget != 0 || m_maskCallback != nullptr;
+  }
   int PrepareOutput(void* target, int mode);
   bool DecodeOwnPicture(CYvmFrame& frame);
-  void OutputPicture(const uint8_t* picture);
+  void OutputPicture(const uint8_t* picture, const uint8_t* mask, int maskLength, int pictureLength);
+  bool ComposeOverBackground(const uint8_t* picture, const uint8_t* mask, int maskLength, int pictureLength,
+                             uint8_t* output);
   void ScalePicture(const uint8_t* picture, void* destination, int pitch, int rows) const;
   void DisplayThread();
   void PresentOwnPicture();
@@ -297,6 +315,7 @@ class CYvmPlayer {
   std::unique_ptr<plat::CEvent> m_frameEvent;
   std::function<void()> m_frameCallback;
   YvmChunkCallback m_chunkCallback;
+  YvmMaskCallback m_maskCallback;
   std::unique_ptr<plat::CSemaphore> m_framesInAdvance;
   std::unique_ptr<plat::CSemaphore> m_freeSoundBuffers;
   std::thread m_reader, m_feeder;

@@ -92,6 +92,8 @@ bool CYvmPlayer::DecodeOwnPicture(CYvmFrame& frame) {
   std::vector<uint8_t>& target = m_targetIsA ? m_pictureA : m_pictureB;
   const std::vector<uint8_t>& reference = m_targetIsA ? m_pictureB : m_pictureA;
   const int width = m_width, height = m_height;
+  int maskLength = 0;
+  const uint8_t* mask = m_maskCallback ? frame.FindChunk("AL", maskLength) : nullptr;
   int length = 0;
   if (const uint8_t* payload = frame.FindChunk("IX", length)) {
     m_ix.DecodeFrame(payload, size_t(length), reference.data(), target.data());
@@ -111,7 +113,7 @@ bool CYvmPlayer::DecodeOwnPicture(CYvmFrame& frame) {
   } else {
     return false;
   }
-  OutputPicture(target.data());
+  OutputPicture(target.data(), mask, maskLength, length);
   m_targetIsA = !m_targetIsA;
   m_pictureKind = kYvmPictureOwnFormat;
   return true;
@@ -130,11 +132,37 @@ void CYvmPlayer::ScalePicture(const uint8_t* picture, void* destination, int pit
   if (sourceRows > 0) scaler(picture, destination, sourceRows, pitch);
 }
 
-void CYvmPlayer::OutputPicture(const uint8_t* picture) {
+// The background rows first, then the picture over them through the mask;
+// false when the owner gave no background.
+bool CYvmPlayer::ComposeOverBackground(const uint8_t* picture, const uint8_t* mask, int maskLength,
+                                       int pictureLength, uint8_t* output) {
+  YvmMaskInfo info;
+  m_maskCallback(uintptr_t(pictureLength), 0, info);
+  if (info.background == nullptr || info.pitch < m_width) return false;
+  const size_t rowBytes = size_t(m_width) * size_t(m_bytesPerPixel);
+  const auto* background = static_cast<const uint8_t*>(info.background);
+  for (int y = 0; y < m_height; ++y) {
+    std::memcpy(output + size_t(y) * rowBytes, background + size_t(y) * size_t(info.pitch) * size_t(m_bytesPerPixel),
+                rowBytes);
+  }
+  if (m_bytesPerPixel == 4) {
+    ComposeMask32(mask, size_t(maskLength), picture, output, m_width, m_height, m_width);
+  } else {
+    ComposeMask16(mask, size_t(maskLength), picture, output, m_width, m_height, m_width, m_pixelFormat == 16);
+  }
+  info.pitch = m_width;
+  m_maskCallback(uintptr_t(output), 1, info);
+  return true;
+}
+
+void CYvmPlayer::OutputPicture(const uint8_t* picture, const uint8_t* mask, int maskLength, int pictureLength) {
   std::lock_guard<std::mutex> guard(m_outputLock);
   const size_t bytes = size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel);
   if (m_outputMode == kYvmOutputMemory || m_outputMode == kYvmOutputWindow) {
     uint8_t* output = m_outputMode == kYvmOutputMemory ? m_output : m_windowPicture.data();
+    if (m_scaleTarget == 0 && mask != nullptr && ComposeOverBackground(picture, mask, maskLength, pictureLength, output)) {
+      return;
+    }
     if (m_scaleTarget != 0) {
       ScalePicture(picture, output, m_outputWidth, m_outputHeight);
     } else {

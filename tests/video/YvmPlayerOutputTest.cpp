@@ -129,6 +129,50 @@ TEST(YvmPlayerOutputs, StretchedPicturesNeverPassTheOutput) {
       << "only 640-pixel pictures stretch";
 }
 
+TEST(YvmPlayerOutputs, AMaskPlaneLaysThePictureOverTheOwnersBackground) {
+  constexpr int kSide = 16;
+  const std::vector<uint8_t> rgb = Picture(kSide, kSide, 0);
+  const std::vector<uint8_t> payload = IxEncodeFrame(rgb.data(), kSide, kSide, 80, nullptr);
+  CYvmWriter writer({kSide, kSide, 0, 1, false, false});
+  for (bool masked : {true, false}) {
+    writer.BeginFrame();
+    writer.AddChunk("IX", 0, payload);
+    // The first half of the pixels keeps the background, the second shows the picture.
+    if (masked) writer.AddChunk("AL", 0, {127, 0, 127, 31});
+    writer.EndFrame();
+  }
+  Player playing(writer.Bytes(), 16);
+  const std::vector<uint16_t> background(20 * kSide, 0x1234);  // a pitch of 20 pixels
+  struct Call {
+    uintptr_t data;
+    int stage, pitch;
+  };
+  std::vector<Call> calls;
+  playing.player.SetMaskCallback([&](uintptr_t data, int stage, YvmMaskInfo& info) {
+    calls.push_back({data, stage, info.pitch});
+    if (stage == 0) info = {20, background.data()};
+  });
+  std::vector<uint16_t> output(kSide * kSide, 0);
+  ASSERT_EQ(playing.player.Start(output.data(), kYvmOutputMemory, 16), kYvmOk);
+  ASSERT_EQ(playing.player.DecodeFrame(0, nullptr, 0), kYvmOk);
+  std::vector<uint16_t> picture(kSide * kSide);
+  const std::vector<uint8_t> decoded = DecodeIx(rgb, kSide, kSide, ix::Format::Rgb565, 2);
+  std::memcpy(picture.data(), decoded.data(), decoded.size());
+  std::vector<uint16_t> expected(picture);
+  std::fill_n(expected.begin(), kSide * kSide / 2, 0x1234);
+  EXPECT_EQ(output, expected);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].data, payload.size());
+  EXPECT_EQ(calls[0].stage, 0);
+  EXPECT_EQ(calls[1].data, uintptr_t(output.data()));
+  EXPECT_EQ(calls[1].stage, 1);
+  EXPECT_EQ(calls[1].pitch, kSide);
+
+  ASSERT_EQ(playing.player.DecodeFrame(1, nullptr, 0), kYvmOk);
+  EXPECT_EQ(calls.size(), 2u) << "a frame without a mask plane asks for no background";
+  EXPECT_EQ(output, picture);
+}
+
 class YvmPlayerWindow : public HeadlessDisplayFixture {
  protected:
   std::string WriteMovie(int frames) {
