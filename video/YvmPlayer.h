@@ -16,6 +16,8 @@
 
 class CBigFile;
 class CMemorySurface;
+class CSoundManager;
+struct SoundStream;
 class CSurface;
 class CYvmJpegDecoder;
 class CYvmXvidDecoder;
@@ -60,7 +62,9 @@ bool IsDirectX5OrLater();
 // shown on a display (a plat::IDisplay) by its display thread, or memory of
 // the caller.
 enum YvmOutputMode { kYvmOutputSurface = 0, kYvmOutputWindow = 1, kYvmOutputMemory = 2 };
-// Attach flags: bit 1 makes the player a DirectDraw library of its own.
+// Attach flags: bit 0 makes the player a sound library of its own, bit 1 a
+// DirectDraw library.
+constexpr uint32_t kYvmMakeSoundLibrary = 1;
 constexpr uint32_t kYvmMakeDirectDraw = 2;
 
 // What the output memory holds after a decode: the player's own pixel format
@@ -121,9 +125,12 @@ class CYvmPlayer {
   CYvmPlayer& operator=(const CYvmPlayer&) = delete;
 
   // A library version other than kYvmLibraryVersion: 5, nothing changes.
-  // A given DirectDraw library is used; without one, flag kYvmMakeDirectDraw
-  // makes one the player owns.
-  int Attach(int version, uint32_t flags = 0, DirectDrawManager* directDraw = nullptr);
+  // Given libraries are used; without them the flags make ones the player
+  // owns. With a sound library (and libraries in use) a movie's sound plays
+  // as a stream of that library, which paces the frames.
+  int Attach(int version, uint32_t flags = 0, CSoundManager* soundLibrary = nullptr,
+             DirectDrawManager* directDraw = nullptr);
+  bool SoundThroughLibrary() const { return m_soundThroughLibrary; }
   // Opens a disk file or archive entry (as SetSource chose), or a memory
   // block, and reads the header; pixel format 0 (pictures only as the JPEG
   // and MPEG-4 decoders give them), 15, 16 or 32.
@@ -248,6 +255,11 @@ class CYvmPlayer {
   int FinishOpen(int pixelFormat);
   void DecodeAndSignal(void* sound);
   int StartSound();
+  int StartLibrarySound();
+  // The sound library's stream callbacks (the player is the user data).
+  static int StreamInfo(const char* name, uint32_t* bytes, uint32_t* rate, uint32_t* bits, uint32_t* channels,
+                        void* user);
+  static int StreamRead(void* destination, uint32_t count, void* user);
   void ReaderThread();
   void SoundFeederThread();
   void TimerTick();
@@ -331,6 +343,12 @@ class CYvmPlayer {
   std::vector<std::vector<uint8_t>> m_soundBuffers;
   int m_nextSoundBuffer = 0;
   int m_volume = 100;
+
+  // The sound library's stream.
+  CSoundManager* m_soundLibrary = nullptr;
+  std::unique_ptr<CSoundManager> m_ownSoundLibrary;
+  SoundStream* m_stream = nullptr;
+  bool m_soundThroughLibrary = false;
 
   // The surface and window outputs.
   DirectDrawManager* m_directDraw = nullptr;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/system/DebugOutput.h"
+#include "sound/SoundManager.h"
 #include "video/DXInfo.h"
 #include "video/DirectDrawManager.h"
 #include "video/YvmJpegDecoder.h"
@@ -38,7 +39,7 @@ CYvmPlayer::CYvmPlayer() = default;
 
 CYvmPlayer::~CYvmPlayer() { Close(); }
 
-int CYvmPlayer::Attach(int version, uint32_t flags, DirectDrawManager* directDraw) {
+int CYvmPlayer::Attach(int version, uint32_t flags, CSoundManager* soundLibrary, DirectDrawManager* directDraw) {
   if (version != kYvmLibraryVersion) return kYvmBadVersion;
   Close();
   m_error = kYvmOk;
@@ -46,6 +47,13 @@ int CYvmPlayer::Attach(int version, uint32_t flags, DirectDrawManager* directDra
   m_useLibraries = 255;
   m_keepDisplayMode = false;
   m_blitX = m_blitY = 0;
+  m_ownSoundLibrary.reset();
+  m_soundLibrary = soundLibrary;
+  if (m_soundLibrary == nullptr && (flags & kYvmMakeSoundLibrary) != 0) {
+    m_ownSoundLibrary = std::make_unique<CSoundManager>();
+    m_ownSoundLibrary->Initialize(kSoundLibraryVersion, 0);
+    m_soundLibrary = m_ownSoundLibrary.get();
+  }
   m_ownDirectDraw.reset();
   m_directDraw = directDraw;
   if (m_directDraw == nullptr && (flags & kYvmMakeDirectDraw) != 0) {
@@ -177,6 +185,7 @@ int CYvmPlayer::StartSound() {
     StartTimer(m_frameRate);
     return m_error;
   }
+  if (m_soundLibrary != nullptr && m_useLibraries != 0) return StartLibrarySound();
   m_freeSoundBuffers = std::make_unique<plat::CSemaphore>(0, kYvmSoundBuffers);
   plat::CSemaphore* freeBuffers = m_freeSoundBuffers.get();
   if (!SoundOut().Open(m_sampleRate, m_stereo, m_pcmBytesPerFrame, kYvmSoundBuffers,
@@ -217,6 +226,49 @@ int CYvmPlayer::StartSound() {
     return kYvmThreadFailure;
   }
   return m_error;
+}
+
+// The stream reads frame 0's 32 portions first (one read of the whole
+// ring), then one portion, that is one frame, each time the cursor leaves one.
+int CYvmPlayer::StartLibrarySound() {
+  constexpr uint32_t kLibraryOpenFlags = 0xC2;
+  constexpr uint32_t kStreamFlags = kSoundPlayWithParameters | kSoundStreamLooping | kSoundStreamManagerGeometry;
+  if (m_ownSoundLibrary && !m_soundLibrary->IsOpen() &&
+      !m_soundLibrary->Open(m_display, m_soundLibrary->GetDevice(0), kLibraryOpenFlags)) {
+    plat::OutputDebugText(m_soundLibrary->GetErrorText());
+    Fail(kYvmSoundFailure);
+    Close();
+    return kYvmSoundFailure;
+  }
+  m_soundLibrary->SetStreamBuffer(kYvmSoundBuffers, m_pcmBytesPerFrame);
+  if (!m_soundLibrary->SetPlayParameters(0, m_volume, 0, 0) ||
+      !m_soundLibrary->PlayStream("", kStreamFlags, &m_stream, &StreamInfo, &StreamRead,
+                                  [](int, int, void*) { return 0; }, [](void*) { return 1; }, this)) {
+    m_stream = nullptr;
+    Fail(kYvmSoundFailure);
+    Close();
+    return kYvmSoundFailure;
+  }
+  m_soundThroughLibrary = true;
+  return m_error;
+}
+
+int CYvmPlayer::StreamInfo(const char*, uint32_t* bytes, uint32_t* rate, uint32_t* bits, uint32_t* channels,
+                           void* user) {
+  const auto* player = static_cast<const CYvmPlayer*>(user);
+  *bytes = uint32_t(player->m_pcmBytesPerFrame) * uint32_t(player->m_frameCount + kYvmSoundBuffers);
+  *rate = uint32_t(player->m_sampleRate);
+  *bits = 16;
+  *channels = player->m_stereo ? 2 : 1;
+  return 1;
+}
+
+int CYvmPlayer::StreamRead(void* destination, uint32_t count, void* user) {
+  auto* player = static_cast<CYvmPlayer*>(user);
+  std::memset(destination, 0, count);
+  const int error = player->DecodeFrame(player->m_currentFrame, destination, int(count));
+  player->SignalFrame();
+  return error == kYvmOk ? 1 : 0;
 }
 
 const uint8_t* CYvmPlayer::FindSoundChunk(CYvmFrame& frame, int& length) {
@@ -419,6 +471,10 @@ void CYvmPlayer::Close() {
   StopTimer();
   if (m_feeder.joinable()) m_feeder.join();
   if (m_soundOpen) SoundOut().Close();
+  if (m_stream != nullptr) m_soundLibrary->CloseStream(m_stream);
+  m_stream = nullptr;
+  m_soundThroughLibrary = false;
+  if (m_ownSoundLibrary) m_ownSoundLibrary->Close();
   m_soundOpen = false;
   m_soundPresent = false;
   if (m_reader.joinable()) m_reader.join();
@@ -459,7 +515,9 @@ bool CYvmPlayer::SetChunkCallback(YvmChunkCallback callback) {
 
 void CYvmPlayer::Pause() {
   if (!m_running) return;
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->PauseStream(m_stream);
+  } else if (m_soundOpen) {
     SoundOut().Pause();
   } else {
     StopTimer();
@@ -468,7 +526,9 @@ void CYvmPlayer::Pause() {
 
 void CYvmPlayer::Resume() {
   if (!m_running) return;
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->ResumeStream(m_stream);
+  } else if (m_soundOpen) {
     SoundOut().Restart();
   } else {
     StartTimer(m_frameRate);
@@ -476,7 +536,9 @@ void CYvmPlayer::Resume() {
 }
 
 void CYvmPlayer::SetRate(float framesPerSecond) {
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->SetStreamFrequency(m_stream, uint32_t(double(m_sampleRate) * framesPerSecond / m_frameRate));
+  } else if (m_soundOpen) {
     const double speed = double(framesPerSecond) / double(m_frameRate);
     SoundOut().SetPlaybackRate(uint32_t(speed * 65536.0));
   } else if (framesPerSecond != 0.0f && m_running) {
@@ -486,7 +548,9 @@ void CYvmPlayer::SetRate(float framesPerSecond) {
 
 bool CYvmPlayer::SetVolume(int volume) {
   if (volume >= 100 || volume < 0) return false;
-  if (m_soundOpen && m_running) {
+  if (m_soundThroughLibrary && m_running) {
+    m_soundLibrary->SetStreamVolume(m_stream, volume);
+  } else if (m_soundOpen && m_running) {
     const uint32_t level = uint32_t(volume) * 655;
     SoundOut().SetVolume(level | level << 16);
   } else {
@@ -496,7 +560,7 @@ bool CYvmPlayer::SetVolume(int volume) {
 }
 
 bool CYvmPlayer::GetAudioFormat(bool& stereo, int& rate) const {
-  if (!m_soundOpen || !m_running) return false;
+  if (!(m_soundOpen || m_soundThroughLibrary) || !m_running) return false;
   stereo = m_stereo;
   rate = m_sampleRate;
   return true;
