@@ -338,10 +338,12 @@ CDDSURFACE* DirectDrawManager::CreateSurfaceObject(int width, int height, uint32
   return slot->get();
 }
 
+// A record that is not registered (a deleted one among them) is never read.
 int DirectDrawManager::DeleteSurfaceObject(CDDSURFACE* record) {
-  if (record == nullptr || record->size != 40) return Fail(kErrorBadParameter, 1);
+  if (record == nullptr) return Fail(kErrorBadParameter, 1);
   const auto slot = std::find_if(m_records.begin(), m_records.end(), [&](const auto& kept) { return kept.get() == record; });
   if (slot == m_records.end()) return 0;
+  if (record->size != 40) return Fail(kErrorBadParameter, 1);
   ReleaseSurface(record->surface);
   slot->reset();
   return 1;

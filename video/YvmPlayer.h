@@ -166,9 +166,12 @@ class CYvmPlayer {
   plat::CEvent* CreateFrameEvent();
   bool SetFrameCallback(std::function<void()> callback);
   bool SetChunkCallback(YvmChunkCallback callback);
-  // Null removes it. With one, memory and window outputs take every picture
-  // in the player's own format, so it needs SetPixelFormat.
-  void SetMaskCallback(YvmMaskCallback callback) { m_maskCallback = std::move(callback); }
+  // Null removes it; ignored while running. With one, memory and window
+  // outputs take every picture in the player's own format, so it needs
+  // SetPixelFormat.
+  void SetMaskCallback(YvmMaskCallback callback) {
+    if (!m_running) m_maskCallback = std::move(callback);
+  }
   // Tests put their own sound output and timer in; null restores the real ones.
   bool SetPacing(std::unique_ptr<IYvmSoundOut> soundOut, std::unique_ptr<IYvmFrameTimer> timer);
 
