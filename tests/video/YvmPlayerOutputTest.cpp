@@ -121,6 +121,23 @@ TEST(YvmPlayerOutputs, StretchedPicturesNeverPassTheOutput) {
     EXPECT_TRUE(rowTouched(c.stretchedRows - 1));
     if (c.stretchedRows < c.outputHeight) EXPECT_FALSE(rowTouched(c.stretchedRows));
   }
+  // Into surfaces: one wide enough takes the stretched rows, one narrower none.
+  for (const int width : {800, 700}) {
+    Player playing(BuildMovie(640, 16, 1, false), 0);
+    ASSERT_TRUE(playing.player.SetScaleTarget(800));
+    CMemorySurface surface(uint32_t(width), 30, CPixelFormat(PIXEL_R5G6B5));
+    std::memset(surface.pixels, kGuard, size_t(width) * 30 * 2);
+    ASSERT_EQ(playing.player.Start(&surface, kYvmOutputSurface, 16), kYvmOk);
+    ASSERT_EQ(playing.player.DecodeFrame(0, nullptr, 0), kYvmOk);
+    const auto* bytes = static_cast<const uint8_t*>(surface.pixels);
+    const size_t rowBytes = size_t(width) * 2;
+    int rowsWritten = 0;
+    for (size_t row = 0; row < 30; ++row) {
+      rowsWritten += std::count(bytes + row * rowBytes, bytes + (row + 1) * rowBytes, kGuard) != std::ptrdiff_t(rowBytes);
+    }
+    EXPECT_EQ(rowsWritten, width == 800 ? 20 : 0) << width << " pixels wide";
+  }
+
   Player narrow(BuildMovie(320, 16, 1, false), 16);
   ASSERT_TRUE(narrow.player.SetScaleTarget(800));
   EXPECT_FALSE(narrow.player.SetScaleTarget(640));
