@@ -19,7 +19,9 @@
 
 namespace {
 
-// Cursor sprites are made for this reference screen.
+// Cursor sprites animate at this period (ms) and are made for this
+// reference screen.
+constexpr int kCursorFramePeriod = 66;
 constexpr int kCursorReferenceWidth = 640;
 constexpr int kCursorReferenceHeight = 480;
 // The exit-zoom cursor stops on its last frame instead of looping.
@@ -50,11 +52,12 @@ bool CCore::Cursor(int slot, const std::string& spriteFile) {
   if (item == nullptr) {
     CSprItem* sprite = CSprItem::Make();
     if (sprite == nullptr) return false;
-    if (!sprite->Create(spriteFile, spriteFile, kCursorReferenceWidth, kCursorReferenceHeight)) {
+    if (!sprite->Create(spriteFile, spriteFile, kCursorFramePeriod, 0.0f, 0.0f, kCursorReferenceWidth,
+                        kCursorReferenceHeight, false, false)) {
       delete sprite;
       return false;
     }
-    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->SetLooping(false);
+    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->looping = false;
     AddItem(sprite);
     item = sprite;
   }
@@ -164,7 +167,7 @@ CItem* CCore::FindItem(const std::string& name) const {
 CItem* CCore::FindAnyItem(const std::string& name) const {
   if (CItem* item = FindItem(name)) return item;
   CScene* scene = GetCurScenePtr();
-  return scene != nullptr ? scene->FindItem(name) : nullptr;
+  return scene != nullptr ? scene->FindItemPtr(name) : nullptr;
 }
 
 void CCore::PreRefreshItems() {
@@ -193,7 +196,7 @@ bool CCore::CreateMask(const std::string& file) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur allocation tga !\n");
     return false;
   }
-  if (!mask->Create("Mask", file, kMaskColorKey)) {
+  if (!mask->Create("Mask", file, nullptr, 0.0f, 0.0f, &kMaskColorKey)) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
     delete mask;
     return false;

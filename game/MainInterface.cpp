@@ -3,6 +3,7 @@
 #include "core/CoreObject.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "scene/Item.h"
 #include "script/ScriptManager.h"
 #include "text/FontSet.h"
 
@@ -36,6 +37,16 @@ void CMainInterface::Update(int gameTimeMs) {
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   NotifyPresses();
+  ForEachScreenItem([gameTimeMs](CItem& item) { item.Update(gameTimeMs); });
+}
+
+// The items the scripts made, but the cursors: the core moves and draws those.
+template <typename Act>
+void CMainInterface::ForEachScreenItem(Act act) {
+  CCore* core = GetCore();
+  for (CItem* item : core->GetItems()) {
+    if (core->FindCursor(item->GetName()) != item) act(*item);
+  }
 }
 
 // Each key and button is taken on its press, once, whatever the keyboard's
@@ -66,4 +77,5 @@ void CMainInterface::Draw() {
   if (fonts == nullptr || title == nullptr || !CDirectDrawWindow::BackSurface.IsCreated()) return;
   fonts->DrawText(&CDirectDrawWindow::BackSurface, title, kTitleFont, &kTitleColour, 0, 0, m_screenWidth,
                   m_screenHeight, HA_CENTER, VA_CENTER, false);
+  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }

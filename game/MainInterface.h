@@ -8,7 +8,7 @@
 
 // The game's main interface as far as the title screen needs it: its script
 // runs every frame, the game's title (text 1300) is drawn in the middle of
-// the screen, and Escape reaches the script as the action event
+// the screen with the items its script made, and Escape reaches the script as the action event
 // ("Keyboard", "Esc"), as the menu pages deliver it. The widgets, the
 // inventory and the dialogues come with the scenes subsystem.
 class CMainInterface : public CInterface {
@@ -57,6 +57,8 @@ class CMainInterface : public CInterface {
 
  private:
   void NotifyPresses();
+  template <typename Act>
+  void ForEachScreenItem(Act act);
   int m_width;
   int m_height;
   int m_screenWidth = 0;

@@ -168,6 +168,8 @@ void CYvmMovie::Stop() {
 void CYvmMovie::WaitFrame() {
   if (m_state == kMoviePlaying && m_player) {
     bool arrived = false;
+    // Read before the frames: a player seen ended has counted all of them.
+    bool running = m_player->IsRunning();
     if (m_frameEvent) {
       // Bounded: should the player's pacing die, the game goes on without
       // new frames instead of hanging here.
@@ -176,8 +178,9 @@ void CYvmMovie::WaitFrame() {
       // A frame is new when one was decoded since the last wait (the event
       // also marks the movie's end, and a wait that timed out may still find
       // one); one already there is taken without waiting, its event consumed.
-      const bool waiting = m_player->FramesDecoded() == m_framesSeen && m_player->IsRunning();
+      const bool waiting = m_player->FramesDecoded() == m_framesSeen && running;
       m_frameEvent->WaitFor(waiting ? limit : 0);
+      running = m_player->IsRunning();
       const uint32_t decoded = m_player->FramesDecoded();
       arrived = decoded != m_framesSeen;
       if (arrived) {
@@ -189,7 +192,10 @@ void CYvmMovie::WaitFrame() {
     }
     // The movie stops at the first wait after its end that brings no frame,
     // so its last picture is shown whichever thread saw the end first.
-    if (!arrived && !m_player->IsRunning()) Stop();
+    if (!arrived && !running) {
+      m_currentFrame = m_player->CurrentFrame();
+      Stop();
+    }
   }
   std::this_thread::yield();
 }

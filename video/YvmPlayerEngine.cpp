@@ -306,8 +306,9 @@ int CYvmPlayer::DecodeFrame(int number, void* sound, int soundBytes) {
     next = 0;
     ++m_loopCount;
   }
-  m_currentFrame = next;
+  // Counted before the reader can see the last frame done and end the movie.
   ++m_framesDecoded;
+  m_currentFrame = next;
   if (m_framesInAdvance) m_framesInAdvance->Release();
   return kYvmOk;
 }

@@ -106,15 +106,14 @@ class FakeScene : public TQuietScriptObject<CScene> {
  public:
   explicit FakeScene(std::string name) { m_name = std::move(name); }
   void Activate() override { active = true; }
-  void Deactivate() override { active = false; }
+  void UnActivate() override { active = false; }
   bool IsActive() const override { return active; }
-  void TurnToView(const std::string& view, int flag) override {
+  bool View(const std::string& view, int flag) override {
     Calls().push_back(m_name + ":turn " + view + " " + std::to_string(flag));
+    return true;
   }
   bool IsViewStable() const override { return stable; }
-  CFrame3D* GetCameraNode() override { return &camera; }
-  CItem* FindItem(const std::string&) override { return nullptr; }
-  bool ReleasesSharedFaces() const override { return false; }
+  CFrame3D* GetViewFrame() override { return &camera; }
   void SetHandle(int handle) { m_scriptHandle = handle; }
 
   bool active = true;
@@ -129,7 +128,7 @@ class FakeDecor : public CDecor {
   bool IsActive() const override { return active; }
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }
   void Update(int) override {}
-  void UpdateSounds(int) override {}
+  void UpdateSounds(int) override { ++soundUpdates; }
   bool GetCurWarpFrame(CFrame3D& frame) override {
     frame.SetPosition(CFrame3D::Root(), C3DVector(3, 4, 5));
     return true;
@@ -137,6 +136,7 @@ class FakeDecor : public CDecor {
 
   bool active = true;
   bool hasScene = true;
+  int soundUpdates = 0;
   FakeScene scene;
 
  private:
@@ -219,15 +219,13 @@ class FakeVideoItem : public CVideoItem {
 
 class FakeSprItem : public CSprItem {
  public:
-  FakeSprItem() : CSprItem(3) { ++s_made; }
-  bool Create(const std::string& name, const std::string&, int, int) override {
+  FakeSprItem() { ++s_made; }
+  bool Create(const std::string& name, const std::string&, int, float, float, int, int, bool, bool) override {
     m_name = name;
     return true;
   }
-  void SetLooping(bool on) override { looping = on; }
   static CSprItem* Make() { return new FakeSprItem; }
 
-  bool looping = true;
   static inline int s_made = 0;
 };
 
