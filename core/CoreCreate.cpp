@@ -28,6 +28,7 @@
 #include "sound/SoundScriptApi.h"
 #include "sound/SoundStartup.h"
 #include "text/FontSet.h"
+#include "video/VideoScriptApi.h"
 #include "video/YvmPacing.h"
 
 namespace {
@@ -186,6 +187,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterSpriteScriptApi();
   RegisterMenuScriptApi();
   RegisterItemScriptApi();
+  RegisterVideoScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -125,7 +125,7 @@ void CCore::RunRecorderKeys() {
 
 int CCore::VideoStep() {
   if (m_videoItem != nullptr) {
-    const int state = m_videoItem->GetState();
+    const int state = m_videoItem->GetStatus();
     if (state == CVideoItem::kPlaying) m_videoPlaying = true;
     if (state == CVideoItem::kFinished) m_videoEndRequested = true;
   }
@@ -139,7 +139,7 @@ int CCore::VideoStep() {
     if (m_ambianceDuringVideo && decor != nullptr) decor->UpdateSounds(time);
     m_videoItem->Update(time);
     m_videoItem->OnPaint();
-    if (m_videoItem != nullptr && m_videoItem->GetState() == CVideoItem::kPlaying) EndFrame();
+    if (m_videoItem != nullptr && m_videoItem->GetStatus() == CVideoItem::kPlaying) EndFrame();
   }
   if (m_videoItem == nullptr) m_videoPlaying = false;
   return 1;

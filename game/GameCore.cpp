@@ -116,8 +116,9 @@ void CGameCore::UpdateInput() {
 }
 
 // One press asks for one skip; the click that asked acts on nothing else.
+// Escape skips as the space bar does.
 bool CGameCore::IsSkipRequested(const std::string&, int) {
-  const bool skipInput = m_leftButton || KeyState[kScanSpace] != 0;
+  const bool skipInput = m_leftButton || KeyState[kScanSpace] != 0 || KeyState[kScanEscape] != 0;
   if (!m_skipLatch) {
     m_skipLatch = skipInput && !m_previousLeftButton;
     return m_skipLatch;
@@ -125,6 +126,12 @@ bool CGameCore::IsSkipRequested(const std::string&, int) {
   if (!skipInput) m_skipLatch = false;
   m_leftButton = false;
   return false;
+}
+
+// The press that skipped a video may still be held when the screen behind
+// it comes back: it is no press of that screen.
+void CGameCore::OnVideoEnd() {
+  if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->TakeHeldInputAsSeen();
 }
 
 std::string CGameCore::GetInsertDiscMessage(int) {

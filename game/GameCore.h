@@ -24,6 +24,7 @@ class CGameCore : public CCore {
   bool Destroy() override;
   bool PreCreateWindow() override { return true; }
   bool IsSkipRequested(const std::string& text, int flag) override;
+  void OnVideoEnd() override;
   std::string GetInsertDiscMessage(int disc) override;
   std::string GetAppTitle() override;
   int FindDiscDrive(int disc) override;

@@ -193,11 +193,10 @@ bool LoadFakeLevel(const std::string& file, std::string& name, CLevel*& level);
 
 class FakeVideoItem : public CVideoItem {
  public:
-  FakeVideoItem() : CVideoItem(13) {}
   ~FakeVideoItem() override { Calls().push_back("video:delete"); }
-  bool Open(const std::string&, const std::string& file, float, float, float width,
-            float height) override {
-    Calls().push_back("video:open " + file + " " + std::to_string(static_cast<int>(width)) + "x" +
+  bool Create(const std::string&, const void*, const char* file, float, float, float width, float height, bool,
+              bool) override {
+    Calls().push_back("video:open " + std::string(file) + " " + std::to_string(static_cast<int>(width)) + "x" +
                       std::to_string(static_cast<int>(height)));
     return s_openResult;
   }
@@ -205,10 +204,13 @@ class FakeVideoItem : public CVideoItem {
     Calls().push_back("video:play");
     return true;
   }
-  void Stop() override { Calls().push_back("video:stop"); }
-  int GetState() const override { return kPlaying; }
-  bool LoadSubtitles(const std::string& file) override {
-    Calls().push_back("video:subtitles " + file);
+  bool Stop() override {
+    Calls().push_back("video:stop");
+    return true;
+  }
+  int GetStatus() const override { return kPlaying; }
+  bool LoadSubtitles(const char* file, int, CSubtitleReader*) override {
+    Calls().push_back("video:subtitles " + std::string(file));
     return true;
   }
   static CVideoItem* Make() { return new FakeVideoItem; }

@@ -106,8 +106,19 @@ class HeadlessGame : public HeadlessDisplayFixture {
   plat::CNullAudioDevice* m_soundDevice = nullptr;
 };
 
-// The sample game as the build makes it, with a plain config.ini.
+// The sample game as the build makes it, with a plain config.ini that
+// leaves its intro movie out: the game starts at its title screen.
 class SampleGame : public HeadlessGame {
+ protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    UseSampleGame();
+    WriteConfig("bIntro=0\n");
+  }
+};
+
+// The sample game with its intro movie.
+class SampleGameIntro : public HeadlessGame {
  protected:
   void SetUp() override {
     HeadlessGame::SetUp();
