@@ -75,6 +75,8 @@ class CDecor {
   using SceneMap = std::map<std::string, std::unique_ptr<CScene>>;
   // The current scene when one is marked active, else null.
   CScene* ActiveScene() const;
+  template <class Act>
+  bool ForwardToScene(const char* missingLine, Act act);
   void ReleaseSoundManager();
 
   std::map<std::string, std::string> m_soundNames;
