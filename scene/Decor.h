@@ -64,12 +64,9 @@ class CDecor {
   bool ActiveCurScene();
   bool UnActiveCurScene();
 
-  CLevel* GetLevel() const { return m_level; }
   CSoundManagerEx* GetSoundManager() const { return m_soundManager.get(); }
   // Names of the sounds loaded into the sound manager for the scenes.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
-  const std::string& GetDbName() const { return m_dbName; }
-  const AmbienceList& GetAmbience() const { return m_ambience; }
 
  private:
   using SceneMap = std::map<std::string, std::unique_ptr<CScene>>;
