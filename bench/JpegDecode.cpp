@@ -3,9 +3,8 @@
 // the cost of our conversion.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "core/Core.h"
 #include "display/Surface.h"
@@ -32,24 +31,13 @@ const std::vector<uint8_t>& Picture() {
 
 void LibjpegToRgb(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = Picture();
-  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_decompress(&info);
+  std::vector<uint8_t> rgb;
+  std::string error;
+  int width = 0, height = 0;
   for (auto _ : state) {
-    jpeg_mem_src(&info, bytes.data(), bytes.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = rgb.data() + size_t(info.output_scanline) * kWidth * 3;
-      jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
+    if (!jpeg::Decompress(bytes.data(), bytes.size(), width, height, rgb, error)) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(rgb.data());
   }
-  jpeg_destroy_decompress(&info);
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(LibjpegToRgb)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "scene/Interface.h"
 #include "scene/SceneScriptApi.h"
 #include "scene/Spr.h"
+#include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "scene/ViewItem.h"
 #include "scene/ZoneItem.h"
@@ -172,6 +173,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
+  RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

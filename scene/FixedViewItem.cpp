@@ -21,12 +21,9 @@ bool CFixedViewItem::RegisterLoader() {
 }
 
 bool CFixedViewItem::Loader(int handle, void** data) {
-  auto view = std::make_unique<FixedViewLoadData>();
-  *data = nullptr;
-  if (!LevelStream::ReadString(handle, view->viewName) || !LevelStream::ReadString(handle, view->picture))
-    return false;
-  *data = view.release();
-  return true;
+  return LevelStream::LoadKindData<FixedViewLoadData>(handle, data, [](int stream, FixedViewLoadData& view) {
+    return LevelStream::ReadString(stream, view.viewName) && LevelStream::ReadString(stream, view.picture);
+  });
 }
 
 CItem* CFixedViewItem::Creater(void* data, void* sceneData) {

@@ -25,13 +25,7 @@ bool CViewItem::RegisterLoader() {
 }
 
 bool CViewItem::Loader(int handle, void** data) {
-  auto view = std::make_unique<ViewLoadData>();
-  if (!ReadView(handle, *view)) {
-    *data = nullptr;
-    return false;
-  }
-  *data = view.release();
-  return true;
+  return LevelStream::LoadKindData<ViewLoadData>(handle, data, ReadView);
 }
 
 CItem* CViewItem::Creater(void* data, void*) {

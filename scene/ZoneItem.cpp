@@ -53,13 +53,7 @@ bool CZoneItem::RegisterLoader() {
 }
 
 bool CZoneItem::Loader(int handle, void** data) {
-  auto zone = std::make_unique<ZoneLoadData>();
-  if (!ReadZone(handle, *zone)) {
-    *data = nullptr;
-    return false;
-  }
-  *data = zone.release();
-  return true;
+  return LevelStream::LoadKindData<ZoneLoadData>(handle, data, ReadZone);
 }
 
 CItem* CZoneItem::Creater(void* data, void* sceneData) {
@@ -77,7 +71,6 @@ CItem* CZoneItem::Creater(void* data, void* sceneData) {
     return nullptr;
   item->SetScriptHandle(scene->GetScriptHandle());
   item->SetNotify(true, scene);
-  item->m_scene = scene;
   return item.release();
 }
 

@@ -6,7 +6,6 @@
 #include "scene/Item.h"
 
 class CCamera;
-class CScene;
 
 // What a level stream says of one zone. The scene keeps it while its level
 // lives; the zone item made from it refers to its points and names.
@@ -63,7 +62,6 @@ class CZoneItem : public CItem {
   static bool HitTestFixed(const float points[12], float x, float y);
 
   int GetCursor() const;
-  CScene* GetScene() const { return m_scene; }
 
  private:
   void ReportLeave(const std::string& itemKey) const;
@@ -81,5 +79,4 @@ class CZoneItem : public CItem {
   const uint8_t* m_sequence = nullptr;
   const std::string* m_transitionVideo = nullptr;
   const std::string* m_targetView = nullptr;
-  CScene* m_scene = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "scene/SprItem.h"
+#include "script/ScriptManager.h"
 #include "tests/gameboot/HeadlessGame.h"
 
 namespace gameboot {
@@ -62,6 +63,20 @@ TEST_F(SampleGameSprites, TheArrowCursorIsDrawnAtTheMouse) {
   ASSERT_GT(moved.y, 20);
   EXPECT_TRUE(ArrowAt(moved));
   EXPECT_FALSE(ArrowAt(corner)) << "the old place is drawn over";
+}
+
+TEST_F(SampleGameSprites, ChangeCursorTakesEffectAtTheFramesDispatch) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(1);
+  CScriptManager& scripts = *Game().GetScriptManager();
+  ASSERT_EQ(scripts.DoString("loaded = SetCursor(9, \"Spr\\\\Spinner.spr\") changed = ChangeCursor(9)"), 0);
+  EXPECT_EQ(ScriptValue("loaded"), "0");
+  EXPECT_EQ(ScriptValue("changed"), "0");
+  EXPECT_EQ(Game().GetCurCursorSlot(), 8) << "not before the dispatch";
+  RunFrames(1);
+  EXPECT_EQ(Game().GetCurCursorSlot(), 9);
+  EXPECT_EQ(Game().GetCurCursor(), Game().FindItem("Spr\\Spinner.spr"));
+  EXPECT_FALSE(ArrowAt(MousePosition));
 }
 
 TEST_F(SampleGameSprites, TheSpinnerTurnsWithGameTime) {

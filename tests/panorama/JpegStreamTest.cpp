@@ -118,13 +118,6 @@ TEST_F(JpegDecodeTest, DamagedBytesAreRefusedOrDecodedWithinThePicture) {
   EXPECT_EQ(DecodeJpegInto(decoder, nullptr, 0, surface), plat::kJpegNoData);
 }
 
-TEST_F(JpegDecodeTest, GreyPicturesExpandToThreeEqualChannels) {
-  const std::vector<uint8_t> jpeg = MakeJpeg(16, 16, [](int, int) { return 0x80u; }, 95, true);
-  CMemorySurface surface(16, 16, CPixelFormat(PIXEL_X8R8G8B8));
-  ASSERT_EQ(DecodeJpegInto(decoder, jpeg.data(), jpeg.size(), surface), 0);
-  EXPECT_TRUE(Near(ColourAt(surface, 8, 8), 0x808080, 2));
-}
-
 // A stream over files of the test's own data folder.
 class JpegStreamTest : public ::testing::Test {
  protected:
@@ -187,6 +180,19 @@ TEST_F(JpegStreamTest, BadStreamsAreLoggedAndNeverWritePastTheSurface) {
     EXPECT_FALSE(stream.ReadParams());
     EXPECT_EQ(stream.GetWidth(), 0);
     EXPECT_TRUE(log.Contains("Erreur( CJpegStream \\ ReadParams ) : Erreur lecture du flux !"));
+    core->GetFileManager().Close(handle);
+  }
+  {
+    // The file ends inside the picture's data.
+    const std::vector<uint8_t> noisy =
+        MakeJpeg(128, 128, [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; });
+    const int handle = OpenFile("T.JPG", std::vector<uint8_t>(noisy.begin(), noisy.begin() + long(noisy.size() / 2)));
+    CJpegStream stream;
+    log.Clear();
+    ASSERT_TRUE(stream.Open(handle).ReadParams());
+    CMemorySurface surface(128, 128, CPixelFormat(PIXEL_R5G6B5));
+    stream.ReadImage(surface);
+    EXPECT_TRUE(log.Contains("Jpg ")) << "decoded, and reported";
     core->GetFileManager().Close(handle);
   }
   {

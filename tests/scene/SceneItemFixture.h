@@ -43,6 +43,10 @@ class LevelBytes {
     m_bytes += text;
     return *this;
   }
+  LevelBytes& Raw(const std::string& bytes) {
+    m_bytes += bytes;
+    return *this;
+  }
   // An item record: name, kind, the kind data's size, then the data.
   LevelBytes& Item(const std::string& name, const std::string& kind, const LevelBytes& data) {
     Str(name).Str(kind).U32(uint32_t(data.Bytes().size()));
@@ -72,7 +76,9 @@ class TestScene : public CScene {
   ~TestScene() override { m_scriptHandle = -1; }
 };
 
-class SceneItemFixture : public ::testing::Test {
+// A plain core that reads loose files from a folder of the test, with an
+// empty loader registry.
+class LevelStreamFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     core = new CCore;
@@ -81,17 +87,8 @@ class SceneItemFixture : public ::testing::Test {
     core->GetFileManager().LoadList("none", true);
     CItem::ClearLoaders();
     CItemRegistry::Clear();
-    ASSERT_TRUE(core->InitialisalizeLoader());
-    ASSERT_TRUE(core->GetScriptManager()->Create(nullptr));
-    CSprItem::SetFactory(&TestSprItem::Make);
-    core->AllocTabCursor();
-    for (int slot = 0; slot < CCore::kCursorSlots - 1; ++slot) {
-      core->Cursor(slot, "spr\\cursor" + std::to_string(slot) + ".spr");
-    }
-    MousePosition = {0, 0};
   }
   void TearDown() override {
-    CSprItem::SetFactory(nullptr);
     CItem::ClearLoaders();
     CCore::SetInstance(nullptr);
     CItemRegistry::Clear();
@@ -103,12 +100,39 @@ class SceneItemFixture : public ::testing::Test {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   }
+  // Opens the bytes as a level stream.
   int Open(const LevelBytes& stream) {
     Put("LEVEL.BIN", stream.Bytes());
     int handle = -1;
     EXPECT_TRUE(core->GetFileManager().Open(handle, "LEVEL.BIN", "rb"));
     return handle;
   }
+
+  TestFolder folder;
+  CLogCapture log;
+  CCore* core = nullptr;
+};
+
+// The core's item kinds registered, its script manager open and its cursor
+// slots filled.
+class SceneItemFixture : public LevelStreamFixture {
+ protected:
+  void SetUp() override {
+    LevelStreamFixture::SetUp();
+    ASSERT_TRUE(core->InitialisalizeLoader());
+    ASSERT_TRUE(core->GetScriptManager()->Create(nullptr));
+    CSprItem::SetFactory(&TestSprItem::Make);
+    core->AllocTabCursor();
+    for (int slot = 0; slot < CCore::kCursorSlots - 1; ++slot) {
+      core->Cursor(slot, "spr\\cursor" + std::to_string(slot) + ".spr");
+    }
+    MousePosition = {0, 0};
+  }
+  void TearDown() override {
+    CSprItem::SetFactory(nullptr);
+    LevelStreamFixture::TearDown();
+  }
+
   // Loads `source` as the script file `name` (upper case, the table's name
   // before the dot) under a fresh handle.
   int LoadScript(const std::string& name, const std::string& source) {
@@ -123,10 +147,6 @@ class SceneItemFixture : public ::testing::Test {
     if (value.type == ScriptValue::Number) return std::to_string(int(value.number));
     return value.type == ScriptValue::String ? value.text : "nil";
   }
-
-  TestFolder folder;
-  CLogCapture log;
-  CCore* core = nullptr;
 };
 
 }  // namespace scenetest

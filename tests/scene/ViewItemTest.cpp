@@ -34,7 +34,7 @@ class KindLoaderTest : public SceneItemFixture {
   void Free(ItemLoadRecord& record) { CItem::Destroyer(record.kindName, record.data, nullptr); }
 };
 
-TEST_F(KindLoaderTest, CoreRegistersTheThreeKindsWithTheirDataSizesOnce) {
+TEST_F(KindLoaderTest, CoreRegistersTheThreeKindsOnceUnderTheirExactNames) {
   for (const char* kind : {"CFixedViewItem", "CZoneItem", "CViewItem"}) {
     EXPECT_TRUE(CItem::IsLoaderRegistered(kind)) << kind;
   }

@@ -264,6 +264,16 @@ TEST_F(ZoneTest, DisabledZonesSendOneLeaveAndNothingMore) {
   EXPECT_EQ(core->GetCurCursorSlot(), 8) << "the fixed view's cursor stays";
 }
 
+TEST_F(ZoneTest, ShowingTheCursorWithNoInterfaceEnablesZonesAfterTheFrame) {
+  CZoneItem::EnableAll(false);
+  core->ShowCursor(true);
+  core->PostFrame();
+  EXPECT_TRUE(CZoneItem::IsEnabledAll());
+  CZoneItem::EnableAll(false);
+  core->PostFrame();
+  EXPECT_FALSE(CZoneItem::IsEnabledAll()) << "only in the frame the cursor was shown again";
+}
+
 TEST_F(ZoneTest, AHiddenCursorOrADisabledZoneReactsToNothing) {
   MakeScene(true);
   AddZone("Door");
