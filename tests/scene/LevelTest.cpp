@@ -77,6 +77,12 @@ class LevelTest : public scenetest::SceneItemFixture {
     CItem::AddLoader("CFixedViewItem", LoadRecording, CreateRecording, DestroyRecording, 8);
     Seen().clear();
   }
+  // The levels free their items' data through the registry, which the
+  // fixture empties.
+  void TearDown() override {
+    core->DestroyLevels();
+    SceneItemFixture::TearDown();
+  }
 
   void WriteLevel(const std::string& file, const std::string& text) {
     LevelDesc level;
