@@ -192,13 +192,17 @@ bool CDecor::GetFrame(const std::string& name, CFrame3D& frame) const {
   return found != m_frames.end();
 }
 
-bool CDecor::GetCurWarpFrame(CFrame3D& frame) {
-  const char* scene = GetCore()->GetCurSceneName();
+bool CDecor::GetWarpFrame(const std::string& sceneName, CFrame3D& frame) const {
   int number = 0;
-  if (scene != nullptr) std::sscanf(scene, "Warp_%d", &number);
+  if (std::sscanf(sceneName.c_str(), "Warp_%d", &number) != 1) number = 0;
   char frameName[32];
   std::snprintf(frameName, sizeof frameName, "warp%03d", number);
   return GetFrame(frameName, frame);
+}
+
+bool CDecor::GetCurWarpFrame(CFrame3D& frame) {
+  const char* scene = GetCore()->GetCurSceneName();
+  return GetWarpFrame(scene != nullptr ? scene : "", frame);
 }
 
 // The forwarding operations act on the current scene when one is marked

@@ -57,6 +57,9 @@ class CDecor {
 
   bool LoadFrames();
   bool GetFrame(const std::string& name, CFrame3D& frame) const;
+  // The frame of a panorama scene: "Warp_7" -> "warp007"; a name without a
+  // number takes "warp000".
+  bool GetWarpFrame(const std::string& sceneName, CFrame3D& frame) const;
   const std::vector<CCamera>& GetCameras() const { return m_cameras; }
   bool SetView(const std::string& viewName, int smooth);
   void SetCurCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView);
