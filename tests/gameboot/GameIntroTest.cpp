@@ -96,7 +96,7 @@ TEST_F(IntroTest, PlaysToItsEndWithItsSubtitlesThenTheTitleShows) {
   EXPECT_FALSE(Exited());
 }
 
-TEST_F(IntroTest, EscapeSkipsItAndOnlyASecondPressEndsTheGame) {
+TEST_F(IntroTest, EscapeSkipsItAndOnlyASecondPressPausesTheGame) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(5, kMoviePeriod);
   ASSERT_NE(Intro(Game()), nullptr);
@@ -110,11 +110,12 @@ TEST_F(IntroTest, EscapeSkipsItAndOnlyASecondPressEndsTheGame) {
 
   ReleaseKey(kScanEscape);
   RunFrames(2);
-  EXPECT_FALSE(Exited());
+  EXPECT_FALSE(Game().IsMenuMode());
   PressKey(kScanEscape);
   RunFrames(3);
-  ASSERT_TRUE(Exited());
-  EXPECT_EQ(*ExitCode(), 0);
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'paused'");
+  EXPECT_TRUE(Game().IsMenuMode()) << "the pause page shows";
+  EXPECT_FALSE(Exited());
 }
 
 TEST_F(SampleGame, ScriptsQueueVideosAskWhetherOnePlaysAndSwitchTheAmbienceDuringThem) {

@@ -16,7 +16,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$adv" "$work/adv"
 cp -r "$(dirname "$adv")/Datas" "$work/Datas"
-printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\n' "$work/Datas" > "$work/config.ini"
+printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\nbIntro=0\n' "$work/Datas" > "$work/config.ini"
 
 cat > "$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
