@@ -70,11 +70,9 @@ class CScene : public CScriptObject {
   void UpdateSounds();
 
   int GetType() const { return m_type; }
-  CDecor* GetDecor() const { return m_decor; }
   size_t GetRecordCount() const { return m_records.size(); }
   // Names of the 3D sounds this scene's items keep in the decor's sound manager.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
-  const AmbienceList& GetAmbience() const { return m_ambience; }
 
  protected:
   // Deletes every item and every loaded record.

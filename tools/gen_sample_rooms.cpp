@@ -1,5 +1,5 @@
 // gen_sample_rooms: draws the sample game's two room pictures: a wall, a
-// floor and a door where the level's door zone lies. Pictures are made for
+// floor and a door where each of the level's door zones lies. Pictures are made for
 // the interface's 1024x768 design size and scaled to the screen; the zones
 // of data/Lvl/Sample.txt are pixels of the game's 640x480 screen.
 
@@ -21,10 +21,15 @@ struct Colour {
   uint8_t r, g, b;
 };
 
+// A door zone's left and right x, in screen pixels.
+struct Door {
+  int left, right;
+};
+
 struct Room {
   const char* file;
   Colour wall, floor, door;
-  int doorLeft, doorRight;  // the door zone's x, in screen pixels
+  std::vector<Door> doors;
 };
 
 // In screen pixels, as the zones are.
@@ -33,14 +38,16 @@ constexpr int kDoorBottom = 400;
 constexpr int kFloorTop = 360;
 
 const Room kRooms[] = {
-    {"Hall.jpg", {200, 180, 140}, {110, 80, 50}, {70, 40, 20}, 400, 600},
-    {"Kitchen.jpg", {170, 200, 220}, {150, 150, 150}, {60, 60, 90}, 40, 240},
+    {"Hall.jpg", {200, 180, 140}, {110, 80, 50}, {70, 40, 20}, {{400, 600}, {40, 240}}},
+    {"Kitchen.jpg", {170, 200, 220}, {150, 150, 150}, {60, 60, 90}, {{40, 240}}},
 };
 
 Colour PixelOf(const Room& room, int designX, int designY) {
   const int x = int(designX / kScale);
   const int y = int(designY / kScale);
-  if (x >= room.doorLeft && x < room.doorRight && y >= kDoorTop && y < kDoorBottom) return room.door;
+  for (const Door& door : room.doors) {
+    if (x >= door.left && x < door.right && y >= kDoorTop && y < kDoorBottom) return room.door;
+  }
   return y >= kFloorTop ? room.floor : room.wall;
 }
 
