@@ -268,6 +268,7 @@ class CCore {
   bool GetCenterViewMode() const { return m_centerView; }
   void SetForcedCursor(bool on) { m_forcedCursor = on; }
   const CCursorState& GetCursorState() const { return m_cursorState; }
+  CCursorState& GetCursorState() { return m_cursorState; }
 
   // ---- Script-created items ----
   void AddItem(CItem* item);
@@ -297,9 +298,10 @@ class CCore {
   bool BuildPrintManager();
   void DestroyPrintManager();
   CPrintManager* GetPrintManager() const { return m_printManager; }
-  bool ShowMessageHBox(const char* extraText, int textId, bool a, bool b, const std::string& last);
-  bool ShowMessageTBox(const char* extraText, const std::string& text, bool a, bool b,
-                       const std::string& last);
+  // A background sprite file given here stays in force for later boxes; the
+  // buttons post their events to `ownerScript` (0: the current interface's).
+  bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
+  bool ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript);
   void CloseMessageBox();
 
   // ---- Views, sounds, misc ----

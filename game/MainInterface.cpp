@@ -15,24 +15,25 @@ constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
 }  // namespace
 
 bool CMainInterface::Create(const std::string& scriptFile) {
-  if (!CScriptObject::Create("Interface", scriptFile.c_str(), kDefaultPriority)) return false;
+  if (!CInterface::Create(scriptFile)) return false;
   m_screenWidth = GetCore()->GetScreenWidth();
   m_screenHeight = GetCore()->GetScreenHeight();
   return true;
 }
 
-bool CMainInterface::PostCreate(const std::string&) {
-  return m_scriptManager != nullptr && m_scriptManager->InitializeScript(m_scriptHandle);
-}
-
 void CMainInterface::SetScreenSize(int width, int height) {
+  CInterface::SetScreenSize(width, height);
   m_screenWidth = width;
   m_screenHeight = height;
 }
 
-void CMainInterface::Refresh() { SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight()); }
+void CMainInterface::Refresh() {
+  CInterface::Refresh();
+  SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight());
+}
 
 void CMainInterface::Update(int gameTimeMs) {
+  CInterface::Update(gameTimeMs);
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   NotifyPresses();
@@ -58,7 +59,9 @@ void CMainInterface::NotifyPresses() {
 void CMainInterface::Draw() {
   CFontSet* fonts = GetCore()->GetFontSet();
   const char* title = GetCore()->GetTextTable().GetString(kTitleTextId);
-  if (fonts == nullptr || title == nullptr || !CDirectDrawWindow::BackSurface.IsCreated()) return;
-  fonts->DrawText(&CDirectDrawWindow::BackSurface, title, kTitleFont, &kTitleColour, 0, 0, m_screenWidth,
-                  m_screenHeight, HA_CENTER, VA_CENTER, false);
+  if (fonts != nullptr && title != nullptr && CDirectDrawWindow::BackSurface.IsCreated()) {
+    fonts->DrawText(&CDirectDrawWindow::BackSurface, title, kTitleFont, &kTitleColour, 0, 0, m_screenWidth,
+                    m_screenHeight, HA_CENTER, VA_CENTER, false);
+  }
+  CInterface::Draw();
 }
