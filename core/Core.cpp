@@ -22,6 +22,7 @@
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
+#include "scene/Spr.h"
 #include "scene/TgaItem.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -231,6 +232,7 @@ bool CCore::Destroy() {
   FreeTabCursor();
   m_textTable.Clear();
   m_scriptManager->Close();
+  ReleaseSprLib();
   m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();

@@ -19,7 +19,9 @@
 
 namespace {
 
-// Cursor sprites are made for this reference screen.
+// Cursor sprites animate at this period (ms) and are made for this
+// reference screen.
+constexpr int kCursorFramePeriod = 66;
 constexpr int kCursorReferenceWidth = 640;
 constexpr int kCursorReferenceHeight = 480;
 // The exit-zoom cursor stops on its last frame instead of looping.
@@ -50,11 +52,12 @@ bool CCore::Cursor(int slot, const std::string& spriteFile) {
   if (item == nullptr) {
     CSprItem* sprite = CSprItem::Make();
     if (sprite == nullptr) return false;
-    if (!sprite->Create(spriteFile, spriteFile, kCursorReferenceWidth, kCursorReferenceHeight)) {
+    if (!sprite->Create(spriteFile, spriteFile, kCursorFramePeriod, 0.0f, 0.0f, kCursorReferenceWidth,
+                        kCursorReferenceHeight, false, false)) {
       delete sprite;
       return false;
     }
-    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->SetLooping(false);
+    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->looping = false;
     AddItem(sprite);
     item = sprite;
   }

@@ -209,15 +209,13 @@ class FakeVideoItem : public CVideoItem {
 
 class FakeSprItem : public CSprItem {
  public:
-  FakeSprItem() : CSprItem(3) { ++s_made; }
-  bool Create(const std::string& name, const std::string&, int, int) override {
+  FakeSprItem() { ++s_made; }
+  bool Create(const std::string& name, const std::string&, int, float, float, int, int, bool, bool) override {
     m_name = name;
     return true;
   }
-  void SetLooping(bool on) override { looping = on; }
   static CSprItem* Make() { return new FakeSprItem; }
 
-  bool looping = true;
   static inline int s_made = 0;
 };
 
