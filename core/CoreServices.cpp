@@ -196,7 +196,7 @@ bool CCore::CreateMask(const std::string& file) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur allocation tga !\n");
     return false;
   }
-  if (!mask->Create("Mask", file, kMaskColorKey)) {
+  if (!mask->Create("Mask", file, nullptr, 0.0f, 0.0f, &kMaskColorKey)) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
     delete mask;
     return false;

@@ -213,13 +213,14 @@ class FakePrintManager : public CPrintManager {
 
 class FakeTga : public CTgaItem {
  public:
-  FakeTga() : CTgaItem(5) {}
-  bool Create(const std::string& name, const std::string& file, uint32_t key) override {
-    Calls().push_back("tga:create " + name + " " + file + " " + std::to_string(key));
+  bool Create(const std::string& name, const std::string& file, CDirectDrawWindow*, float, float,
+              const uint32_t* key) override {
+    Calls().push_back("tga:create " + name + " " + file + " " + std::to_string(*key));
     return s_createResult;
   }
   void Release() override { Calls().push_back("tga:release"); }
   static CTgaItem* Make() { return new FakeTga; }
+  static CTgaItem* MakeNothing() { return nullptr; }
   static inline bool s_createResult = true;
 };
 
@@ -236,7 +237,7 @@ TEST_F(CoreServicesTest, MaskAndPrintManagerReportFailuresAndLeaveNothing) {
        "Erreur( CCore \\ BuildPrintManager ) : Erreur creation gestionaire d'impression !"},
   };
   for (const Case& c : cases) {
-    CTgaItem::SetFactory(c.factory ? FakeTga::Make : nullptr);
+    CTgaItem::SetFactory(c.factory ? FakeTga::Make : FakeTga::MakeNothing);
     CPrintManager::SetFactory(c.factory ? FakePrintManager::Make : nullptr);
     FakeTga::s_createResult = FakePrintManager::s_createResult = c.create;
     EXPECT_FALSE(Core().CreateMask("mask.tga"));
