@@ -12,6 +12,7 @@
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "scene/InterfaceScriptApi.h"
 #include "scene/Spr.h"
 #include "scene/SpriteScriptApi.h"
 #include "script/ScriptManager.h"
@@ -147,6 +148,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
+  RegisterInterfaceScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -3,6 +3,7 @@
 #include "core/CoreObject.h"
 #include "core/Log.h"
 #include "scene/Item.h"
+#include "scene/SprItem.h"
 #include "scene/Widget.h"
 
 namespace {
@@ -26,8 +27,18 @@ const char* TextOf(int textId) {
   return text != nullptr && *text != '\0' ? text : nullptr;
 }
 
-// The items come with the picture, text and button items.
-CItem* MakeBackground(const std::string&) { return nullptr; }
+constexpr int kDesignWidth = 800;
+constexpr int kDesignHeight = 600;
+
+// Null when the sprite cannot be read: the box then has no size.
+CItem* MakeBackground(const std::string& file) {
+  auto* background = new CSprItem;
+  if (background->Create("MsgBox_Bg", file, -1, 0, 0, kDesignWidth, kDesignHeight, true, false)) return background;
+  delete background;
+  return nullptr;
+}
+
+// The text and button items come with the picture, text and button items.
 CItem* MakeText(const char*, const std::string&, uint32_t, float, float) { return nullptr; }
 CItem* MakeButton(const char*, const std::string&) { return nullptr; }
 

@@ -12,6 +12,7 @@
 #include "core/ItemRegistry.h"
 #include "display/InputDispatch.h"
 #include "scene/Interface.h"
+#include "scene/InterfaceScriptApi.h"
 #include "scene/MsgBox.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
@@ -72,6 +73,7 @@ class InterfaceFixture : public ::testing::Test {
     CCore::SetInstance(core);
     core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
     core->GetFileManager().LoadList("none", true);
+    RegisterInterfaceScriptApi();
     core->GetScriptManager()->Create(nullptr);
     WriteScript("IFACE.SCP", kRecordingScript);
     iface = std::make_unique<RecordingInterface>(640, 480);
@@ -111,6 +113,14 @@ class InterfaceFixture : public ::testing::Test {
     core->GetScriptManager()->GetValueWithName("LOG", value);
     core->GetScriptManager()->DoString("LOG = ''");
     return value.text;
+  }
+  // Runs Lua text and answers the global `r` as text ("nil" for nil).
+  std::string Eval(const std::string& code) {
+    core->GetScriptManager()->DoString(("r = nil " + code).c_str());
+    ScriptValue value;
+    core->GetScriptManager()->GetValueWithName("r", value);
+    if (value.type == ScriptValue::Number) return std::to_string(int(value.number));
+    return value.type == ScriptValue::String ? "'" + value.text + "'" : "nil";
   }
   CWidget* AddWidget(const std::string& name, float x, float y, float w, float h, const char* itemName = nullptr) {
     auto* widget = new LendingWidget(name, x, y, w, h, 0, CWidget::kNoText, false, false);

@@ -165,3 +165,42 @@ TEST_F(InterfaceTest, TheScriptIsInitialisedAndReleasedWithTheInterface) {
 
 }  // namespace
 }  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(InterfaceTest, ScriptsDragItemsAndReachTheWidgetsOfTheCurrentInterface) {
+  EXPECT_EQ(Eval("r = SetDraggedItem('Key')"), "-1") << "no current interface";
+  EXPECT_EQ(Eval("r = CloseMessageBox()"), "-1");
+  core->SetInterface(iface.get());
+  core->AddItem(new TestItem("Key", 0.1f, 0.1f));
+  EXPECT_EQ(Eval("r = SetDraggedItem('KEY')"), "0");
+  EXPECT_EQ(Eval("r = HasDraggedItem()"), "1");
+  EXPECT_EQ(Eval("r = IsDraggedItem('key')"), "1") << "compared without regard to case";
+  EXPECT_EQ(Eval("r = IsDraggedItem('Door')"), "0");
+  EXPECT_EQ(Eval("r = GetDraggedItemName()"), "'Key'");
+  EXPECT_EQ(Eval("r = RemDraggedItem('anything')"), "0");
+  EXPECT_EQ(Eval("r = GetDraggedItemName()"), "nil");
+  EXPECT_EQ(Eval("r = SetDraggedItem('Nobody')"), "0") << "a missing name drops the drag";
+  EXPECT_EQ(Eval("r = HasDraggedItem()"), "0");
+
+  CWidget* slot = AddWidget("Slot", 0.1f, 0.1f, 0.2f, 0.2f, "Lamp");
+  auto* box = new CWidgetContainer("Box", 0.5f, 0.5f, 0.2f, 0.2f, 0, CWidget::kNoText, true, false);
+  box->AddChild(new CWidget("Inner", 0, 0, 0.5f, 0.5f, 0, CWidget::kNoText, true, false));
+  iface->GetRoot()->AddChild(box);
+  EXPECT_EQ(Eval("r = GetWidgetItem('Slot')"), "'Lamp'");
+  EXPECT_EQ(Eval("r = GetWidgetItem('slot')"), "''") << "exact names only";
+  EXPECT_EQ(Eval("r = GetWidgetItem('Inner')"), "''") << "the root's own children only";
+  EXPECT_EQ(Eval("r = SetNotifyWidget('SLOT', 0)"), "0");
+  EXPECT_FALSE(slot->IsEnabled());
+  EXPECT_FALSE(slot->GetItem()->IsEnabled());
+  EXPECT_EQ(Eval("r = SetNotifyWidget('inner', 1)"), "0") << "found anywhere in the tree";
+  EXPECT_EQ(Eval("r = SetNotifyWidget('Nothing', 1)"), "-1");
+
+  EXPECT_EQ(Eval("r = ShowMessageHBox(-1, '', 12, 1, 1)"), "-1");
+  EXPECT_FALSE(iface->IsMessageBoxOpen()) << "the answer script -1 opens nothing";
+  EXPECT_EQ(Eval("r = CloseMessageBox()"), "0");
+}
+
+}  // namespace
+}  // namespace widgettest
