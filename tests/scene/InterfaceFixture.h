@@ -16,8 +16,7 @@
 #include "scene/MsgBox.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
-#include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
+#include "tests/scene/SpriteFixture.h"
 
 namespace widgettest {
 
@@ -28,6 +27,8 @@ LOG = ""
 IFACE = {}
 function IFACE.Initialize()
   LOG = LOG .. "init;"
+end
+function IFACE.UnInitialize()
 end
 function IFACE.WidgetNotify(widget, event, item, text)
   LOG = LOG .. widget .. ":" .. event .. ":" .. item .. ":" .. text .. ";"
@@ -64,15 +65,12 @@ class LendingWidget : public CWidget {
   int givenBack = 0;
 };
 
-// A plain core with its script manager, a 640x480 interface created from
-// the recording script, and the mouse driven frame by frame.
-class InterfaceFixture : public ::testing::Test {
+// A plain core with its script manager and the sprite library, a 640x480
+// interface created from the recording script, and the mouse driven frame
+// by frame.
+class InterfaceFixture : public ::testing::Test, public spritetest::SpriteEnvironment {
  protected:
   void SetUp() override {
-    core = new CCore;
-    CCore::SetInstance(core);
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
     RegisterInterfaceScriptApi();
     core->GetScriptManager()->Create(nullptr);
     WriteScript("IFACE.SCP", kRecordingScript);
@@ -85,13 +83,11 @@ class InterfaceFixture : public ::testing::Test {
   void TearDown() override {
     iface.reset();
     CMsgBox::Destroy();
-    CCore::SetInstance(nullptr);
     CItemRegistry::Clear();
   }
 
   void WriteScript(const std::string& name, const std::string& text) {
-    std::filesystem::create_directories(folder.Path() / "CMN" / "CMN");
-    std::ofstream(folder.Path() / "CMN" / "CMN" / name) << text;
+    PutFile(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
   // One frame: the mouse at (x, y) in screen fractions, the buttons as given.
   void Frame(float x, float y, bool left = false, bool right = false) {
@@ -129,9 +125,6 @@ class InterfaceFixture : public ::testing::Test {
     return widget;
   }
 
-  CLogCapture log;
-  TestFolder folder{"interface"};
-  CCore* core = nullptr;
   std::unique_ptr<RecordingInterface> iface;
   int time = 1000;
 };
