@@ -9,9 +9,11 @@
 #include "scene/Item.h"
 #include "scene/MsgBox.h"
 #include "scene/Scene.h"
+#include "scene/TxtItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
+#include "text/TextManager.h"
 
 namespace {
 
@@ -20,8 +22,19 @@ constexpr int kRight = 2;
 
 const char* ItemName(const CItem* item) { return item != nullptr ? item->GetName().c_str() : ""; }
 
-// The text item comes with the text items.
-CItem* MakeHintText(const std::string&, uint32_t, uint32_t) { return nullptr; }
+constexpr int kHintFont = 0;
+
+// Fitted to its text, over a box of the hint's background colour.
+CItem* MakeHintText(const std::string& text, uint32_t colour, uint32_t background) {
+  auto* item = new CTxtItem;
+  if (!item->Create("Hint", text.c_str(), kHintFont, &colour, 0, 0, HA_DEFAULT, VA_TOP, -1, -1)) {
+    delete item;
+    return nullptr;
+  }
+  item->background = true;
+  item->backgroundColour = background;
+  return item;
+}
 
 }  // namespace
 

@@ -2,9 +2,12 @@
 
 #include "core/CoreObject.h"
 #include "core/Log.h"
+#include "scene/ButtonItem.h"
 #include "scene/Item.h"
 #include "scene/SprItem.h"
+#include "scene/TxtItem.h"
 #include "scene/Widget.h"
+#include "text/TextManager.h"
 
 namespace {
 
@@ -38,9 +41,34 @@ CItem* MakeBackground(const std::string& file) {
   return nullptr;
 }
 
-// The text and button items come with the picture, text and button items.
-CItem* MakeText(const char*, const std::string&, uint32_t, float, float) { return nullptr; }
-CItem* MakeButton(const char*, const std::string&) { return nullptr; }
+constexpr uint32_t kShadow = 0xFF808080u;
+constexpr int kMessageFont = 0;
+constexpr int kButtonFont = 1;
+// The button's caption sits on its sprite; the message box's buttons have
+// none, their labels are widgets of their own.
+constexpr int kCaptionOnSprite = 4;
+
+// Centred both ways, with a grey shadow; a size of -1 fits the text.
+CItem* MakeText(const char* name, const std::string& text, uint32_t colour, float width, float height) {
+  auto* item = new CTxtItem;
+  if (!item->Create(name, text.c_str(), kMessageFont, &colour, 0, 0, HA_CENTER, VA_CENTER, width, height)) {
+    delete item;
+    return nullptr;
+  }
+  item->shadow = true;
+  item->shadowColour = kShadow;
+  return item;
+}
+
+CButtonItem* MakeButton(const char* name, const std::string& spriteFile) {
+  auto* button = new CButtonItem;
+  if (!button->Create(name, spriteFile.c_str(), nullptr, kButtonFont, 0, 0, 0, kDesignWidth, kDesignHeight, 0,
+                      kCaptionOnSprite)) {
+    delete button;
+    return nullptr;
+  }
+  return button;
+}
 
 }  // namespace
 
@@ -140,7 +168,12 @@ bool CMsgBox::AddButton(int button, const ButtonPreset& preset, bool thirdFollow
   }
   const char* name = kButtonNames[button - 1];
   auto* widget = new CWidget(name, 0, 0, -1, -1, layout, CWidget::kNoText, true, false);
-  CItem* item = MakeButton(name, preset.spriteFile);
+  CButtonItem* item = MakeButton(name, preset.spriteFile);
+  if (item != nullptr) {
+    item->SetTextColors(s_style.buttonNormal, s_style.buttonFocus, s_style.buttonDisabled);
+    item->SetScriptHandle(s_ownerScript);
+    item->SetNotify(true, nullptr);
+  }
   widget->SetItem(item);
   s_buttons[button - 1] = item;
   s_box->AddChild(widget);
