@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "WidgetTestKit.h"
 #include "core/CoreObject.h"
@@ -92,8 +93,10 @@ class InterfaceFixture : public ::testing::Test, public spritetest::SpriteEnviro
   // One frame: the mouse at (x, y) in screen fractions, the buttons as given.
   void Frame(float x, float y, bool left = false, bool right = false) {
     MousePosition = CPoint{int(x * 640), int(y * 480)};
-    core->m_previousLeftButton = core->m_leftButton;
-    core->m_previousRightButton = core->m_rightButton;
+    // As the game's input latch does: the previous flags are last frame's
+    // buttons, whatever an item that used a click did to the current ones.
+    core->m_previousLeftButton = std::exchange(rawLeft, left);
+    core->m_previousRightButton = std::exchange(rawRight, right);
     core->m_leftButton = left;
     core->m_rightButton = right;
     time += 20;
@@ -127,6 +130,8 @@ class InterfaceFixture : public ::testing::Test, public spritetest::SpriteEnviro
 
   std::unique_ptr<RecordingInterface> iface;
   int time = 1000;
+  bool rawLeft = false;
+  bool rawRight = false;
 };
 
 }  // namespace widgettest

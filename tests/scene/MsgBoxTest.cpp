@@ -7,6 +7,9 @@
 #include <string>
 
 #include "InterfaceFixture.h"
+#include "files/TextTable.h"
+#include "files/TextTableWriter.h"
+#include "script/ScriptManager.h"
 
 namespace widgettest {
 namespace {
@@ -111,6 +114,124 @@ TEST_F(MsgBoxTest, AnUnknownKindBuildsNothingAndTheLastBoxIsShownAgain) {
   EXPECT_EQ(CMsgBox::GetBox(), box);
   EXPECT_TRUE(iface->IsMessageBoxOpen());
   EXPECT_TRUE(box->IsVisible());
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+struct Answer {
+  int first, button, user;
+};
+std::vector<Answer> g_answers;
+void RecordAnswer(int first, int button, int user) { g_answers.push_back({first, button, user}); }
+
+// Boxes with buttons: their pictures, the label texts 185 and 186 and a message 12.
+class MsgBoxButtonTest : public MsgBoxTest {
+ protected:
+  void SetUp() override {
+    MsgBoxTest::SetUp();
+    PutSprite("Spr\\Left.spr", {{spritetest::Block(80, 30, spritetest::kRed), 0, 0},
+                                {spritetest::Block(80, 30, spritetest::kGreen), 0, 0}});
+    PutSprite("Spr\\Right.spr", {{spritetest::Block(80, 30, spritetest::kBlue), 0, 0}});
+    CTextTableWriter texts;
+    texts.Add(12, "Leave the game?");
+    texts.Add(185, "Yes");
+    texts.Add(186, "No");
+    const std::string bytes = texts.ToBytes();
+    PutFile("TXT.BIN", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(core->GetTextTable().Load(core->GetFileManager(), "TXT.BIN"));
+    CMsgBox::SetButtonPreset(1, "Spr\\Left.spr", 185);
+    CMsgBox::SetButtonPreset(2, "Spr\\Right.spr", 186);
+    CMsgBox::SetButtonPreset(3, "Spr\\Right.spr", 186);
+    CMsgBox::SetButtonPreset(4, "Spr\\Left.spr", 185);
+    g_answers.clear();
+  }
+  void TearDown() override {
+    for (int preset = 1; preset <= 4; ++preset) CMsgBox::SetButtonPreset(preset, "", -1);
+    MsgBoxTest::TearDown();
+  }
+  // The centre of a widget of the box, in screen fractions.
+  void CentreOf(const char* name, float& x, float& y) {
+    CWidgetContainer* box = CMsgBox::GetBox();
+    CWidget* widget = box->FindByName(name);
+    ASSERT_NE(widget, nullptr) << name;
+    box->PlaceChild(widget);
+    x = widget->GetPlacedX() + widget->GetWidth() * box->GetWidth() / 2;
+    y = widget->GetPlacedY() + widget->GetHeight() * box->GetHeight() / 2;
+  }
+};
+
+TEST_F(MsgBoxButtonTest, ButtonsArePlacedByTheirNumberAndTheKind) {
+  struct Case {
+    int kind;
+    std::vector<const char*> buttons;
+    int secondLayout;
+    const char* why;
+  } cases[] = {
+      {0, {"MsgBox_Button1"}, -1, "one button from a text id"},
+      {2, {"MsgBox_Button1", "MsgBox_Button2"}, 13, "the second of two at the bottom right"},
+      {3, {"MsgBox_Button1", "MsgBox_Button2", "MsgBox_Button3"}, 3, "the second of three at the bottom centre"},
+  };
+  for (const Case& c : cases) {
+    iface->ShowMessageHBox(1, c.kind, 12, 0.7f, 0.2f, nullptr, 0, -1);
+    CWidgetContainer* box = CMsgBox::GetBox();
+    ASSERT_NE(box, nullptr) << c.why;
+    for (int n = 1; n <= 3; ++n) {
+      const bool present = n <= int(c.buttons.size());
+      EXPECT_EQ(CMsgBox::GetButtonItem(n) != nullptr, present) << c.why << ", button " << n;
+    }
+    EXPECT_EQ(box->FindByName("MsgBox_Button1")->GetLayoutMode(), 12) << "the first at the bottom left";
+    if (c.secondLayout != -1) EXPECT_EQ(box->FindByName("MsgBox_Button2")->GetLayoutMode(), c.secondLayout) << c.why;
+    const CWidget* label = box->FindByName("MsgBox_Txt1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->IsEnabled()) << "labels let the clicks through";
+    iface->CloseMessageBox();
+  }
+  iface->ShowMessageTBox(1, 0, "Literal", 0.7f, 0.2f, nullptr, 0, -1);
+  EXPECT_EQ(CMsgBox::GetButtonItem(1), nullptr) << "a literal text of kind 0 has no button";
+}
+
+TEST_F(MsgBoxButtonTest, ReleasingAButtonAnswersWithItsNumberAndItsEventsReachTheOwnerScript) {
+  iface->ShowMessageHBox(5, 2, 12, 0.7f, 0.2f, &RecordAnswer, 77, 0);
+  EXPECT_EQ(CMsgBox::GetOwnerScript(), 0) << "no current interface whose script could stand for 0";
+  CMsgBox::Destroy();
+  core->SetInterface(iface.get());
+  iface->ShowMessageHBox(5, 2, 12, 0.7f, 0.2f, &RecordAnswer, 77, 0);
+  EXPECT_EQ(CMsgBox::GetOwnerScript(), iface->GetScriptHandle()) << "0 stands for the current interface's script";
+  float x = 0, y = 0;
+
+  CentreOf("MsgBox_Txt", x, y);
+  Click(x, y);
+  EXPECT_TRUE(g_answers.empty()) << "the message text is not a button";
+  EXPECT_EQ(TakeLog(), "MessageBox:Enter:MsgBox_Bg:0;N1;MessageBox:Clic:MsgBox_Bg:1;N3;MessageBox:Release:MsgBox_Bg:1;N4;")
+      << "the mouse passes through the text to the background";
+
+  CentreOf("MsgBox_Button2", x, y);
+  Frame(x, y, true);
+  EXPECT_TRUE(g_answers.empty()) << "pressing does not answer";
+  core->GetScriptManager()->DispatchEvents();
+  EXPECT_EQ(TakeLog(), "MessageBox:Leave:MsgBox_Bg:0;N2;MsgBox_Button2:Enter:MsgBox_Button2:0;N1;MsgBox_Button2:Clic:MsgBox_Button2:1;N3;"
+                       "action MsgBox_Button2:Clic;action MsgBox_Button2:Focus;")
+      << "the widget hears the click at once, the owner script the button's queued events";
+  Frame(x, y, false);
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_EQ(g_answers[0].first, 5);
+  EXPECT_EQ(g_answers[0].button, 2);
+  EXPECT_EQ(g_answers[0].user, 77);
+  EXPECT_EQ(TakeLog(), "MsgBox_Button2:Release:MsgBox_Button2:1;N4;");
+
+  CentreOf("MsgBox_Button1", x, y);
+  Frame(x, y, false, true);
+  Frame(x, y, false, false);
+  ASSERT_EQ(g_answers.size(), 2u) << "the right button answers too";
+  EXPECT_EQ(g_answers[1].button, 1);
+
+  Frame(0.02f, 0.02f, true);
+  Frame(0.02f, 0.02f, false);
+  EXPECT_EQ(g_answers.size(), 2u) << "clicks outside the box are not delivered";
 }
 
 }  // namespace
