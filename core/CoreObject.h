@@ -277,6 +277,7 @@ class CCore {
   CItem* FindItem(const std::string& name) const;
   CItem* FindAnyItem(const std::string& name) const;
   size_t GetItemCount() const { return m_items.size(); }
+  const std::vector<CItem*>& GetItems() const { return m_items; }
 
   // ---- Interfaces, menu, mask, print manager, message boxes ----
   void SetInterface(CInterface* interface);

@@ -6,31 +6,33 @@
 
 #include "scene/Interface.h"
 
-// The game's main interface as far as the title screen needs it: its script
-// runs every frame, the game's title (text 1300) is drawn in the middle of
-// the screen, and Escape reaches the script as the action event
-// ("Keyboard", "Esc"), as the menu pages deliver it; the widgets its script
-// builds are drawn over the title. The inventory and the dialogue display
-// come with the game interface.
+// The game's main interface as far as the title screen needs it: a picture
+// background, the game's title (text 1300) and two buttons, "About" and
+// "Quit", in widgets whose events the script hears; the items its script
+// made are drawn over them. The script runs every frame, and Escape reaches
+// it as the action event ("Keyboard", "Esc"), as the menu pages deliver it.
+// The inventory and the dialogue display come with the game interface.
 class CMainInterface : public CInterface {
  public:
   static constexpr int kTitleTextId = 1300;
+  static constexpr int kAboutTextId = 190;
+  static constexpr int kQuitTextId = 191;
 
   using CInterface::CInterface;
 
+  // The title screen's widgets are built with the interface.
   bool Create(const std::string& scriptFile) override;
   using CInterface::Create;
 
   void Update(int gameTimeMs) override;
   void Draw() override;
-  // After a display reset: the title is centred in the new screen.
-  void Refresh() override;
-  void SetScreenSize(int width, int height) override;
 
  private:
+  void BuildTitleScreen();
+  void AddTitleButton(const char* name, int textId, float x);
   void NotifyPresses();
-  int m_screenWidth = 0;
-  int m_screenHeight = 0;
+  template <typename Act>
+  void ForEachScreenItem(Act act);
   std::bitset<256> m_keysWereDown;
   uint32_t m_buttonsWereDown = 0;
 };
