@@ -14,6 +14,7 @@
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
 #include "scene/Spr.h"
+#include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
@@ -149,6 +150,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
 
   RegisterSpriteScriptApi();
   RegisterInterfaceScriptApi();
+  RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
