@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t kScanEscape = 0x01;
 const char* const kBackground = "Pic\\Title.jpg";
-const char* const kButtonSprite = "Spr\\I_popup_H_boutonG.SPR";
+const char* const kButtonSprite = "Spr\\Button.spr";
 constexpr int kTitleFont = 2;
 constexpr int kButtonFont = 1;
 constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
