@@ -5,6 +5,7 @@
 #include <string>
 
 #include "InterfaceFixture.h"
+#include "files/TextTableWriter.h"
 #include "sound/SoundManagerEx.h"
 
 namespace widgettest {
@@ -200,6 +201,42 @@ TEST_F(InterfaceTest, ScriptsDragItemsAndReachTheWidgetsOfTheCurrentInterface) {
   EXPECT_EQ(Eval("r = ShowMessageHBox(-1, '', 12, 1, 1)"), "-1");
   EXPECT_FALSE(iface->IsMessageBoxOpen()) << "the answer script -1 opens nothing";
   EXPECT_EQ(Eval("r = CloseMessageBox()"), "0");
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(InterfaceTest, InterfaceCommandsGoToTheCurrentInterface) {
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "nil") << "no current interface";
+  core->SetInterface(iface.get());
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "'Echo:hello'");
+  EXPECT_EQ(Eval("r = SendCommandInterface('Other', 'x')"), "nil");
+  CInterface plain(640, 480);
+  core->SetInterface(&plain);
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "nil") << "the base knows no command";
+  core->SetInterface(nullptr);
+}
+
+TEST_F(InterfaceTest, ADialogueLinePlaysTheRepliesVoiceAndFichtestStandsForItsFile) {
+  CTextTableWriter texts;
+  texts.Add(40, "Hello there", "Fichtest");
+  const std::string bytes = texts.ToBytes();
+  PutFile("TXT.BIN", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(core->GetTextTable().Load(core->GetFileManager(), "TXT.BIN"));
+  EXPECT_FALSE(iface->PlayDialog("", 0, 40, 0xFFFFFFFF, nullptr));
+  EXPECT_TRUE(log.Contains("Erreur ( CInterface \\ PlayDialog ) : Erreur soundmanager de 40 invalide !"));
+  EXPECT_TRUE(iface->IsDialogPlaying());
+  EXPECT_FALSE(iface->PlayDialog("", 0, 40, 0xFFFFFFFF, iface->GetSoundManager()));
+  EXPECT_TRUE(log.Contains("Erreur création son wav\\Fichtest.wav pour réplique 40 !"))
+      << "no such voice file here: the error names the file it stands for";
+  EXPECT_FALSE(iface->PlayDialog("", 0, 41, 0xFFFFFFFF, iface->GetSoundManager()));
+  EXPECT_TRUE(log.Contains("Error ( CInterface \\ PlayDialog ) : Invalide handle (41) !"));
+  iface->StopDialog();
+  EXPECT_FALSE(iface->IsDialogPlaying());
+  EXPECT_TRUE(core->GetCursorState().IsVisible());
 }
 
 }  // namespace
