@@ -29,8 +29,9 @@ constexpr float kButtonTop = 0.8f;
 constexpr int kNoAlignment = 0;
 
 // A widget that shows its item where the widget is.
-CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item) {
-  auto* widget = new CWidget(name, x, y, width, height, 0, CWidget::kNoText, true, false);
+CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item,
+                 int hintId = CWidget::kNoText) {
+  auto* widget = new CWidget(name, x, y, width, height, 0, hintId, true, false);
   widget->SetItem(item);
   widget->SetAlignment(kNoAlignment);
   return widget;
@@ -61,11 +62,11 @@ void CMainInterface::BuildTitleScreen() {
   } else {
     delete text;
   }
-  AddTitleButton("About", kAboutTextId, 0.25f);
-  AddTitleButton("Quit", kQuitTextId, 0.55f);
+  AddTitleButton("About", kAboutTextId, kAboutHintId, 0.25f);
+  AddTitleButton("Quit", kQuitTextId, kQuitHintId, 0.55f);
 }
 
-void CMainInterface::AddTitleButton(const char* name, int textId, float x) {
+void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, float x) {
   const char* caption = GetCore()->GetTextTable().GetString(textId);
   auto* button = new CButtonItem;
   if (!button->Create(name, kButtonSprite, kCentred, caption, kButtonFont, kCentred, x, kButtonTop, kButtonWidth,
@@ -74,7 +75,7 @@ void CMainInterface::AddTitleButton(const char* name, int textId, float x) {
     return;
   }
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
-  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button));
+  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button, hintId));
 }
 
 void CMainInterface::Update(int gameTimeMs) {

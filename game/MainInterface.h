@@ -17,6 +17,9 @@ class CMainInterface : public CInterface {
   static constexpr int kTitleTextId = 1300;
   static constexpr int kAboutTextId = 190;
   static constexpr int kQuitTextId = 191;
+  // The buttons' hints.
+  static constexpr int kAboutHintId = 193;
+  static constexpr int kQuitHintId = 194;
 
   using CInterface::CInterface;
 
@@ -29,7 +32,7 @@ class CMainInterface : public CInterface {
 
  private:
   void BuildTitleScreen();
-  void AddTitleButton(const char* name, int textId, float x);
+  void AddTitleButton(const char* name, int textId, int hintId, float x);
   void NotifyPresses();
   template <typename Act>
   void ForEachScreenItem(Act act);

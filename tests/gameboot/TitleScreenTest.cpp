@@ -107,3 +107,29 @@ TEST_F(TitleScreen, AboutOpensAModalMessageBoxThatItsOkCloses) {
 
 }  // namespace
 }  // namespace gameboot
+
+namespace gameboot {
+namespace {
+
+TEST_F(TitleScreen, AButtonsHintShowsBesideTheCursorAfterItRestsASecond) {
+  CWidgetContainer* root = Title().GetRoot();
+  const CPoint quit = Centre(*root, "Quit");
+  EXPECT_EQ(root->FindByName("Quit")->GetText(), "Leave the game");
+  MousePosition = quit;
+  RunFrames(2);
+  const CPoint below{quit.x + 12, quit.y + 24};
+  const uint32_t before = Pixel(below);
+  RunFrames(50);
+  EXPECT_FALSE(Title().IsHintDue()) << "not yet a second";
+  EXPECT_EQ(Pixel(below), before);
+  RunFrames(20);
+  EXPECT_TRUE(Title().IsHintDue());
+  EXPECT_NE(Pixel(below), before) << "the hint's box under the cursor";
+  MousePosition = CPoint{5, 5};
+  RunFrames(2);
+  EXPECT_FALSE(Title().IsHintDue()) << "the background has no hint";
+  EXPECT_EQ(Pixel(below), before);
+}
+
+}  // namespace
+}  // namespace gameboot
