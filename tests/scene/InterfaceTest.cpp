@@ -6,6 +6,9 @@
 
 #include "InterfaceFixture.h"
 #include "files/TextTableWriter.h"
+#include "scene/Decor.h"
+#include "scene/Level.h"
+#include "scene/Scene.h"
 #include "sound/SoundManagerEx.h"
 
 namespace widgettest {
@@ -237,6 +240,100 @@ TEST_F(InterfaceTest, ADialogueLinePlaysTheRepliesVoiceAndFichtestStandsForItsFi
   iface->StopDialog();
   EXPECT_FALSE(iface->IsDialogPlaying());
   EXPECT_TRUE(core->GetCursorState().IsVisible());
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+// One level with one active decor whose current scene has a script of its own.
+class ScriptedScene : public CScene {
+ public:
+  explicit ScriptedScene(int handle) { m_scriptHandle = handle; }
+  void Update(int) override {}
+  void Draw() override {}
+  void Refresh() override {}
+  void Reload() override {}
+  void PlayAnimSprite() override {}
+  void StopAnimSprite() override {}
+  void PauseAnimSprite() override {}
+  void Activate() override {}
+  void Deactivate() override {}
+  bool IsActive() const override { return true; }
+  void TurnToView(const std::string&, int) override {}
+  bool IsViewStable() const override { return true; }
+  CFrame3D* GetCameraNode() override { return nullptr; }
+  CItem* FindItem(const std::string&) override { return nullptr; }
+  bool ReleasesSharedFaces() const override { return false; }
+};
+
+class OneSceneDecor : public CDecor {
+ public:
+  explicit OneSceneDecor(int sceneScript) : m_scene(sceneScript) {}
+  const std::string& GetName() const override { return m_name; }
+  bool IsActive() const override { return true; }
+  CScene* GetCurScene() const override { return const_cast<ScriptedScene*>(&m_scene); }
+  void Update(int) override {}
+  void UpdateSounds(int) override {}
+  bool GetCurWarpFrame(CFrame3D&) override { return false; }
+
+ private:
+  std::string m_name = "decor";
+  ScriptedScene m_scene;
+};
+
+class OneDecorLevel : public CLevel {
+ public:
+  explicit OneDecorLevel(int sceneScript) : m_decor(sceneScript) {}
+  const std::string& GetName() const override { return m_name; }
+  const std::string& GetFileName() const override { return m_name; }
+  bool IsActive() const override { return true; }
+  CDecor* GetCurDecor() const override { return const_cast<OneSceneDecor*>(&m_decor); }
+  void DestroyDecors() override {}
+  void SaveWarpState() override {}
+  void SetCurCamera(const CQuaternion&, const C3DVector&, float) override {}
+  bool SetCurDecor(const std::string&) override { return true; }
+  bool SetCurScene(const std::string&) override { return true; }
+  bool SetView(const std::string&, bool) override { return true; }
+  void UnActivate() override {}
+
+  static inline int s_sceneScript = -1;
+  static bool Load(const std::string&, std::string& name, CLevel*& level) {
+    name = "level";
+    level = new OneDecorLevel(s_sceneScript);
+    return true;
+  }
+
+ private:
+  std::string m_name = "level";
+  OneSceneDecor m_decor;
+};
+
+TEST_F(InterfaceTest, WithACurrentSceneEveryWidgetEventReachesTheScenesScriptFirst) {
+  WriteScript("PLACE.SCP", R"(
+PLACE = {}
+function PLACE.UnInitialize()
+end
+function PLACE.WidgetNotify(widget, event, item, text)
+  LOG = LOG .. "scene " .. widget .. ":" .. event .. ";"
+end
+)");
+  const int sceneScript = NewScriptHandle();
+  ASSERT_TRUE(core->GetScriptManager()->CreateScript(nullptr, sceneScript, "PLACE.SCP"));
+  OneDecorLevel::s_sceneScript = sceneScript;
+  CLevel::SetLoader(&OneDecorLevel::Load);
+  core->QueueLoadLevel("place.lvl");
+  core->QueueSetStateLevel("level", "decor", "scene", "");
+  core->RunCommands();
+  ASSERT_NE(core->GetCurScenePtr(), nullptr);
+
+  AddWidget("A", 0.1f, 0.1f, 0.2f, 0.2f, "Key");
+  Frame(0.15f, 0.15f);
+  EXPECT_EQ(TakeLog(), "scene A:Enter;A:Enter:Key:0;N1;") << "the scene's script, the interface's, then Notify";
+  core->DestroyLevels();
+  CLevel::SetLoader(nullptr);
 }
 
 }  // namespace
