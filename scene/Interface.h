@@ -142,6 +142,9 @@ class CInterface : public CScriptObject {
   void SendEvent(CWidget* widget, const char* event, int kind, intptr_t value, const char* parameter);
   void UpdateHover(CWidget* hit);
   void UpdateButtons(CWidget* hit);
+  // A script that heard an event may have rebuilt the screen or replaced the
+  // message box: whether the widget is still one of this interface's.
+  bool IsStillShown(const CWidget* widget) const;
   void UpdateHintTimer(unsigned gameTimeMs);
   void ShowMessageBox();
   void SetSteering(bool full);

@@ -236,3 +236,32 @@ TEST_F(MsgBoxButtonTest, ReleasingAButtonAnswersWithItsNumberAndItsEventsReachTh
 
 }  // namespace
 }  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(MsgBoxTest, AScriptThatReplacesTheBoxOnAClickLeavesNoWidgetBehind) {
+  core->SetInterface(iface.get());
+  core->GetScriptManager()->DoString(R"(
+function IFACE.WidgetNotify(widget, event, item, text)
+  LOG = LOG .. widget .. ":" .. event .. ";"
+  if event == "Clic" then ShowMessageTBox(1, "", "Again", 0, 0) end
+end
+)");
+  iface->ShowMessageTBox(1, 0, "First", 0.7f, 0.2f, nullptr, 0, -1);
+  Frame(0.5f, 0.5f);
+  Frame(0.5f, 0.5f, true);
+  EXPECT_EQ(TakeLog().rfind("MessageBox:Enter;N1;MessageBox:Clic;", 0), 0u);
+  // The clicked box is gone; the interface goes on with the new one only.
+  EXPECT_TRUE(iface->IsMessageBoxOpen());
+  EXPECT_EQ(iface->GetModalWidget(), CMsgBox::GetBox());
+  EXPECT_TRUE(iface->GetHoveredWidget() == nullptr || iface->GetHoveredWidget() == CMsgBox::GetBox());
+  core->GetScriptManager()->DoString("function IFACE.WidgetNotify(widget, event) LOG = LOG .. event .. ';' end");
+  Frame(0.5f, 0.5f);
+  Frame(0.5f, 0.5f, true);
+  EXPECT_NE(TakeLog().find("Clic;"), std::string::npos) << "the new box takes the next click";
+  core->SetInterface(nullptr);
+}
+
+}  // namespace
+}  // namespace widgettest
