@@ -101,6 +101,7 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       LoadLevel(command.Argument(0));
       break;
     case CCoreCommand::kSelectLevel:
+      RememberLastPlace();
       if (SetCurLevel(command.Argument(0))) {
         RequestStateLevel(command.Argument(1), command.Argument(2), command.Argument(3));
       }

@@ -10,12 +10,18 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
+#include "panorama/PanoramaScriptApi.h"
+#include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
+#include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
+#include "scene/SceneScriptApi.h"
 #include "scene/Spr.h"
 #include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
+#include "scene/ViewItem.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -58,9 +64,31 @@ bool CCore::Fail(const char* logLine, const std::string& detail) {
   return false;
 }
 
-// Level streams name their item classes; the classes that can be loaded
-// register with the scene subsystem, which has none of them yet.
-bool CCore::InitialisalizeLoader() { return true; }
+// Level streams name their item classes. The sprite-world kind takes its
+// place between the panorama and the zone.
+bool CCore::InitialisalizeLoader() {
+  struct Kind {
+    bool (*registerLoader)();
+    const char* failure;
+  };
+  static const Kind kKinds[] = {
+      {&CFixedViewItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CFixedView. !\n"},
+      {&CWarpItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CWarpItem. !\n"},
+      {&CZoneItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CZoneItem. !\n"},
+      {&CViewItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CViewItem. !\n"},
+  };
+  for (const Kind& kind : kKinds) {
+    if (!kind.registerLoader()) {
+      LogMessage("%s", kind.failure);
+      return false;
+    }
+  }
+  return true;
+}
 
 void CCore::SetupFileManager(const CCoreCreateParams& params) {
   m_fileManager.SetDiscCallback([this](int disc) { return RequestDisc(disc); });
@@ -111,6 +139,13 @@ bool CCore::Create(const CCoreCreateParams& params) {
   }
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
+  RegisterSceneScriptApi();
+  RegisterPanoramaScriptApi();
+  // The panorama's shared state starts over with the engine.
+  CWarpItem::ResetShared();
+  const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};
+  CWarpItem::SetCameraScreen(wholeScreen);
+  CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
 
   SetupFileManager(params);

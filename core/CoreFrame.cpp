@@ -11,6 +11,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
+#include "panorama/WarpItem.h"
 #include "scene/Decor.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"
@@ -20,6 +21,7 @@
 #include "scene/Scene.h"
 #include "scene/TgaItem.h"
 #include "scene/Transition.h"
+#include "scene/ZoneItem.h"
 #include "save/SaveManager.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -204,7 +206,9 @@ int CCore::CursorStep() {
   float x = m_screenWidth > 0 ? float(MousePosition.x) / m_screenWidth : 0.0f;
   float y = m_screenHeight > 0 ? float(MousePosition.y) / m_screenHeight : 0.0f;
   CScene* scene = GetCurScenePtr();
-  if (m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive()) {
+  const bool centred = m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive();
+  CWarpItem::SetCenterViewActive(centred);
+  if (centred) {
     x = y = 0.5f;
     m_centeredCursor = true;
   } else if (scene != nullptr) {
@@ -267,6 +271,9 @@ int CCore::PostFrame() {
     m_menu = nullptr;
     m_menuMode = false;
   }
-  if (m_cursorReshown && m_curInterface == nullptr) m_cursorReshown = false;
+  if (m_cursorReshown && m_curInterface == nullptr) {
+    CZoneItem::EnableAll(true);
+    m_cursorReshown = false;
+  }
   return 0;
 }

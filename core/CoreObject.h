@@ -234,6 +234,9 @@ class CCore {
   const std::string& GetPendingDecor() const { return m_pendingDecor; }
   const std::string& GetPendingScene() const { return m_pendingScene; }
   const std::string& GetPendingView() const { return m_pendingViewName; }
+  // The decor and scene that were current when the last switch was asked for.
+  const std::string& GetLastDecorName() const { return m_lastDecor; }
+  const std::string& GetLastSceneName() const { return m_lastScene; }
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
@@ -317,6 +320,10 @@ class CCore {
   bool IsViewPending() const { return m_viewPending; }
   // The next switch restores the view saved in the script globals.
   void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
+  // Queue the level, decor and scene, or make the view, that the script
+  // globals of the warp state hold.
+  void RestoreWarpState();
+  void RestoreOrientation();
   // The core's own sound manager, the one the sound script functions act on.
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
   // Gives the core its own sound manager (owned from then on) and registers it.
@@ -404,6 +411,7 @@ class CCore {
   void LoadLevel(const std::string& file);
   void DestroyLevel(const std::string& name);
   void ForgetLevel(const CLevel* level);
+  void RememberLastPlace();
   void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
@@ -416,8 +424,6 @@ class CCore {
   void DeleteItems();
   void MakeScriptManager();
   // Links to the script layer, the input state and the 3D scene.
-  void RestoreWarpState();
-  void RestoreOrientation();
   void PlaceSceneCamera();
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
   void CenterMouse();
@@ -517,6 +523,7 @@ class CCore {
   std::string m_zoneVideo, m_zoneTurnToView, m_zoneDecor, m_zoneScene, m_zoneView;
   bool m_switchPending = false;
   std::string m_pendingDecor, m_pendingScene, m_pendingViewName;
+  std::string m_lastDecor, m_lastScene;
   bool m_viewPending = false;
   bool m_restoreOrientation = false;
   std::array<float, 4> m_pendingRotation{};

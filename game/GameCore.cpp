@@ -11,6 +11,7 @@
 #include "game/MainInterface.h"
 #include "platform/system/Volumes.h"
 #include "scene/Interface.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptRun.h"
@@ -187,6 +188,10 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     const bool on = !argument.empty() && argument[0] == '1';
     if (GetCurInterface() != nullptr) GetCurInterface()->SetCenterView(on);
     CenterView(on);
+    return nullptr;
+  }
+  if (Is(name, "SetHandleIsolatedZone")) {
+    CZoneItem::SetHandleIsolatedZone(!argument.empty() && argument[0] == '1');
     return nullptr;
   }
   if (Is(name, "IsColorFilterEnabled")) return m_colorFilterEnabled ? "1" : "0";

@@ -27,6 +27,7 @@ constexpr float kButtonWidth = 0.2f;
 constexpr float kButtonHeight = 0.07f;
 constexpr float kButtonTop = 0.8f;
 constexpr int kNoAlignment = 0;
+const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
 
 // A widget that shows its item where the widget is.
 CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item,
@@ -78,7 +79,19 @@ void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, fl
   GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button, hintId));
 }
 
+void CMainInterface::ShowTitle(bool shown) {
+  if (shown == m_titleShown || GetRoot() == nullptr) return;
+  m_titleShown = shown;
+  for (const char* name : kTitleWidgets) {
+    if (CWidget* widget = GetRoot()->FindByName(name)) {
+      widget->SetVisible(shown);
+      widget->SetEnabled(shown);
+    }
+  }
+}
+
 void CMainInterface::Update(int gameTimeMs) {
+  ShowTitle(!GetCore()->IsLevelCurrent());
   CInterface::Update(gameTimeMs);
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));

@@ -184,6 +184,10 @@ struct RasterStateRecord {
 
 extern RasterStateRecord RasterState;
 
+struct CRect;
+// Writes the clip group of the state from an inclusive rectangle.
+void WriteRasterClip(const CRect& rect);
+
 // Float to integer as the routines define it: truncate toward zero to 64 bits
 // and keep the low 32, so that coordinates wrap instead of saturating. Values
 // no 64-bit integer holds (and NaN) give 0, the low half of the processor's

@@ -181,17 +181,8 @@ void CRasterizer::BeginScene(uint32_t) {
 }
 
 void CRasterizer::SetClipRect(const CRect& rect) {
-  RasterStateRecord& s = RasterState;
   m_clipRect = rect;
-  s.clipTop = rect.top;
-  s.clipBottomEx = rect.bottom + 1;
-  s.clipLeft = rect.left;
-  s.clipRightEx = rect.right + 1;
-  s.clipLeftF = static_cast<float>(rect.left);
-  s.clipRightExF[0] = s.clipRightExF[1] = static_cast<float>(rect.right + 1);
-  s.clipBottomExF = static_cast<float>(rect.bottom + 1);
-  s.clipLeftNegF = -static_cast<float>(rect.left);
-  s.clipFarF = kRasterFar;
+  WriteRasterClip(rect);
 }
 
 void CRasterizer::SetFlatColor(uint32_t argb) {

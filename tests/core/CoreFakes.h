@@ -98,15 +98,14 @@ class FakeScene : public TQuietScriptObject<CScene> {
  public:
   explicit FakeScene(std::string name) { m_name = std::move(name); }
   void Activate() override { active = true; }
-  void Deactivate() override { active = false; }
+  void UnActivate() override { active = false; }
   bool IsActive() const override { return active; }
-  void TurnToView(const std::string& view, int flag) override {
+  bool View(const std::string& view, int flag) override {
     Calls().push_back(m_name + ":turn " + view + " " + std::to_string(flag));
+    return true;
   }
   bool IsViewStable() const override { return stable; }
-  CFrame3D* GetCameraNode() override { return &camera; }
-  CItem* FindItem(const std::string&) override { return nullptr; }
-  bool ReleasesSharedFaces() const override { return false; }
+  CFrame3D* GetViewFrame() override { return &camera; }
   void SetHandle(int handle) { m_scriptHandle = handle; }
 
   bool active = true;
@@ -121,7 +120,7 @@ class FakeDecor : public CDecor {
   bool IsActive() const override { return active; }
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }
   void Update(int) override {}
-  void UpdateSounds(int) override {}
+  void UpdateSounds(int) override { ++soundUpdates; }
   bool GetCurWarpFrame(CFrame3D& frame) override {
     frame.SetPosition(CFrame3D::Root(), C3DVector(3, 4, 5));
     return true;
@@ -129,6 +128,7 @@ class FakeDecor : public CDecor {
 
   bool active = true;
   bool hasScene = true;
+  int soundUpdates = 0;
   FakeScene scene;
 
  private:

@@ -252,35 +252,16 @@ namespace {
 class ScriptedScene : public CScene {
  public:
   explicit ScriptedScene(int handle) { m_scriptHandle = handle; }
-  void Update(int) override {}
-  void Draw() override {}
-  void Refresh() override {}
-  void Reload() override {}
-  void PlayAnimSprite() override {}
-  void StopAnimSprite() override {}
-  void PauseAnimSprite() override {}
-  void Activate() override {}
-  void Deactivate() override {}
   bool IsActive() const override { return true; }
-  void TurnToView(const std::string&, int) override {}
-  bool IsViewStable() const override { return true; }
-  CFrame3D* GetCameraNode() override { return nullptr; }
-  CItem* FindItem(const std::string&) override { return nullptr; }
-  bool ReleasesSharedFaces() const override { return false; }
 };
 
 class OneSceneDecor : public CDecor {
  public:
   explicit OneSceneDecor(int sceneScript) : m_scene(sceneScript) {}
-  const std::string& GetName() const override { return m_name; }
   bool IsActive() const override { return true; }
   CScene* GetCurScene() const override { return const_cast<ScriptedScene*>(&m_scene); }
-  void Update(int) override {}
-  void UpdateSounds(int) override {}
-  bool GetCurWarpFrame(CFrame3D&) override { return false; }
 
  private:
-  std::string m_name = "decor";
   ScriptedScene m_scene;
 };
 
@@ -288,16 +269,10 @@ class OneDecorLevel : public CLevel {
  public:
   explicit OneDecorLevel(int sceneScript) : m_decor(sceneScript) {}
   const std::string& GetName() const override { return m_name; }
-  const std::string& GetFileName() const override { return m_name; }
   bool IsActive() const override { return true; }
   CDecor* GetCurDecor() const override { return const_cast<OneSceneDecor*>(&m_decor); }
-  void DestroyDecors() override {}
-  void SaveWarpState() override {}
-  void SetCurCamera(const CQuaternion&, const C3DVector&, float) override {}
   bool SetCurDecor(const std::string&) override { return true; }
   bool SetCurScene(const std::string&) override { return true; }
-  bool SetView(const std::string&, bool) override { return true; }
-  void UnActivate() override {}
 
   static inline int s_sceneScript = -1;
   static bool Load(const std::string&, std::string& name, CLevel*& level) {
