@@ -133,3 +133,26 @@ TEST_F(TitleScreen, AButtonsHintShowsBesideTheCursorAfterItRestsASecond) {
 
 }  // namespace
 }  // namespace gameboot
+
+namespace gameboot {
+namespace {
+
+TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
+  constexpr uint8_t kScanReturn = 0x1C;
+  const CPoint quit = Centre(*Title().GetRoot(), "Quit");
+  PressKey(kScanReturn);
+  RunFrames(1);
+  ReleaseKey(kScanReturn);
+  RunFrames(4);
+  ASSERT_EQ(CurrentScene(), "Hall");
+  for (const char* name : {"Background", "Title", "About", "Quit"}) {
+    const CWidget* widget = Title().GetRoot()->FindByName(name);
+    EXPECT_FALSE(widget->IsVisible()) << name;
+    EXPECT_FALSE(widget->IsEnabled()) << name;
+  }
+  ClickAt(quit);
+  EXPECT_FALSE(Exited()) << "the hidden Quit button is not under the mouse";
+}
+
+}  // namespace
+}  // namespace gameboot
