@@ -429,12 +429,9 @@ void CInterface::CloseMessageBox() {
 }
 
 void CInterface::SetSteering(bool full) {
-  if (s_steeringArea == nullptr) return;
-  if (full) {
-    s_steeringArea(0, 1, 0, 1);
-  } else {
-    s_steeringArea(0, 0, 0, 0);
-  }
+  static const float kWholeScreen[4] = {0, 1, 0, 1};
+  static const float kNowhere[4] = {0, 0, 0, 0};
+  if (s_steeringArea != nullptr) s_steeringArea(full ? kWholeScreen : kNowhere);
 }
 
 // ---- Hints ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -261,6 +262,26 @@ end
   Frame(0.5f, 0.5f, true);
   EXPECT_NE(TakeLog().find("Clic;"), std::string::npos) << "the new box takes the next click";
   core->SetInterface(nullptr);
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+std::vector<std::array<float, 4>> g_steering;
+void RecordSteering(const float rect[4]) { g_steering.push_back({rect[0], rect[1], rect[2], rect[3]}); }
+
+TEST_F(MsgBoxTest, ThePanoramaDoesNotTurnWhileABoxIsOpen) {
+  g_steering.clear();
+  CInterface::SetSteeringArea(&RecordSteering);
+  iface->ShowMessageTBox(1, 0, "Hello", 0.7f, 0.2f, nullptr, 0, -1);
+  iface->CloseMessageBox();
+  CInterface::SetSteeringArea(nullptr);
+  ASSERT_EQ(g_steering.size(), 2u);
+  EXPECT_EQ(g_steering[0], (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(g_steering[1], (std::array<float, 4>{0, 1, 0, 1}));
 }
 
 }  // namespace
