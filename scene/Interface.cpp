@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "text/TextManager.h"
@@ -286,13 +287,16 @@ bool CInterface::PlayDialog(const std::string&, int, int replyId, uint32_t, CSou
   return true;
 }
 
+// While the player chooses an answer the scene's zones do not react.
 bool CInterface::PlayMultipleChoiceDialog(const std::string&, int, int, int, int, int, uint32_t, uint32_t) {
+  CZoneItem::EnableAll(false);
   GetCore()->ShowCursor(true);
   return true;
 }
 
 void CInterface::StopDialog() {
   m_dialogPlaying = false;
+  CZoneItem::EnableAll(true);
   CCore* core = GetCore();
   core->ShowCursor(true);
   core->GetCursorState().SetHidden(false);

@@ -9,6 +9,7 @@
 #include "scene/Decor.h"
 #include "scene/Level.h"
 #include "scene/Scene.h"
+#include "scene/ZoneItem.h"
 #include "sound/SoundManagerEx.h"
 
 namespace widgettest {
@@ -240,6 +241,11 @@ TEST_F(InterfaceTest, ADialogueLinePlaysTheRepliesVoiceAndFichtestStandsForItsFi
   iface->StopDialog();
   EXPECT_FALSE(iface->IsDialogPlaying());
   EXPECT_TRUE(core->GetCursorState().IsVisible());
+
+  iface->PlayMultipleChoiceDialog("Which?", 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_FALSE(CZoneItem::IsEnabledAll()) << "the zones wait for the answer";
+  iface->StopDialog();
+  EXPECT_TRUE(CZoneItem::IsEnabledAll());
 }
 
 }  // namespace
