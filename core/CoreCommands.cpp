@@ -131,7 +131,7 @@ void CCore::StartModule(const std::string& handleText) {
   m_queuedModules.erase(queued);
 
   ReleaseCursor();
-  m_menuMode = false;
+  SetMenuMode(false);
   m_forcedCursor = false;
   if (m_module != nullptr) {
     m_moduleStack.push_back(m_module);

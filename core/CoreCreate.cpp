@@ -16,9 +16,10 @@
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
+#include "scene/ItemScriptApi.h"
+#include "scene/MenuScriptApi.h"
 #include "scene/SceneScriptApi.h"
 #include "scene/Spr.h"
-#include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "scene/ViewItem.h"
 #include "scene/ZoneItem.h"
@@ -186,6 +187,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
 
   RegisterSpriteScriptApi();
   RegisterInterfaceScriptApi();
+  RegisterMenuScriptApi();
   RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",

@@ -231,14 +231,15 @@ class FakeSoundManager : public CSoundManagerEx {
   int stops = 0;
 };
 
-class FakeTransition : public CTransition {
+class FakeTransition : public CScreenTransition {
  public:
   explicit FakeTransition(int type) : m_type(type) {}
   void Start() override { Calls().push_back("transition:start " + std::to_string(m_type)); }
   void End() override { Calls().push_back("transition:end " + std::to_string(m_type)); }
-  void Update(int) override {}
-  bool IsFinished() const override { return false; }
-  void SetState(int) override {}
+  bool Update(int) override { return true; }
+  bool Step() override { return false; }
+  void SetState(bool) override {}
+  void SetParameters(std::span<const int>) override {}
   void ReleaseSurfaces() override {}
   void RestoreSurfaces() override {}
 
@@ -252,7 +253,7 @@ class TestCore : public CCore {
  public:
   using CCore::Queue;  // commands shaped by hand, as a game core may queue them
   ~TestCore() override { delete m_lastTransition; }
-  CTransition* CreateTransition(int type) override {
+  CScreenTransition* CreateTransition(int type) override {
     delete m_lastTransition;
     m_lastTransition = new FakeTransition(type);
     return m_lastTransition;
@@ -261,7 +262,7 @@ class TestCore : public CCore {
   void OnVideoEnd() override { Calls().push_back("core:videoEnd"); }
 
  private:
-  CTransition* m_lastTransition = nullptr;
+  CScreenTransition* m_lastTransition = nullptr;
 };
 
 // Each test runs with its own executable folder (config.ini lives there),

@@ -8,13 +8,13 @@
 
 #include "display/InputDispatch.h"
 #include "scene/Decor.h"
+#include "scene/DissolveTransition.h"
 #include "sound/SoundManagerEx.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanReturn = 0x1C;
 // Inside the hall's door to the kitchen and the kitchen's door to the hall
 // (screen pixels of the 640x480 screen), and outside both.
 const CPoint kKitchenDoor{500, 250};
@@ -22,29 +22,6 @@ const CPoint kHallDoor{100, 250};
 const CPoint kWall{320, 40};
 // The kitchen's ambience names the sound by its file, in lower case.
 const char* const kKitchenClock = "sfx\\click.wav";
-
-class SampleHouse : public SampleGame {
- protected:
-  void EnterHouse() {
-    ASSERT_TRUE(Boot()) << Game().GetCreateError();
-    RunFrames(2);
-    PressKey(kScanReturn);
-    RunFrames(1);
-    ReleaseKey(kScanReturn);
-    RunFrames(4);
-    ASSERT_EQ(CurrentScene(), "Hall");
-  }
-  void MoveMouseTo(CPoint point) {
-    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
-    RunFrames(2);
-  }
-  void Click() {
-    m_input->PushButton(0, true);
-    RunFrames(1);
-    m_input->PushButton(0, false);
-    RunFrames(3);
-  }
-};
 
 TEST_F(SampleHouse, ReturnOnTheTitleScreenEntersTheHall) {
   EnterHouse();
@@ -110,6 +87,32 @@ TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
   RunFrames(2);
   EXPECT_EQ(CurrentLevel(), "");
   EXPECT_EQ(ScriptValue("GetCurSceneName()"), "nil");
+}
+
+// A change of room dissolves from the old room to the new one in 350 ms of
+// game time: the hall first, then a mix, then the kitchen.
+TEST_F(SampleHouse, ARoomChangeDissolvesFromTheOldRoomToTheNewOne) {
+  EnterHouse();
+  MoveMouseTo(kKitchenDoor);
+  const uint64_t hall = FrameHash();
+  m_input->PushButton(0, true);
+  for (int frame = 0; frame < 10 && CurrentScene() == "Hall"; ++frame) RunFrames(1);
+  m_input->PushButton(0, false);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  auto* dissolve = dynamic_cast<CDissolveTransition*>(Game().GetTransition());
+  ASSERT_NE(dissolve, nullptr) << "the switch started a dissolve";
+  EXPECT_EQ(dissolve->GetDuration(), 350);
+
+  RunFrames(1);
+  EXPECT_EQ(dissolve->GetProgress(), 0.0f);
+  EXPECT_EQ(FrameHash(), hall) << "the first frame after the switch shows the hall";
+  RunFrames(1, 0.175);
+  const uint64_t mix = FrameHash();
+  EXPECT_NE(mix, hall);
+  RunFrames(1, 0.2);
+  EXPECT_FALSE(Game().IsTransitionRunning()) << "done after its 350 ms";
+  EXPECT_NE(FrameHash(), hall);
+  EXPECT_NE(FrameHash(), mix);
 }
 
 // The same input, replayed by a fresh game, walks the same rooms, presents
