@@ -15,6 +15,7 @@
 #include "save/SaveManager.h"
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
+#include "scene/InterfaceScriptApi.h"
 #include "scene/ItemScriptApi.h"
 #include "scene/MenuScriptApi.h"
 #include "scene/SceneScriptApi.h"
@@ -146,6 +147,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   CWarpItem::ResetShared();
   const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};
   CWarpItem::SetCameraScreen(wholeScreen);
+  CInterface::SetSteeringArea(&CWarpItem::SetCameraScreen);
   CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
 
@@ -185,6 +187,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
+  RegisterInterfaceScriptApi();
   RegisterMenuScriptApi();
   RegisterItemScriptApi();
   RegisterVideoScriptApi();

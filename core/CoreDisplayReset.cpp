@@ -7,6 +7,7 @@
 #include "display/DirectDrawWindow.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
+#include "scene/MsgBox.h"
 #include "scene/Spr.h"
 #include "scene/Transition.h"
 
@@ -25,6 +26,7 @@ bool CCore::ResetDisplay() {
   PreRefreshItems();
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();
   ForEachScreenObject(&CScriptObject::PreRefresh);
+  CMsgBox::PreRefresh();
   // The library learns the new pixel layout.
   ReleaseSprLib();
   if (m_windowCreated) {
@@ -37,6 +39,7 @@ bool CCore::ResetDisplay() {
   }
   m_windowCreated = true;
   InitializeSprLib();
+  CMsgBox::Refresh();
   ForEachScreenObject(&CScriptObject::Refresh);
   if (m_transition != nullptr) m_transition->RestoreSurfaces();
   RefreshItems();

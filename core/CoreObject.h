@@ -307,10 +307,17 @@ class CCore {
   bool BuildPrintManager();
   void DestroyPrintManager();
   CPrintManager* GetPrintManager() const { return m_printManager; }
-  bool ShowMessageHBox(const char* extraText, int textId, bool a, bool b, const std::string& last);
-  bool ShowMessageTBox(const char* extraText, const std::string& text, bool a, bool b,
-                       const std::string& last);
+  // A background sprite file given here stays in force for later boxes; the
+  // buttons post their events to `ownerScript` (0: the current interface's).
+  bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
+  bool ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript);
   void CloseMessageBox();
+  // The current interface's answer to a script's interface command; null
+  // without an interface or an answer.
+  const char* InterfaceCommand(const std::string& name, const std::string& arguments);
+  // The main interface ends and is created again from its script; true
+  // when there is none.
+  bool RecreateMainInterface();
 
   // ---- Views, sounds, misc ----
   void SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,

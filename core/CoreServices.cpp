@@ -29,7 +29,7 @@ const char* const kExitZoomCursor = "spr\\C_ExitZoom.SPR";
 // Opaque magenta is transparent in the mask picture.
 constexpr uint32_t kMaskColorKey = 0xFFFF00FF;
 
-void IgnoreAnswer(int /*button*/) {}
+void IgnoreAnswer(int /*first*/, int /*button*/, int /*user*/) {}
 
 }  // namespace
 
@@ -251,23 +251,27 @@ void CCore::DestroyPrintManager() {
   m_printManager = nullptr;
 }
 
-bool CCore::ShowMessageHBox(const char* extraText, int textId, bool a, bool b,
-                            const std::string& last) {
-  if (extraText != nullptr) CMsgBox::SetAdditionalText(extraText);
+bool CCore::ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript) {
+  if (background != nullptr) CMsgBox::SetBackgroundFile(background);
   return m_curInterface != nullptr &&
-         m_curInterface->ShowMessageHBox(true, a && b, textId, 0.7f, 0.2f, IgnoreAnswer, 0, last);
+         m_curInterface->ShowMessageHBox(1, a && b ? 1 : 0, textId, 0.7f, 0.2f, IgnoreAnswer, 0, ownerScript);
 }
 
-bool CCore::ShowMessageTBox(const char* extraText, const std::string& text, bool a, bool b,
-                            const std::string& last) {
-  if (extraText != nullptr) CMsgBox::SetAdditionalText(extraText);
+bool CCore::ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript) {
+  if (background != nullptr) CMsgBox::SetBackgroundFile(background);
   return m_curInterface != nullptr &&
-         m_curInterface->ShowMessageTBox(true, a && b, text, 0.7f, 0.2f, IgnoreAnswer, 0, last);
+         m_curInterface->ShowMessageTBox(1, a && b ? 1 : 0, text, 0.7f, 0.2f, IgnoreAnswer, 0, ownerScript);
 }
 
 void CCore::CloseMessageBox() {
   if (m_curInterface != nullptr) m_curInterface->CloseMessageBox();
 }
+
+const char* CCore::InterfaceCommand(const std::string& name, const std::string& arguments) {
+  return m_curInterface != nullptr ? m_curInterface->Command(name, arguments) : nullptr;
+}
+
+bool CCore::RecreateMainInterface() { return m_mainInterface == nullptr || m_mainInterface->ReInit(); }
 
 void CCore::OnItemEvent(int /*scriptHandle*/, const std::string& /*item*/, const std::string& event,
                         void* /*data*/, int value) {

@@ -151,14 +151,15 @@ TEST_F(CoreServicesTest, SoundManagersRegisterOnceAndTakeEveryVolume) {
 }
 
 TEST_F(CoreServicesTest, MessageBoxesGoToTheCurrentInterface) {
-  EXPECT_FALSE(Core().ShowMessageHBox(nullptr, 12, true, true, "")) << "no interface";
+  EXPECT_FALSE(Core().ShowMessageHBox(nullptr, 12, true, true, -1)) << "no interface";
   Core().SetMainInterface(new FakeInterface("main"));
-  EXPECT_TRUE(Core().ShowMessageHBox("extra", 12, true, true, "answer"));
-  EXPECT_EQ(CMsgBox::GetAdditionalText(), "extra");
-  EXPECT_TRUE(Core().ShowMessageTBox(nullptr, "Hello", true, false, ""));
-  EXPECT_EQ(CMsgBox::GetAdditionalText(), "extra") << "kept without a new text";
+  EXPECT_TRUE(Core().ShowMessageHBox("spr\\Frame.spr", 12, true, true, 7));
+  EXPECT_EQ(CMsgBox::GetBackgroundFile(), "spr\\Frame.spr");
+  EXPECT_TRUE(Core().ShowMessageTBox(nullptr, "Hello", true, false, -1));
+  EXPECT_EQ(CMsgBox::GetBackgroundFile(), "spr\\Frame.spr") << "kept for later boxes";
   Core().CloseMessageBox();
-  EXPECT_EQ(Calls(), (Strings{"main:hbox 12 2", "main:tbox Hello", "main:close"}));
+  EXPECT_EQ(Calls(), (Strings{"main:hbox 12 2 owner 7", "main:tbox Hello", "main:close"}));
+  CMsgBox::SetBackgroundFile("");
 }
 
 // Screens the core makes through their subsystems' factories.

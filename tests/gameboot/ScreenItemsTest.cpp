@@ -94,6 +94,9 @@ class ScreenItems : public HeadlessGame {
     WriteConfig(options);
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     ASSERT_TRUE(Game().GetCursorState().IsVisible());
+    // Pictures are stretched from the main interface's size, which the game
+    // sets to the screen's; these tests design for 1024 x 768.
+    Game().GetMainInterface()->SetScreenSize(1024, 768);
   }
 
   CSurface& Screen() { return CDirectDrawWindow::BackSurface; }
