@@ -4,6 +4,8 @@ find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+# sprtool reads PNG pictures.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # The encoder only makes test fixtures.
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 # The C++ build of Lua 5.1: a script error unwinds C++ frames, so destructors run.

@@ -10,6 +10,7 @@
 #include "text/FontSet.h"
 #include "display/DirectDrawWindow.h"
 #include "core/ScriptObject.h"
+#include "platform/jpeg/JpegDecoder.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Random.h"
@@ -22,10 +23,12 @@
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
+#include "scene/Spr.h"
 #include "scene/TgaItem.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
 #include "sound/SoundStartup.h"
+#include "video/MoviePixels.h"
 #include "video/YvmPacing.h"
 #include "video/VideoItem.h"
 
@@ -56,6 +59,16 @@ const Language kLanguages[] = {
 // empty value are 0.
 int IntegerValue(const std::string& text) { return std::atoi(text.c_str()); }
 
+// Pictures decode to the screen's formats with the movie player's dithering
+// converters, so stills and movies look alike.
+void InstallJpegConverters() {
+  plat::JpegConverters converters;
+  converters.rgb555 = ConvertRGB24ToRGB555Dither;
+  converters.rgb565 = ConvertRGB24ToRGB565Dither;
+  converters.argb32 = [](const void* s, void* d, int w, int r, int p) { ConvertRGB24ToARGB32(s, d, w, r, p); };
+  plat::SetJpegConverters(converters);
+}
+
 std::string CurrentDirectory() {
   std::error_code error;
   const std::filesystem::path cwd = std::filesystem::current_path(error);
@@ -75,6 +88,7 @@ CCore::CCore() : m_curLevel(m_levels.end()) {
   value = plat::GetProfileString(kOptionSection, "bFullScreen", "", m_configPath);
   m_fullScreen = IntegerValue(value) != 0;
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
+  InstallJpegConverters();
   MakeScriptManager();
 }
 
@@ -231,6 +245,7 @@ bool CCore::Destroy() {
   FreeTabCursor();
   m_textTable.Clear();
   m_scriptManager->Close();
+  ReleaseSprLib();
   m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();

@@ -198,7 +198,7 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
     LogMessage("Erreur( CCore \\ PlayVideo ) : Erreur une video est déja en lecture. !\n");
     return false;
   }
-  if (m_curInterface != nullptr) m_curInterface->StopDialogue();
+  if (m_curInterface != nullptr) m_curInterface->StopDialog();
   if (m_levelCurrent && m_module == nullptr) {
     m_curLevel->second->SaveWarpState();
     if (m_saveManager != nullptr) m_saveManager->CaptureThumbnail();

@@ -12,6 +12,10 @@
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
+#include "scene/InterfaceScriptApi.h"
+#include "scene/Spr.h"
+#include "scene/ItemScriptApi.h"
+#include "scene/SpriteScriptApi.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -124,6 +128,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
 
   if (!PreCreateWindow()) return false;
   if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+  InitializeSprLib();
   const CWindowCallback activation(&OnWindowActivation);
   m_window->SetActivationHandler(&activation);
   m_centerView = m_centerViewAllowed;
@@ -143,6 +148,9 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
   SetSaveManager(params.saveManager);
 
+  RegisterSpriteScriptApi();
+  RegisterInterfaceScriptApi();
+  RegisterItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -51,7 +51,7 @@ bool CCore::RequestDisc(int discIndex) {
 bool CCore::WaitForDiscInWindow() {
   m_window->Clear(0, false);
   EndFrame();
-  ShowMessageTBox(nullptr, GetInsertDiscMessage(s_wantedDisc), false, false, "");
+  ShowMessageTBox(nullptr, GetInsertDiscMessage(s_wantedDisc), false, false, -1);
   m_discPromptRunning = true;
   const bool cursorVisible = m_cursorState.IsVisible();
   ShowCursor(false);

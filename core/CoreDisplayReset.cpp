@@ -7,6 +7,8 @@
 #include "display/DirectDrawWindow.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
+#include "scene/MsgBox.h"
+#include "scene/Spr.h"
 #include "scene/Transition.h"
 
 // The running module, the stacked modules and their interfaces, the menu
@@ -24,6 +26,9 @@ bool CCore::ResetDisplay() {
   PreRefreshItems();
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();
   ForEachScreenObject(&CScriptObject::PreRefresh);
+  CMsgBox::PreRefresh();
+  // The library learns the new pixel layout.
+  ReleaseSprLib();
   if (m_windowCreated) {
     if (!CreateWindow()) {
       LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
@@ -33,6 +38,8 @@ bool CCore::ResetDisplay() {
     m_window->SetTitle(GetAppTitle());
   }
   m_windowCreated = true;
+  InitializeSprLib();
+  CMsgBox::Refresh();
   ForEachScreenObject(&CScriptObject::Refresh);
   if (m_transition != nullptr) m_transition->RestoreSurfaces();
   RefreshItems();

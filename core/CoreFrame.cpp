@@ -16,6 +16,7 @@
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
+#include "scene/MsgBox.h"
 #include "scene/Scene.h"
 #include "scene/TgaItem.h"
 #include "scene/Transition.h"
@@ -129,8 +130,10 @@ int CCore::VideoStep() {
   return 1;
 }
 
+// The engine message box runs around the step, so that it also answers over
+// the menu, where the interface is not updated.
 int CCore::DispatchStep() {
-  ComputeGameTime();
+  CMsgBox::Update(unsigned(ComputeGameTime()));
   if (!m_discPromptRunning) {
     int result = 0;
     if (m_moduleMode && m_module != nullptr && !m_modulePaused) {
@@ -142,6 +145,7 @@ int CCore::DispatchStep() {
     }
     if (result == 1) return 1;
   }
+  CMsgBox::Draw();
   return 0;
 }
 

@@ -268,6 +268,7 @@ class CCore {
   bool GetCenterViewMode() const { return m_centerView; }
   void SetForcedCursor(bool on) { m_forcedCursor = on; }
   const CCursorState& GetCursorState() const { return m_cursorState; }
+  CCursorState& GetCursorState() { return m_cursorState; }
 
   // ---- Script-created items ----
   void AddItem(CItem* item);
@@ -276,6 +277,7 @@ class CCore {
   CItem* FindItem(const std::string& name) const;
   CItem* FindAnyItem(const std::string& name) const;
   size_t GetItemCount() const { return m_items.size(); }
+  const std::vector<CItem*>& GetItems() const { return m_items; }
 
   // ---- Interfaces, menu, mask, print manager, message boxes ----
   void SetInterface(CInterface* interface);
@@ -297,9 +299,10 @@ class CCore {
   bool BuildPrintManager();
   void DestroyPrintManager();
   CPrintManager* GetPrintManager() const { return m_printManager; }
-  bool ShowMessageHBox(const char* extraText, int textId, bool a, bool b, const std::string& last);
-  bool ShowMessageTBox(const char* extraText, const std::string& text, bool a, bool b,
-                       const std::string& last);
+  // A background sprite file given here stays in force for later boxes; the
+  // buttons post their events to `ownerScript` (0: the current interface's).
+  bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
+  bool ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript);
   void CloseMessageBox();
 
   // ---- Views, sounds, misc ----

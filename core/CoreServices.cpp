@@ -19,7 +19,9 @@
 
 namespace {
 
-// Cursor sprites are made for this reference screen.
+// Cursor sprites animate at this period (ms) and are made for this
+// reference screen.
+constexpr int kCursorFramePeriod = 66;
 constexpr int kCursorReferenceWidth = 640;
 constexpr int kCursorReferenceHeight = 480;
 // The exit-zoom cursor stops on its last frame instead of looping.
@@ -27,7 +29,7 @@ const char* const kExitZoomCursor = "spr\\C_ExitZoom.SPR";
 // Opaque magenta is transparent in the mask picture.
 constexpr uint32_t kMaskColorKey = 0xFFFF00FF;
 
-void IgnoreAnswer(int /*button*/) {}
+void IgnoreAnswer(int /*first*/, int /*button*/, int /*user*/) {}
 
 }  // namespace
 
@@ -50,11 +52,12 @@ bool CCore::Cursor(int slot, const std::string& spriteFile) {
   if (item == nullptr) {
     CSprItem* sprite = CSprItem::Make();
     if (sprite == nullptr) return false;
-    if (!sprite->Create(spriteFile, spriteFile, kCursorReferenceWidth, kCursorReferenceHeight)) {
+    if (!sprite->Create(spriteFile, spriteFile, kCursorFramePeriod, 0.0f, 0.0f, kCursorReferenceWidth,
+                        kCursorReferenceHeight, false, false)) {
       delete sprite;
       return false;
     }
-    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->SetLooping(false);
+    if (plat::EqualsNoCase(spriteFile, kExitZoomCursor)) sprite->looping = false;
     AddItem(sprite);
     item = sprite;
   }
@@ -193,7 +196,7 @@ bool CCore::CreateMask(const std::string& file) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur allocation tga !\n");
     return false;
   }
-  if (!mask->Create("Mask", file, kMaskColorKey)) {
+  if (!mask->Create("Mask", file, nullptr, 0.0f, 0.0f, &kMaskColorKey)) {
     LogMessage("Erreur( CCore \\ CreateMask ) : Erreur creation tga !\n");
     delete mask;
     return false;
@@ -248,18 +251,16 @@ void CCore::DestroyPrintManager() {
   m_printManager = nullptr;
 }
 
-bool CCore::ShowMessageHBox(const char* extraText, int textId, bool a, bool b,
-                            const std::string& last) {
-  if (extraText != nullptr) CMsgBox::SetAdditionalText(extraText);
+bool CCore::ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript) {
+  if (background != nullptr) CMsgBox::SetBackgroundFile(background);
   return m_curInterface != nullptr &&
-         m_curInterface->ShowMessageHBox(true, a && b, textId, 0.7f, 0.2f, IgnoreAnswer, 0, last);
+         m_curInterface->ShowMessageHBox(1, a && b ? 1 : 0, textId, 0.7f, 0.2f, IgnoreAnswer, 0, ownerScript);
 }
 
-bool CCore::ShowMessageTBox(const char* extraText, const std::string& text, bool a, bool b,
-                            const std::string& last) {
-  if (extraText != nullptr) CMsgBox::SetAdditionalText(extraText);
+bool CCore::ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript) {
+  if (background != nullptr) CMsgBox::SetBackgroundFile(background);
   return m_curInterface != nullptr &&
-         m_curInterface->ShowMessageTBox(true, a && b, text, 0.7f, 0.2f, IgnoreAnswer, 0, last);
+         m_curInterface->ShowMessageTBox(1, a && b ? 1 : 0, text, 0.7f, 0.2f, IgnoreAnswer, 0, ownerScript);
 }
 
 void CCore::CloseMessageBox() {

@@ -1,41 +1,97 @@
 #include "game/MainInterface.h"
 
 #include "core/CoreObject.h"
-#include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "scene/ButtonItem.h"
+#include "scene/Item.h"
+#include "scene/JpegItem.h"
+#include "scene/TxtItem.h"
+#include "scene/Widget.h"
 #include "script/ScriptManager.h"
-#include "text/FontSet.h"
+#include "text/TextManager.h"
 
 namespace {
 
 constexpr uint8_t kScanEscape = 0x01;
-constexpr unsigned char kTitleFont = 2;
+const char* const kBackground = "Pic\\Title.jpg";
+const char* const kButtonSprite = "Spr\\I_popup_H_boutonG.SPR";
+constexpr int kTitleFont = 2;
+constexpr int kButtonFont = 1;
 constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
+// Dark captions on the light button pictures.
+constexpr uint32_t kCaptionNormal = 0xFF302010u;
+constexpr uint32_t kCaptionFocus = 0xFFC4544Bu;
+constexpr uint32_t kCaptionDisabled = 0xFF808080u;
+constexpr int kCentred = 4;
+constexpr float kButtonWidth = 0.2f;
+constexpr float kButtonHeight = 0.07f;
+constexpr float kButtonTop = 0.8f;
+constexpr int kNoAlignment = 0;
+
+// A widget that shows its item where the widget is.
+CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item) {
+  auto* widget = new CWidget(name, x, y, width, height, 0, CWidget::kNoText, true, false);
+  widget->SetItem(item);
+  widget->SetAlignment(kNoAlignment);
+  return widget;
+}
 
 }  // namespace
 
 bool CMainInterface::Create(const std::string& scriptFile) {
-  if (!CScriptObject::Create("Interface", scriptFile.c_str(), kDefaultPriority)) return false;
-  m_screenWidth = GetCore()->GetScreenWidth();
-  m_screenHeight = GetCore()->GetScreenHeight();
+  if (!CInterface::Create(scriptFile)) return false;
+  BuildTitleScreen();
   return true;
 }
 
-bool CMainInterface::PostCreate(const std::string&) {
-  return m_scriptManager != nullptr && m_scriptManager->InitializeScript(m_scriptHandle);
+// A part that cannot be made is left out: the title screen shows the rest.
+void CMainInterface::BuildTitleScreen() {
+  CCore* core = GetCore();
+  auto* background = new CJpegItem;
+  if (background->Create("Background", kBackground, core->GetWindow(), 0, 0)) {
+    GetRoot()->AddChild(Holding("Background", 0, 0, 1, 1, background));
+  } else {
+    delete background;
+  }
+  const char* title = core->GetTextTable().GetString(kTitleTextId);
+  auto* text = new CTxtItem;
+  if (title != nullptr && text->Create("Title", title, kTitleFont, &kTitleColour, 0, 0.3f, HA_CENTER, VA_CENTER, 1,
+                                       0.1f)) {
+    GetRoot()->AddChild(Holding("Title", 0, 0.3f, 1, 0.1f, text));
+  } else {
+    delete text;
+  }
+  AddTitleButton("About", kAboutTextId, 0.25f);
+  AddTitleButton("Quit", kQuitTextId, 0.55f);
 }
 
-void CMainInterface::SetScreenSize(int width, int height) {
-  m_screenWidth = width;
-  m_screenHeight = height;
+void CMainInterface::AddTitleButton(const char* name, int textId, float x) {
+  const char* caption = GetCore()->GetTextTable().GetString(textId);
+  auto* button = new CButtonItem;
+  if (!button->Create(name, kButtonSprite, kCentred, caption, kButtonFont, kCentred, x, kButtonTop, kButtonWidth,
+                      kButtonHeight, false)) {
+    delete button;
+    return;
+  }
+  button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
+  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button));
 }
-
-void CMainInterface::Refresh() { SetScreenSize(GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight()); }
 
 void CMainInterface::Update(int gameTimeMs) {
+  CInterface::Update(gameTimeMs);
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   NotifyPresses();
+  ForEachScreenItem([gameTimeMs](CItem& item) { item.Update(gameTimeMs); });
+}
+
+// The items the scripts made, but the cursors: the core moves and draws those.
+template <typename Act>
+void CMainInterface::ForEachScreenItem(Act act) {
+  CCore* core = GetCore();
+  for (CItem* item : core->GetItems()) {
+    if (core->FindCursor(item->GetName()) != item) act(*item);
+  }
 }
 
 // Each key and button is taken on its press, once, whatever the keyboard's
@@ -56,9 +112,6 @@ void CMainInterface::NotifyPresses() {
 }
 
 void CMainInterface::Draw() {
-  CFontSet* fonts = GetCore()->GetFontSet();
-  const char* title = GetCore()->GetTextTable().GetString(kTitleTextId);
-  if (fonts == nullptr || title == nullptr || !CDirectDrawWindow::BackSurface.IsCreated()) return;
-  fonts->DrawText(&CDirectDrawWindow::BackSurface, title, kTitleFont, &kTitleColour, 0, 0, m_screenWidth,
-                  m_screenHeight, HA_CENTER, VA_CENTER, false);
+  CInterface::Draw();
+  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic
-  libjpeg62-turbo-dev zlib1g-dev
+  libjpeg62-turbo-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev
   libxvidcore-dev
   liblua5.1-0-dev libtolua++5.1-dev

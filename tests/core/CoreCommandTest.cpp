@@ -71,7 +71,7 @@ TEST_F(CoreCommandTest, VideoPlaysFullScreenUpperCasedAndEndsWithItsCommand) {
   WriteConfig("[OPTION]\nbScreenResolution=2\n");
   MakeCore().ReadDisplayOptions();
   auto* main = new FakeInterface("main");
-  main->subtitles = true;
+  main->SetSubtitles(true);
   main->SetHandle(42);
   Core().SetMainInterface(main);
 
@@ -225,7 +225,7 @@ TEST_F(CoreCommandTest, CommandsGivenTooFewArgumentsReadTheMissingOnesAsEmpty) {
   };
   const Setup subtitlesOn = [](TestCore& core) {
     auto* main = new FakeInterface("main");
-    main->subtitles = true;
+    main->SetSubtitles(true);
     core.SetMainInterface(main);
   };
   const struct {

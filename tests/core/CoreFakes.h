@@ -40,6 +40,7 @@ bool Logged(const std::string& fragment);
 template <class Base>
 class TQuietScriptObject : public Base {
  public:
+  using Base::Base;
   void Update(int) override {}
   void Draw() override {}
   void Refresh() override {}
@@ -66,28 +67,20 @@ class FakeModule : public TQuietScriptObject<CScriptObject> {
 
 class FakeInterface : public TQuietScriptObject<CInterface> {
  public:
-  explicit FakeInterface(std::string id) : m_id(std::move(id)) {}
-  bool PreCreate(const std::string&) override { return true; }
+  explicit FakeInterface(std::string id) : TQuietScriptObject<CInterface>(1024, 768), m_id(std::move(id)) {
+    SetSubtitles(false);
+  }
   bool Create(const std::string&) override { return true; }
   bool PostCreate(const std::string&) override { return true; }
-  void PostRender(bool) override {}
   void ShowDraggedItem(bool show) override { draggedShown = show; }
-  void StopDialogue() override { Calls().push_back(m_id + ":stopDialogue"); }
+  void StopDialog() override { Calls().push_back(m_id + ":stopDialogue"); }
   void ClearHoveredWidget() override { ++hoverClears; }
-  void ShowHint() override {}
-  void SetScreenSize(int, int) override {}
-  int GetWidth() const override { return 1024; }
-  int GetHeight() const override { return 768; }
-  bool IsMessageBoxOpen() const override { return false; }
-  bool AreSubtitlesOn() const override { return subtitles; }
-  void SetCenterView(bool) override {}
-  bool ShowMessageHBox(bool, bool buttons, int textId, float, float, MessageBoxAnswer, int,
-                       const std::string&) override {
-    Calls().push_back(m_id + ":hbox " + std::to_string(textId) + (buttons ? " 2" : " 1"));
+  bool ShowMessageHBox(int, int kind, int textId, float, float, MessageBoxAnswer, int, int owner) override {
+    Calls().push_back(m_id + ":hbox " + std::to_string(textId) + (kind == 1 ? " 2" : " 1") + " owner " +
+                      std::to_string(owner));
     return true;
   }
-  bool ShowMessageTBox(bool, bool, const std::string& text, float, float, MessageBoxAnswer, int,
-                       const std::string&) override {
+  bool ShowMessageTBox(int, int, const std::string& text, float, float, MessageBoxAnswer, int, int) override {
     Calls().push_back(m_id + ":tbox " + text);
     return true;
   }
@@ -96,7 +89,6 @@ class FakeInterface : public TQuietScriptObject<CInterface> {
 
   bool draggedShown = false;
   int hoverClears = 0;
-  bool subtitles = false;
 
  private:
   std::string m_id;
@@ -217,15 +209,13 @@ class FakeVideoItem : public CVideoItem {
 
 class FakeSprItem : public CSprItem {
  public:
-  FakeSprItem() : CSprItem(3) { ++s_made; }
-  bool Create(const std::string& name, const std::string&, int, int) override {
+  FakeSprItem() { ++s_made; }
+  bool Create(const std::string& name, const std::string&, int, float, float, int, int, bool, bool) override {
     m_name = name;
     return true;
   }
-  void SetLooping(bool on) override { looping = on; }
   static CSprItem* Make() { return new FakeSprItem; }
 
-  bool looping = true;
   static inline int s_made = 0;
 };
 

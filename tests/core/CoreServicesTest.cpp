@@ -151,14 +151,15 @@ TEST_F(CoreServicesTest, SoundManagersRegisterOnceAndTakeEveryVolume) {
 }
 
 TEST_F(CoreServicesTest, MessageBoxesGoToTheCurrentInterface) {
-  EXPECT_FALSE(Core().ShowMessageHBox(nullptr, 12, true, true, "")) << "no interface";
+  EXPECT_FALSE(Core().ShowMessageHBox(nullptr, 12, true, true, -1)) << "no interface";
   Core().SetMainInterface(new FakeInterface("main"));
-  EXPECT_TRUE(Core().ShowMessageHBox("extra", 12, true, true, "answer"));
-  EXPECT_EQ(CMsgBox::GetAdditionalText(), "extra");
-  EXPECT_TRUE(Core().ShowMessageTBox(nullptr, "Hello", true, false, ""));
-  EXPECT_EQ(CMsgBox::GetAdditionalText(), "extra") << "kept without a new text";
+  EXPECT_TRUE(Core().ShowMessageHBox("spr\\Frame.spr", 12, true, true, 7));
+  EXPECT_EQ(CMsgBox::GetBackgroundFile(), "spr\\Frame.spr");
+  EXPECT_TRUE(Core().ShowMessageTBox(nullptr, "Hello", true, false, -1));
+  EXPECT_EQ(CMsgBox::GetBackgroundFile(), "spr\\Frame.spr") << "kept for later boxes";
   Core().CloseMessageBox();
-  EXPECT_EQ(Calls(), (Strings{"main:hbox 12 2", "main:tbox Hello", "main:close"}));
+  EXPECT_EQ(Calls(), (Strings{"main:hbox 12 2 owner 7", "main:tbox Hello", "main:close"}));
+  CMsgBox::SetBackgroundFile("");
 }
 
 // Screens the core makes through their subsystems' factories.
@@ -212,13 +213,14 @@ class FakePrintManager : public CPrintManager {
 
 class FakeTga : public CTgaItem {
  public:
-  FakeTga() : CTgaItem(5) {}
-  bool Create(const std::string& name, const std::string& file, uint32_t key) override {
-    Calls().push_back("tga:create " + name + " " + file + " " + std::to_string(key));
+  bool Create(const std::string& name, const std::string& file, CDirectDrawWindow*, float, float,
+              const uint32_t* key) override {
+    Calls().push_back("tga:create " + name + " " + file + " " + std::to_string(*key));
     return s_createResult;
   }
   void Release() override { Calls().push_back("tga:release"); }
   static CTgaItem* Make() { return new FakeTga; }
+  static CTgaItem* MakeNothing() { return nullptr; }
   static inline bool s_createResult = true;
 };
 
@@ -235,7 +237,7 @@ TEST_F(CoreServicesTest, MaskAndPrintManagerReportFailuresAndLeaveNothing) {
        "Erreur( CCore \\ BuildPrintManager ) : Erreur creation gestionaire d'impression !"},
   };
   for (const Case& c : cases) {
-    CTgaItem::SetFactory(c.factory ? FakeTga::Make : nullptr);
+    CTgaItem::SetFactory(c.factory ? FakeTga::Make : FakeTga::MakeNothing);
     CPrintManager::SetFactory(c.factory ? FakePrintManager::Make : nullptr);
     FakeTga::s_createResult = FakePrintManager::s_createResult = c.create;
     EXPECT_FALSE(Core().CreateMask("mask.tga"));

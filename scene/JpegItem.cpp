@@ -1,0 +1,150 @@
+#include "scene/JpegItem.h"
+
+#include <vector>
+
+#include "core/CoreObject.h"
+#include "core/Log.h"
+#include "display/InputDispatch.h"
+#include "files/FileManager.h"
+#include "scene/PictureItem.h"
+
+namespace {
+
+// The largest picture a JPEG may ask for: its header is outside input, and
+// a surface this size in the widest screen format stays allocatable.
+bool IsAcceptableSize(int width, int height) {
+  return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 4 <= SURFACE_MAX_BYTES;
+}
+
+// The whole file from its current position.
+bool ReadWholeFile(CFileManager& files, int handle, std::vector<uint8_t>& bytes) {
+  const int size = files.GetFileSize(handle);
+  if (size <= 0) return false;
+  bytes.resize(size_t(size));
+  return files.Read(handle, bytes.data(), size) == size;
+}
+
+}  // namespace
+
+bool CJpegItem::Create(const std::string& name, const std::string& file, CDirectDrawWindow* display, float x,
+                       float y, float /*width*/, float /*height*/) {
+  return Create(name, file, display, x, y);
+}
+
+bool CJpegItem::Create(const std::string& name, const std::string& file, CDirectDrawWindow* /*display*/, float x,
+                       float y) {
+  m_file = file;
+  m_loaded = false;
+  if (!LoadPicture(file)) {
+    LogMessage("Erreur( CJpegItem \\ Create ) : Erreur lecture image de fond !\n");
+    return false;
+  }
+  CCore* core = GetCore();
+  const int screenWidth = core->GetScreenWidth();
+  const int screenHeight = core->GetScreenHeight();
+  const float width = float(m_pictureWidth) / float(screenWidth);
+  const float height = float(m_pictureHeight) / float(screenHeight);
+  m_fullScreen = x == 0.0f && y == 0.0f && m_pictureWidth == screenWidth && m_pictureHeight == screenHeight;
+  if (!CItem::Init(name, x, y, width, height)) {
+    LogMessage("Erreur( CJpegItem \\ Create ) : Erreur appel createur class de base !\n");
+    return false;
+  }
+  m_loaded = true;
+  return true;
+}
+
+void CJpegItem::UseCheckerboard() {
+  m_picture.Release();
+  m_picture.Initialize(kCheckerboardSize, kCheckerboardSize, CPixelFormat(GetCore()->GetScreenFormatId()), 0);
+  m_pictureWidth = m_pictureHeight = kCheckerboardSize;
+  if (m_picture.IsCreated()) FillCheckerboard(m_picture);
+}
+
+bool CJpegItem::LoadPicture(const std::string& file) {
+  CCore* core = GetCore();
+  CFileManager& files = core->GetFileManager();
+  int handle = -1;
+  if (file.empty() || !files.Open(handle, file.c_str(), "rb")) {
+    UseCheckerboard();
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  const bool read = ReadWholeFile(files, handle, bytes);
+  files.Close(handle);
+  plat::CJpegDecoder decoder;
+  plat::JpegInfo info;
+  const int code = read ? decoder.ReadInfo(bytes.data(), bytes.size(), info) : plat::kJpegNoData;
+  if (code != 0 || !IsAcceptableSize(info.width, info.height)) {
+    LogMessage("Jpg %d\n", code != 0 ? code : plat::kJpegSizeMismatch);
+    UseCheckerboard();
+    return false;
+  }
+  m_picture.Release();
+  m_pictureWidth = info.width;
+  m_pictureHeight = info.height;
+  const uint32_t placement = core->UseHardware() ? DDSURFACE_VIDEO_MEMORY : DDSURFACE_SYSTEM_MEMORY;
+  m_picture.Initialize(unsigned(info.width), unsigned(info.height), CPixelFormat(core->GetScreenFormatId()),
+                       placement);
+  // A damaged picture keeps what decoded: the surface holds the picture's
+  // size, so nothing lands outside it.
+  const int decoded = DecodeJpegInto(decoder, bytes.data(), bytes.size(), m_picture);
+  if (decoded != 0 || decoder.LastWarning() != 0) {
+    LogMessage("Jpg %d\n", decoded != 0 ? decoded : decoder.LastWarning());
+  }
+  return true;
+}
+
+void CJpegItem::Release() {
+  m_picture.Release();
+  CItem::Release();
+}
+
+void CJpegItem::OnPaint() {
+  if (!m_visible || !m_loaded || m_drawSurface == nullptr || !m_picture.IsCreated()) return;
+  CCore* core = GetCore();
+  const int screenWidth = core->GetScreenWidth();
+  const int screenHeight = core->GetScreenHeight();
+  if (m_fullScreen) {
+    PaintClipped(*m_drawSurface, m_picture, CRect(0, 0, m_pictureWidth - 1, m_pictureHeight - 1));
+    return;
+  }
+  int designWidth = 0, designHeight = 0;
+  GetDesignSize(designWidth, designHeight);
+  if (designWidth <= 0 || designHeight <= 0) return;
+  const int scaledWidth = m_pictureWidth * screenWidth / designWidth;
+  const int scaledHeight = m_pictureHeight * screenHeight / designHeight;
+  const int left = int(float(screenWidth) * m_x);
+  const int top = int(float(screenHeight) * m_y);
+  PaintClipped(*m_drawSurface, m_picture,
+               CRect(left, top, int(float(scaledWidth) + float(screenWidth) * m_x - 1.0f),
+                     int(float(scaledHeight) + float(screenHeight) * m_y - 1.0f)));
+}
+
+int CJpegItem::Update(int gameTimeMs) {
+  CCore* core = GetCore();
+  if (m_notifyData == nullptr || m_scriptHandle == -1 || !m_enabled || !core->GetCursorState().IsVisible()) {
+    return gameTimeMs;
+  }
+  const float screenWidth = core->GetScreenWidth();
+  const float screenHeight = core->GetScreenHeight();
+  SetSize(float(m_pictureWidth) / screenWidth, float(m_pictureHeight) / screenHeight);
+  if (!HitTest(float(MousePosition.x) / screenWidth, float(MousePosition.y) / screenHeight)) return gameTimeMs;
+  if (!m_focused) {
+    m_focused = true;
+    NotifyEvent("Focus", m_notifyData, 1);
+  }
+  // The click is not used up: a held button clicks in every frame.
+  if (core->m_leftButton) NotifyEvent("Clic", m_notifyData, 0);
+  return gameTimeMs;
+}
+
+void CJpegItem::PreRefresh() {
+  m_savedX = GetX();
+  m_savedY = GetY();
+  Release();
+}
+
+void CJpegItem::Refresh() {
+  const std::string name = m_name;
+  Create(name, m_file, nullptr, m_savedX, m_savedY);
+}

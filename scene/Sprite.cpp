@@ -1,0 +1,298 @@
+#include "scene/Sprite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/CoreObject.h"
+#include "display/DirectDrawWindow.h"
+#include "math3d/Camera.h"
+#include "render3d/Renderer3D.h"
+
+namespace {
+
+const SpriteHardware* g_hardware = nullptr;
+
+// Scratch textures by side; a larger zone is cut into tiles of the largest.
+constexpr int kTextureSides[] = {16, 32, 64, 128};
+// A texture keeps a free texel on each side of the frame's pixels.
+constexpr int kTileSide = 126;
+// The quad lies this far away (as 1/z) so that it is never near-clipped.
+constexpr float kQuadInverseDepth = 0.0001f;
+
+int TextureIndex(int side) {
+  for (int i = 0; i < 3; ++i) {
+    if (side <= kTextureSides[i] - 3) return i;
+  }
+  return 3;
+}
+
+bool FileSize(CFileManager& files, const char* name, int& size) {
+  int handle = 0;
+  if (!files.Open(handle, name, "rb")) {
+    files.Close(handle);
+    return false;
+  }
+  size = files.GetFileSize(handle);
+  files.Close(handle);
+  return size > 0;
+}
+
+}  // namespace
+
+void CSprite::SetHardware(const SpriteHardware* hardware) { g_hardware = hardware; }
+
+const SpriteHardware* CSprite::GetHardware() { return g_hardware; }
+
+CSprite::~CSprite() { CSprite::Free(); }
+
+void CSprite::Free() {
+  m_block.reset();
+  m_fileName.clear();
+  m_frameCount = 0;
+}
+
+bool CSprite::Load(const char* name) {
+  if (name == nullptr || std::char_traits<char>::length(name) >= kMaxNameLength) return false;
+  int size = 0;
+  if (!FileSize(GetCore()->GetFileManager(), name, size)) return false;
+  m_fileName = name;
+  m_block.reset(new (std::nothrow) uint8_t[size_t(size)]);
+  if (!m_block) {
+    Free();
+    return false;
+  }
+  if (Spr_Load(name, m_block.get()) != 0) {
+    Free();
+    return false;
+  }
+  if (g_hardware != nullptr) {
+    if (GetCore()->Use32BitsScreen()) {
+      Spr_TexturePal32(m_block.get());
+    } else {
+      Spr_TexturePal16(m_block.get());
+    }
+  }
+  m_frameCount = Spr_GetNb(m_block.get());
+  m_transparency = kOpaque;
+  if (m_frameCount <= 0) {
+    Free();
+    return false;
+  }
+  return true;
+}
+
+void CSprite::SetTransparency(int level) {
+  if (level >= 0 && level <= int(kOpaque)) m_transparency = unsigned(level);
+}
+
+SprTarget CSprite::ClipTarget(int width, int height) const {
+  SprTarget target{};
+  target.clipTop = std::max(clipTop, 0);
+  // The library writes wherever the clip allows: a clip past the
+  // destination's edge stops at the edge.
+  target.clipBottom = clipBottom < 0 ? height : std::min(clipBottom, height);
+  target.clipLeft = std::max(clipLeft, 0);
+  target.clipRight = clipRight < 0 ? width : std::min(clipRight, width);
+  return target;
+}
+
+void CSprite::DrawPixels(SprTarget& target, int x, int y, int frame) {
+  if (m_transparency == kOpaque) {
+    Spr_Aff(m_block.get(), &target, x, y, frame);
+  } else {
+    Spr_AffTrs(m_block.get(), &target, x, y, frame, int(m_transparency));
+  }
+}
+
+void CSprite::Draw(CSurface& destination, int x, int y, int frame, bool locked) {
+  if (!HasFrame(frame)) return;
+  if (g_hardware != nullptr) return DrawHardware(destination, x, y, frame);
+  std::unique_ptr<CSurfaceLock> lock;
+  if (!locked) lock = std::make_unique<CSurfaceLock>(destination, SURFACE_LOCK_WRITE);
+  if (destination.pixels == nullptr) return;
+  SprTarget target = ClipTarget(int(destination.width), int(destination.height));
+  target.pixels = destination.pixels;
+  target.pitch = destination.pitch;
+  DrawPixels(target, x, y, frame);
+}
+
+void CSprite::DrawCentered(CSurface& destination, int frame, bool locked) {
+  Draw(destination, int(destination.width / 2), int(destination.height / 2), frame, locked);
+}
+
+// Screen pixels to the design pixels of the interface camera, truncated.
+static int ToDesign(int value, int designSize, int screenSize) {
+  return screenSize > 0 ? int(int64_t(designSize) * value / screenSize) : value;
+}
+
+bool CSprite::GetZone(const CSurface& destination, int x, int y, int frame, SprZone& zone) const {
+  int width = 0, height = 0;
+  if (!HasFrame(frame) || !GetFrameSize(frame, width, height)) return false;
+  SprTarget target{};
+  target.clipTop = -height;
+  target.clipBottom = int(destination.height) + height;
+  target.clipLeft = -width;
+  target.clipRight = int(destination.width) + width;
+  if (g_hardware == nullptr) return Spr_Getz(m_block.get(), &target, x, y, frame, &zone) == 0;
+  const CCamera& design = *g_hardware->interfaceCamera;
+  const CCamera& screen = *g_hardware->screenCamera;
+  const int dx = ToDesign(x, design.ViewportWidth(), screen.ViewportWidth());
+  const int dy = ToDesign(y, design.ViewportHeight(), screen.ViewportHeight());
+  return Spr_zonetexture(m_block.get(), &target, dx, dy, frame, &zone) == 0;
+}
+
+SprZone CSprite::ToScreenPixels(const SprZone& zone) const {
+  if (g_hardware == nullptr) return zone;
+  const CCamera& design = *g_hardware->interfaceCamera;
+  const CCamera& screen = *g_hardware->screenCamera;
+  const int dw = design.ViewportWidth(), dh = design.ViewportHeight();
+  if (dw <= 0 || dh <= 0) return zone;
+  const int sw = screen.ViewportWidth(), sh = screen.ViewportHeight();
+  return SprZone{int(int64_t(zone.x) * sw / dw), int(int64_t(zone.y) * sh / dh), int(int64_t(zone.width) * sw / dw),
+                 int(int64_t(zone.height) * sh / dh)};
+}
+
+bool CSprite::HitTest(const CSurface*, int px, int py, int x, int y, int frame) const {
+  if (!HasFrame(frame)) return false;
+  const SprPoint point{px, py};
+  return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
+}
+
+bool CSprite::GetFrameSize(int frame, int& width, int& height) const {
+  if (!HasFrame(frame)) return false;
+  SprSize size{};
+  if (Spr_Gett(m_block.get(), frame, &size) != 0) return false;
+  width = size.width;
+  height = size.height;
+  return true;
+}
+
+void CSprite::ClearExportOffsets() {
+  for (int frame = 0; frame < m_frameCount; ++frame) Spr_Modoff(m_block.get(), 0, 0, frame);
+}
+
+int CSprite::DrawOnPrimary(int x, int y, int frame) {
+  if (!HasFrame(frame)) return m_frameCount;
+  CDirectDrawSurface& shown = CDirectDrawWindow::BackSurface;
+  if (!shown.IsCreated()) return 0;
+  {
+    CSurfaceLock lock(shown, SURFACE_LOCK_WRITE);
+    // Only 15-, 16- and 32-bit pixels have a pitch the library can step by.
+    const uint32_t bits = shown.format.bitsPerPixel;
+    if (shown.pixels == nullptr || (bits != 15 && bits != 16 && bits != 32)) return 0;
+    SprTarget target = ClipTarget(int(shown.width), int(shown.height));
+    target.pixels = shown.pixels;
+    target.pitch = shown.pitch;
+    DrawPixels(target, x, y, frame);
+  }
+  if (CDirectDrawWindow* window = CDirectDrawWindow::Instance()) window->Flip();
+  return 0;
+}
+
+// ---- The hardware path ----
+
+void CSprite::DrawHardware(const CSurface& destination, int x, int y, int frame) {
+  const SpriteHardware& hardware = *g_hardware;
+  const CCamera& design = *hardware.interfaceCamera;
+  const CCamera& screen = *hardware.screenCamera;
+  const int dx = ToDesign(x, design.ViewportWidth(), screen.ViewportWidth());
+  const int dy = ToDesign(y, design.ViewportHeight(), screen.ViewportHeight());
+  const SprTarget drawTarget = ClipTarget(int(destination.width), int(destination.height));
+  SprZone zone{};
+  SprTarget zoneTarget = drawTarget;
+  if (Spr_zonetexture(m_block.get(), &zoneTarget, dx, dy, frame, &zone) != 0) return;
+  if (zone.width <= 0 || zone.height <= 0) return;
+  const int side = std::max(zone.width, zone.height);
+  if (side < kTileSide) {
+    CDirectDrawSurface* texture = hardware.scratch[TextureIndex(side)];
+    if (texture != nullptr) DrawTextured(*texture, drawTarget, zone, dx, dy, frame);
+    return;
+  }
+  CDirectDrawSurface* texture = hardware.scratch[3];
+  if (texture == nullptr) return;
+  const int columns = (zone.width + kTileSide - 1) / kTileSide;
+  const int rows = (zone.height + kTileSide - 1) / kTileSide;
+  for (int i = 0; i < columns; ++i) {
+    for (int j = 0; j < rows; ++j) {
+      const SprZone tile{zone.x + kTileSide * i, zone.y + kTileSide * j, std::min(zone.width - kTileSide * i, kTileSide),
+                         std::min(zone.height - kTileSide * j, kTileSide)};
+      if (tile.width <= 0 || tile.height <= 0) continue;
+      SprTarget target = drawTarget;
+      target.clipLeft = std::max(drawTarget.clipLeft, tile.x);
+      target.clipTop = std::max(drawTarget.clipTop, tile.y);
+      target.clipRight = std::min(drawTarget.clipRight, target.clipLeft + kTileSide);
+      target.clipBottom = std::min(drawTarget.clipBottom, target.clipTop + kTileSide);
+      DrawTextured(*texture, target, tile, dx, dy, frame);
+    }
+  }
+}
+
+void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x, int y,
+                           int frame) {
+  CRenderer3D& renderer = *g_hardware->renderer;
+  plat::IDevice3D* device = renderer.Device();
+  if (device == nullptr) return;
+  {
+    CSurfaceLock lock(texture, SURFACE_LOCK_WRITE);
+    if (texture.pixels == nullptr) return;
+    // What an earlier sprite left in the texture would show in the border
+    // the quad samples.
+    const int clearWidth = std::min(rect.width + 2, int(texture.width));
+    const int clearHeight = std::min(rect.height + 2, int(texture.height));
+    for (int row = 0; row < clearHeight; ++row) {
+      std::memset(texture.Row(row), 0, size_t(clearWidth) * size_t(texture.BytesPerPixel()));
+    }
+    target.pixels = texture.pixels;
+    target.pitch = texture.pitch;
+    Spr_AffTexture(m_block.get(), &target, x, y, frame);
+  }
+  device->BeginScene();
+  renderer.Flush();
+  CPolygonBatch& batch = renderer.Batch();
+  batch.Clear();
+  const uint32_t filter = linearFiltering ? plat::D3DTFG_LINEAR : plat::D3DTFG_POINT;
+  device->SetTextureStageState(0, plat::D3DTSS_MAGFILTER, filter);
+  device->SetTextureStageState(0, plat::D3DTSS_MINFILTER, filter);
+
+  static CMaterial material;
+  material.texture = &texture;
+  material.firstColour = CFloatColor(0, 0, 0, 1);
+  if (m_transparency == kOpaque) {
+    material.colour = CFloatColor(0, 0, 0, 1);
+    material.flags = 0;
+  } else {
+    material.colour = CFloatColor(1, 1, 1, float(8 * m_transparency + 7) / 255.0f);
+    material.flags = MATERIAL_FACTOR_BLENDED;
+  }
+
+  const float w = float(texture.width), h = float(texture.height);
+  const float u0 = 1.5f / w, v0 = 1.5f / h;
+  const float u1 = (float(rect.width) + 1.5f) / w, v1 = (float(rect.height) + 1.5f) / h;
+  const float left = float(rect.x), top = float(rect.y);
+  const float right = float(rect.x + rect.width), bottom = float(rect.y + rect.height);
+  const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}};
+  const CCamera& design = *g_hardware->interfaceCamera;
+  const CCamera& screen = *g_hardware->screenCamera;
+  batch.BeginPolygon(&material);
+  batch.polygons.back().fieldMask = BATCH_ALL_FIELDS;
+  for (const auto& corner : corners) {
+    const C3DVector point = design.Unproject(C3DVector(corner[0], corner[1], kQuadInverseDepth));
+    const uint32_t clip = screen.ClassifyPoint(point);
+    CBatchVertex vertex;
+    if ((clip & CLIP_NEAR) == 0) {
+      const C3DVector projected = screen.Project(point);
+      vertex.x = projected.x;
+      vertex.y = projected.y;
+      vertex.rhw = projected.z;
+      vertex.z = screen.DepthScale() - screen.DepthOffset() * projected.z;
+    }
+    vertex.u0 = corner[2];
+    vertex.v0 = corner[3];
+    batch.AddCorner(vertex, clip);
+  }
+  batch.EndPolygon();
+  batch.FlushDeferredPolygons();
+  renderer.Flush();
+  device->EndScene();
+}

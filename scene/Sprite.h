@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/sprite/SpriteLibrary.h"
+
+class CCamera;
+class CDirectDrawSurface;
+class CRenderer3D;
+class CSurface;
+
+// What the hardware path draws through: the renderer object with its
+// device, the screen camera (the screen's size), the interface camera (the
+// design size sprites are placed in) and the scratch textures of 16, 32, 64
+// and 128 pixels. Borrowed; the core installs it while the hardware renderer
+// runs.
+struct SpriteHardware {
+  CRenderer3D* renderer = nullptr;
+  const CCamera* screenCamera = nullptr;
+  const CCamera* interfaceCamera = nullptr;
+  CDirectDrawSurface* scratch[4] = {};
+};
+
+// One sprite file held in memory and drawn through the sprite library: the
+// only owner of sprite data in the engine. Software mode writes a frame
+// straight into a locked surface; hardware mode writes it into a scratch
+// texture and draws that as one textured quad.
+class CSprite {
+ public:
+  // Names are kept in a buffer of this size, terminator included.
+  static constexpr size_t kMaxNameLength = 260;
+  static constexpr unsigned kOpaque = 31;
+
+  CSprite() = default;
+  virtual ~CSprite();
+  CSprite(const CSprite&) = delete;
+  CSprite& operator=(const CSprite&) = delete;
+
+  // Null turns the hardware path off (software drawing).
+  static void SetHardware(const SpriteHardware* hardware);
+  static const SpriteHardware* GetHardware();
+
+  virtual void Free();
+  // Reads the whole file through the sprite library; false (nothing logged)
+  // for a missing, empty or damaged file, a sprite without frames, or a name
+  // of kMaxNameLength characters or more.
+  bool Load(const char* name);
+  int GetFrameCount() const { return m_frameCount; }
+  const std::string& GetFileName() const { return m_fileName; }
+  bool IsLoaded() const { return m_block != nullptr; }
+  uint8_t* Block() const { return m_block.get(); }
+  // 0 to 30 draw translucent, 31 opaque; other values are ignored.
+  void SetTransparency(int level);
+  unsigned GetTransparency() const { return m_transparency; }
+
+  // x, y in screen pixels; `locked` says the caller holds the surface locked.
+  void Draw(CSurface& destination, int x, int y, int frame, bool locked);
+  void DrawCentered(CSurface& destination, int frame, bool locked);
+  // The rectangle the frame covers at (x, y), not cut by the destination's
+  // edges; in design pixels with the hardware path. False for no frame.
+  bool GetZone(const CSurface& destination, int x, int y, int frame, SprZone& zone) const;
+  // True when the point falls on an opaque pixel of the frame drawn at (x, y).
+  bool HitTest(const CSurface* destination, int px, int py, int x, int y, int frame) const;
+  // Draws on the presented picture itself; 0, or the frame count for a
+  // frame out of range.
+  int DrawOnPrimary(int x, int y, int frame);
+  bool GetFrameSize(int frame, int& width, int& height) const;
+  // Moves the export offset of every frame to (0, 0).
+  void ClearExportOffsets();
+  // A zone from GetZone in screen pixels (the hardware path's design pixels
+  // scaled to the screen).
+  SprZone ToScreenPixels(const SprZone& zone) const;
+
+  bool linearFiltering = true;
+  // Destination pixels; negative means the destination's own edge.
+  int clipRight = -1;
+  int clipBottom = -1;
+  int clipLeft = -1;
+  int clipTop = -1;
+
+ private:
+  bool HasFrame(int frame) const { return m_block != nullptr && frame >= 0 && frame < m_frameCount; }
+  SprTarget ClipTarget(int width, int height) const;
+  void DrawPixels(SprTarget& target, int x, int y, int frame);
+  void DrawHardware(const CSurface& destination, int x, int y, int frame);
+  void DrawTextured(CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x, int y, int frame);
+
+  std::unique_ptr<uint8_t[]> m_block;
+  std::string m_fileName;
+  int m_frameCount = 0;
+  unsigned m_transparency = kOpaque;
+};

@@ -1,0 +1,127 @@
+#include <png.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "tests/TestFolder.h"
+#include "tests/files/RunTool.h"
+#include "tests/platformsprite/SpriteTestSupport.h"
+
+using namespace sprite_test;
+
+namespace {
+
+using SpriteToolTest = SpriteLibraryFixture;
+
+// The picture of both files: a hole in the middle, transparent corners.
+const std::vector<std::string> kRows = {".AB.", "C..D", "ABCD"};
+
+void WritePng(const std::filesystem::path& path, const plat::SpriteImage& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = image.width;
+  png.height = image.height;
+  png.format = PNG_FORMAT_BGRA;
+  ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr)) << png.message;
+}
+
+// A bottom-up 24-bit TGA whose transparent pixels are magenta.
+void WriteKeyedTga(const std::filesystem::path& path, const plat::SpriteImage& image) {
+  std::vector<uint8_t> bytes(18, 0);
+  bytes[2] = 2;
+  bytes[12] = static_cast<uint8_t>(image.width);
+  bytes[14] = static_cast<uint8_t>(image.height);
+  bytes[16] = 24;
+  for (int y = image.height - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t argb = image.pixels[size_t(y) * image.width + x];
+      const uint32_t rgb = (argb >> 24) != 0 ? argb & 0xFFFFFF : 0xFF00FF;
+      bytes.insert(bytes.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)});
+    }
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The frame drawn on a black 32-bit canvas at (4, 4) shows the picture
+// moved by the export offset.
+void ExpectDrawn(std::vector<uint8_t>& block, int frame, const plat::SpriteImage& image, int offsetX, int offsetY) {
+  Canvas canvas(16, 16, 32);
+  const SprTarget target = canvas.Whole();
+  ASSERT_EQ(Spr_Aff(block.data(), &target, 4, 4, frame), SPR_OK);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t argb = image.pixels[size_t(y) * image.width + x];
+      EXPECT_EQ(canvas.Get(4 + offsetX + x, 4 + offsetY + y), (argb >> 24) != 0 ? 0xFF000000 | argb : 0u)
+          << "frame " << frame << " at " << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(SpriteToolTest, MakesSpritesFromPngAndTgaPicturesThatDrawThem) {
+  TestFolder dir;
+  const plat::SpriteImage image = Picture(kRows);
+  WritePng(dir / "a.png", image);
+  WriteKeyedTga(dir / "b.tga", image);
+  const std::string out = (dir / "out.spr").string();
+  ASSERT_EQ(RunTool("sprtool spr " + out + " --key FF00FF --frame 2 -1 " + (dir / "a.png").string() +
+                    " --frame 0 0 " + (dir / "b.TGA").string()),
+            1)
+      << "a missing picture fails";
+  ASSERT_EQ(RunTool("sprtool spr " + out + " --key FF00FF --frame 2 -1 " + (dir / "a.png").string() +
+                    " --frame 0 0 " + (dir / "b.tga").string()),
+            0);
+  std::vector<uint8_t> block = Load(ReadBytes(out));
+  ASSERT_EQ(Spr_GetNb(block.data()), 2);
+  ExpectDrawn(block, 0, image, 2, -1);
+  ExpectDrawn(block, 1, image, 0, 0);
+  std::string listing;
+  ASSERT_EQ(RunTool("sprtool list " + out, &listing), 0);
+  EXPECT_NE(listing.find("sprite, 2 frames"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("frame 0: 4 x 3, export offset (2, -1)"), std::string::npos) << listing;
+}
+
+TEST_F(SpriteToolTest, MakesSpriteWorldsWithFacesAndPositions) {
+  TestFolder dir;
+  WritePng(dir / "a.png", Picture(kRows));
+  const std::string out = (dir / "out.SPW").string(), picture = (dir / "a.png").string();
+  EXPECT_EQ(RunTool("sprtool spw " + out + " --face-size 64 --piece 0 3 62 0 " + picture), 1)
+      << "a piece past its face's edge is refused";
+  ASSERT_EQ(RunTool("sprtool spw " + out + " --face-size 64 --piece 0 3 10 20 " + picture + " --piece 2 1 0 0 " +
+                    picture + " --piece 2 0 60 61 " + picture),
+            0);
+  std::vector<uint8_t> block = Load(ReadBytes(out), &Spw_Load);
+  ASSERT_EQ(Spr_GetNb(block.data()), 3);
+  const SprDestination clip{nullptr, 0, 0, 64, 0, 64};
+  SprZone zone;
+  ASSERT_EQ(Spw_Getz(block.data(), &clip, 0, 3, &zone), SPR_OK);
+  EXPECT_EQ(zone.x, 10);
+  EXPECT_EQ(zone.y, 20);
+  EXPECT_EQ(zone.width, 4);
+  EXPECT_EQ(zone.height, 3);
+  ASSERT_EQ(Spw_Getz(block.data(), &clip, 1, 3, &zone), SPR_OK);
+  EXPECT_EQ(zone.width, 0) << "frame 1 has no piece";
+  std::string listing;
+  ASSERT_EQ(RunTool("sprtool list " + out, &listing), 0);
+  EXPECT_NE(listing.find("sprite world, 3 frames, faces of 64 pixels"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  face 0 at (60, 61): 4 x 3"), std::string::npos) << listing;
+}
+
+TEST_F(SpriteToolTest, ListNamesWhyAFileIsRefused) {
+  TestFolder dir;
+  std::vector<uint8_t> file = SpriteFile({{Picture(kRows), 0, 0}});
+  file.pop_back();
+  std::ofstream(dir / "cut.spr", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  std::string output;
+  EXPECT_EQ(RunTool("sprtool list " + (dir / "cut.spr").string(), &output, true), 1);
+  EXPECT_NE(output.find("shorter or longer than its header says"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The sprite object's hardware path over the recording device: each draw is
+// a scene of its own with one textured quad from a scratch texture chosen by
+// the frame's size (tiles above 125 pixels), placed in design pixels and
+// scaled to the screen, with the filter and blend states of its settings.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "math3d/Camera.h"
+#include "scene/SprItem.h"
+#include "scene/Sprite.h"
+#include "tests/render3d/RendererFixture.h"
+#include "tests/scene/SpriteFixture.h"
+
+using plat::RecordingDevice;
+
+namespace spritetest {
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kDesignWidth = 1024;
+constexpr int kDesignHeight = 768;
+constexpr int kSides[] = {16, 32, 64, 128};
+
+void PlaceCamera(CCamera& camera, int width, int height) {
+  const float centre[2] = {width / 2.0f, height / 2.0f};
+  camera.SetProjectionCenter(centre);
+  camera.SetFieldOfView(CCamera::kDefaultFieldOfView, width, height, width, height);
+  camera.SetViewportRect(CRect(0, 0, width, height));
+}
+
+class SpriteHardwarePath : public RendererFixture, public SpriteEnvironment {
+ protected:
+  void SetUp() override {
+    RendererFixture::SetUp();
+    MakeRenderer(true);
+    PlaceCamera(screenCamera, kScreenWidth, kScreenHeight);
+    PlaceCamera(designCamera, kDesignWidth, kDesignHeight);
+    hardware.renderer = m_renderer.get();
+    hardware.screenCamera = &screenCamera;
+    hardware.interfaceCamera = &designCamera;
+    for (int i = 0; i < 4; ++i) {
+      scratch[i] = std::make_unique<CDirectDrawSurface>(kSides[i], kSides[i], CPixelFormat(PIXEL_A8R8G8B8),
+                                                        DDSURFACE_TEXTURE | DDSURFACE_MANAGED);
+      hardware.scratch[i] = scratch[i].get();
+    }
+    CSprite::SetHardware(&hardware);
+    ASSERT_TRUE(screen.Create(kScreenWidth, kScreenHeight, CPixelFormat(PIXEL_X8R8G8B8)));
+  }
+  void TearDown() override {
+    CSprite::SetHardware(nullptr);
+    RendererFixture::TearDown();
+  }
+
+  // A sprite of one frame of that size, drawn at the screen point (x, y).
+  std::vector<const RecordingDevice::Entry*> DrawBlock(int width, int height, int x, int y) {
+    PutSprite("Spr\\Block.spr", {{Block(width, height), 0, 0}});
+    EXPECT_TRUE(sprite.Load("Spr\\Block.spr"));
+    m_device->ClearLog();
+    sprite.Draw(screen, x, y, 0, false);
+    return m_device->Draws();
+  }
+
+  int TextureSide(const RecordingDevice::Entry& draw) const {
+    for (int i = 0; i < 4; ++i) {
+      if (draw.state.texture == scratch[i]->GetTexture()) return kSides[i];
+    }
+    return 0;
+  }
+
+  CCamera screenCamera, designCamera;
+  SpriteHardware hardware;
+  std::unique_ptr<CDirectDrawSurface> scratch[4];
+  CMemorySurface screen;
+  CSprite sprite;
+};
+
+TEST_F(SpriteHardwarePath, AnOpaqueFrameIsOneTexturedQuadScaledFromTheDesignSize) {
+  const auto draws = DrawBlock(10, 8, 320, 240);
+  ASSERT_EQ(draws.size(), 1u);
+  const RecordingDevice::Entry& draw = *draws[0];
+  EXPECT_EQ(TextureSide(draw), 16);
+  EXPECT_EQ(draw.state.stage[0][plat::D3DTSS_MAGFILTER], plat::D3DTFG_LINEAR);
+  EXPECT_EQ(draw.state.stage[0][plat::D3DTSS_MINFILTER], plat::D3DTFG_LINEAR);
+  EXPECT_EQ(draw.state.render[plat::D3DRS_ALPHABLENDENABLE], 1u);
+  EXPECT_EQ(draw.state.render[plat::D3DRS_SRCBLEND], plat::D3DBLEND_ONE) << "premultiplied texels";
+  EXPECT_EQ(draw.state.render[plat::D3DRS_DESTBLEND], plat::D3DBLEND_INVSRCALPHA);
+  ASSERT_EQ(draw.vertices.size(), 6u);
+  // The design rectangle (512, 384)-(522, 392) on a 640 x 480 screen.
+  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, minU = 1e9f, maxU = -1e9f;
+  for (const plat::TLVertex& v : draw.vertices) {
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    minU = std::min(minU, v.u0), maxU = std::max(maxU, v.u0);
+  }
+  EXPECT_NEAR(minX, 320.0f, 0.01f);
+  EXPECT_NEAR(maxX, 326.25f, 0.01f);
+  EXPECT_NEAR(minY, 240.0f, 0.01f);
+  EXPECT_NEAR(maxY, 245.0f, 0.01f);
+  EXPECT_FLOAT_EQ(minU, 1.5f / 16);
+  EXPECT_FLOAT_EQ(maxU, 11.5f / 16);
+  // The frame starts at texel (1, 1) inside a clear border.
+  const uint32_t* texels = scratch[0]->GetTexture()->Texels();
+  // Red as a 16-bit screen holds it, widened to eight bits.
+  EXPECT_EQ(texels[1 * 16 + 1], 0xFFFF0000u);
+  EXPECT_EQ(texels[8 * 16 + 10], 0xFFFF0000u);
+  EXPECT_EQ(texels[0] >> 24, 0u);
+  EXPECT_EQ(texels[9 * 16 + 11] >> 24, 0u);
+
+  const auto& log = m_device->Log();
+  EXPECT_EQ(log.front().call, RecordingDevice::Call::BeginScene) << "every draw is a scene of its own";
+  EXPECT_EQ(log.back().call, RecordingDevice::Call::EndScene);
+}
+
+TEST_F(SpriteHardwarePath, TranslucencyAndFilteringFollowTheSettings) {
+  PutSprite("Spr\\Block.spr", {{Block(10, 8), 0, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\\Block.spr"));
+  sprite.SetTransparency(30);
+  sprite.linearFiltering = false;
+  m_device->ClearLog();
+  sprite.Draw(screen, 100, 100, 0, false);
+  const auto draws = m_device->Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  const plat::DeviceState& state = draws[0]->state;
+  EXPECT_EQ(state.render[plat::D3DRS_TEXTUREFACTOR] >> 24, 247u) << "alpha 8 x 30 + 7";
+  EXPECT_EQ(state.render[plat::D3DRS_SRCBLEND], plat::D3DBLEND_BOTHSRCALPHA);
+  EXPECT_EQ(state.stage[0][plat::D3DTSS_MAGFILTER], plat::D3DTFG_POINT);
+  EXPECT_EQ(state.stage[0][plat::D3DTSS_MINFILTER], plat::D3DTFG_POINT);
+}
+
+TEST_F(SpriteHardwarePath, TheFramesSizeChoosesTheTextureAndLargeFramesAreTiled) {
+  struct Case {
+    int width, height;
+    std::vector<int> sides;
+    std::vector<float> quadWidths;  // in design pixels
+  };
+  const Case cases[] = {
+      {13, 13, {16}, {13}},       {14, 10, {32}, {14}},       {61, 61, {64}, {61}},
+      {125, 40, {128}, {125}},    {126, 40, {128}, {126}},    {127, 40, {128, 128}, {126, 1}},
+      {130, 130, {128, 128, 128, 128}, {126, 126, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    // Screen (8, 8) is design (12, 12).
+    const auto draws = DrawBlock(c.width, c.height, 8, 8);
+    ASSERT_EQ(draws.size(), c.sides.size()) << c.width << "x" << c.height;
+    for (size_t i = 0; i < draws.size(); ++i) {
+      EXPECT_EQ(TextureSide(*draws[i]), c.sides[i]) << c.width << "x" << c.height;
+      float minX = 1e9f, maxX = -1e9f;
+      for (const plat::TLVertex& v : draws[i]->vertices) minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+      EXPECT_NEAR((maxX - minX) * kDesignWidth / kScreenWidth, c.quadWidths[i], 0.01f) << c.width << "x" << c.height;
+    }
+  }
+}
+
+TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
+  PutSprite("Spr\\Block.spr", {{Block(64, 32), 0, 0}});
+  CSprItem item;
+  ASSERT_TRUE(item.Create("block", "Spr\\Block.spr", 0, 0.5f, 0.5f, kDesignWidth, kDesignHeight, false, false));
+  item.SetDrawSurface(&screen);
+  item.Update(0);
+  // The frame covers design (512, 384, 64, 32), which is screen (320, 240, 40, 20).
+  EXPECT_TRUE(item.HitTest(0.5f + 39.0f / kScreenWidth, 0.5f + 19.0f / kScreenHeight));
+  EXPECT_FALSE(item.HitTest(0.5f + 42.0f / kScreenWidth, 0.5f));
+  EXPECT_FALSE(item.HitTest(0.5f, 0.5f + 22.0f / kScreenHeight));
+}
+
+}  // namespace
+}  // namespace spritetest

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes the frames of the sample game's two sprites as 32-bit TGA pictures
+with alpha: an eight-frame spinner shown on the title screen (a ring of dots
+whose bright dot goes round) and the arrow cursor. Transparent pixels have
+alpha 0. Usage: gen_sample_sprites.py OUTPUT_FOLDER"""
+import math
+import struct
+import sys
+from pathlib import Path
+
+SPINNER_SIZE = 48
+SPINNER_FRAMES = 8
+
+# Rows of the arrow: '#' outline, '.' fill, ' ' transparent.
+ARROW = [
+    "#           ",
+    "##          ",
+    "#.#         ",
+    "#..#        ",
+    "#...#       ",
+    "#....#      ",
+    "#.....#     ",
+    "#......#    ",
+    "#.......#   ",
+    "#........#  ",
+    "#.....#####  ",
+    "#..#..#     ",
+    "#.# #..#    ",
+    "##  #..#    ",
+    "#    #..#   ",
+    "     #..#   ",
+    "      ##    ",
+]
+
+
+def tga(width, height, pixels):
+    """pixels: rows top to bottom of (r, g, b, a)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+    body = bytearray()
+    for row in pixels:
+        for r, g, b, a in row:
+            body += bytes((b, g, r, a))
+    return header + bytes(body)
+
+
+def spinner_frame(index):
+    size = SPINNER_SIZE
+    centre = (size - 1) / 2.0
+    dots = []
+    for dot in range(SPINNER_FRAMES):
+        angle = 2 * math.pi * dot / SPINNER_FRAMES
+        dots.append((centre + 17 * math.cos(angle), centre + 17 * math.sin(angle), dot))
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            pixel = (0, 0, 0, 0)
+            for dx, dy, dot in dots:
+                if (x - dx) ** 2 + (y - dy) ** 2 <= 4.5 ** 2:
+                    age = (index - dot) % SPINNER_FRAMES
+                    level = 255 - age * 28
+                    pixel = (level, level // 2 + 64, 32, 255)
+            row.append(pixel)
+        rows.append(row)
+    return rows
+
+
+def arrow_frame():
+    width = max(len(line) for line in ARROW)
+    colours = {"#": (0, 0, 0, 255), ".": (255, 255, 255, 255), " ": (0, 0, 0, 0)}
+    return width, [[colours[c] for c in line.ljust(width)] for line in ARROW]
+
+
+def main():
+    out = Path(sys.argv[1])
+    (out / "Spinner").mkdir(parents=True, exist_ok=True)
+    (out / "Arrow").mkdir(parents=True, exist_ok=True)
+    for index in range(SPINNER_FRAMES):
+        (out / "Spinner" / ("frame%d.tga" % index)).write_bytes(
+            tga(SPINNER_SIZE, SPINNER_SIZE, spinner_frame(index)))
+    width, rows = arrow_frame()
+    (out / "Arrow" / "frame0.tga").write_bytes(tga(width, len(rows), rows))
+
+
+if __name__ == "__main__":
+    main()
