@@ -14,6 +14,7 @@
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
 #include "scene/Spr.h"
+#include "scene/ControlItemScriptApi.h"
 #include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "script/ScriptManager.h"
@@ -151,6 +152,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterSpriteScriptApi();
   RegisterInterfaceScriptApi();
   RegisterItemScriptApi();
+  RegisterControlItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -1,0 +1,6 @@
+#pragma once
+
+// The script functions that create list boxes, vertical sliders, save
+// thumbnails and link texts, fill and read list boxes and set the look of
+// link texts. Every script state opened after this call has them.
+void RegisterControlItemScriptApi();
