@@ -131,6 +131,15 @@ class CItem {
   int m_kind;
 };
 
+// Releases and deletes an item that another item owns as one of its parts.
+template <class Part>
+void DeleteItemPart(Part*& part) {
+  if (part == nullptr) return;
+  part->Release();
+  delete part;
+  part = nullptr;
+}
+
 // The base of the items that can be a scene's background view.
 class CSceneItem : public CItem {
  public:

@@ -12,14 +12,6 @@ namespace {
 
 constexpr uint32_t kShadowColour = 0xFF808080;
 
-template <class Item>
-void DeletePart(Item*& part) {
-  if (part == nullptr) return;
-  part->Release();
-  delete part;
-  part = nullptr;
-}
-
 int ScreenWidth() { return GetCore()->GetScreenWidth(); }
 int ScreenHeight() { return GetCore()->GetScreenHeight(); }
 
@@ -28,8 +20,8 @@ int ScreenHeight() { return GetCore()->GetScreenHeight(); }
 void CListBoxItem::Release() {
   CKeyboardReceiverItem::Release();
   ClearLines();
-  DeletePart(m_background);
-  DeletePart(m_scrollBar);
+  DeleteItemPart(m_background);
+  DeleteItemPart(m_scrollBar);
 }
 
 bool CListBoxItem::Create(const std::string& name, float x, float y, float width, float height, int font,

@@ -15,13 +15,6 @@ constexpr int kFramePressed = 2;
 constexpr int kDesignWidth = 800;
 constexpr int kDesignHeight = 600;
 
-void DeletePart(CSprItem*& part) {
-  if (part == nullptr) return;
-  part->Release();
-  delete part;
-  part = nullptr;
-}
-
 CSprItem* MakePart(const std::string& name, const char* file) {
   auto* part = new (std::nothrow) CSprItem;
   if (part == nullptr) return nullptr;
@@ -45,9 +38,9 @@ bool IsOn(const CSprItem* part, float fx, float fy) {
 
 void CScrollBarItem::Release() {
   CItem::Release();
-  DeletePart(m_up);
-  DeletePart(m_down);
-  DeletePart(m_knob);
+  DeleteItemPart(m_up);
+  DeleteItemPart(m_down);
+  DeleteItemPart(m_knob);
   m_dragging = false;
 }
 
