@@ -101,6 +101,7 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       LoadLevel(command.Argument(0));
       break;
     case CCoreCommand::kSelectLevel:
+      RememberLastPlace();
       if (SetCurLevel(command.Argument(0))) {
         RequestStateLevel(command.Argument(1), command.Argument(2), command.Argument(3));
       }
@@ -130,7 +131,7 @@ void CCore::StartModule(const std::string& handleText) {
   m_queuedModules.erase(queued);
 
   ReleaseCursor();
-  m_menuMode = false;
+  SetMenuMode(false);
   m_forcedCursor = false;
   if (m_module != nullptr) {
     m_moduleStack.push_back(m_module);

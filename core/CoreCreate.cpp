@@ -11,12 +11,17 @@
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
 #include "save/SaveManager.h"
+#include "scene/ControlItemScriptApi.h"
+#include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
-#include "scene/Spr.h"
-#include "scene/ControlItemScriptApi.h"
 #include "scene/ItemScriptApi.h"
+#include "scene/MenuScriptApi.h"
+#include "scene/SceneScriptApi.h"
+#include "scene/Spr.h"
 #include "scene/SpriteScriptApi.h"
+#include "scene/ViewItem.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -59,9 +64,29 @@ bool CCore::Fail(const char* logLine, const std::string& detail) {
   return false;
 }
 
-// Level streams name their item classes; the classes that can be loaded
-// register with the scene subsystem, which has none of them yet.
-bool CCore::InitialisalizeLoader() { return true; }
+// Level streams name their item classes. The panorama and sprite-world
+// kinds take their places between the fixed view and the zone.
+bool CCore::InitialisalizeLoader() {
+  struct Kind {
+    bool (*registerLoader)();
+    const char* failure;
+  };
+  static const Kind kKinds[] = {
+      {&CFixedViewItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CFixedView. !\n"},
+      {&CZoneItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CZoneItem. !\n"},
+      {&CViewItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CViewItem. !\n"},
+  };
+  for (const Kind& kind : kKinds) {
+    if (!kind.registerLoader()) {
+      LogMessage("%s", kind.failure);
+      return false;
+    }
+  }
+  return true;
+}
 
 void CCore::SetupFileManager(const CCoreCreateParams& params) {
   m_fileManager.SetDiscCallback([this](int disc) { return RequestDisc(disc); });
@@ -112,6 +137,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   }
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
+  RegisterSceneScriptApi();
   ReadStartOptions();
 
   SetupFileManager(params);
@@ -151,6 +177,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
 
   RegisterSpriteScriptApi();
   RegisterInterfaceScriptApi();
+  RegisterMenuScriptApi();
   RegisterItemScriptApi();
   RegisterControlItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {

@@ -20,6 +20,7 @@
 #include "scene/Scene.h"
 #include "scene/TgaItem.h"
 #include "scene/Transition.h"
+#include "scene/ZoneItem.h"
 #include "save/SaveManager.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -43,10 +44,24 @@ constexpr int kTransitionMenuEnds = 15;
 
 }  // namespace
 
+double CCore::RunningTime() const { return GetClockTime() - m_activationClock + m_gameTimeAtActivation; }
+
 int CCore::ComputeGameTime() {
-  const double seconds = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+  const double seconds = (m_menuMode ? m_menuShownAt : RunningTime()) - m_menuTime;
   m_gameTimeMs = static_cast<int32_t>(static_cast<int64_t>(seconds * 1000.0));
   return m_gameTimeMs;
+}
+
+int CCore::ComputeMenuTime() const { return static_cast<int32_t>(static_cast<int64_t>(RunningTime() * 1000.0)); }
+
+void CCore::SetMenuMode(bool on) {
+  if (on == m_menuMode) return;
+  if (on) {
+    m_menuShownAt = RunningTime();
+  } else {
+    m_menuTime += RunningTime() - m_menuShownAt;
+  }
+  m_menuMode = on;
 }
 
 void CCore::OnActivate(bool active) {
@@ -54,7 +69,7 @@ void CCore::OnActivate(bool active) {
     m_gameTimeAtActivation = s_savedGameTime;
     m_activationClock = GetClockTime();
   } else {
-    s_savedGameTime = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+    s_savedGameTime = RunningTime();
   }
   m_displayActive = active;
   // A full-screen display lost to another program is rebuilt at the first
@@ -164,7 +179,8 @@ int CCore::PuzzleStep() {
 }
 
 int CCore::MenuStep() {
-  const int time = ComputeGameTime();
+  ComputeGameTime();
+  const int time = ComputeMenuTime();
   const bool boxOpen = m_curInterface != nullptr && m_curInterface->IsMessageBoxOpen();
   if (m_menu != nullptr && !boxOpen) m_menu->Update(time);
   if (m_menu == nullptr || m_videoPlaying) return 1;
@@ -239,8 +255,10 @@ int CCore::DrawDebugInfo(FrameRateRecord&) {
 
 int CCore::TransitionStep() {
   if (m_transition == nullptr) return 0;
-  m_transition->Update(ComputeGameTime());
-  if (m_transition->IsFinished()) EndTransition();
+  // The menu's transitions run on the menu's time.
+  const int time = ComputeGameTime();
+  m_transition->Update(m_menuMode ? ComputeMenuTime() : time);
+  if (m_transition->Step()) EndTransition();
   return 0;
 }
 
@@ -265,8 +283,11 @@ int CCore::PostFrame() {
     m_menu->End();
     delete m_menu;
     m_menu = nullptr;
-    m_menuMode = false;
+    SetMenuMode(false);
   }
-  if (m_cursorReshown && m_curInterface == nullptr) m_cursorReshown = false;
+  if (m_cursorReshown && m_curInterface == nullptr) {
+    CZoneItem::EnableAll(true);
+    m_cursorReshown = false;
+  }
   return 0;
 }

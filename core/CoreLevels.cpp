@@ -57,10 +57,22 @@ bool CCore::SetCurLevel(const std::string& name) {
 
 void CCore::RequestStateLevel(const std::string& decor, const std::string& scene,
                               const std::string& view) {
+  RememberLastPlace();
   m_switchPending = true;
   m_pendingDecor = decor;
   m_pendingScene = scene;
   m_pendingViewName = view;
+}
+
+void CCore::RememberLastPlace() {
+  // A level made current a moment ago has no decor yet: the place it
+  // replaced was remembered before it became current.
+  const CLevel* level = GetCurLevel();
+  const CDecor* decor = level != nullptr && level->IsActive() ? level->GetCurDecor() : nullptr;
+  if (decor == nullptr) return;
+  const CScene* scene = decor->IsActive() ? decor->GetCurScene() : nullptr;
+  m_lastDecor = decor->GetName();
+  m_lastScene = scene != nullptr ? scene->GetName() : std::string();
 }
 
 bool CCore::SetCurDecor(const std::string& name) {
@@ -172,7 +184,7 @@ void CCore::ApplyPendingView() {
 void CCore::PlaceSceneCamera() {
   CDecor* decor = GetCurDecorPtr();
   CScene* scene = decor != nullptr ? GetCurScenePtr() : nullptr;
-  CFrame3D* camera = scene != nullptr ? scene->GetCameraNode() : nullptr;
+  CFrame3D* camera = scene != nullptr ? scene->GetViewFrame() : nullptr;
   if (camera == nullptr) return;
   CFrame3D warpFrame;
   if (decor->GetCurWarpFrame(warpFrame)) {
@@ -195,14 +207,14 @@ void CCore::StartTransition(int type) {
 
 void CCore::EndTransition() {
   if (m_transition == nullptr) return;
-  CTransition* transition = m_transition;
+  CScreenTransition* transition = m_transition;
   transition->End();
   m_transition = nullptr;
   ReleaseTransition(transition);
 }
 
-bool CCore::SetStateTransition(int state) {
-  if (m_transition != nullptr) m_transition->SetState(state);
+bool CCore::SetStateTransition(bool running) {
+  if (m_transition != nullptr) m_transition->SetState(running);
   return true;
 }
 
@@ -221,7 +233,7 @@ int CCore::ZoneGotoStep() {
   if (!m_zoneGotoRunning) return 0;
   switch (m_zoneGotoState) {
     case kTurnView:
-      if (CScene* scene = GetCurScenePtr()) scene->TurnToView(m_zoneTurnToView, 1);
+      if (CScene* scene = GetCurScenePtr()) scene->View(m_zoneTurnToView, 1);
       m_zoneGotoState = kWaitViewStable;
       break;
     case kWaitViewStable: {

@@ -36,7 +36,7 @@ class CSurface;
 class CSoundManagerEx;
 class CSprItem;
 class CTgaItem;
-class CTransition;
+class CScreenTransition;
 class CVideoItem;
 
 // One slot of the cursor table. The sprite item belongs to the core's list of
@@ -119,8 +119,11 @@ class CCore {
   // Presents the back buffer outside the frame.
   bool Flip();
   // Recomputes the game time from the clock (it stands still while the
-  // application is inactive) and stores it.
+  // application is inactive and while the engine menu is shown) and stores it.
   int ComputeGameTime();
+  // The time the engine menu runs on: the game clock without its pauses
+  // for the menu.
+  int ComputeMenuTime() const;
   // The game clock's side of activation and deactivation.
   void OnActivate(bool active);
   // Frames that went past the start gate (created, active, usable display).
@@ -177,8 +180,8 @@ class CCore {
   virtual void ResumePuzzle() { m_modulePaused = false; }
   virtual void ActivatePuzzle();
   virtual void StopPuzzleIm();
-  virtual CTransition* CreateTransition(int /*type*/) { return nullptr; }
-  virtual void ReleaseTransition(CTransition* /*transition*/) {}
+  virtual CScreenTransition* CreateTransition(int /*type*/) { return nullptr; }
+  virtual void ReleaseTransition(CScreenTransition* /*transition*/) {}
   virtual bool QueueResetDisplay();
   virtual void OnItemEvent(int scriptHandle, const std::string& item, const std::string& event,
                            void* data, int value);
@@ -235,11 +238,14 @@ class CCore {
   const std::string& GetPendingDecor() const { return m_pendingDecor; }
   const std::string& GetPendingScene() const { return m_pendingScene; }
   const std::string& GetPendingView() const { return m_pendingViewName; }
+  // The decor and scene that were current when the last switch was asked for.
+  const std::string& GetLastDecorName() const { return m_lastDecor; }
+  const std::string& GetLastSceneName() const { return m_lastScene; }
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
-  bool SetStateTransition(int state);
-  CTransition* GetTransition() const { return m_transition; }
+  bool SetStateTransition(bool running);
+  CScreenTransition* GetTransition() const { return m_transition; }
   void StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
                      const std::string& video, const std::string& turnToView);
   bool IsZoneGotoRunning() const { return m_zoneGotoRunning; }
@@ -298,7 +304,9 @@ class CCore {
   bool BuildMenu();
   void EndMenu();
   CMenu* GetMenu() const { return m_menu; }
-  void SetMenuMode(bool on) { m_menuMode = on; }
+  // The game's time stops while the menu is shown and goes on, when it
+  // closes, from where it stopped.
+  void SetMenuMode(bool on);
   bool IsMenuMode() const { return m_menuMode; }
   bool BuildPrintManager();
   void DestroyPrintManager();
@@ -315,6 +323,10 @@ class CCore {
   bool IsViewPending() const { return m_viewPending; }
   // The next switch restores the view saved in the script globals.
   void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
+  // Queue the level, decor and scene, or make the view, that the script
+  // globals of the warp state hold.
+  void RestoreWarpState();
+  void RestoreOrientation();
   // The core's own sound manager, the one the sound script functions act on.
   CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
   // Gives the core its own sound manager (owned from then on) and registers it.
@@ -402,6 +414,7 @@ class CCore {
   void LoadLevel(const std::string& file);
   void DestroyLevel(const std::string& name);
   void ForgetLevel(const CLevel* level);
+  void RememberLastPlace();
   void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
@@ -414,8 +427,6 @@ class CCore {
   void DeleteItems();
   void MakeScriptManager();
   // Links to the script layer, the input state and the 3D scene.
-  void RestoreWarpState();
-  void RestoreOrientation();
   void PlaceSceneCamera();
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
   void CenterMouse();
@@ -429,6 +440,8 @@ class CCore {
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
+  // Seconds of the clock that stops while the application is inactive.
+  double RunningTime() const;
   void EndFrameEarly();
   void RunRecorderKeys();
   void StoreDiscDrive(int disc, int drive);
@@ -445,6 +458,11 @@ class CCore {
   std::string m_createError;
   double m_activationClock = 0.0;
   double m_gameTimeAtActivation = 0.0;
+  // The clock's time in seconds when the menu was shown, and the time the
+  // menu was shown in all (counted on the clock that stops with the
+  // application).
+  double m_menuShownAt = 0.0;
+  double m_menuTime = 0.0;
   uint64_t m_frameCount = 0;
   float m_framesPerSecond = 0.0f;
   FrameRateRecord m_frameRate;
@@ -495,7 +513,7 @@ class CCore {
   bool m_dragCursorReleased = false;
   CVideoItem* m_videoItem = nullptr;  // owned
   bool m_videoPlaying = false;
-  CTransition* m_transition = nullptr;  // the game core's
+  CScreenTransition* m_transition = nullptr;  // the game core's
   CTgaItem* m_mask = nullptr;           // owned
   CInterface* m_curInterface = nullptr;
   CInterface* m_mainInterface = nullptr;  // owned
@@ -515,6 +533,7 @@ class CCore {
   std::string m_zoneVideo, m_zoneTurnToView, m_zoneDecor, m_zoneScene, m_zoneView;
   bool m_switchPending = false;
   std::string m_pendingDecor, m_pendingScene, m_pendingViewName;
+  std::string m_lastDecor, m_lastScene;
   bool m_viewPending = false;
   bool m_restoreOrientation = false;
   std::array<float, 4> m_pendingRotation{};

@@ -167,7 +167,7 @@ CItem* CCore::FindItem(const std::string& name) const {
 CItem* CCore::FindAnyItem(const std::string& name) const {
   if (CItem* item = FindItem(name)) return item;
   CScene* scene = GetCurScenePtr();
-  return scene != nullptr ? scene->FindItem(name) : nullptr;
+  return scene != nullptr ? scene->FindItemPtr(name) : nullptr;
 }
 
 void CCore::PreRefreshItems() {

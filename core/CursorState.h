@@ -9,6 +9,8 @@ class CCursorState {
     m_visible = visible;
   }
   void SetHidden(bool hidden) { m_hidden = hidden; }
+  // Also set by the first item that picks the cursor in a frame.
+  void SetChanged() { m_changed = true; }
   void ClearChanged() { m_changed = false; }
   bool IsChanged() const { return m_changed; }
   bool IsVisible() const { return m_visible; }

@@ -25,8 +25,9 @@ class CJpegStream {
   // Decodes the bytes ReadParams kept into `dest` and frees them. The
   // surface must be addressable and have exactly the picture's size; its
   // format chooses the layout: 24 bits get B, G, R bytes, 15/16 bits a
-  // dithered 555 or 565 picture, 32 bits opaque pixels. A failure is logged
-  // as "Jpg <code>" and writes nothing past the surface.
+  // dithered 555 or 565 picture, 32 bits opaque pixels. A failure, or a
+  // picture whose data ends early, is logged as "Jpg <code>"; nothing is
+  // ever written past the surface.
   void ReadImage(CSurface& dest);
 
   bool Read(void* buffer, unsigned size);

@@ -101,23 +101,13 @@ void CJpegItem::Release() {
 
 void CJpegItem::OnPaint() {
   if (!m_visible || !m_loaded || m_drawSurface == nullptr || !m_picture.IsCreated()) return;
-  CCore* core = GetCore();
-  const int screenWidth = core->GetScreenWidth();
-  const int screenHeight = core->GetScreenHeight();
   if (m_fullScreen) {
     PaintClipped(*m_drawSurface, m_picture, CRect(0, 0, m_pictureWidth - 1, m_pictureHeight - 1));
     return;
   }
-  int designWidth = 0, designHeight = 0;
-  GetDesignSize(designWidth, designHeight);
-  if (designWidth <= 0 || designHeight <= 0) return;
-  const int scaledWidth = m_pictureWidth * screenWidth / designWidth;
-  const int scaledHeight = m_pictureHeight * screenHeight / designHeight;
-  const int left = int(float(screenWidth) * m_x);
-  const int top = int(float(screenHeight) * m_y);
-  PaintClipped(*m_drawSurface, m_picture,
-               CRect(left, top, int(float(scaledWidth) + float(screenWidth) * m_x - 1.0f),
-                     int(float(scaledHeight) + float(screenHeight) * m_y - 1.0f)));
+  CCore* core = GetCore();
+  PaintFromDesignSize(*m_drawSurface, m_picture, float(core->GetScreenWidth()) * m_x,
+                      float(core->GetScreenHeight()) * m_y);
 }
 
 int CJpegItem::Update(int gameTimeMs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Reading the fields of a level stream from a file-manager handle. Numbers
@@ -20,5 +21,17 @@ bool ReadFloat(int handle, float& value);
 bool ReadU8(int handle, uint8_t& value);
 // Bytes left between the position and the end of the stream.
 uint32_t Remaining(int handle);
+
+// The loader of a registered kind: reads the kind's data with `read` into a
+// new `Data` and hands out its address; a short or damaged stream hands out
+// nothing and fails the item record.
+template <class Data, class Reader>
+bool LoadKindData(int handle, void** data, Reader read) {
+  *data = nullptr;
+  auto record = std::make_unique<Data>();
+  if (!read(handle, *record)) return false;
+  *data = record.release();
+  return true;
+}
 
 }  // namespace LevelStream

@@ -29,6 +29,13 @@ bool JpegPixelsOf(const CPixelFormat& format, plat::JpegPixels& pixels) {
   }
 }
 
+void GetDesignSize(int& width, int& height) {
+  CCore* core = GetCore();
+  const CInterface* main = core->GetMainInterface();
+  width = main ? main->GetWidth() : core->GetScreenWidth();
+  height = main ? main->GetHeight() : core->GetScreenHeight();
+}
+
 }  // namespace
 
 int DecodeJpegInto(plat::CJpegDecoder& decoder, const uint8_t* data, size_t size, CSurface& surface) {
@@ -42,13 +49,6 @@ int DecodeJpegInto(plat::CJpegDecoder& decoder, const uint8_t* data, size_t size
   return decoder.Decode(data, size, target);
 }
 
-void GetDesignSize(int& width, int& height) {
-  CCore* core = GetCore();
-  const CInterface* main = core->GetMainInterface();
-  width = main ? main->GetWidth() : core->GetScreenWidth();
-  height = main ? main->GetHeight() : core->GetScreenHeight();
-}
-
 void PaintClipped(CSurface& target, CSurface& picture, CRect rect) {
   const int lastColumn = int(target.width) - 1;
   const int lastRow = int(target.height) - 1;
@@ -58,6 +58,17 @@ void PaintClipped(CSurface& target, CSurface& picture, CRect rect) {
   rect.right = std::min(rect.right, lastColumn);
   rect.bottom = std::min(rect.bottom, lastRow);
   StretchSurface(target, rect, picture, CRect(0, 0, int(picture.width) - 1, int(picture.height) - 1));
+}
+
+void PaintFromDesignSize(CSurface& target, CSurface& picture, float left, float top) {
+  CCore* core = GetCore();
+  int designWidth = 0, designHeight = 0;
+  GetDesignSize(designWidth, designHeight);
+  if (designWidth <= 0 || designHeight <= 0) return;
+  const int scaledWidth = int(picture.width) * core->GetScreenWidth() / designWidth;
+  const int scaledHeight = int(picture.height) * core->GetScreenHeight() / designHeight;
+  PaintClipped(target, picture,
+               CRect(int(left), int(top), int(float(scaledWidth) + left - 1.0f), int(float(scaledHeight) + top - 1.0f)));
 }
 
 void FillCheckerboard(CSurface& picture) {

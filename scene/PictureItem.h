@@ -18,15 +18,18 @@ class CSurface;
 // opaque). 0, or the decoder's failure code with nothing written.
 int DecodeJpegInto(plat::CJpegDecoder& decoder, const uint8_t* data, size_t size, CSurface& surface);
 
-// The design size pictures are stretched from: the main interface's size,
-// or the screen's while there is no main interface.
-void GetDesignSize(int& width, int& height);
-
 // Stretches the whole picture into `rect` (inclusive corners) cut to the
 // target; nothing when the rectangle lies wholly off the target. The picture
 // is not cut to match, so a half-visible picture is squeezed into the
 // visible half.
 void PaintClipped(CSurface& target, CSurface& picture, CRect rect);
+
+// Paints the picture scaled from the design size (the main interface's size,
+// or the screen's while there is none) to the screen with its
+// top-left corner at (left, top) in screen pixels; the edges are the integer
+// parts of the corner plus the scaled size, so a caller's own rounding of the
+// corner carries through.
+void PaintFromDesignSize(CSurface& target, CSurface& picture, float left, float top);
 
 // The 32 x 32 picture of 2 x 2 black and white cells.
 constexpr int kCheckerboardSize = 32;

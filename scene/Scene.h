@@ -1,25 +1,93 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ScriptObject.h"
+#include "math3d/3DVector.h"
+#include "math3d/Quaternion.h"
+#include "scene/AmbienceList.h"
+#include "scene/Item.h"
 
-class CItem;
+class CDecor;
 class CFrame3D;
 
-// One view of a decor (a panorama or a fixed picture) with its items. The
-// operations here are those the engine core drives; scenes themselves come
-// with the scenes subsystem.
+// One viewpoint of a decor: a fixed picture (type 2) or a panorama (the
+// other types, CWarpScene), with the item records read from the level
+// stream, a script and an ambience. Its items exist only while it is
+// active: activation makes them from their loaded data through their
+// kinds' creaters, deactivation deletes them. Main thread only.
 class CScene : public CScriptObject {
  public:
-  virtual void Activate() = 0;
-  virtual void Deactivate() = 0;
-  virtual bool IsActive() const = 0;
-  // Turns the view towards the named view over time (flag 1) or at once.
-  virtual void TurnToView(const std::string& viewName, int flag) = 0;
-  virtual bool IsViewStable() const = 0;
-  virtual CFrame3D* GetCameraNode() = 0;
-  virtual CItem* FindItem(const std::string& name) = 0;
-  // Whether a display reset must release the shared panorama faces.
-  virtual bool ReleasesSharedFaces() const = 0;
+  enum class ReadResult { kRead, kRefused, kUnreadable };
+  // Reads one scene record. kRefused: the record was read whole but the
+  // scene could not be made (its script does not load), so the stream goes
+  // on; kUnreadable: the stream cannot go on. `scene` is the new scene, or
+  // null, owned by the caller.
+  static ReadResult Create(int handle, std::string& name, CScene*& scene, CDecor* decor);
+
+  CScene();
+  ~CScene() override;
+
+  // Stores the name and script (loading the script), the decor and the
+  // volume as the script object's priority.
+  virtual bool Create(CDecor* decor, const std::string& name, const std::string& script, float volume);
+  using CScriptObject::Create;
+  void End() override;
+  void Update(int gameTimeMs) override;
+  void Draw() override;
+  void Refresh() override;
+  void Reload() override {}
+  void PlayAnimSprite() override {}
+  void StopAnimSprite() override {}
+  void PauseAnimSprite() override {}
+
+  virtual void Activate();
+  virtual void UnActivate();
+  virtual bool IsActive() const { return m_active; }
+  // Turns a panorama to one of its views; a fixed view has none to turn to.
+  virtual bool View(const std::string& viewName, int smooth);
+  virtual CFrame3D* GetViewFrame();
+  virtual bool IsViewStable() const { return true; }
+  virtual void SetCamera(const CQuaternion&, const C3DVector&, float) {}
+  virtual void GetCameraPosition(C3DVector&) {}
+  virtual float GetCameraFov() { return 0.0f; }
+  virtual void GetCameraRotation(CQuaternion&) {}
+  void GetCamera(CQuaternion& rotation, C3DVector& position, float& fieldOfView);
+
+  // Appends a record (owned from then on); false for null.
+  bool AddItem(ItemLoadRecord* record);
+  bool CreateItems();
+  void DestroyItems();
+  // By exact name: the view item, then the other items.
+  CItem* FindItemPtr(const std::string& name) const;
+  CSceneItem* GetViewItem() const { return m_viewItem; }
+  // The fixed view or panorama that creaters make registers itself here.
+  void SetViewItem(CSceneItem* item) { m_viewItem = item; }
+  CItem* FindView(const std::string& name) const;
+  void UpdateSounds();
+
+  int GetType() const { return m_type; }
+  CDecor* GetDecor() const { return m_decor; }
+  size_t GetRecordCount() const { return m_records.size(); }
+  // Names of the 3D sounds this scene's items keep in the decor's sound manager.
+  std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
+  const AmbienceList& GetAmbience() const { return m_ambience; }
+
+ protected:
+  // Deletes every item and every loaded record.
+  void EndItems();
+
+  std::vector<std::unique_ptr<ItemLoadRecord>> m_records;
+  std::vector<CItem*> m_otherItems;
+  std::map<std::string, CItem*> m_views;
+  std::map<std::string, std::string> m_soundNames;
+  int m_type = 2;
+  CDecor* m_decor = nullptr;
+  CSceneItem* m_viewItem = nullptr;
+  int m_lastUpdateTime = -1;
+  bool m_active = false;
+  AmbienceList m_ambience;
 };

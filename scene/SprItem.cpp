@@ -49,8 +49,7 @@ bool CSprItem::Create(const std::string& name, const std::string& spriteFile, in
   m_fileName = spriteFile;
   m_designWidth = designWidth;
   m_designHeight = designHeight;
-  int width = 0, height = 0;
-  m_sprite->GetFrameSize(0, width, height);
+  const SprSize first = FrameSize(0);
   m_frame = 0;
   m_frameCount = m_sprite->GetFrameCount();
   m_exportCoordinates = exportCoordinates;
@@ -58,7 +57,7 @@ bool CSprItem::Create(const std::string& name, const std::string& spriteFile, in
   m_framePeriod = animates ? framePeriod : 0;
   m_frameTimer = animates ? -1 : 0;
   m_animating = animates;
-  if (!CItem::Init(name, x, y, Fraction(width, designWidth), Fraction(height, designHeight))) {
+  if (!CItem::Init(name, x, y, Fraction(first.width, designWidth), Fraction(first.height, designHeight))) {
     LogMessage("Erreur( CSprItem \\ Create ) : Erreur appel createur de base !");
     return false;
   }
@@ -182,35 +181,26 @@ void CSprItem::SetPosition(float x, float y) {
   if (m_exportCoordinates) FitBoxToFrame();
 }
 
-float CSprItem::GetWidth() const {
-  int width = 0, height = 0;
-  if (m_sprite == nullptr || !m_sprite->GetFrameSize(m_frame, width, height)) return 0.0f;
-  return Fraction(width, m_designWidth);
+SprSize CSprItem::FrameSize(int frame) const {
+  SprSize size{};
+  if (m_sprite != nullptr) m_sprite->GetFrameSize(frame, size.width, size.height);
+  return size;
 }
 
-float CSprItem::GetHeight() const {
-  int width = 0, height = 0;
-  if (m_sprite == nullptr || !m_sprite->GetFrameSize(m_frame, width, height)) return 0.0f;
-  return Fraction(height, m_designHeight);
-}
-
-float CSprItem::GetMaxWidth() const {
-  int widest = 0;
+SprSize CSprItem::LargestFrameSize() const {
+  SprSize largest{};
   for (int frame = 0; m_sprite != nullptr && frame < m_sprite->GetFrameCount(); ++frame) {
-    int width = 0, height = 0;
-    if (m_sprite->GetFrameSize(frame, width, height)) widest = std::max(widest, width);
+    const SprSize size = FrameSize(frame);
+    largest.width = std::max(largest.width, size.width);
+    largest.height = std::max(largest.height, size.height);
   }
-  return Fraction(widest, m_designWidth);
+  return largest;
 }
 
-float CSprItem::GetMaxHeight() const {
-  int tallest = 0;
-  for (int frame = 0; m_sprite != nullptr && frame < m_sprite->GetFrameCount(); ++frame) {
-    int width = 0, height = 0;
-    if (m_sprite->GetFrameSize(frame, width, height)) tallest = std::max(tallest, height);
-  }
-  return Fraction(tallest, m_designHeight);
-}
+float CSprItem::GetWidth() const { return Fraction(FrameSize(m_frame).width, m_designWidth); }
+float CSprItem::GetHeight() const { return Fraction(FrameSize(m_frame).height, m_designHeight); }
+float CSprItem::GetMaxWidth() const { return Fraction(LargestFrameSize().width, m_designWidth); }
+float CSprItem::GetMaxHeight() const { return Fraction(LargestFrameSize().height, m_designHeight); }
 
 void CSprItem::PreRefresh() { DropSprite(); }
 

@@ -69,6 +69,9 @@ class CSprItem : public CItem {
   static inline Factory s_factory = nullptr;
 
   void DropSprite();
+  // {0, 0} without a sprite or for a frame out of range.
+  SprSize FrameSize(int frame) const;
+  SprSize LargestFrameSize() const;
   void StepFrames();
   void StepFrame();
   // The box follows the current frame's zone, in screen pixels.

@@ -38,6 +38,33 @@ bool FileSize(CFileManager& files, const char* name, int& size) {
   return size > 0;
 }
 
+// Between the screen's pixels and the design pixels of the interface camera
+// that the hardware path places frames in; truncated toward zero.
+struct DesignScale {
+  int64_t designWidth, designHeight, screenWidth, screenHeight;
+
+  static DesignScale Of(const SpriteHardware& hardware) {
+    return {hardware.interfaceCamera->ViewportWidth(), hardware.interfaceCamera->ViewportHeight(),
+            hardware.screenCamera->ViewportWidth(), hardware.screenCamera->ViewportHeight()};
+  }
+  static int Scale(int value, int64_t to, int64_t from) { return from > 0 ? int(to * value / from) : value; }
+  int DesignX(int x) const { return Scale(x, designWidth, screenWidth); }
+  int DesignY(int y) const { return Scale(y, designHeight, screenHeight); }
+  // The clip is given in screen pixels like the destination: without this a
+  // design size larger than the screen would cut frames on its right and bottom.
+  SprTarget Design(SprTarget target) const {
+    target.clipLeft = DesignX(target.clipLeft);
+    target.clipRight = DesignX(target.clipRight);
+    target.clipTop = DesignY(target.clipTop);
+    target.clipBottom = DesignY(target.clipBottom);
+    return target;
+  }
+  SprZone Screen(const SprZone& zone) const {
+    return {Scale(zone.x, screenWidth, designWidth), Scale(zone.y, screenHeight, designHeight),
+            Scale(zone.width, screenWidth, designWidth), Scale(zone.height, screenHeight, designHeight)};
+  }
+};
+
 }  // namespace
 
 void CSprite::SetHardware(const SpriteHardware* hardware) { g_hardware = hardware; }
@@ -121,11 +148,6 @@ void CSprite::DrawCentered(CSurface& destination, int frame, bool locked) {
   Draw(destination, int(destination.width / 2), int(destination.height / 2), frame, locked);
 }
 
-// Screen pixels to the design pixels of the interface camera, truncated.
-static int ToDesign(int value, int designSize, int screenSize) {
-  return screenSize > 0 ? int(int64_t(designSize) * value / screenSize) : value;
-}
-
 bool CSprite::GetZone(const CSurface& destination, int x, int y, int frame, SprZone& zone) const {
   int width = 0, height = 0;
   if (!HasFrame(frame) || !GetFrameSize(frame, width, height)) return false;
@@ -135,28 +157,26 @@ bool CSprite::GetZone(const CSurface& destination, int x, int y, int frame, SprZ
   target.clipLeft = -width;
   target.clipRight = int(destination.width) + width;
   if (g_hardware == nullptr) return Spr_Getz(m_block.get(), &target, x, y, frame, &zone) == 0;
-  const CCamera& design = *g_hardware->interfaceCamera;
-  const CCamera& screen = *g_hardware->screenCamera;
-  const int dx = ToDesign(x, design.ViewportWidth(), screen.ViewportWidth());
-  const int dy = ToDesign(y, design.ViewportHeight(), screen.ViewportHeight());
-  return Spr_zonetexture(m_block.get(), &target, dx, dy, frame, &zone) == 0;
+  const DesignScale scale = DesignScale::Of(*g_hardware);
+  const SprTarget designTarget = scale.Design(target);
+  return Spr_zonetexture(m_block.get(), &designTarget, scale.DesignX(x), scale.DesignY(y), frame, &zone) == 0;
 }
 
 SprZone CSprite::ToScreenPixels(const SprZone& zone) const {
-  if (g_hardware == nullptr) return zone;
-  const CCamera& design = *g_hardware->interfaceCamera;
-  const CCamera& screen = *g_hardware->screenCamera;
-  const int dw = design.ViewportWidth(), dh = design.ViewportHeight();
-  if (dw <= 0 || dh <= 0) return zone;
-  const int sw = screen.ViewportWidth(), sh = screen.ViewportHeight();
-  return SprZone{int(int64_t(zone.x) * sw / dw), int(int64_t(zone.y) * sh / dh), int(int64_t(zone.width) * sw / dw),
-                 int(int64_t(zone.height) * sh / dh)};
+  return g_hardware != nullptr ? DesignScale::Of(*g_hardware).Screen(zone) : zone;
 }
 
 bool CSprite::HitTest(const CSurface*, int px, int py, int x, int y, int frame) const {
   if (!HasFrame(frame)) return false;
-  const SprPoint point{px, py};
-  return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
+  if (g_hardware == nullptr) {
+    const SprPoint point{px, py};
+    return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
+  }
+  // The hardware path shows the frame scaled from design pixels: the test
+  // is made where the frame lies in them.
+  const DesignScale scale = DesignScale::Of(*g_hardware);
+  const SprPoint point{scale.DesignX(px), scale.DesignY(py)};
+  return Spr_Collision(m_block.get(), &point, scale.DesignX(x), scale.DesignY(y), frame) == 1;
 }
 
 bool CSprite::GetFrameSize(int frame, int& width, int& height) const {
@@ -194,11 +214,10 @@ int CSprite::DrawOnPrimary(int x, int y, int frame) {
 
 void CSprite::DrawHardware(const CSurface& destination, int x, int y, int frame) {
   const SpriteHardware& hardware = *g_hardware;
-  const CCamera& design = *hardware.interfaceCamera;
-  const CCamera& screen = *hardware.screenCamera;
-  const int dx = ToDesign(x, design.ViewportWidth(), screen.ViewportWidth());
-  const int dy = ToDesign(y, design.ViewportHeight(), screen.ViewportHeight());
-  const SprTarget drawTarget = ClipTarget(int(destination.width), int(destination.height));
+  const DesignScale scale = DesignScale::Of(hardware);
+  const int dx = scale.DesignX(x);
+  const int dy = scale.DesignY(y);
+  const SprTarget drawTarget = scale.Design(ClipTarget(int(destination.width), int(destination.height)));
   SprZone zone{};
   SprTarget zoneTarget = drawTarget;
   if (Spr_zonetexture(m_block.get(), &zoneTarget, dx, dy, frame, &zone) != 0) return;

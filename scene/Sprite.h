@@ -61,7 +61,8 @@ class CSprite {
   // The rectangle the frame covers at (x, y), not cut by the destination's
   // edges; in design pixels with the hardware path. False for no frame.
   bool GetZone(const CSurface& destination, int x, int y, int frame, SprZone& zone) const;
-  // True when the point falls on an opaque pixel of the frame drawn at (x, y).
+  // True when the point falls on an opaque pixel of the frame drawn at (x, y)
+  // (screen pixels, taken to design pixels with the hardware path).
   bool HitTest(const CSurface* destination, int px, int py, int x, int y, int frame) const;
   // Draws on the presented picture itself; 0, or the frame count for a
   // frame out of range.

@@ -89,7 +89,7 @@ int GetAnimNbFrames(const char* name) {
 
 int SetNotifyZone(const char* name, int flag) {
   CScene* scene = GetCore()->GetCurScenePtr();
-  CItem* item = scene != nullptr && name != nullptr ? scene->FindItem(name) : nullptr;
+  CItem* item = scene != nullptr && name != nullptr ? scene->FindItemPtr(name) : nullptr;
   if (item == nullptr) return kFailed;
   item->SetNotify(flag == 1, scene);
   item->SetEnabled(flag == 1);

@@ -77,14 +77,8 @@ void CTgaItem::Release() {
 void CTgaItem::OnPaint() {
   if (!m_visible || !m_loaded || m_drawSurface == nullptr || !m_picture.IsCreated()) return;
   CCore* core = GetCore();
-  const int screenWidth = core->GetScreenWidth();
-  const int screenHeight = core->GetScreenHeight();
-  int designWidth = 0, designHeight = 0;
-  GetDesignSize(designWidth, designHeight);
-  if (designWidth <= 0 || designHeight <= 0) return;
-  const int left = int(float(screenWidth) * m_x + 0.5f);
-  const int top = int(float(screenHeight) * m_y + 0.5f);
-  const int right = left + int(m_picture.width) * screenWidth / designWidth - 1;
-  const int bottom = top + int(m_picture.height) * screenHeight / designHeight - 1;
-  PaintClipped(*m_drawSurface, m_picture, CRect(left, top, right, bottom));
+  // The corner rounds to the nearest pixel, unlike a JPEG's.
+  const int left = int(float(core->GetScreenWidth()) * m_x + 0.5f);
+  const int top = int(float(core->GetScreenHeight()) * m_y + 0.5f);
+  PaintFromDesignSize(*m_drawSurface, m_picture, float(left), float(top));
 }

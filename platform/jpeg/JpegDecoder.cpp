@@ -91,9 +91,24 @@ CJpegDecoder::~CJpegDecoder() { jpeg_destroy_decompress(&m_state->info); }
 int CJpegDecoder::LastWarning() const { return m_state->lastWarning; }
 
 int CJpegDecoder::ReadInfo(const uint8_t* data, size_t size, JpegInfo& info) {
+  if (data == nullptr || size == 0) return kJpegNoData;
+  return Run(data, size, nullptr, &info);
+}
+
+int CJpegDecoder::Decode(const uint8_t* data, size_t size, const JpegTarget& target) {
+  if (data == nullptr || size == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
+    return kJpegNoData;
+  }
+  m_state->convert = ConverterFor(target.format);
+  const bool packed = BytesPerPixel(target.format) == 3;
+  if (!packed && m_state->convert == nullptr) return kJpegNoConverter;
+  if (!packed) m_state->strip.resize(size_t(kStripRows) * size_t(target.width) * 3);
+  return Run(data, size, &target, nullptr);
+}
+
+int CJpegDecoder::Run(const uint8_t* data, size_t size, const JpegTarget* target, JpegInfo* info) {
   jpeg_decompress_struct& jpeg = m_state->info;
   m_state->lastWarning = 0;
-  if (data == nullptr || size == 0) return kJpegNoData;
   m_state->errors.last_jpeg_message = 0;
   // Only plain values live between here and the jump: nothing to unwind.
   if (setjmp(m_state->failed) != 0) {
@@ -102,35 +117,26 @@ int CJpegDecoder::ReadInfo(const uint8_t* data, size_t size, JpegInfo& info) {
   }
   jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
   jpeg_read_header(&jpeg, TRUE);
-  info.width = int(jpeg.image_width);
-  info.height = int(jpeg.image_height);
-  info.components = jpeg.num_components;
-  jpeg_abort_decompress(&jpeg);
+  if (info != nullptr) {
+    info->width = int(jpeg.image_width);
+    info->height = int(jpeg.image_height);
+    info->components = jpeg.num_components;
+    jpeg_abort_decompress(&jpeg);
+    m_state->lastWarning = m_state->errors.last_jpeg_message;
+    return 0;
+  }
+  if (jpeg.image_width != JDIMENSION(target->width) || jpeg.image_height != JDIMENSION(target->height)) {
+    jpeg_abort_decompress(&jpeg);
+    return kJpegSizeMismatch;
+  }
+  DecodeRows(*target);
+  jpeg_finish_decompress(&jpeg);
   m_state->lastWarning = m_state->errors.last_jpeg_message;
   return 0;
 }
 
-int CJpegDecoder::Decode(const uint8_t* data, size_t size, const JpegTarget& target) {
+void CJpegDecoder::DecodeRows(const JpegTarget& target) {
   jpeg_decompress_struct& jpeg = m_state->info;
-  m_state->lastWarning = 0;
-  if (data == nullptr || size == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
-    return kJpegNoData;
-  }
-  m_state->convert = ConverterFor(target.format);
-  const bool packed = BytesPerPixel(target.format) == 3;
-  if (!packed && m_state->convert == nullptr) return kJpegNoConverter;
-  if (!packed) m_state->strip.resize(size_t(kStripRows) * size_t(target.width) * 3);
-  m_state->errors.last_jpeg_message = 0;
-  if (setjmp(m_state->failed) != 0) {
-    jpeg_abort_decompress(&jpeg);
-    return std::max(m_state->errors.msg_code, 1);
-  }
-  jpeg_mem_src(&jpeg, data, static_cast<unsigned long>(size));
-  jpeg_read_header(&jpeg, TRUE);
-  if (jpeg.image_width != JDIMENSION(target.width) || jpeg.image_height != JDIMENSION(target.height)) {
-    jpeg_abort_decompress(&jpeg);
-    return kJpegSizeMismatch;
-  }
   jpeg.out_color_space = target.format == JpegPixels::Rgb24 ? JCS_RGB : JCS_EXT_BGR;
   jpeg_start_decompress(&jpeg);
   uint8_t* out = static_cast<uint8_t*>(target.pixels);
@@ -149,9 +155,6 @@ int CJpegDecoder::Decode(const uint8_t* data, size_t size, const JpegTarget& tar
       m_state->convert(m_state->strip.data(), out + y * target.pitchBytes, target.width, rows, pitchPixels);
     }
   }
-  jpeg_finish_decompress(&jpeg);
-  m_state->lastWarning = m_state->errors.last_jpeg_message;
-  return 0;
 }
 
 }  // namespace plat

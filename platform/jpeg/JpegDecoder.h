@@ -67,6 +67,11 @@ class CJpegDecoder {
   int LastWarning() const;
 
  private:
+  // Reads the header into `info`, or decodes into `target`.
+  int Run(const uint8_t* data, size_t size, const JpegTarget* target, JpegInfo* info);
+  // Between the start and the end of a decode; may leave by the jump.
+  void DecodeRows(const JpegTarget& target);
+
   struct State;
   std::unique_ptr<State> m_state;
 };

@@ -131,29 +131,80 @@ struct CopySpan {
   }
 };
 
-// Translucent pixels: each channel becomes (s a + d (255 - a) + 127) / 255.
+// Translucent drawing: each channel becomes (s a + d (255 - a) + 127) / 255,
+// computed as t = s a + d (255 - a) + 128, (t + (t >> 8)) >> 8, which gives
+// the same value for every channel value and alpha. Red and blue are blended
+// side by side in one word (red from bit 16, blue from bit 0; each lane stays
+// below 65536), green in another (from bit 8). Each palette colour's share
+// s a + 128 is worked out once per call.
+struct BlendTerms {
+  uint32_t keep = 0;  // 255 - a
+  uint32_t redBlue[256] = {};
+  uint32_t green[256] = {};
+
+  BlendTerms(const SpriteScreen& screen, const uint32_t* colours, uint32_t alpha) : keep(255 - alpha) {
+    for (int i = 0; i < 256; ++i) {
+      const uint32_t c = colours[i];
+      redBlue[i] = (Channel(screen, c, 0) << 16 | Channel(screen, c, 2)) * alpha + 0x800080;
+      green[i] = (Channel(screen, c, 1) << 8) * alpha + 0x8000;
+    }
+  }
+
+  static uint32_t Channel(const SpriteScreen& screen, uint32_t pixel, int c) {
+    return (pixel >> screen.shift[c]) & screen.max[c];
+  }
+  static uint32_t DivideRedBlue(uint32_t t) { return ((t + ((t >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF; }
+  static uint32_t DivideGreen(uint32_t t) { return ((t + ((t >> 8) & 0xFF00)) >> 8) & 0xFF00; }
+};
+
+// Any layout: the channels are moved into the lanes and back by their shifts.
 template <class Pixel>
 struct BlendSpan {
   Pixel* pixels;
   int64_t pitch;
-  const uint32_t* colours;
+  const BlendTerms* terms;
   const SpriteScreen* screen;
-  uint32_t alpha;
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     Pixel* out = pixels + row * pitch + column;
-    const SpriteScreen& s = *screen;
-    const uint32_t keep = 255 - alpha;
+    // Local copies: stores through `out` could otherwise alias them.
+    const uint32_t keep = terms->keep, fill = screen->fill;
+    const uint32_t shiftRed = screen->shift[0], shiftGreen = screen->shift[1], shiftBlue = screen->shift[2];
+    const uint32_t maxRed = screen->max[0], maxGreen = screen->max[1], maxBlue = screen->max[2];
+    const uint32_t* redBlueTerms = terms->redBlue;
+    const uint32_t* greenTerms = terms->green;
     for (int64_t i = 0; i < count; ++i) {
-      const uint32_t source = colours[indices[i]];
-      const uint32_t destination = out[i];
-      uint32_t result = s.fill;
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t a = (source >> s.shift[c]) & s.max[c];
-        const uint32_t b = (destination >> s.shift[c]) & s.max[c];
-        result |= ((a * alpha + b * keep + 127) / 255) << s.shift[c];
-      }
-      out[i] = static_cast<Pixel>(result);
+      const uint32_t d = out[i];
+      const uint32_t redBlue = ((d >> shiftRed) & maxRed) << 16 | ((d >> shiftBlue) & maxBlue);
+      const uint32_t green = ((d >> shiftGreen) & maxGreen) << 8;
+      const uint32_t rb = BlendTerms::DivideRedBlue(redBlueTerms[indices[i]] + redBlue * keep);
+      const uint32_t g = BlendTerms::DivideGreen(greenTerms[indices[i]] + green * keep);
+      out[i] = static_cast<Pixel>(fill | (rb >> 16) << shiftRed | (g >> 8) << shiftGreen | (rb & 0xFF) << shiftBlue);
+    }
+  }
+};
+
+// x8r8g8b8, the usual 32-bit screen: its channels already lie in the lanes.
+struct X8R8G8B8BlendSpan {
+  uint32_t* pixels;
+  int64_t pitch;
+  const BlendTerms* terms;
+  uint32_t fill;
+
+  static bool Fits(const SpriteScreen& screen) {
+    return screen.is32 && screen.shift[0] == 16 && screen.shift[1] == 8 && screen.shift[2] == 0 &&
+           screen.loss[0] == 0 && screen.loss[1] == 0 && screen.loss[2] == 0;
+  }
+
+  void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
+    uint32_t* out = pixels + row * pitch + column;
+    const uint32_t keep = terms->keep;
+    const uint32_t* redBlueTerms = terms->redBlue;
+    const uint32_t* greenTerms = terms->green;
+    for (int64_t i = 0; i < count; ++i) {
+      const uint32_t d = out[i];
+      out[i] = fill | BlendTerms::DivideRedBlue(redBlueTerms[indices[i]] + (d & 0xFF00FF) * keep) |
+               BlendTerms::DivideGreen(greenTerms[indices[i]] + (d & 0xFF00) * keep);
     }
   }
 };

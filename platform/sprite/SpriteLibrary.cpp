@@ -138,13 +138,13 @@ SpriteRect WorldRect(const CSpriteBlock& block, const SprTarget& target, int fra
   return zone;
 }
 
-// Draws with CopySpan or BlendSpan in the screen's pixel size.
+// Calls walk(span) with `span` writing pixels of the screen's size.
 template <template <class> class Span, class Walk, class... Extra>
-void DrawOnScreen(const SprTarget& target, const uint32_t* colours, Walk&& walk, Extra... extra) {
+void WalkOnScreen(const SprTarget& target, Walk&& walk, const Extra&... extra) {
   if (g_library.screen.is32) {
-    walk(Span<uint32_t>{static_cast<uint32_t*>(target.pixels), target.pitch, colours, extra...});
+    walk(Span<uint32_t>{static_cast<uint32_t*>(target.pixels), target.pitch, extra...});
   } else {
-    walk(Span<uint16_t>{static_cast<uint16_t*>(target.pixels), target.pitch, colours, extra...});
+    walk(Span<uint16_t>{static_cast<uint16_t*>(target.pixels), target.pitch, extra...});
   }
 }
 
@@ -159,10 +159,17 @@ int DrawSprite(void* data, const SprTarget* target, int x, int y, int frame, int
     plat::ForEachOpaqueSpan(block, piece, left, top, plat::IdentityMap{}, ClipOf(*target), span);
   };
   const uint32_t* colours = ScreenColours(block);
+  const SpriteScreen& screen = g_library.screen;
+  const uint32_t alpha = static_cast<uint32_t>(8 * level + 7);
   if (level >= 31) {
-    DrawOnScreen<plat::CopySpan>(*target, colours, walk);
+    WalkOnScreen<plat::CopySpan>(*target, walk, colours);
   } else {
-    DrawOnScreen<plat::BlendSpan>(*target, colours, walk, &g_library.screen, static_cast<uint32_t>(8 * level + 7));
+    const plat::BlendTerms terms(screen, colours, alpha);
+    if (plat::X8R8G8B8BlendSpan::Fits(screen)) {
+      walk(plat::X8R8G8B8BlendSpan{static_cast<uint32_t*>(target->pixels), target->pitch, &terms, screen.fill});
+    } else {
+      WalkOnScreen<plat::BlendSpan>(*target, walk, &terms, &screen);
+    }
   }
   return SPR_OK;
 }
@@ -362,7 +369,7 @@ int Spw_Aff(void* data, const SprDestination* destination, int frame, int face) 
       plat::ForEachOpaqueSpan(block, piece, x, y, map, ClipOf(*destination), span);
     });
   };
-  DrawOnScreen<plat::CopySpan>(*destination, ScreenColours(block), walk);
+  WalkOnScreen<plat::CopySpan>(*destination, walk, ScreenColours(block));
   return SPR_OK;
 }
 

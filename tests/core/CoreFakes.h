@@ -98,15 +98,14 @@ class FakeScene : public TQuietScriptObject<CScene> {
  public:
   explicit FakeScene(std::string name) { m_name = std::move(name); }
   void Activate() override { active = true; }
-  void Deactivate() override { active = false; }
+  void UnActivate() override { active = false; }
   bool IsActive() const override { return active; }
-  void TurnToView(const std::string& view, int flag) override {
+  bool View(const std::string& view, int flag) override {
     Calls().push_back(m_name + ":turn " + view + " " + std::to_string(flag));
+    return true;
   }
   bool IsViewStable() const override { return stable; }
-  CFrame3D* GetCameraNode() override { return &camera; }
-  CItem* FindItem(const std::string&) override { return nullptr; }
-  bool ReleasesSharedFaces() const override { return false; }
+  CFrame3D* GetViewFrame() override { return &camera; }
   void SetHandle(int handle) { m_scriptHandle = handle; }
 
   bool active = true;
@@ -121,7 +120,7 @@ class FakeDecor : public CDecor {
   bool IsActive() const override { return active; }
   CScene* GetCurScene() const override { return hasScene ? const_cast<FakeScene*>(&scene) : nullptr; }
   void Update(int) override {}
-  void UpdateSounds(int) override {}
+  void UpdateSounds(int) override { ++soundUpdates; }
   bool GetCurWarpFrame(CFrame3D& frame) override {
     frame.SetPosition(CFrame3D::Root(), C3DVector(3, 4, 5));
     return true;
@@ -129,6 +128,7 @@ class FakeDecor : public CDecor {
 
   bool active = true;
   bool hasScene = true;
+  int soundUpdates = 0;
   FakeScene scene;
 
  private:
@@ -231,14 +231,15 @@ class FakeSoundManager : public CSoundManagerEx {
   int stops = 0;
 };
 
-class FakeTransition : public CTransition {
+class FakeTransition : public CScreenTransition {
  public:
   explicit FakeTransition(int type) : m_type(type) {}
   void Start() override { Calls().push_back("transition:start " + std::to_string(m_type)); }
   void End() override { Calls().push_back("transition:end " + std::to_string(m_type)); }
-  void Update(int) override {}
-  bool IsFinished() const override { return false; }
-  void SetState(int) override {}
+  bool Update(int) override { return true; }
+  bool Step() override { return false; }
+  void SetState(bool) override {}
+  void SetParameters(std::span<const int>) override {}
   void ReleaseSurfaces() override {}
   void RestoreSurfaces() override {}
 
@@ -252,7 +253,7 @@ class TestCore : public CCore {
  public:
   using CCore::Queue;  // commands shaped by hand, as a game core may queue them
   ~TestCore() override { delete m_lastTransition; }
-  CTransition* CreateTransition(int type) override {
+  CScreenTransition* CreateTransition(int type) override {
     delete m_lastTransition;
     m_lastTransition = new FakeTransition(type);
     return m_lastTransition;
@@ -261,7 +262,7 @@ class TestCore : public CCore {
   void OnVideoEnd() override { Calls().push_back("core:videoEnd"); }
 
  private:
-  CTransition* m_lastTransition = nullptr;
+  CScreenTransition* m_lastTransition = nullptr;
 };
 
 // Each test runs with its own executable folder (config.ini lives there),

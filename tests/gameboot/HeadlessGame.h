@@ -63,6 +63,13 @@ class HeadlessGame : public HeadlessDisplayFixture {
   // Stops at the program's end (Exited()).
   void RunFrames(int n, double seconds = 1.0 / 60.0);
   void AdvanceClock(double seconds);
+  // Runs frames of 1/60 s until no screen transition runs (five seconds at
+  // most): the game's start and every change of scene dissolve, and
+  // meanwhile no item event goes out and the mouse buttons stand still.
+  void FinishTransition();
+  // Moves the mouse to (x, y), fractions of the screen, and clicks the left
+  // button there: three frames.
+  void ClickAt(float x, float y);
   void PressKey(uint8_t scanCode);
   void ReleaseKey(uint8_t scanCode);
   void Deactivate();

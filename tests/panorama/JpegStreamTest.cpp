@@ -183,6 +183,19 @@ TEST_F(JpegStreamTest, BadStreamsAreLoggedAndNeverWritePastTheSurface) {
     core->GetFileManager().Close(handle);
   }
   {
+    // The file ends inside the picture's data.
+    const std::vector<uint8_t> noisy =
+        MakeJpeg(128, 128, [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFF; });
+    const int handle = OpenFile("T.JPG", std::vector<uint8_t>(noisy.begin(), noisy.begin() + long(noisy.size() / 2)));
+    CJpegStream stream;
+    log.Clear();
+    ASSERT_TRUE(stream.Open(handle).ReadParams());
+    CMemorySurface surface(128, 128, CPixelFormat(PIXEL_R5G6B5));
+    stream.ReadImage(surface);
+    EXPECT_TRUE(log.Contains("Jpg ")) << "decoded, and reported";
+    core->GetFileManager().Close(handle);
+  }
+  {
     const std::string text = "GIF89a, not a JPEG";
     const int handle = OpenFile("C.JPG", std::vector<uint8_t>(text.begin(), text.end()));
     CJpegStream stream;

@@ -83,8 +83,10 @@ uint32_t Blended(const Layout& layout, uint32_t source, uint32_t destination, in
   const uint32_t a = 8 * level + 7;
   auto mix = [a](uint32_t s, uint32_t d) { return (s * a + d * (255 - a) + 127) / 255; };
   if (layout.bits == 32) {
-    return 0xFF000000 | mix(Red(source), Red(destination)) << 16 | mix(Green(source), Green(destination)) << 8 |
-           mix(Blue(source), Blue(destination));
+    // Channels are bytes in either order: blend byte by byte.
+    const uint32_t s = ScreenPixel(layout, source);
+    return 0xFF000000 | mix(Red(s), Red(destination)) << 16 | mix(Green(s), Green(destination)) << 8 |
+           mix(Blue(s), Blue(destination));
   }
   const uint32_t greenBits = layout.bytes[0] == 0 ? 6 : 5, redShift = 5 + greenBits;
   const uint32_t s = ScreenPixel(layout, source), d = destination;
@@ -98,7 +100,7 @@ TEST_P(SpriteDrawTest, TranslucentLevelsBlendEveryChannelWithTheHardwareAlpha) {
   SetScreen(layout);
   const plat::SpriteImage image = Picture(kRows);
   std::vector<uint8_t> block = Load(SpriteFile({{image, 0, 0}}));
-  const uint32_t background = layout.bits == 32 ? 0xFF3C5A78 : ScreenPixel(layout, 0xFF3C5A78);
+  const uint32_t background = ScreenPixel(layout, 0xFF3C5A78);
   for (const int level : {0, 1, 15, 29, 30, 31}) {
     Canvas canvas(9, 7, layout.bits);
     canvas.Fill(background);
@@ -117,7 +119,37 @@ TEST_P(SpriteDrawTest, TranslucentLevelsBlendEveryChannelWithTheHardwareAlpha) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SpriteDrawTest, ::testing::Values(&k565, &k555, &k32),
+// Every 8-bit channel value over every background value at every level:
+// the packed and the general routines round exactly like the formula.
+using SpriteBlendTest = SpriteLibraryFixture;
+
+TEST_F(SpriteBlendTest, TranslucentBlendRoundsExactlyForEveryValueAndLevel) {
+  plat::SpriteImage greys;
+  greys.width = 256;
+  greys.height = 1;
+  for (uint32_t v = 0; v < 256; ++v) greys.pixels.push_back(0xFF000000 | v * 0x010101);
+  const std::vector<uint8_t> file = SpriteFile({{greys, 0, 0}});
+  for (const Layout* layout : {&k32, &k32Bgr}) {
+    SetScreen(*layout);
+    std::vector<uint8_t> block = Load(file);
+    for (int level = 0; level <= 30; ++level) {
+      const uint32_t a = 8 * level + 7;
+      for (uint32_t d = 0; d < 256; ++d) {
+        Canvas canvas(256, 1, 32);
+        canvas.Fill(0xFF000000 | d * 0x010101);
+        const SprTarget target = canvas.Whole();
+        ASSERT_EQ(Spr_AffTrs(block.data(), &target, 0, 0, 0, level), SPR_OK);
+        for (uint32_t v = 0; v < 256; ++v) {
+          const uint32_t want = (v * a + d * (255 - a) + 127) / 255;
+          ASSERT_EQ(canvas.Get(int(v), 0), 0xFF000000 | want * 0x010101)
+              << layout->name << " level " << level << " source " << v << " over " << d;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpriteDrawTest, ::testing::Values(&k565, &k555, &k32, &k32Bgr),
                          [](const auto& info) { return std::string("Screen") + info.param->name; });
 
 using SpriteLibraryTest = SpriteLibraryFixture;

@@ -22,6 +22,8 @@ struct Layout {
 inline const Layout k565{"565", {0, 11, 3, 5, 2, 0, 3}, 16};
 inline const Layout k555{"555", {1, 10, 3, 5, 3, 0, 3}, 16};
 inline const Layout k32{"32", {2, 16, 0, 8, 0, 0, 0}, 32};
+// A 32-bit layout with red and blue swapped, drawn by the general routines.
+inline const Layout k32Bgr{"32Bgr", {2, 0, 0, 8, 0, 16, 0}, 32};
 
 inline uint32_t Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
@@ -29,6 +31,7 @@ inline uint32_t Blue(uint32_t argb) { return argb & 0xFF; }
 
 // A colour as the screen stores it, written out per layout.
 inline uint32_t ScreenPixel(const Layout& layout, uint32_t argb) {
+  if (&layout == &k32Bgr) return 0xFF000000 | Blue(argb) << 16 | Green(argb) << 8 | Red(argb);
   if (layout.bits == 32) return 0xFF000000 | (argb & 0xFFFFFF);
   if (layout.bytes[0] == 0) return (Red(argb) >> 3) << 11 | (Green(argb) >> 2) << 5 | Blue(argb) >> 3;
   return (Red(argb) >> 3) << 10 | (Green(argb) >> 3) << 5 | Blue(argb) >> 3;

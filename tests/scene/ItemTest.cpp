@@ -6,34 +6,13 @@
 #include <fstream>
 #include <vector>
 
-#include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
 #include "core/CoreObject.h"
 #include "core/ItemRegistry.h"
+#include "tests/scene/SceneItemFixture.h"
 
 namespace {
 
-// Level-stream bytes as the tests spell them.
-class StreamBytes {
- public:
-  StreamBytes& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(char(v >> (8 * i)));
-    return *this;
-  }
-  StreamBytes& Str(const std::string& text) {
-    U32(uint32_t(text.size()));
-    m_bytes += text;
-    return *this;
-  }
-  StreamBytes& Raw(const std::string& bytes) {
-    m_bytes += bytes;
-    return *this;
-  }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
+using StreamBytes = scenetest::LevelBytes;
 
 struct CountRecord {
   uint32_t count;
@@ -51,35 +30,12 @@ void DestroyCount(void* data, void*) {
   ++g_destroyed;
 }
 
-class ItemTest : public ::testing::Test {
+class ItemTest : public scenetest::LevelStreamFixture {
  protected:
   void SetUp() override {
-    core = new CCore;
-    CCore::SetInstance(core);
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
-    CItem::ClearLoaders();
-    CItemRegistry::Clear();
+    LevelStreamFixture::SetUp();
     g_destroyed = 0;
   }
-  void TearDown() override {
-    CItem::ClearLoaders();
-    CItemRegistry::Clear();
-    CCore::SetInstance(nullptr);
-  }
-  // Opens the bytes as a level stream.
-  int Open(const StreamBytes& stream) {
-    // Development mode reads loose files from the common folder.
-    std::filesystem::create_directories(folder.Path() / "CMN" / "CMN");
-    std::ofstream(folder.Path() / "CMN" / "CMN" / "LEVEL.BIN", std::ios::binary) << stream.Bytes();
-    int handle = -1;
-    EXPECT_TRUE(core->GetFileManager().Open(handle, "LEVEL.BIN", "rb"));
-    return handle;
-  }
-
-  TestFolder folder;
-  CCore* core = nullptr;
-  CLogCapture log;
 };
 
 class PlainItem : public CItem {

@@ -4,6 +4,7 @@
 // scaled to the screen, with the filter and blend states of its settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,18 @@ constexpr int kScreenHeight = 480;
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
 constexpr int kSides[] = {16, 32, 64, 128};
+
+// The rectangle a draw's vertices span, and the span of their first
+// texture coordinates.
+struct Extent {
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f, u0 = 1e9f, u1 = -1e9f;
+  explicit Extent(const std::vector<plat::TLVertex>& vertices) {
+    for (const plat::TLVertex& v : vertices) {
+      left = std::min(left, v.x), right = std::max(right, v.x), top = std::min(top, v.y);
+      bottom = std::max(bottom, v.y), u0 = std::min(u0, v.u0), u1 = std::max(u1, v.u0);
+    }
+  }
+};
 
 void PlaceCamera(CCamera& camera, int width, int height) {
   const float centre[2] = {width / 2.0f, height / 2.0f};
@@ -89,17 +102,13 @@ TEST_F(SpriteHardwarePath, AnOpaqueFrameIsOneTexturedQuadScaledFromTheDesignSize
   EXPECT_EQ(draw.state.render[plat::D3DRS_DESTBLEND], plat::D3DBLEND_INVSRCALPHA);
   ASSERT_EQ(draw.vertices.size(), 6u);
   // The design rectangle (512, 384)-(522, 392) on a 640 x 480 screen.
-  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f, minU = 1e9f, maxU = -1e9f;
-  for (const plat::TLVertex& v : draw.vertices) {
-    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-    minU = std::min(minU, v.u0), maxU = std::max(maxU, v.u0);
-  }
-  EXPECT_NEAR(minX, 320.0f, 0.01f);
-  EXPECT_NEAR(maxX, 326.25f, 0.01f);
-  EXPECT_NEAR(minY, 240.0f, 0.01f);
-  EXPECT_NEAR(maxY, 245.0f, 0.01f);
-  EXPECT_FLOAT_EQ(minU, 1.5f / 16);
-  EXPECT_FLOAT_EQ(maxU, 11.5f / 16);
+  const Extent quad(draw.vertices);
+  EXPECT_NEAR(quad.left, 320.0f, 0.01f);
+  EXPECT_NEAR(quad.right, 326.25f, 0.01f);
+  EXPECT_NEAR(quad.top, 240.0f, 0.01f);
+  EXPECT_NEAR(quad.bottom, 245.0f, 0.01f);
+  EXPECT_FLOAT_EQ(quad.u0, 1.5f / 16);
+  EXPECT_FLOAT_EQ(quad.u1, 11.5f / 16);
   // The frame starts at texel (1, 1) inside a clear border.
   const uint32_t* texels = scratch[0]->GetTexture()->Texels();
   // Red as a 16-bit screen holds it, widened to eight bits.
@@ -146,14 +155,30 @@ TEST_F(SpriteHardwarePath, TheFramesSizeChoosesTheTextureAndLargeFramesAreTiled)
     ASSERT_EQ(draws.size(), c.sides.size()) << c.width << "x" << c.height;
     for (size_t i = 0; i < draws.size(); ++i) {
       EXPECT_EQ(TextureSide(*draws[i]), c.sides[i]) << c.width << "x" << c.height;
-      float minX = 1e9f, maxX = -1e9f;
-      for (const plat::TLVertex& v : draws[i]->vertices) minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-      EXPECT_NEAR((maxX - minX) * kDesignWidth / kScreenWidth, c.quadWidths[i], 0.01f) << c.width << "x" << c.height;
+      const Extent quad(draws[i]->vertices);
+      EXPECT_NEAR((quad.right - quad.left) * kDesignWidth / kScreenWidth, c.quadWidths[i], 0.01f)
+          << c.width << "x" << c.height;
     }
   }
 }
 
-TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
+TEST_F(SpriteHardwarePath, FramesNearTheScreensRightAndBottomEdgesAreDrawn) {
+  // Screen (600, 440) is design (960, 704): past the screen's size, inside the design's.
+  const auto draws = DrawBlock(20, 20, 600, 440);
+  ASSERT_EQ(draws.size(), 1u);
+  const Extent quad(draws[0]->vertices);
+  EXPECT_NEAR(quad.left, 600.0f, 0.01f);
+  EXPECT_NEAR(quad.right, 612.5f, 0.01f);
+  SprZone zone{};
+  ASSERT_TRUE(sprite.GetZone(screen, 600, 440, 0, zone));
+  EXPECT_EQ(zone.x, 960);
+  EXPECT_EQ(zone.width, 20) << "in design pixels, whole";
+  // Cut by the screen's edge, scaled to design pixels.
+  EXPECT_EQ(DrawBlock(20, 20, 635, 100).size(), 1u);
+  EXPECT_LE(Extent(m_device->Draws()[0]->vertices).right, 640.01f);
+}
+
+TEST_F(SpriteHardwarePath, ASpriteItemsBoxAndPixelsAreHitWhereTheQuadLies) {
   PutSprite("Spr\\Block.spr", {{Block(64, 32), 0, 0}});
   CSprItem item;
   ASSERT_TRUE(item.Create("block", "Spr\\Block.spr", 0, 0.5f, 0.5f, kDesignWidth, kDesignHeight, false, false));
@@ -163,6 +188,19 @@ TEST_F(SpriteHardwarePath, ASpriteItemsBoxIsInScreenFractions) {
   EXPECT_TRUE(item.HitTest(0.5f + 39.0f / kScreenWidth, 0.5f + 19.0f / kScreenHeight));
   EXPECT_FALSE(item.HitTest(0.5f + 42.0f / kScreenWidth, 0.5f));
   EXPECT_FALSE(item.HitTest(0.5f, 0.5f + 22.0f / kScreenHeight));
+
+  // Its left half opaque: on screen, 20 pixels of the 40 the quad spans.
+  plat::SpriteImage half = Block(64, 32);
+  for (int y = 0; y < 32; ++y) std::fill_n(half.pixels.begin() + y * 64 + 32, 32, kClear);
+  PutSprite("Spr\\Half.spr", {{half, 0, 0}});
+  CSprItem halfItem;
+  ASSERT_TRUE(halfItem.Create("half", "Spr\\Half.spr", 0, 0.5f, 0.5f, kDesignWidth, kDesignHeight, false, false));
+  halfItem.SetDrawSurface(&screen);
+  halfItem.Update(0);
+  halfItem.pixelHitTest = true;
+  EXPECT_TRUE(halfItem.HitTest(0.5f + 18.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight));
+  EXPECT_FALSE(halfItem.HitTest(0.5f + 30.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight))
+      << "the quad's transparent half, though the frame's own pixel 30 is opaque";
 }
 
 }  // namespace

@@ -1,0 +1,405 @@
+#include "scene/LevelStreamText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace LevelStreamText {
+namespace {
+
+using namespace LevelStreamWriter;
+
+// ---- Printing ----
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = uint8_t(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '%') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Nine significant digits give back the same float.
+std::string Number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", double(value));
+  return text;
+}
+
+template <class Values>
+std::string Numbers(const Values& values) {
+  std::string out;
+  for (float value : values) out += " " + Number(value);
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", uint8_t(c));
+    out += pair;
+  }
+  return out;
+}
+
+std::string AmbienceLine(const LevelAmbienceDesc& entry) {
+  return "ambience " + Quote(entry.sound) + " volume " + std::to_string(entry.volume) + " pan " +
+         std::to_string(entry.pan) + " pitch " + std::to_string(entry.pitch) + " probability " +
+         std::to_string(entry.probability) + " delay " + std::to_string(entry.delay);
+}
+
+// The record's item name, when it is not the kind's own name.
+std::string ItemName(const LevelItemDesc& item, const std::string& own) {
+  return item.name == own ? std::string() : " item " + Quote(item.name);
+}
+
+std::string ItemLine(const LevelItemDesc& item) {
+  ZoneDesc zone;
+  ViewDesc view;
+  FixedViewDesc fixed;
+  WarpDesc warp;
+  if (item.kind == "CZoneItem" && DecodeZone(item.data, zone)) {
+    std::string line = "zone " + Quote(zone.zone) + ItemName(item, zone.zone) + " points" + Numbers(zone.points) +
+                       " level " + Quote(zone.level) + " decor " + Quote(zone.decor) + " scene " + Quote(zone.scene);
+    if (zone.sequence != 0) {
+      line += " sequence " + std::to_string(zone.sequence) + " video " + Quote(zone.video) + " view " +
+              Quote(zone.view);
+    }
+    return line;
+  }
+  if (item.kind == "CViewItem" && DecodeView(item.data, view)) {
+    return "view " + Quote(view.view) + ItemName(item, view.view) + " rotation" + Numbers(view.rotation) +
+           " position" + Numbers(view.position) + " fov " + Number(view.fieldOfView);
+  }
+  if (item.kind == "CFixedViewItem" && DecodeFixedView(item.data, fixed)) {
+    return "fixedview " + Quote(fixed.view) + ItemName(item, fixed.view) + " picture " + Quote(fixed.picture);
+  }
+  if (item.kind == "CWarpItem" && DecodeWarp(item.data, warp)) {
+    return "warp " + Quote(warp.view) + ItemName(item, warp.view) + " panorama " + Quote(warp.panorama);
+  }
+  return "item " + Quote(item.name) + " kind " + Quote(item.kind) + " data " + Quote(Hex(item.data));
+}
+
+// ---- Parsing ----
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits a line into tokens; false for an unclosed quote or a bad escape.
+bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      Token token{{}, true};
+      for (++i; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] != '%') {
+          token.text += line[i];
+          continue;
+        }
+        const int high = i + 2 < line.size() ? HexDigit(line[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(line[i + 2]) : -1;
+        if (low < 0) return error = "a % not followed by two hex digits", false;
+        token.text += char(high * 16 + low);
+        i += 2;
+      }
+      if (i == line.size()) return error = "a text without its closing quote", false;
+      ++i;
+      tokens.push_back(std::move(token));
+    } else {
+      const size_t end = line.find_first_of(" \t\r\"#", i);
+      tokens.push_back({std::string(line.substr(i, end - i)), false});
+      i = end == std::string_view::npos ? line.size() : end;
+    }
+  }
+  return true;
+}
+
+// The fields of one line after its keyword and name.
+class Fields {
+ public:
+  using Handler = std::function<bool(Fields&)>;
+
+  Fields(const std::vector<Token>& tokens, size_t first) : m_tokens(tokens), m_next(first) {}
+
+  // Runs the handler of every key in turn; false for an unknown key or a bad value.
+  bool Read(const std::map<std::string, Handler>& handlers, std::string& error) {
+    while (m_next < m_tokens.size()) {
+      const Token& key = m_tokens[m_next++];
+      const auto handler = handlers.find(key.text);
+      if (key.quoted || handler == handlers.end()) return error = "unknown field " + key.text, false;
+      if (!handler->second(*this)) return error = "bad value for " + key.text, false;
+    }
+    return true;
+  }
+
+  bool Text(std::string& text) {
+    if (m_next >= m_tokens.size() || !m_tokens[m_next].quoted) return false;
+    text = m_tokens[m_next++].text;
+    return true;
+  }
+  bool Float(float& value) {
+    return Parse(value, [](const char* s, char** end) { return std::strtof(s, end); });
+  }
+  bool Int(int32_t& value) {
+    long long wide = 0;
+    if (!Parse(wide, [](const char* s, char** end) { return std::strtoll(s, end, 10); })) return false;
+    if (wide < INT32_MIN || wide > INT32_MAX) return false;
+    value = int32_t(wide);
+    return true;
+  }
+  bool Unsigned(uint32_t& value, uint32_t max) {
+    long long wide = 0;
+    if (!Parse(wide, [](const char* s, char** end) { return std::strtoll(s, end, 10); })) return false;
+    if (wide < 0 || wide > max) return false;
+    value = uint32_t(wide);
+    return true;
+  }
+  template <class Values>
+  bool Floats(Values& values) {
+    for (float& value : values) {
+      if (!Float(value)) return false;
+    }
+    return true;
+  }
+
+ private:
+  template <class Value, class Convert>
+  bool Parse(Value& value, Convert convert) {
+    if (m_next >= m_tokens.size() || m_tokens[m_next].quoted) return false;
+    const std::string& text = m_tokens[m_next++].text;
+    char* end = nullptr;
+    errno = 0;
+    const auto parsed = convert(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE) return false;
+    value = Value(parsed);
+    return true;
+  }
+
+  const std::vector<Token>& m_tokens;
+  size_t m_next;
+};
+
+Fields::Handler TextField(std::string& text) {
+  return [&text](Fields& f) { return f.Text(text); };
+}
+
+Fields::Handler IntField(int32_t& value) {
+  return [&value](Fields& f) { return f.Int(value); };
+}
+
+class Parser {
+ public:
+  bool Line(const std::vector<Token>& tokens, std::string& error) {
+    const std::string& keyword = tokens[0].text;
+    if (tokens[0].quoted) return error = "a line must begin with a keyword", false;
+    if (keyword == "end") return End(tokens, error);
+    if (tokens.size() < 2 || !tokens[1].quoted) return error = keyword + " needs a quoted name", false;
+    const std::string& name = tokens[1].text;
+    Fields fields(tokens, 2);
+    if (keyword == "level") return LevelLine(name, fields, error);
+    if (!m_hasLevel) return error = "the first line must be the level", false;
+    if (keyword == "decor") return DecorLine(name, fields, error);
+    if (m_decor == nullptr) return error = keyword + " outside a decor", false;
+    if (keyword == "ambience") return AmbienceLine(name, fields, error);
+    if (keyword == "db") return DbLine(name, fields, error);
+    if (keyword == "scene") return SceneLine(name, fields, error);
+    if (m_scene == nullptr) return error = "unknown keyword " + keyword + " outside a scene", false;
+    return ItemLine(keyword, name, fields, error);
+  }
+
+  bool Finish(std::string& error) {
+    if (!m_hasLevel) return error = "no level line", false;
+    if (m_decor != nullptr) return error = "a decor or scene without its end", false;
+    return true;
+  }
+
+  LevelDesc level;
+
+ private:
+  bool End(const std::vector<Token>& tokens, std::string& error) {
+    if (tokens.size() != 1) return error = "end takes nothing", false;
+    if (m_scene != nullptr) {
+      m_scene = nullptr;
+    } else if (m_decor != nullptr) {
+      m_decor = nullptr;
+    } else {
+      return error = "end without a decor or scene", false;
+    }
+    return true;
+  }
+
+  bool LevelLine(const std::string& name, Fields& fields, std::string& error) {
+    if (m_hasLevel) return error = "a second level line", false;
+    m_hasLevel = true;
+    level.name = name;
+    return fields.Read({}, error);
+  }
+
+  bool DecorLine(const std::string& name, Fields& fields, std::string& error) {
+    if (m_decor != nullptr) return error = "decor inside a decor", false;
+    m_decor = &level.decors.emplace_back();
+    m_decor->name = name;
+    return fields.Read({}, error);
+  }
+
+  bool DbLine(const std::string& name, Fields& fields, std::string& error) {
+    if (m_scene != nullptr) return error = "db inside a scene", false;
+    m_decor->db = name;
+    return fields.Read({}, error);
+  }
+
+  bool AmbienceLine(const std::string& sound, Fields& fields, std::string& error) {
+    if (m_scene != nullptr && m_scene->type == 1) return error = "a scene of type 1 has no ambience", false;
+    LevelAmbienceDesc& entry = (m_scene != nullptr ? m_scene->ambience : m_decor->ambience).emplace_back();
+    entry.sound = sound;
+    return fields.Read({{"volume", IntField(entry.volume)},
+                        {"pan", IntField(entry.pan)},
+                        {"pitch", IntField(entry.pitch)},
+                        {"probability", IntField(entry.probability)},
+                        {"delay", IntField(entry.delay)}},
+                       error);
+  }
+
+  bool SceneLine(const std::string& name, Fields& fields, std::string& error) {
+    if (m_scene != nullptr) return error = "scene inside a scene", false;
+    m_scene = &m_decor->scenes.emplace_back();
+    m_scene->name = name;
+    LevelSceneDesc& scene = *m_scene;
+    return fields.Read({{"type", [&scene](Fields& f) { return f.Unsigned(scene.type, UINT32_MAX); }},
+                        {"script", TextField(scene.script)},
+                        {"volume", [&scene](Fields& f) { return f.Float(scene.volume); }}},
+                       error);
+  }
+
+  bool ItemLine(const std::string& keyword, const std::string& name, Fields& fields, std::string& error) {
+    LevelItemDesc item{name, {}, {}};
+    bool read = false;
+    if (keyword == "zone") {
+      ZoneDesc zone;
+      zone.zone = name;
+      uint32_t sequence = 0;
+      read = fields.Read({{"item", TextField(item.name)},
+                          {"points", [&zone](Fields& f) { return f.Floats(zone.points); }},
+                          {"level", TextField(zone.level)},
+                          {"decor", TextField(zone.decor)},
+                          {"scene", TextField(zone.scene)},
+                          {"sequence", [&sequence](Fields& f) { return f.Unsigned(sequence, 255); }},
+                          {"video", TextField(zone.video)},
+                          {"view", TextField(zone.view)}},
+                         error);
+      zone.sequence = uint8_t(sequence);
+      if (read && sequence == 0 && !(zone.video.empty() && zone.view.empty())) {
+        return error = "video and view need a sequence", false;
+      }
+      item = {item.name, "CZoneItem", EncodeZone(zone)};
+    } else if (keyword == "view") {
+      ViewDesc view;
+      view.view = name;
+      read = fields.Read({{"item", TextField(item.name)},
+                          {"rotation", [&view](Fields& f) { return f.Floats(view.rotation); }},
+                          {"position", [&view](Fields& f) { return f.Floats(view.position); }},
+                          {"fov", [&view](Fields& f) { return f.Float(view.fieldOfView); }}},
+                         error);
+      item = {item.name, "CViewItem", EncodeView(view)};
+    } else if (keyword == "fixedview" || keyword == "warp") {
+      const bool warp = keyword == "warp";
+      std::string picture;
+      read = fields.Read({{"item", TextField(item.name)}, {warp ? "panorama" : "picture", TextField(picture)}}, error);
+      item = warp ? LevelItemDesc{item.name, "CWarpItem", EncodeWarp({name, picture})}
+                  : LevelItemDesc{item.name, "CFixedViewItem", EncodeFixedView({name, picture})};
+    } else if (keyword == "item") {
+      std::string hex;
+      read = fields.Read({{"kind", TextField(item.kind)}, {"data", TextField(hex)}}, error) && Unhex(hex, item.data);
+      if (!read && error.empty()) error = "data must be pairs of hex digits";
+    } else {
+      return error = "unknown keyword " + keyword, false;
+    }
+    if (read) m_scene->items.push_back(std::move(item));
+    return read;
+  }
+
+  static bool Unhex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2 != 0) return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+      const int high = HexDigit(hex[i]);
+      const int low = HexDigit(hex[i + 1]);
+      if (high < 0 || low < 0) return false;
+      bytes += char(high * 16 + low);
+    }
+    return true;
+  }
+
+  bool m_hasLevel = false;
+  LevelDecorDesc* m_decor = nullptr;
+  LevelSceneDesc* m_scene = nullptr;
+};
+
+}  // namespace
+
+std::string Print(const LevelDesc& level) {
+  std::string out = "level " + Quote(level.name) + "\n";
+  for (const LevelDecorDesc& decor : level.decors) {
+    out += "decor " + Quote(decor.name) + "\n";
+    if (!decor.db.empty()) out += "  db " + Quote(decor.db) + "\n";
+    for (const LevelAmbienceDesc& entry : decor.ambience) out += "  " + AmbienceLine(entry) + "\n";
+    for (const LevelSceneDesc& scene : decor.scenes) {
+      out += "  scene " + Quote(scene.name) + " type " + std::to_string(scene.type) + " script " +
+             Quote(scene.script) + " volume " + Number(scene.volume) + "\n";
+      for (const LevelItemDesc& item : scene.items) out += "    " + ItemLine(item) + "\n";
+      if (scene.type != 1) {
+        for (const LevelAmbienceDesc& entry : scene.ambience) out += "    " + AmbienceLine(entry) + "\n";
+      }
+      out += "  end\n";
+    }
+    out += "end\n";
+  }
+  return out;
+}
+
+bool Parse(std::string_view text, LevelDesc& level, std::string& error) {
+  Parser parser;
+  size_t lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::vector<Token> tokens;
+    std::string why;
+    if (!Tokenize(line, tokens, why) || (!tokens.empty() && !parser.Line(tokens, why))) {
+      error = "line " + std::to_string(lineNumber) + ": " + why;
+      return false;
+    }
+  }
+  if (!parser.Finish(error)) return false;
+  level = std::move(parser.level);
+  return true;
+}
+
+}  // namespace LevelStreamText

@@ -1,0 +1,273 @@
+#include "scene/LevelStreamWriter.h"
+
+#include <cstring>
+
+#include "scene/LevelStream.h"
+
+namespace LevelStreamWriter {
+namespace {
+
+class ByteWriter {
+ public:
+  void U32(uint32_t value) {
+    for (int i = 0; i < 4; ++i) m_bytes.push_back(char(value >> (8 * i)));
+  }
+  void I32(int32_t value) { U32(uint32_t(value)); }
+  void Float(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    U32(bits);
+  }
+  void U8(uint8_t value) { m_bytes.push_back(char(value)); }
+  void String(const std::string& text) {
+    I32(int32_t(text.size()));
+    m_bytes += text;
+  }
+  void Bytes(const std::string& bytes) { m_bytes += bytes; }
+  const std::string& Result() const { return m_bytes; }
+
+ private:
+  std::string m_bytes;
+};
+
+// Reads fields from memory; the first short read or over-long string
+// stops every later read, and the position where it happened is kept.
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view bytes) : m_bytes(bytes) {}
+
+  uint32_t U32() {
+    const std::string_view bytes = Take(4);
+    uint32_t value = 0;
+    for (size_t i = bytes.size(); i-- > 0;) value = value << 8 | uint8_t(bytes[i]);
+    return value;
+  }
+  int32_t I32() { return int32_t(U32()); }
+  float Float() {
+    const uint32_t bits = U32();
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  uint8_t U8() {
+    const std::string_view bytes = Take(1);
+    return bytes.empty() ? 0 : uint8_t(bytes[0]);
+  }
+  std::string String() {
+    const int32_t length = I32();
+    if (length <= 0) return {};
+    if (length > LevelStream::kMaxStringLength) return Fail("a string longer than the engine takes"), std::string();
+    return std::string(Take(size_t(length)));
+  }
+  std::string_view Take(size_t size) {
+    if (!m_error.empty()) return {};
+    if (size > Remaining()) return Fail("the stream ends early"), std::string_view();
+    const std::string_view bytes = m_bytes.substr(m_position, size);
+    m_position += size;
+    return bytes;
+  }
+  // A count of records each at least `smallest` bytes long: a count the
+  // rest of the stream cannot hold fails instead of looping on nothing.
+  uint32_t Count(size_t smallest) {
+    const uint32_t count = U32();
+    if (m_error.empty() && count > Remaining() / smallest) Fail("a count larger than the stream holds");
+    return m_error.empty() ? count : 0;
+  }
+  size_t Remaining() const { return m_bytes.size() - m_position; }
+  bool Ok() const { return m_error.empty(); }
+  bool AtEnd() const { return Ok() && Remaining() == 0; }
+  std::string Error() const { return m_error + " at byte " + std::to_string(m_failedAt); }
+  void Fail(const char* why) {
+    if (!m_error.empty()) return;
+    m_error = why;
+    m_failedAt = m_position;
+  }
+
+ private:
+  std::string_view m_bytes;
+  size_t m_position = 0;
+  std::string m_error;
+  size_t m_failedAt = 0;
+};
+
+// The smallest records the stream can hold, to bound its counts.
+constexpr size_t kSmallestAmbience = 4 + 5 * 4;
+constexpr size_t kSmallestItem = 4 + 4 + 4;
+constexpr size_t kSmallestScene = 4 + 4 + 4 + 4 + 4;
+constexpr size_t kSmallestDecor = 4 + 4 + 4 + 4;
+
+void WriteAmbience(ByteWriter& out, const std::vector<LevelAmbienceDesc>& entries) {
+  out.U32(uint32_t(entries.size()));
+  for (const LevelAmbienceDesc& entry : entries) {
+    out.String(entry.sound);
+    out.I32(entry.volume);
+    out.I32(entry.pan);
+    out.I32(entry.pitch);
+    out.I32(entry.probability);
+    out.I32(entry.delay);
+  }
+}
+
+std::vector<LevelAmbienceDesc> ReadAmbience(ByteReader& in) {
+  std::vector<LevelAmbienceDesc> entries(in.Count(kSmallestAmbience));
+  for (LevelAmbienceDesc& entry : entries) {
+    entry.sound = in.String();
+    entry.volume = in.I32();
+    entry.pan = in.I32();
+    entry.pitch = in.I32();
+    entry.probability = in.I32();
+    entry.delay = in.I32();
+  }
+  return entries;
+}
+
+void WriteScene(ByteWriter& out, const LevelSceneDesc& scene) {
+  out.U32(scene.type);
+  out.String(scene.name);
+  out.String(scene.script);
+  out.Float(scene.volume);
+  out.U32(uint32_t(scene.items.size()));
+  for (const LevelItemDesc& item : scene.items) {
+    out.String(item.name);
+    out.String(item.kind);
+    out.U32(uint32_t(item.data.size()));
+    out.Bytes(item.data);
+  }
+  if (scene.type != 1) WriteAmbience(out, scene.ambience);
+}
+
+LevelSceneDesc ReadScene(ByteReader& in) {
+  LevelSceneDesc scene;
+  scene.type = in.U32();
+  scene.name = in.String();
+  scene.script = in.String();
+  scene.volume = in.Float();
+  scene.items.resize(in.Count(kSmallestItem));
+  for (LevelItemDesc& item : scene.items) {
+    item.name = in.String();
+    item.kind = in.String();
+    item.data = std::string(in.Take(in.U32()));
+  }
+  if (scene.type != 1) scene.ambience = ReadAmbience(in);
+  return scene;
+}
+
+template <class Desc, class ReadFields>
+bool DecodeWhole(std::string_view bytes, Desc& desc, ReadFields readFields) {
+  ByteReader in(bytes);
+  Desc decoded;
+  readFields(in, decoded);
+  if (!in.AtEnd()) return false;
+  desc = decoded;
+  return true;
+}
+
+}  // namespace
+
+std::string Write(const LevelDesc& level) {
+  ByteWriter out;
+  out.String(level.name);
+  out.U32(uint32_t(level.decors.size()));
+  for (const LevelDecorDesc& decor : level.decors) {
+    out.String(decor.name);
+    out.U32(uint32_t(decor.scenes.size()));
+    for (const LevelSceneDesc& scene : decor.scenes) WriteScene(out, scene);
+    WriteAmbience(out, decor.ambience);
+    out.String(decor.db);
+  }
+  return out.Result();
+}
+
+bool Read(std::string_view bytes, LevelDesc& level, std::string& error) {
+  ByteReader in(bytes);
+  LevelDesc read;
+  read.name = in.String();
+  read.decors.resize(in.Count(kSmallestDecor));
+  for (LevelDecorDesc& decor : read.decors) {
+    decor.name = in.String();
+    const uint32_t scenes = in.Count(kSmallestScene);
+    for (uint32_t i = 0; i < scenes && in.Ok(); ++i) decor.scenes.push_back(ReadScene(in));
+    decor.ambience = ReadAmbience(in);
+    decor.db = in.String();
+  }
+  if (in.Ok() && !in.AtEnd()) in.Fail("bytes left after the level");
+  if (!in.Ok()) {
+    error = in.Error();
+    return false;
+  }
+  level = std::move(read);
+  return true;
+}
+
+std::string EncodeZone(const ZoneDesc& zone) {
+  ByteWriter out;
+  out.String(zone.zone);
+  for (float value : zone.points) out.Float(value);
+  out.String(zone.level);
+  out.String(zone.decor);
+  out.String(zone.scene);
+  out.U8(zone.sequence);
+  if (zone.sequence != 0) {
+    out.String(zone.video);
+    out.String(zone.view);
+  }
+  return out.Result();
+}
+
+bool DecodeZone(std::string_view bytes, ZoneDesc& zone) {
+  return DecodeWhole(bytes, zone, [](ByteReader& in, ZoneDesc& read) {
+    read.zone = in.String();
+    for (float& value : read.points) value = in.Float();
+    read.level = in.String();
+    read.decor = in.String();
+    read.scene = in.String();
+    read.sequence = in.U8();
+    if (read.sequence == 0) return;
+    read.video = in.String();
+    read.view = in.String();
+  });
+}
+
+std::string EncodeView(const ViewDesc& view) {
+  ByteWriter out;
+  out.String(view.view);
+  for (float value : view.rotation) out.Float(value);
+  for (float value : view.position) out.Float(value);
+  out.Float(view.fieldOfView);
+  return out.Result();
+}
+
+bool DecodeView(std::string_view bytes, ViewDesc& view) {
+  return DecodeWhole(bytes, view, [](ByteReader& in, ViewDesc& read) {
+    read.view = in.String();
+    for (float& value : read.rotation) value = in.Float();
+    for (float& value : read.position) value = in.Float();
+    read.fieldOfView = in.Float();
+  });
+}
+
+// A fixed view and a panorama store the same two strings: a name and a picture.
+std::string EncodeFixedView(const FixedViewDesc& view) {
+  ByteWriter out;
+  out.String(view.view);
+  out.String(view.picture);
+  return out.Result();
+}
+
+bool DecodeFixedView(std::string_view bytes, FixedViewDesc& view) {
+  return DecodeWhole(bytes, view, [](ByteReader& in, FixedViewDesc& read) {
+    read.view = in.String();
+    read.picture = in.String();
+  });
+}
+
+std::string EncodeWarp(const WarpDesc& warp) { return EncodeFixedView({warp.view, warp.panorama}); }
+
+bool DecodeWarp(std::string_view bytes, WarpDesc& warp) {
+  FixedViewDesc pair;
+  if (!DecodeFixedView(bytes, pair)) return false;
+  warp = {pair.view, pair.picture};
+  return true;
+}
+
+}  // namespace LevelStreamWriter

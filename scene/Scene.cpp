@@ -1,0 +1,249 @@
+#include "scene/Scene.h"
+
+#include <algorithm>
+
+#include "core/CoreObject.h"
+#include "core/Log.h"
+#include "math3d/Frame3D.h"
+#include "scene/Decor.h"
+#include "scene/LevelStream.h"
+#include "scene/WarpScene.h"
+#include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
+
+namespace {
+
+// An item name, a kind name and a data size.
+constexpr uint32_t kSmallestItemRecord = 4 + 4 + 4;
+
+// Reads the item records of a scene; an unreadable record loses only that item.
+void ReadItems(int handle, CScene& scene, CDecor* decor) {
+  uint32_t count = 0;
+  LevelStream::ReadU32(handle, count);
+  // A count the rest of the stream cannot hold would loop on nothing.
+  count = std::min(count, LevelStream::Remaining(handle) / kSmallestItemRecord);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (decor != nullptr) decor->UpdateSounds(GetCore()->ComputeGameTime());
+    auto record = std::make_unique<ItemLoadRecord>();
+    if (!CItem::Create(handle, *record)) {
+      LogMessage("Erreur( CSceneLoader \\ Create ):Erreur lecture item !\n");
+      if (record->data != nullptr) CItem::Destroyer(record->kindName, record->data, &scene);
+      continue;
+    }
+    scene.AddItem(record.release());
+  }
+}
+
+}  // namespace
+
+CScene::ReadResult CScene::Create(int handle, std::string& name, CScene*& scene, CDecor* decor) {
+  scene = nullptr;
+  uint32_t type = 0;
+  if (!LevelStream::ReadU32(handle, type)) {
+    LogMessage("Erreur( CScene \\ Create ):Erreur type de scene !\n");
+    return ReadResult::kUnreadable;
+  }
+  scene = type == 2 ? new CScene : new CWarpScene(int(type));
+  std::string script;
+  float volume = 0;
+  if (!LevelStream::ReadString(handle, name) || !LevelStream::ReadString(handle, script)) {
+    return ReadResult::kUnreadable;
+  }
+  if (!LevelStream::ReadFloat(handle, volume)) {
+    LogMessage("Erreur( CScene \\ Create ):Erreur lecture volume d'ambiance !\n");
+    return ReadResult::kUnreadable;
+  }
+  ReadItems(handle, *scene, decor);
+  if (type != 1) scene->m_ambience.Read(handle);
+  // The whole record is read before the scene is made, so that a scene
+  // whose script does not load costs only that scene.
+  if (!scene->Create(decor, name, script, std::max(volume, 0.0f))) {
+    LogMessage("Erreur( CScene \\ Create ):Erreur création scéne !\n");
+    return ReadResult::kRefused;
+  }
+  return ReadResult::kRead;
+}
+
+CScene::CScene() = default;
+
+CScene::~CScene() { CScene::End(); }
+
+bool CScene::Create(CDecor* decor, const std::string& name, const std::string& script, float volume) {
+  if (!CScriptObject::Create(name.c_str(), script.c_str(), volume)) {
+    LogMessage("Erreur( CScene \\ Create ):Erreur appel fonction de base !\n");
+    return false;
+  }
+  m_lastUpdateTime = -1;
+  m_decor = decor;
+  return true;
+}
+
+void CScene::End() {
+  CScriptObject::End();
+  EndItems();
+}
+
+void CScene::EndItems() {
+  m_otherItems.clear();
+  m_views.clear();
+  m_viewItem = nullptr;
+  for (std::unique_ptr<ItemLoadRecord>& record : m_records) {
+    if (record->item != nullptr) {
+      record->item->Release();
+      delete record->item;
+      record->item = nullptr;
+    }
+    CItem::Destroyer(record->kindName, record->data, this);
+  }
+  m_records.clear();
+}
+
+bool CScene::AddItem(ItemLoadRecord* record) {
+  if (record == nullptr) {
+    LogMessage("Erreur( CScene \\ AddItem ):Pointeur d'item invalide !\n");
+    return false;
+  }
+  m_records.emplace_back(record);
+  return true;
+}
+
+bool CScene::CreateItems() {
+  for (std::unique_ptr<ItemLoadRecord>& record : m_records) {
+    if (record->item == nullptr) {
+      record->item = record->creater != nullptr ? record->creater(record->data, this) : nullptr;
+      if (record->item == nullptr) return false;
+      CItem* item = record->item;
+      switch (item->GetKind()) {
+        case kItemView:
+          m_views[record->itemName] = item;
+          break;
+        case kItemWarp:
+        case kItemFixedView:
+          m_viewItem = static_cast<CSceneItem*>(item);
+          break;
+        default:
+          m_otherItems.push_back(item);
+          break;
+      }
+    }
+  }
+  return true;
+}
+
+void CScene::DestroyItems() {
+  for (std::unique_ptr<ItemLoadRecord>& record : m_records) {
+    delete record->item;
+    record->item = nullptr;
+  }
+  m_otherItems.clear();
+  m_views.clear();
+  m_viewItem = nullptr;
+}
+
+void CScene::Activate() {
+  m_lastUpdateTime = -1;
+  m_soundManager = m_decor != nullptr ? m_decor->GetSoundManager() : nullptr;
+  if (m_soundManager == nullptr) {
+    LogMessage("Erreur( CScene \\ Activate ):Erreur pointeur de sound-manager invalide !\n");
+    return;
+  }
+  m_soundManager->SetNotifyScript(m_scriptHandle);
+  m_soundNames.clear();
+  CreateItems();
+  // The decor keeps loaded only the sounds this scene's items use.
+  std::map<std::string, std::string>& decorSounds = m_decor->GetSoundNames();
+  for (auto it = decorSounds.begin(); it != decorSounds.end();) {
+    if (m_soundNames.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    m_soundManager->DestroySound(it->first.c_str());
+    it = decorSounds.erase(it);
+  }
+  decorSounds.insert(m_soundNames.begin(), m_soundNames.end());
+  m_decor->StartAmbience();
+  m_ambience.Start(m_soundManager);
+  m_active = true;
+  if (m_scriptManager != nullptr) m_scriptManager->InitializeScript(m_scriptHandle);
+}
+
+void CScene::UnActivate() {
+  m_ambience.Stop(m_soundManager);
+  if (m_scriptManager != nullptr) m_scriptManager->UnInitializeScript(m_scriptHandle);
+  if (m_soundManager != nullptr) m_soundManager->SetNotifyScript(0);
+  DestroyItems();
+  m_soundManager = nullptr;
+  m_active = false;
+}
+
+void CScene::Update(int gameTimeMs) {
+  auto updateKinds = [&](bool panoramas) {
+    for (std::unique_ptr<ItemLoadRecord>& record : m_records) {
+      CItem* item = record->item;
+      if (item == nullptr) {
+        LogMessage("Erreur( CScene \\ Update ):Erreur pointeur d'item %s invalide !", record->itemName.c_str());
+      } else if ((item->GetKind() == kItemWarp) == panoramas && item->GetKind() != kItemSpw) {
+        item->Update(gameTimeMs);
+      }
+    }
+  };
+  CCore* core = GetCore();
+  updateKinds(true);
+  core->GetHoverKey().clear();
+  // The first item in stream order that finds the mouse over it takes the
+  // hover key of this frame.
+  updateKinds(false);
+  if (m_scriptManager != nullptr && m_scriptHandle != -1) {
+    m_scriptManager->ScriptUpdate(m_scriptHandle, m_lastUpdateTime == -1 ? 0 : uint32_t(gameTimeMs - m_lastUpdateTime));
+  }
+  core->GetLastHoverKey() = core->GetHoverKey();
+  m_ambience.Update(m_soundManager, gameTimeMs);
+  m_lastUpdateTime = gameTimeMs;
+}
+
+void CScene::Draw() {
+  if (m_viewItem != nullptr) m_viewItem->OnPaint();
+  for (CItem* item : m_otherItems) item->OnPaint();
+}
+
+void CScene::Refresh() {
+  for (std::unique_ptr<ItemLoadRecord>& record : m_records) {
+    if (record->item != nullptr) {
+      record->item->Refresh();
+    } else {
+      LogMessage("Erreur( CScene \\ Refresh ):Erreur pointeur de warp invalide !\n");
+    }
+  }
+}
+
+bool CScene::View(const std::string&, int) { return true; }
+
+CFrame3D* CScene::GetViewFrame() {
+  static CFrame3D identity;
+  return &identity;
+}
+
+void CScene::GetCamera(CQuaternion& rotation, C3DVector& position, float& fieldOfView) {
+  GetCameraPosition(position);
+  fieldOfView = GetCameraFov();
+  GetCameraRotation(rotation);
+}
+
+CItem* CScene::FindItemPtr(const std::string& name) const {
+  if (m_viewItem != nullptr && m_viewItem->GetName() == name) return m_viewItem;
+  const auto found =
+      std::find_if(m_otherItems.begin(), m_otherItems.end(), [&](const CItem* item) { return item->GetName() == name; });
+  return found == m_otherItems.end() ? nullptr : *found;
+}
+
+CItem* CScene::FindView(const std::string& name) const {
+  const auto found = m_views.find(name);
+  return found == m_views.end() ? nullptr : found->second;
+}
+
+void CScene::UpdateSounds() {
+  if (m_soundManager == nullptr) return;
+  const int time = GetCore()->ComputeGameTime();
+  m_soundManager->Update(time);
+  m_ambience.Update(m_soundManager, time);
+}

@@ -1,0 +1,188 @@
+// The sample game's house: Return on the title screen loads the level, the
+// mouse goes through the input task to the zones of the fixed-view scenes,
+// and a click on a door runs the scene's script and moves the player.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/InputDispatch.h"
+#include "scene/Decor.h"
+#include "scene/DissolveTransition.h"
+#include "sound/SoundManagerEx.h"
+#include "tests/gameboot/HeadlessGame.h"
+
+namespace gameboot {
+namespace {
+
+constexpr uint8_t kScanReturn = 0x1C;
+// Inside the hall's door to the kitchen and the kitchen's door to the hall
+// (screen pixels of the 640x480 screen), and outside both.
+const CPoint kKitchenDoor{500, 250};
+const CPoint kHallDoor{100, 250};
+const CPoint kWall{320, 40};
+// The kitchen's ambience names the sound by its file, in lower case.
+const char* const kKitchenClock = "sfx\\click.wav";
+
+class SampleHouse : public SampleGame {
+ protected:
+  void EnterHouse() {
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    RunFrames(2);
+    FinishTransition();
+    PressKey(kScanReturn);
+    RunFrames(1);
+    ReleaseKey(kScanReturn);
+    RunFrames(4);
+    FinishTransition();
+    ASSERT_EQ(CurrentScene(), "Hall");
+  }
+  void MoveMouseTo(CPoint point) {
+    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
+    RunFrames(2);
+  }
+  void Click() {
+    m_input->PushButton(0, true);
+    RunFrames(1);
+    m_input->PushButton(0, false);
+    RunFrames(3);
+    FinishTransition();
+  }
+};
+
+TEST_F(SampleHouse, ReturnOnTheTitleScreenEntersTheHall) {
+  EnterHouse();
+  EXPECT_EQ(CurrentLevel(), "Sample");
+  EXPECT_EQ(CurrentDecor(), "House");
+  EXPECT_EQ(ScriptValue("SCENE_PATH"), "'Hall;'");
+  EXPECT_EQ(ScriptValue("GetCurSceneName()"), "'Hall'");
+}
+
+TEST_F(SampleHouse, AClickOnADoorRunsTheScriptAndMovesToTheOtherRoom) {
+  EnterHouse();
+  MoveMouseTo(kKitchenDoor);
+  EXPECT_EQ(ScriptValue("HOVERED"), "'KitchenDoor'") << "the hall's script hears the hover";
+  EXPECT_EQ(CurrentScene(), "Hall") << "hovering moves nothing";
+  Click();
+  EXPECT_EQ(CurrentScene(), "Kitchen");
+  EXPECT_EQ(ScriptValue("DOOR_PLAYS"), "1") << "the script played the door";
+  EXPECT_EQ(ScriptValue("GetLastSceneName()"), "'Hall'");
+
+  MoveMouseTo(kWall);
+  Click();
+  EXPECT_EQ(CurrentScene(), "Kitchen") << "a click on no zone moves nothing";
+  MoveMouseTo(kHallDoor);
+  Click();
+  EXPECT_EQ(CurrentScene(), "Hall");
+  EXPECT_EQ(ScriptValue("SCENE_PATH"), "'Hall;Kitchen;Hall;'");
+  EXPECT_EQ(ScriptValue("DOOR_PLAYS"), "2");
+}
+
+// Over a door the cursor is the door cursor (slot 9) and the script hears
+// the hover; off it, the fixed view puts back the arrow (slot 8).
+TEST_F(SampleHouse, TheCursorAndTheScriptFollowTheDoor) {
+  EnterHouse();
+  MoveMouseTo(kWall);
+  EXPECT_EQ(Game().GetCurCursorSlot(), 8);
+  MoveMouseTo(kKitchenDoor);
+  EXPECT_EQ(ScriptValue("HOVERED"), "'KitchenDoor'");
+  EXPECT_EQ(Game().GetCurCursorSlot(), 9);
+  EXPECT_EQ(Game().GetCurCursor(), Game().FindCursor("Spr\\C_Door.spr"));
+  MoveMouseTo(kWall);
+  EXPECT_EQ(ScriptValue("HOVERED"), "nil");
+  EXPECT_EQ(Game().GetCurCursorSlot(), 8);
+}
+
+// The player's place goes into the script globals and comes back from them.
+TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
+  EnterHouse();
+  EXPECT_EQ(ScriptValue("GetLastDecorName()"), "''") << "the title screen had no decor";
+  EXPECT_EQ(ScriptValue("SaveWarpState()"), "0");
+  EXPECT_EQ(ScriptValue("CurLevelFile"), "'Lvl\\Sample.lvl'");
+  EXPECT_EQ(ScriptValue("CurScene"), "'Hall'");
+  EXPECT_EQ(ScriptValue("CurViewFOV"), "nil") << "a fixed view has no camera to keep";
+  MoveMouseTo(kKitchenDoor);
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  EXPECT_EQ(ScriptValue("RestaureWarpState()"), "0");
+  RunFrames(4);
+  EXPECT_EQ(CurrentScene(), "Hall");
+  EXPECT_EQ(ScriptValue("IsSmoothChangingView()"), "0");
+  EXPECT_EQ(ScriptValue("DestroyAllLevelIm()"), "-1");
+  EXPECT_EQ(ScriptValue("SetCameraView('North', 1)"), "0") << "a plain scene takes any view and turns nothing";
+  EXPECT_EQ(ScriptValue("DestroyAllLevel()"), "0");
+  RunFrames(2);
+  EXPECT_EQ(CurrentLevel(), "");
+  EXPECT_EQ(ScriptValue("GetCurSceneName()"), "nil");
+}
+
+// A change of room dissolves from the old room to the new one in 350 ms of
+// game time: the hall first, then a mix, then the kitchen.
+TEST_F(SampleHouse, ARoomChangeDissolvesFromTheOldRoomToTheNewOne) {
+  EnterHouse();
+  MoveMouseTo(kKitchenDoor);
+  const uint64_t hall = FrameHash();
+  m_input->PushButton(0, true);
+  for (int frame = 0; frame < 10 && CurrentScene() == "Hall"; ++frame) RunFrames(1);
+  m_input->PushButton(0, false);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  auto* dissolve = dynamic_cast<CDissolveTransition*>(Game().GetTransition());
+  ASSERT_NE(dissolve, nullptr) << "the switch started a dissolve";
+  EXPECT_EQ(dissolve->GetDuration(), 350);
+
+  RunFrames(1);
+  EXPECT_EQ(dissolve->GetProgress(), 0.0f);
+  EXPECT_EQ(FrameHash(), hall) << "the first frame after the switch shows the hall";
+  RunFrames(1, 0.175);
+  const uint64_t mix = FrameHash();
+  EXPECT_NE(mix, hall);
+  RunFrames(1, 0.2);
+  EXPECT_FALSE(Game().IsTransitionRunning()) << "done after its 350 ms";
+  EXPECT_NE(FrameHash(), hall);
+  EXPECT_NE(FrameHash(), mix);
+}
+
+// The same input, replayed by a fresh game, walks the same rooms, presents
+// the same frames and hears the kitchen's clock at the same moments: the
+// ambience draws its chances from the generator the game seeds.
+TEST_F(SampleHouse, TheSameInputGivesTheSamePathFramesAndSoundTwice) {
+  struct Walk {
+    std::vector<std::string> path;
+    std::vector<uint64_t> frames;
+    std::vector<int> clock;  // frames in which the kitchen's clock sounds
+    std::vector<int16_t> sound;
+  };
+  auto walk = [this] {
+    Walk walk;
+    EnterHouse();
+    for (CPoint door : {kKitchenDoor, kHallDoor, kWall, kKitchenDoor}) {
+      MoveMouseTo(door);
+      Click();
+      walk.path.push_back(CurrentScene());
+      walk.frames.push_back(FrameHash());
+    }
+    TakeSound();
+    CSoundManagerEx* kitchen = Game().GetCurDecorPtr()->GetSoundManager();
+    for (int frame = 0; frame < 300; ++frame) {  // five seconds in the kitchen
+      RunFrames(1);
+      if (kitchen->IsSndPlaying(kKitchenClock)) walk.clock.push_back(frame);
+    }
+    walk.sound = TakeSound();
+    return walk;
+  };
+  const Walk first = walk();
+  Restart();
+  MousePosition = {0, 0};
+  const Walk second = walk();
+  EXPECT_EQ(first.path, (std::vector<std::string>{"Kitchen", "Hall", "Hall", "Kitchen"}));
+  EXPECT_NE(first.frames[0], first.frames[1]) << "the kitchen and the hall show their own pictures";
+  EXPECT_FALSE(first.clock.empty());
+  EXPECT_LT(first.clock.size(), 300u) << "the clock sounds by chance, not all the time";
+  EXPECT_EQ(first.clock, second.clock);
+  EXPECT_EQ(first.path, second.path);
+  EXPECT_EQ(first.frames, second.frames);
+  EXPECT_TRUE(first.sound == second.sound);
+}
+
+}  // namespace
+}  // namespace gameboot

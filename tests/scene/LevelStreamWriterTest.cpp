@@ -1,0 +1,169 @@
+#include "scene/LevelStreamWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "scene/LevelStreamText.h"
+#include "tests/TestFolder.h"
+#include "tests/files/RunTool.h"
+
+namespace {
+
+// Every record form the text knows: each item kind, a zone with and without
+// its sequence, a scene of type 1 (no ambience list), a raw kind, escapes.
+const char kFullText[] =
+    "level \"Sample\"\n"
+    "decor \"House\"\n"
+    "  db \"house\"\n"
+    "  ambience \"sfx\\wind.wav\" volume 80 pan -20 pitch 2 probability 50 delay 3\n"
+    "  scene \"Hall\" type 2 script \"Scp\\Hall.scp\" volume 100\n"
+    "    fixedview \"Background\" picture \"Pic\\Hall.jpg\"\n"
+    "    zone \"Door\" points 100 100 0 200 100 0 200 200 0 100 200 0.5 level \"Sample\" decor \"House\" scene "
+    "\"Kitchen\"\n"
+    "    zone \"Stairs\" item \"StairsZone\" points 1 2 3 4 5 6 7 8 9 10 11 12 level \"L\" decor \"unknow\" scene "
+    "\"S\" sequence 1 video \"Mov\\Up.yvm\" view \"Top\"\n"
+    "    ambience \"sfx\\clock.wav\" volume 100 pan 0 pitch 0 probability 100 delay 0\n"
+    "  end\n"
+    "  scene \"Warp_3\" type 1 script \"\" volume 0\n"
+    "    warp \"Pano\" panorama \"Pano\\Hall.jp6\"\n"
+    "    view \"North\" rotation 0 0 0.707106769 0.707106769 position 1 2 3 fov 1.32645035\n"
+    "    item \"Odd %22name%25\" kind \"CSpwItem\" data \"00ff10\"\n"
+    "  end\n"
+    "end\n"
+    "decor \"Empty\"\n"
+    "end\n";
+
+LevelDesc ParseOk(const std::string& text) {
+  LevelDesc level;
+  std::string error;
+  EXPECT_TRUE(LevelStreamText::Parse(text, level, error)) << error;
+  return level;
+}
+
+TEST(LevelStreamText, PrintsBackTheTextItParsed) {
+  const LevelDesc level = ParseOk(kFullText);
+  EXPECT_EQ(LevelStreamText::Print(level), kFullText);
+  ASSERT_EQ(level.decors.size(), 2u);
+  const LevelSceneDesc& pano = level.decors[0].scenes[1];
+  EXPECT_EQ(pano.items[2].name, "Odd \"name%");
+  EXPECT_EQ(pano.items[2].data, std::string("\x00\xff\x10", 3));
+  EXPECT_EQ(level.decors[0].scenes[0].items[2].name, "StairsZone");
+}
+
+TEST(LevelStreamWriter, BytesReadBackToTheSameLevel) {
+  const LevelDesc level = ParseOk(kFullText);
+  const std::string bytes = LevelStreamWriter::Write(level);
+  LevelDesc read;
+  std::string error;
+  ASSERT_TRUE(LevelStreamWriter::Read(bytes, read, error)) << error;
+  EXPECT_EQ(read, level);
+  EXPECT_EQ(LevelStreamWriter::Write(read), bytes);
+}
+
+// The grammar, byte by byte: the decor's ambience and .db name follow its
+// scenes, a type-1 scene has no ambience count, and a zone without a
+// sequence has no video or view strings.
+TEST(LevelStreamWriter, WritesTheGrammarTheLoaderReads) {
+  const LevelDesc level = ParseOk(
+      "level \"L\"\n"
+      "decor \"D\"\n"
+      "  db \"d\"\n"
+      "  ambience \"a\" volume 1 pan 2 pitch 3 probability 4 delay 5\n"
+      "  scene \"S\" type 1 script \"\" volume 0.5\n"
+      "    zone \"Z\" points 0 0 0 0 0 0 0 0 0 0 0 1 level \"l\" decor \"d\" scene \"s\"\n"
+      "  end\n"
+      "end\n");
+  std::string zone = std::string("\x01\x00\x00\x00Z", 5) + std::string(44, '\0') + std::string("\x00\x00\x80\x3f", 4) +
+                     std::string("\x01\x00\x00\x00l\x01\x00\x00\x00" "d\x01\x00\x00\x00s\x00", 16);
+  const std::string expected = std::string("\x01\x00\x00\x00L\x01\x00\x00\x00", 9) +  // level, 1 decor
+                               std::string("\x01\x00\x00\x00" "D\x01\x00\x00\x00", 9) +  // decor, 1 scene
+                               std::string("\x01\x00\x00\x00\x01\x00\x00\x00S\x00\x00\x00\x00", 13) +
+                               std::string("\x00\x00\x00\x3f\x01\x00\x00\x00", 8) +  // volume, 1 item
+                               std::string("\x01\x00\x00\x00Z\x09\x00\x00\x00" "CZoneItem", 18) +
+                               std::string("\x45\x00\x00\x00", 4) + zone +          // data size 69
+                               std::string("\x01\x00\x00\x00\x01\x00\x00\x00" "a", 9) +  // decor ambience
+                               std::string("\x01\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00", 12) +
+                               std::string("\x04\x00\x00\x00\x05\x00\x00\x00", 8) +
+                               std::string("\x01\x00\x00\x00" "d", 5);
+  ASSERT_EQ(zone.size(), 69u);
+  EXPECT_EQ(LevelStreamWriter::Write(level), expected);
+}
+
+TEST(LevelStreamWriter, RefusesDamagedStreams) {
+  const std::string good = LevelStreamWriter::Write(ParseOk(kFullText));
+  struct Case {
+    std::string bytes;
+    std::string reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {good.substr(0, good.size() - 1), "ends early", "the last byte missing"},
+      {good + "x", "bytes left", "a byte after the level"},
+      {std::string("\x00\x00\x00\x00\xff\xff\xff\xff", 8), "count larger", "four billion decors in no bytes"},
+      {std::string("\x00\x00\x01\x00", 4) + std::string(65536, 'a'), "longer than the engine takes",
+       "a 65,536-byte name"},
+  };
+  for (const Case& c : cases) {
+    LevelDesc level;
+    std::string error;
+    EXPECT_FALSE(LevelStreamWriter::Read(c.bytes, level, error)) << c.why;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.why << ": " << error;
+  }
+}
+
+TEST(LevelStreamWriter, KindDecodersTakeExactlyOneRecord) {
+  const ZoneDesc zone{"Z", {}, "l", "d", "s", 2, "v", "w"};
+  ZoneDesc zoneRead;
+  EXPECT_TRUE(LevelStreamWriter::DecodeZone(LevelStreamWriter::EncodeZone(zone), zoneRead));
+  EXPECT_EQ(zoneRead, zone);
+  EXPECT_FALSE(LevelStreamWriter::DecodeZone(LevelStreamWriter::EncodeZone(zone) + "x", zoneRead));
+  const ViewDesc view{"V", {1, 2, 3, 4}, {5, 6, 7}, 8};
+  ViewDesc viewRead;
+  EXPECT_TRUE(LevelStreamWriter::DecodeView(LevelStreamWriter::EncodeView(view), viewRead));
+  EXPECT_EQ(viewRead, view);
+  FixedViewDesc fixedRead;
+  EXPECT_FALSE(LevelStreamWriter::DecodeFixedView(LevelStreamWriter::EncodeView(view), fixedRead));
+}
+
+TEST(LevelStreamText, ReportsTheLineOfAnError) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"decor \"D\"\nend\n", "line 1: the first line must be the level"},
+      {"level \"L\"\ndecor \"D\"\n", "a decor or scene without its end"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\" type 1\n  ambience \"a\"\n", "line 4: a scene of type 1 has no ambience"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  zone \"Z\" points 1 2\n", "line 4: bad value for points"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  zone \"Z\" video \"v\"\n", "video and view need a sequence"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  item \"I\" kind \"K\" data \"0g\"\n", "hex digits"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\" colour 3\n", "line 3: unknown field colour"},
+      {"level \"L\nend\n", "line 1: a text without its closing quote"},
+      {"level \"L\"\nzone \"Z\"\n", "line 2: zone outside a decor"},
+  };
+  for (const Case& c : cases) {
+    LevelDesc level;
+    std::string error;
+    EXPECT_FALSE(LevelStreamText::Parse(c.text, level, error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+  }
+}
+
+TEST(LevTool, BuildsAndDumpsTheSameLevel) {
+  TestFolder folder;
+  const std::string text = (folder.Path() / "level.txt").string();
+  const std::string stream = (folder.Path() / "level.lvl").string();
+  std::ofstream(text) << kFullText;
+  ASSERT_EQ(RunTool("levtool build " + text + " " + stream), 0);
+  std::string dumped;
+  ASSERT_EQ(RunTool("levtool dump " + stream, &dumped), 0);
+  EXPECT_EQ(dumped, kFullText);
+
+  std::ofstream(text) << "level \"L\"\nbad\n";
+  std::string message;
+  EXPECT_EQ(RunTool("levtool build " + text + " " + stream, &message, true), 1);
+  EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+}  // namespace
