@@ -1,17 +1,21 @@
 #include "scene/ControlItemScriptApi.h"
 
+#include <algorithm>
 #include <iterator>
 #include <new>
 
 #include "core/CoreObject.h"
 #include "scene/LinkTextItem.h"
 #include "scene/ListBoxItem.h"
+#include "scene/Menu.h"
+#include "scene/Page.h"
 #include "scene/SaveItem.h"
 #include "scene/ScrollBarItem.h"
 #include "scene/SprItem.h"
 #include "scene/VerticalSliderItem.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
+#include "text/TextManager.h"
 
 namespace {
 
@@ -150,6 +154,52 @@ int SetMemoSelectionLinkTextItem(const char* name, int flag) {
   return 0;
 }
 
+// ---- Items on the engine menu's pages ----
+
+// A menu value stands only for the core's menu; a menu name must be its
+// name byte for byte.
+CMenu* MenuOfValue(void* value) {
+  CMenu* menu = GetCore()->GetMenu();
+  return value != nullptr && value == menu ? menu : nullptr;
+}
+
+CMenu* MenuOfName(const char* name) {
+  CMenu* menu = GetCore()->GetMenu();
+  return menu != nullptr && name != nullptr && menu->GetName() == name ? menu : nullptr;
+}
+
+template <class Item>
+Item* PageItem(CMenu* menu, const char* page, const char* item) {
+  CPage* found = menu != nullptr && page != nullptr ? menu->FindPagePtr(page) : nullptr;
+  return found != nullptr && item != nullptr ? dynamic_cast<Item*>(found->FindItemPtr(item)) : nullptr;
+}
+
+int SetLinkTxtItem(const char* menu, const char* page, const char* name, const char* text) {
+  auto* item = PageItem<CLinkTextItem>(MenuOfName(menu), page, name);
+  if (item == nullptr || text == nullptr) return kFailed;
+  return item->ChangeText(text, HA_JUSTIFY, VA_TOP) ? 0 : kFailed;
+}
+
+int SetLinkTextLevel(void* menu, const char* page, const char* name, int level) {
+  auto* item = PageItem<CLinkTextItem>(MenuOfValue(menu), page, name);
+  if (item == nullptr) return kFailed;
+  item->SetLevel(float(level));
+  return 0;
+}
+
+float GetSliderLevel(void* menu, const char* page, const char* name) {
+  auto* slider = PageItem<CVerticalSliderItem>(MenuOfValue(menu), page, name);
+  return slider != nullptr ? slider->level : float(kFailed);
+}
+
+int SetSliderLevel(void* menu, const char* page, const char* name, float level) {
+  auto* slider = PageItem<CVerticalSliderItem>(MenuOfValue(menu), page, name);
+  if (slider == nullptr) return kFailed;
+  slider->level = std::max(std::min(level, slider->maximum), slider->minimum);
+  slider->NotifyEvent("Scroll", slider->GetNotifyData(), 0);
+  return 0;
+}
+
 #define CONTROL_API(X)                                             \
   X(CreateVerticalSliderItem, &CreateVerticalSliderItem)           \
   X(CreateSaveItem, &CreateSaveItem)                               \
@@ -160,7 +210,11 @@ int SetMemoSelectionLinkTextItem(const char* name, int flag) {
   X(GetLstPos, &GetLstPos)                                         \
   X(SetLstPos, &SetLstPos)                                         \
   X(SetColorLinkTextItem, &SetColorLinkTextItem)                   \
-  X(SetMemoSelectionLinkTextItem, &SetMemoSelectionLinkTextItem)
+  X(SetMemoSelectionLinkTextItem, &SetMemoSelectionLinkTextItem)   \
+  X(SetLinkTxtItem, &SetLinkTxtItem)                               \
+  X(SetLinkTextLevel, &SetLinkTextLevel)                           \
+  X(GetSliderLevel, &GetSliderLevel)                               \
+  X(SetSliderLevel, &SetSliderLevel)
 
 #define CONTROL_API_ENTRY(name, ...) {#name, &script_binding::Bind<__VA_ARGS__>},
 
