@@ -10,6 +10,7 @@
 #include "text/FontSet.h"
 #include "display/DirectDrawWindow.h"
 #include "core/ScriptObject.h"
+#include "panorama/WarpItem.h"
 #include "platform/jpeg/JpegDecoder.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
@@ -241,6 +242,7 @@ bool CCore::Destroy() {
   // interfaces their modules'.
   for (size_t i = 0; i < m_moduleStack.size(); i += 2) delete m_moduleStack[i];
   m_moduleStack.clear();
+  CWarpItem::ReleaseSharedSurfaces();
 
   m_levelToDestroy.clear();
   DestroyLevels();

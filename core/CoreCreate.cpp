@@ -10,6 +10,8 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
+#include "panorama/PanoramaScriptApi.h"
+#include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
@@ -64,8 +66,8 @@ bool CCore::Fail(const char* logLine, const std::string& detail) {
   return false;
 }
 
-// Level streams name their item classes. The panorama and sprite-world
-// kinds take their places between the fixed view and the zone.
+// Level streams name their item classes. The sprite-world kind takes its
+// place between the panorama and the zone.
 bool CCore::InitialisalizeLoader() {
   struct Kind {
     bool (*registerLoader)();
@@ -74,6 +76,8 @@ bool CCore::InitialisalizeLoader() {
   static const Kind kKinds[] = {
       {&CFixedViewItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CFixedView. !\n"},
+      {&CWarpItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CWarpItem. !\n"},
       {&CZoneItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CZoneItem. !\n"},
       {&CViewItem::RegisterLoader,
@@ -138,6 +142,12 @@ bool CCore::Create(const CCoreCreateParams& params) {
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
   RegisterSceneScriptApi();
+  RegisterPanoramaScriptApi();
+  // The panorama's shared state starts over with the engine.
+  CWarpItem::ResetShared();
+  const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};
+  CWarpItem::SetCameraScreen(wholeScreen);
+  CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
 
   SetupFileManager(params);

@@ -11,6 +11,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
+#include "panorama/WarpItem.h"
 #include "scene/Decor.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"
@@ -220,7 +221,9 @@ int CCore::CursorStep() {
   float x = m_screenWidth > 0 ? float(MousePosition.x) / m_screenWidth : 0.0f;
   float y = m_screenHeight > 0 ? float(MousePosition.y) / m_screenHeight : 0.0f;
   CScene* scene = GetCurScenePtr();
-  if (m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive()) {
+  const bool centred = m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive();
+  CWarpItem::SetCenterViewActive(centred);
+  if (centred) {
     x = y = 0.5f;
     m_centeredCursor = true;
   } else if (scene != nullptr) {

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
+#include "panorama/WarpItem.h"
 #include "platform/system/Profile.h"
 #include "script/ScriptFunction.h"
 #include "sound/SoundStartup.h"
@@ -107,8 +108,11 @@ bool CGameCore::SetProfile(const std::string& name) {
   SetMemoVar("bUseHardware", hardware);
   CScriptFunction::GfxEngineUpdate(*GetScriptManager(), std::atoi(hardware.c_str()), std::atoi(use32.c_str()),
                                    std::atoi(use32.c_str()), std::atoi(resolution.c_str()), 0);
-  // The panorama speed (nWarpSpeed) is applied by the panorama, which has
-  // no such setting yet.
+  std::string speed;
+  static const float kSpeeds[] = {0.25f, 0.5f, 1.0f, 1.5f, 2.25f};
+  if (GetProfileVar(name, "nWarpSpeed", speed) && !speed.empty() && speed[0] >= '0' && speed[0] <= '4') {
+    CWarpItem::SetSpeed(kSpeeds[speed[0] - '0']);
+  }
   std::string volume;
   if (GetProfileVar(name, "nVolume", volume)) SetWaveOutVolume(std::clamp(std::atoi(volume.c_str()), 0, 100) * 0.01f);
   std::string subtitles;

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "math3d/3DVector.h"
+#include "math3d/Quaternion.h"
+
+class CFrame3D;
 class CSurface;
 
 // Level-stream item kinds, by the code every item carries.
@@ -140,10 +144,33 @@ void DeleteItemPart(Part*& part) {
   part = nullptr;
 }
 
+// A named pose a panorama turns to.
+struct CWarpView {
+  std::string name;
+  std::string secondName;
+  CQuaternion rotation;
+  C3DVector position;
+  float fieldOfView = 0;  // radians
+  uint32_t words[3] = {0, 0, 1};
+};
+
 // The base of the items that can be a scene's background view.
 class CSceneItem : public CItem {
  public:
   using CItem::CItem;
+  // Turns the view to the pose, over time or at once; a view that cannot
+  // turn answers false.
+  virtual bool SetView(const CWarpView& /*view*/, bool /*smooth*/) { return false; }
+  // False while a smooth turn runs.
+  virtual bool IsViewStable() const { return true; }
+  // The panorama's view camera node; null for a fixed view.
+  virtual CFrame3D* GetViewFrame() { return nullptr; }
+  // Puts the view at a pose at once, its position aside.
+  virtual void SetCamera(const CQuaternion& /*rotation*/, const C3DVector& /*position*/, float /*fieldOfView*/) {}
+  virtual bool GetCameraPosition(C3DVector& /*position*/) { return false; }
+  virtual float GetCameraFov() const { return 0; }
+  // Before a frame is drawn: what the view sees of each panorama face.
+  virtual void PrepareFrame() {}
   void Release() override = 0;
   void OnPaint() override = 0;
   int Update(int gameTimeMs) override = 0;

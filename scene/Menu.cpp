@@ -126,11 +126,6 @@ bool CMenu::ChangeScriptPage(const std::string& page, const std::string& script)
   return true;
 }
 
-bool CMenu::ReactivatePage() {
-  if (m_activePage != nullptr) m_activePage->Activate();
-  return true;
-}
-
 void CMenu::DeactivatePage() {
   if (m_activePage != nullptr && m_activePage->IsActive()) m_activePage->Deactivate();
 }

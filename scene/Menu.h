@@ -47,7 +47,6 @@ class CMenu : public CScriptObject {
   // Null (logged) for an unknown name.
   CPage* FindPagePtr(const std::string& name) const;
   bool ChangeScriptPage(const std::string& page, const std::string& script);
-  bool ReactivatePage();
   void DeactivatePage();
   CPage* GetActivePage() const { return m_activePage; }
   size_t GetPageCount() const { return m_pages.size(); }

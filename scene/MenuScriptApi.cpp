@@ -9,6 +9,7 @@
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
+#include "scene/TxtItem.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
 
@@ -108,6 +109,14 @@ int MenuSound(const char* name) {
 
 // ---- Items on pages ----
 
+// Only texts take a text.
+int SetTxtTxtItem(const char* menu, const char* page, const char* item, const char* text) {
+  return WithPageItem(menu, page, item, [text](CItem& found) {
+    auto* label = dynamic_cast<CTxtItem*>(&found);
+    return label != nullptr && label->SetText(text);
+  });
+}
+
 int EnableItemMenu(const char* menu, const char* page, const char* item, int flag) {
   return WithPageItem(menu, page, item, [flag](CItem& found) {
     found.SetEnabled(flag == 1);
@@ -165,6 +174,7 @@ int IsTransitionRunning() { return GetCore()->IsTransitionRunning() ? 1 : 0; }
   X(GetScriptPage, &GetScriptPage)                            \
   X(PauseSoundMenu, &MenuSound<&CMenu::PauseSound>)           \
   X(ResumeSoundMenu, &MenuSound<&CMenu::ResumeSound>)         \
+  X(SetTxtTxtItem, &SetTxtTxtItem)                            \
   X(EnableItemMenu, &EnableItemMenu)                          \
   X(ShowItemMenu, &ShowItemMenu)                              \
   X(ChangeImageItem, &ChangeImageItem)                        \

@@ -53,7 +53,6 @@ class CPage {
   void OnEscape();
 
   int GetScriptHandle() const { return m_scriptHandle; }
-  void SetScriptHandle(int handle) { m_scriptHandle = handle; }
   const std::string& GetName() const { return m_name; }
   bool IsActive() const { return m_active; }
   CItem* GetBackground() const;

@@ -54,7 +54,9 @@ class CTransition : public CScreenTransition {
   // The done test that begins every step: done when the progress left 0 to
   // 1; a done effect is ended (progress 1).
   bool IsDone();
-  // The blend weight of the new picture, 0 to 256.
+  // The blend weight of the new picture, 0 to 256: on a scale of 256 the
+  // start shows the old picture and the end the new one exactly (a scale
+  // of 255 would leave 1/256 of the old picture in the last frame).
   int NewPictureAlpha() const { return static_cast<int>(256.0f * m_progress); }
   // Each channel of `into` moves alpha / 256 of the way to `from`; nothing
   // on a layout other than 5-5-5, 5-6-5 or 32-bit.

@@ -2,12 +2,17 @@
 
 #include "scene/Scene.h"
 
-// A scene of any type but 2. Only type 0 draws; type 1 has no ambience in
-// the stream. Until panoramas exist its view item is drawn as a fixed view
-// is, and turning to a view finds the view but has no panorama to turn.
+// A scene of any type but 2: a panorama. Only type 0 draws; type 1 has no
+// ambience in the stream. Its view item (the panorama) answers for the
+// camera.
 class CWarpScene : public CScene {
  public:
   explicit CWarpScene(int type) { m_type = type; }
   void Draw() override;
   bool View(const std::string& viewName, int smooth) override;
+  CFrame3D* GetViewFrame() override;
+  bool IsViewStable() const override;
+  void SetCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView) override;
+  void GetCameraPosition(C3DVector& position) override;
+  float GetCameraFov() override;
 };

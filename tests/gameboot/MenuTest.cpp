@@ -10,6 +10,7 @@
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
+#include "scene/TxtItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tools/Jpeg.h"
@@ -79,6 +80,30 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   ClickAt(kButtonX, kQuitY);
   ASSERT_TRUE(Exited());
   EXPECT_EQ(*ExitCode(), 0);
+}
+
+// Time away from the application counts neither for the game nor for the
+// menu; the menu's own time counts only for the menu.
+TEST_F(SampleGame, TheMenuRunsOnItsOwnTimeAndTimeAwayCountsForNeither) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2, 0.4);
+  PressKey(kScanEscape);
+  RunFrames(1);
+  ReleaseKey(kScanEscape);
+  ASSERT_TRUE(Game().IsMenuMode());
+  const int stopped = GameTime();
+  const int menuTime = Game().ComputeMenuTime();
+  RunFrames(30);  // half a second on the menu
+  Deactivate();
+  RunFrames(1);
+  RunFrames(120);  // two seconds away
+  Activate();
+  RunFrames(30);  // another half second on the menu
+  EXPECT_EQ(GameTime(), stopped);
+  EXPECT_NEAR(Game().ComputeMenuTime() - menuTime, 1000, 40) << "the menu's time: its two halves";
+  ClickAt(kButtonX, kResumeY);
+  ASSERT_FALSE(Game().IsMenuMode());
+  EXPECT_LT(GameTime() - stopped, 40) << "the game's time goes on from where it stopped";
 }
 
 std::string Jpeg(int width, int height) {
@@ -249,6 +274,19 @@ TEST_F(MenuGame, PageItemsAreFoundByTheExactNamesOfMenuPageAndItem) {
   EXPECT_TRUE(a->AddItem("pica", Game().FindItem("Pica2")));
   EXPECT_FALSE(a->AddItem("PicA", nullptr));
   EXPECT_TRUE(Logged("Erreur( CPage \\ AddItem ) : Erreur item existant !"));
+}
+
+TEST_F(MenuGame, SetTxtTxtItemGivesATextItemItsOwnCopyOfTheText) {
+  Do("DisplayMenu(1) ActivatePage(GetMenuPtr(), 'A')");
+  Do("CreateTextItem('Label', -1, 0, 0.1, 0.5, 0.5, 0.1, 255, 255, 255, 'HA_LEFT', 'VA_TOP')");
+  ASSERT_EQ(Number("AddItemMenu(GetMenuPtr(), 'A', 'Label')"), 0);
+  auto* label = dynamic_cast<CTxtItem*>(Menu().FindPagePtr("A")->FindItemPtr("Label"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'Label', 'Hello')"), 0);
+  EXPECT_STREQ(label->GetText(), "Hello");
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'Label', '')"), 0);
+  EXPECT_STREQ(label->GetText(), " ") << "an empty text shows as one blank";
+  EXPECT_EQ(Number("SetTxtTxtItem('Menu', 'A', 'PicA', 'Hello')"), -1) << "a picture takes no text";
 }
 
 TEST_F(MenuGame, ChangeImageItemTakesTheSmallPictureOnRequest) {

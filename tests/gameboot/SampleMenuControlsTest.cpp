@@ -86,7 +86,7 @@ TEST_F(SampleMenuControls, APickInTheScenesListGoesToThatRoom) {
   ASSERT_EQ(Game().GetMenu()->GetActivePage()->GetName(), "Scenes");
   auto* list = PageItem<CListBoxItem>("Scenes", "SceneList");
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->GetCount(), 2);
+  ASSERT_EQ(list->GetCount(), 3);
   EXPECT_EQ(list->GetLineText(1), "Kitchen");
   EXPECT_TRUE(CTextEntryCapture::Exists()) << "the list has the keyboard";
 

@@ -1,0 +1,74 @@
+// The sample game's panorama room: a door of the hall leads into a cube of
+// six labelled faces around the viewer; the mouse at the screen's edges
+// turns the view, and the middle of the face ahead leads back.
+#include <gtest/gtest.h>
+
+#include "display/InputDispatch.h"
+#include "math3d/Frame3D.h"
+#include "panorama/WarpItem.h"
+#include "tests/gameboot/SampleHouse.h"
+
+namespace gameboot {
+namespace {
+
+const CPoint kRoomDoor{100, 250};
+const CPoint kMiddle{320, 240};
+const CPoint kRightEdge{636, 240};
+
+class SamplePanorama : public SampleHouse {
+ protected:
+  void EnterRoom() {
+    EnterHouse();
+    MoveMouseTo(kRoomDoor);
+    Click();
+    ASSERT_EQ(CurrentScene(), "Warp_1");
+  }
+  // The presented pixel, 0x00RRGGBB.
+  uint32_t Pixel(int x, int y) const {
+    const auto& frame = m_display->LastFrame();
+    return frame.pixels[size_t(y) * frame.width + size_t(x)] & 0xFFFFFF;
+  }
+  // Whether most of the 40 x 40 pixels around a point pass the test (the
+  // faces' grid lines and labels make up the rest).
+  template <class Test>
+  bool MostlyAround(int x, int y, Test test) const {
+    int passing = 0;
+    for (int dy = -20; dy < 20; ++dy)
+      for (int dx = -20; dx < 20; ++dx) passing += test(Pixel(x + dx, y + dy)) ? 1 : 0;
+    return passing > 40 * 40 / 2;
+  }
+  static float Yaw() {
+    const C3DVector forward =
+        RotateVector(CWarpItem::ViewCamera().Frame().GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
+    return std::atan2(forward.x, forward.z);
+  }
+};
+
+// Face 0 of the test cube is red, face 5 teal (jp6tool's grid).
+bool IsRed(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 150 && (rgb >> 8 & 0xFF) < 110; }
+bool IsTeal(uint32_t rgb) { return (rgb >> 16 & 0xFF) < 110 && (rgb & 0xFF) > 130; }
+
+TEST_F(SamplePanorama, TheRoomShowsTheFaceAheadAndTurnsWithTheMouseAtTheEdge) {
+  EnterRoom();
+  MoveMouseTo(kMiddle);
+  EXPECT_TRUE(MostlyAround(200, 150, IsRed)) << std::hex << Pixel(200, 150);
+  const float before = Yaw();
+  MoveMouseTo(kRightEdge);
+  RunFrames(60);  // one second at the edge
+  EXPECT_GT(Yaw() - before, 1.0f) << "close to a quarter turn a second at the edge";
+  MoveMouseTo(kMiddle);
+  RunFrames(30);
+  EXPECT_TRUE(MostlyAround(200, 150, IsTeal)) << std::hex << Pixel(200, 150) << ": the face on the right";
+}
+
+TEST_F(SamplePanorama, TheMiddleOfTheFaceAheadLeadsBackToTheHall) {
+  EnterRoom();
+  MoveMouseTo(kMiddle);
+  EXPECT_EQ(ScriptValue("HOVERED"), "'HallDoor'");
+  Click();
+  EXPECT_EQ(CurrentScene(), "Hall");
+  EXPECT_EQ(ScriptValue("SCENE_PATH"), "'Hall;Warp_1;Hall;'");
+}
+
+}  // namespace
+}  // namespace gameboot
