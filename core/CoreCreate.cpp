@@ -147,6 +147,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   CWarpItem::ResetShared();
   const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};
   CWarpItem::SetCameraScreen(wholeScreen);
+  CInterface::SetSteeringArea(&CWarpItem::SetCameraScreen);
   CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
 

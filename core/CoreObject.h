@@ -316,6 +316,12 @@ class CCore {
   bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
   bool ShowMessageTBox(const char* background, const std::string& text, bool a, bool b, int ownerScript);
   void CloseMessageBox();
+  // The current interface's answer to a script's interface command; null
+  // without an interface or an answer.
+  const char* InterfaceCommand(const std::string& name, const std::string& arguments);
+  // The main interface ends and is created again from its script; true
+  // when there is none.
+  bool RecreateMainInterface();
 
   // ---- Views, sounds, misc ----
   void SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,

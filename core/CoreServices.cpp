@@ -267,6 +267,12 @@ void CCore::CloseMessageBox() {
   if (m_curInterface != nullptr) m_curInterface->CloseMessageBox();
 }
 
+const char* CCore::InterfaceCommand(const std::string& name, const std::string& arguments) {
+  return m_curInterface != nullptr ? m_curInterface->Command(name, arguments) : nullptr;
+}
+
+bool CCore::RecreateMainInterface() { return m_mainInterface == nullptr || m_mainInterface->ReInit(); }
+
 void CCore::OnItemEvent(int /*scriptHandle*/, const std::string& /*item*/, const std::string& event,
                         void* /*data*/, int value) {
   if (event == "SetCursor") SetCursor(value);

@@ -10,6 +10,7 @@
 #include "game/MainInterface.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Time.h"
+#include "scene/MsgBox.h"
 #include "script/ScriptFunction.h"
 #include "text/FontSet.h"
 
@@ -34,12 +35,23 @@ void ReportStartFailure(const std::string& reason) {
   plat::ShowMessageBox(text, "Game", plat::MessageButtons::Ok);
 }
 
+// The engine message box's frame, and its buttons: "OK" (text 185) on the
+// left picture, "Cancel" (186) on the right one.
+void SetMessageBoxStyle() {
+  CMsgBox::SetBackgroundFile("spr\\I_popup_H.SPR");
+  CMsgBox::SetButtonPreset(1, "spr\\I_popup_H_boutonG.SPR", 185);
+  CMsgBox::SetButtonPreset(2, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonPreset(3, "spr\\I_popup_H_boutonD.SPR", 186);
+  CMsgBox::SetButtonPreset(4, "spr\\I_popup_H_boutonG.SPR", 185);
+}
+
 }  // namespace
 
 bool CGameCore::Start() {
   CreateProfile(kFirstProfile);
   m_colorFilter->Create(&m_colorFilterColour);
   if (!BuildMenu()) LogMessage("Erreur( CGameCore \\ Start ) : Menu indisponible !\n");
+  SetMessageBoxStyle();
   if (GetWindow() != nullptr) GetWindow()->SetTitle(GetAppTitle());
   std::string loadAndSet;
   GetMemoVar("sLoadAndSet", loadAndSet);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint8_t kScanEscape = 0x01;
 const char* const kBackground = "Pic\\Title.jpg";
-const char* const kButtonSprite = "Spr\\I_popup_H_boutonG.SPR";
+const char* const kButtonSprite = "Spr\\Button.spr";
 constexpr int kTitleFont = 2;
 constexpr int kButtonFont = 1;
 constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
@@ -27,10 +27,12 @@ constexpr float kButtonWidth = 0.2f;
 constexpr float kButtonHeight = 0.07f;
 constexpr float kButtonTop = 0.8f;
 constexpr int kNoAlignment = 0;
+const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
 
 // A widget that shows its item where the widget is.
-CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item) {
-  auto* widget = new CWidget(name, x, y, width, height, 0, CWidget::kNoText, true, false);
+CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item,
+                 int hintId = CWidget::kNoText) {
+  auto* widget = new CWidget(name, x, y, width, height, 0, hintId, true, false);
   widget->SetItem(item);
   widget->SetAlignment(kNoAlignment);
   return widget;
@@ -61,11 +63,11 @@ void CMainInterface::BuildTitleScreen() {
   } else {
     delete text;
   }
-  AddTitleButton("About", kAboutTextId, 0.25f);
-  AddTitleButton("Quit", kQuitTextId, 0.55f);
+  AddTitleButton("About", kAboutTextId, kAboutHintId, 0.25f);
+  AddTitleButton("Quit", kQuitTextId, kQuitHintId, 0.55f);
 }
 
-void CMainInterface::AddTitleButton(const char* name, int textId, float x) {
+void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, float x) {
   const char* caption = GetCore()->GetTextTable().GetString(textId);
   auto* button = new CButtonItem;
   if (!button->Create(name, kButtonSprite, kCentred, caption, kButtonFont, kCentred, x, kButtonTop, kButtonWidth,
@@ -74,10 +76,22 @@ void CMainInterface::AddTitleButton(const char* name, int textId, float x) {
     return;
   }
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
-  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button));
+  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button, hintId));
+}
+
+void CMainInterface::ShowTitle(bool shown) {
+  if (shown == m_titleShown || GetRoot() == nullptr) return;
+  m_titleShown = shown;
+  for (const char* name : kTitleWidgets) {
+    if (CWidget* widget = GetRoot()->FindByName(name)) {
+      widget->SetVisible(shown);
+      widget->SetEnabled(shown);
+    }
+  }
 }
 
 void CMainInterface::Update(int gameTimeMs) {
+  ShowTitle(!GetCore()->IsLevelCurrent());
   CInterface::Update(gameTimeMs);
   if (m_scriptManager == nullptr) return;
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));

@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "text/TextManager.h"
@@ -123,7 +124,7 @@ void CInterface::NotifyScripts(const char* widget, const char* event, const CIte
 
 void CInterface::SendEvent(CWidget* widget, const char* event, int kind, intptr_t value, const char* parameter) {
   NotifyScripts(widget->GetName().c_str(), event, widget->GetItem(), parameter);
-  Notify(widget, kind, value);
+  if (IsStillShown(widget)) Notify(widget, kind, value);
 }
 
 void CInterface::Update(int gameTimeMs) {
@@ -138,10 +139,11 @@ void CInterface::Update(int gameTimeMs) {
     CWidget* top = m_modal != nullptr ? m_modal : m_root;
     CWidget* hit = top->HitTest(x, y);
     UpdateHover(hit);
-    if (hit != nullptr) UpdateButtons(hit);
+    if (m_hovered != nullptr) UpdateButtons(m_hovered);
     UpdateHintTimer(now);
     // While the message box is modal the other widgets stand still.
-    (m_modal != nullptr ? m_modal : m_root)->Update(now);
+    CWidget* updated = m_modal != nullptr ? m_modal : m_root;
+    if (updated != nullptr) updated->Update(now);
   }
   if (m_documentShown) UpdateBaseDoc(now);
 }
@@ -153,13 +155,18 @@ void CInterface::UpdateHover(CWidget* hit) {
     m_hintDue = false;
     SendEvent(m_hovered, "Leave", kWidgetLeave, 0, "0");
   }
+  if (hit != nullptr && !IsStillShown(hit)) hit = nullptr;
   if (hit != nullptr) {
     m_hintTimer = 0;
     m_hintDue = false;
     SendEvent(hit, "Enter", kWidgetEnter, 0, "0");
     GetCore()->SetCursor(CCore::kDefaultCursor);
   }
-  m_hovered = hit;
+  m_hovered = hit != nullptr && IsStillShown(hit) ? hit : nullptr;
+}
+
+bool CInterface::IsStillShown(const CWidget* widget) const {
+  return m_root != nullptr && m_root->Contains(widget);
 }
 
 // Only changes between the previous frame and this one count: a press and a
@@ -172,9 +179,12 @@ void CInterface::UpdateButtons(CWidget* hit) {
     } else if (m_dragged != nullptr) {
       CItem* dragged = m_dragged->GetItem();
       NotifyScripts(hit->GetName().c_str(), "Drop", dragged, ItemName(hit->GetItem()));
-      if (m_dragged != nullptr) Notify(hit, kWidgetDrop, reinterpret_cast<intptr_t>(m_dragged->GetItem()));
+      if (m_dragged != nullptr && IsStillShown(hit)) {
+        Notify(hit, kWidgetDrop, reinterpret_cast<intptr_t>(m_dragged->GetItem()));
+      }
     } else {
       SendEvent(hit, "Clic", kWidgetPress, kLeft, "1");
+      if (!IsStillShown(hit)) return;
       if (hit->IsDraggable() && hit->GetItem() != nullptr) {
         SetDraggedItem(hit->GetItem());
         if (hit->LendsItem()) {
@@ -184,6 +194,7 @@ void CInterface::UpdateButtons(CWidget* hit) {
       }
     }
   }
+  if (!IsStillShown(hit)) return;
   if (core->m_rightButton != core->m_previousRightButton) {
     if (core->m_rightButton) {
       SendEvent(hit, "Clic", kWidgetPress, kRight, "2");
@@ -276,13 +287,16 @@ bool CInterface::PlayDialog(const std::string&, int, int replyId, uint32_t, CSou
   return true;
 }
 
+// While the player chooses an answer the scene's zones do not react.
 bool CInterface::PlayMultipleChoiceDialog(const std::string&, int, int, int, int, int, uint32_t, uint32_t) {
+  CZoneItem::EnableAll(false);
   GetCore()->ShowCursor(true);
   return true;
 }
 
 void CInterface::StopDialog() {
   m_dialogPlaying = false;
+  CZoneItem::EnableAll(true);
   CCore* core = GetCore();
   core->ShowCursor(true);
   core->GetCursorState().SetHidden(false);
@@ -419,12 +433,9 @@ void CInterface::CloseMessageBox() {
 }
 
 void CInterface::SetSteering(bool full) {
-  if (s_steeringArea == nullptr) return;
-  if (full) {
-    s_steeringArea(0, 1, 0, 1);
-  } else {
-    s_steeringArea(0, 0, 0, 0);
-  }
+  static const float kWholeScreen[4] = {0, 1, 0, 1};
+  static const float kNowhere[4] = {0, 0, 0, 0};
+  if (s_steeringArea != nullptr) s_steeringArea(full ? kWholeScreen : kNowhere);
 }
 
 // ---- Hints ----

@@ -128,9 +128,10 @@ class CInterface : public CScriptObject {
   void SetAmbientSoundManager(CSoundManagerEx** manager) { m_ambientSounds = manager; }
   void ClearAmbientSoundManager(CSoundManagerEx** manager);
 
-  // The panorama's steering area (left, right, top, bottom in screen
-  // fractions), emptied while a message box is open. The panorama installs it.
-  using SteeringArea = void (*)(float left, float right, float top, float bottom);
+  // The panorama's steering area {x min, x max, y min, y max} in screen
+  // fractions, emptied while a message box is open. The core installs the
+  // panorama's setter.
+  using SteeringArea = void (*)(const float rect[4]);
   static void SetSteeringArea(SteeringArea area) { s_steeringArea = area; }
 
  private:
@@ -142,6 +143,9 @@ class CInterface : public CScriptObject {
   void SendEvent(CWidget* widget, const char* event, int kind, intptr_t value, const char* parameter);
   void UpdateHover(CWidget* hit);
   void UpdateButtons(CWidget* hit);
+  // A script that heard an event may have rebuilt the screen or replaced the
+  // message box: whether the widget is still one of this interface's.
+  bool IsStillShown(const CWidget* widget) const;
   void UpdateHintTimer(unsigned gameTimeMs);
   void ShowMessageBox();
   void SetSteering(bool full);

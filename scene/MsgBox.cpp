@@ -179,7 +179,6 @@ bool CMsgBox::AddButton(int button, const ButtonPreset& preset, bool thirdFollow
   s_box->AddChild(widget);
 
   CItem* labelItem = MakeText("MsgBox_Txt1", label, s_style.textColour, -1, -1);
-  s_labels[button - 1] = labelItem;
   auto* labelWidget = new CWidget("MsgBox_Txt1", 0, 0, widget->GetWidth(), widget->GetHeight(), layout,
                                   CWidget::kNoText, true, false);
   labelWidget->SetItem(labelItem);
@@ -194,7 +193,6 @@ void CMsgBox::Destroy() {
   delete s_box;
   s_box = nullptr;
   s_buttons = {};
-  s_labels = {};
 }
 
 void CMsgBox::Update(unsigned gameTimeMs) {

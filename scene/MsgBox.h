@@ -81,7 +81,6 @@ class CMsgBox {
   static inline Style s_style{{}, 0xFF000000u, 0xFFFFFFFFu, 0xFFC4544Bu, 0xFFC0C0C0u, {}};
   static inline CWidgetContainer* s_box = nullptr;
   static inline std::array<CItem*, kButtons> s_buttons{};
-  static inline std::array<CItem*, kButtons> s_labels{};
   static inline MessageBoxAnswer s_answer = nullptr;
   static inline int s_first = -1;
   static inline int s_user = 0;

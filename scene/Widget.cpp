@@ -269,6 +269,15 @@ CWidget* CWidgetContainer::FindByName(const std::string& name) {
   return nullptr;
 }
 
+bool CWidgetContainer::Contains(const CWidget* widget) const {
+  if (widget == this) return true;
+  for (const CWidget* child : m_children) {
+    const auto* container = dynamic_cast<const CWidgetContainer*>(child);
+    if (child == widget || (container != nullptr && container->Contains(widget))) return true;
+  }
+  return false;
+}
+
 void CWidgetContainer::AddChild(CWidget* child, bool atFront) {
   if (child == nullptr) return;
   // A container of no size (a message box whose background is missing) has

@@ -138,6 +138,8 @@ class CWidgetContainer : public CWidget {
   void SetEnabled(bool enabled) override;
   // Searches the children only, never the container's own name.
   CWidget* FindByName(const std::string& name) override;
+  // Whether the widget is this container or lies anywhere below it.
+  bool Contains(const CWidget* widget) const;
   // 0 equal heights, 1 equal widths, 2 both, 3 and 4 spread vertically or
   // horizontally with equal gaps, 8 stack from the top with the spacing;
   // false for any other mode.

@@ -25,15 +25,15 @@ std::optional<std::string> CCoreScriptHost::Command(std::string_view name, std::
   return std::string(answer);
 }
 
-// The interfaces come with the scene subsystem.
-std::optional<std::string> CCoreScriptHost::InterfaceCommand(std::string_view, std::string_view) {
-  return std::nullopt;
+std::optional<std::string> CCoreScriptHost::InterfaceCommand(std::string_view name, std::string_view argument) {
+  const char* answer = GetCore()->InterfaceCommand(std::string(name), std::string(argument));
+  if (answer == nullptr) return std::nullopt;
+  return std::string(answer);
 }
 
 void CCoreScriptHost::PostQuitMessage() { GetCore()->PostQuitMessage(); }
 
-// Without a main interface there is nothing to re-create.
-bool CCoreScriptHost::RecreateMainInterface() { return true; }
+bool CCoreScriptHost::RecreateMainInterface() { return GetCore()->RecreateMainInterface(); }
 
 // The save manager's variables and the sprite-world items' random events
 // come with their subsystems.

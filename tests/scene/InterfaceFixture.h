@@ -44,6 +44,10 @@ end
 class RecordingInterface : public CInterface {
  public:
   using CInterface::CInterface;
+  const char* Command(const std::string& name, const std::string& arguments) override {
+    m_answer = name + ":" + arguments;
+    return name == "Echo" ? m_answer.c_str() : nullptr;
+  }
   void Notify(CWidget* widget, int kind, intptr_t value) override {
     m_scriptManager->DoString(("LOG = LOG .. 'N" + std::to_string(kind) + "'").c_str());
     if (kind == kWidgetDrop) m_scriptManager->DoString(("LOG = LOG .. '=" + DroppedName(value) + "'").c_str());
@@ -52,6 +56,7 @@ class RecordingInterface : public CInterface {
   }
 
  private:
+  std::string m_answer;
   static std::string DroppedName(intptr_t value) {
     const auto* item = reinterpret_cast<const CItem*>(value);
     return item != nullptr ? item->GetName() : "null";

@@ -5,6 +5,11 @@
 #include <string>
 
 #include "InterfaceFixture.h"
+#include "files/TextTableWriter.h"
+#include "scene/Decor.h"
+#include "scene/Level.h"
+#include "scene/Scene.h"
+#include "scene/ZoneItem.h"
 #include "sound/SoundManagerEx.h"
 
 namespace widgettest {
@@ -200,6 +205,116 @@ TEST_F(InterfaceTest, ScriptsDragItemsAndReachTheWidgetsOfTheCurrentInterface) {
   EXPECT_EQ(Eval("r = ShowMessageHBox(-1, '', 12, 1, 1)"), "-1");
   EXPECT_FALSE(iface->IsMessageBoxOpen()) << "the answer script -1 opens nothing";
   EXPECT_EQ(Eval("r = CloseMessageBox()"), "0");
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(InterfaceTest, InterfaceCommandsGoToTheCurrentInterface) {
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "nil") << "no current interface";
+  core->SetInterface(iface.get());
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "'Echo:hello'");
+  EXPECT_EQ(Eval("r = SendCommandInterface('Other', 'x')"), "nil");
+  CInterface plain(640, 480);
+  core->SetInterface(&plain);
+  EXPECT_EQ(Eval("r = SendCommandInterface('Echo', 'hello')"), "nil") << "the base knows no command";
+  core->SetInterface(nullptr);
+}
+
+TEST_F(InterfaceTest, ADialogueLinePlaysTheRepliesVoiceAndFichtestStandsForItsFile) {
+  CTextTableWriter texts;
+  texts.Add(40, "Hello there", "Fichtest");
+  const std::string bytes = texts.ToBytes();
+  PutFile("TXT.BIN", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(core->GetTextTable().Load(core->GetFileManager(), "TXT.BIN"));
+  EXPECT_FALSE(iface->PlayDialog("", 0, 40, 0xFFFFFFFF, nullptr));
+  EXPECT_TRUE(log.Contains("Erreur ( CInterface \\ PlayDialog ) : Erreur soundmanager de 40 invalide !"));
+  EXPECT_TRUE(iface->IsDialogPlaying());
+  EXPECT_FALSE(iface->PlayDialog("", 0, 40, 0xFFFFFFFF, iface->GetSoundManager()));
+  EXPECT_TRUE(log.Contains("Erreur création son wav\\Fichtest.wav pour réplique 40 !"))
+      << "no such voice file here: the error names the file it stands for";
+  EXPECT_FALSE(iface->PlayDialog("", 0, 41, 0xFFFFFFFF, iface->GetSoundManager()));
+  EXPECT_TRUE(log.Contains("Error ( CInterface \\ PlayDialog ) : Invalide handle (41) !"));
+  iface->StopDialog();
+  EXPECT_FALSE(iface->IsDialogPlaying());
+  EXPECT_TRUE(core->GetCursorState().IsVisible());
+
+  iface->PlayMultipleChoiceDialog("Which?", 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_FALSE(CZoneItem::IsEnabledAll()) << "the zones wait for the answer";
+  iface->StopDialog();
+  EXPECT_TRUE(CZoneItem::IsEnabledAll());
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+// One level with one active decor whose current scene has a script of its own.
+class ScriptedScene : public CScene {
+ public:
+  explicit ScriptedScene(int handle) { m_scriptHandle = handle; }
+  bool IsActive() const override { return true; }
+};
+
+class OneSceneDecor : public CDecor {
+ public:
+  explicit OneSceneDecor(int sceneScript) : m_scene(sceneScript) {}
+  bool IsActive() const override { return true; }
+  CScene* GetCurScene() const override { return const_cast<ScriptedScene*>(&m_scene); }
+
+ private:
+  ScriptedScene m_scene;
+};
+
+class OneDecorLevel : public CLevel {
+ public:
+  explicit OneDecorLevel(int sceneScript) : m_decor(sceneScript) {}
+  const std::string& GetName() const override { return m_name; }
+  bool IsActive() const override { return true; }
+  CDecor* GetCurDecor() const override { return const_cast<OneSceneDecor*>(&m_decor); }
+  bool SetCurDecor(const std::string&) override { return true; }
+  bool SetCurScene(const std::string&) override { return true; }
+
+  static inline int s_sceneScript = -1;
+  static bool Load(const std::string&, std::string& name, CLevel*& level) {
+    name = "level";
+    level = new OneDecorLevel(s_sceneScript);
+    return true;
+  }
+
+ private:
+  std::string m_name = "level";
+  OneSceneDecor m_decor;
+};
+
+TEST_F(InterfaceTest, WithACurrentSceneEveryWidgetEventReachesTheScenesScriptFirst) {
+  WriteScript("PLACE.SCP", R"(
+PLACE = {}
+function PLACE.UnInitialize()
+end
+function PLACE.WidgetNotify(widget, event, item, text)
+  LOG = LOG .. "scene " .. widget .. ":" .. event .. ";"
+end
+)");
+  const int sceneScript = NewScriptHandle();
+  ASSERT_TRUE(core->GetScriptManager()->CreateScript(nullptr, sceneScript, "PLACE.SCP"));
+  OneDecorLevel::s_sceneScript = sceneScript;
+  CLevel::SetLoader(&OneDecorLevel::Load);
+  core->QueueLoadLevel("place.lvl");
+  core->QueueSetStateLevel("level", "decor", "scene", "");
+  core->RunCommands();
+  ASSERT_NE(core->GetCurScenePtr(), nullptr);
+
+  AddWidget("A", 0.1f, 0.1f, 0.2f, 0.2f, "Key");
+  Frame(0.15f, 0.15f);
+  EXPECT_EQ(TakeLog(), "scene A:Enter;A:Enter:Key:0;N1;") << "the scene's script, the interface's, then Notify";
+  core->DestroyLevels();
+  CLevel::SetLoader(nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -232,6 +233,55 @@ TEST_F(MsgBoxButtonTest, ReleasingAButtonAnswersWithItsNumberAndItsEventsReachTh
   Frame(0.02f, 0.02f, true);
   Frame(0.02f, 0.02f, false);
   EXPECT_EQ(g_answers.size(), 2u) << "clicks outside the box are not delivered";
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+TEST_F(MsgBoxTest, AScriptThatReplacesTheBoxOnAClickLeavesNoWidgetBehind) {
+  core->SetInterface(iface.get());
+  core->GetScriptManager()->DoString(R"(
+function IFACE.WidgetNotify(widget, event, item, text)
+  LOG = LOG .. widget .. ":" .. event .. ";"
+  if event == "Clic" then ShowMessageTBox(1, "", "Again", 0, 0) end
+end
+)");
+  iface->ShowMessageTBox(1, 0, "First", 0.7f, 0.2f, nullptr, 0, -1);
+  Frame(0.5f, 0.5f);
+  Frame(0.5f, 0.5f, true);
+  EXPECT_EQ(TakeLog().rfind("MessageBox:Enter;N1;MessageBox:Clic;", 0), 0u);
+  // The clicked box is gone; the interface goes on with the new one only.
+  EXPECT_TRUE(iface->IsMessageBoxOpen());
+  EXPECT_EQ(iface->GetModalWidget(), CMsgBox::GetBox());
+  EXPECT_TRUE(iface->GetHoveredWidget() == nullptr || iface->GetHoveredWidget() == CMsgBox::GetBox());
+  core->GetScriptManager()->DoString("function IFACE.WidgetNotify(widget, event) LOG = LOG .. event .. ';' end");
+  Frame(0.5f, 0.5f);
+  Frame(0.5f, 0.5f, true);
+  EXPECT_NE(TakeLog().find("Clic;"), std::string::npos) << "the new box takes the next click";
+  core->SetInterface(nullptr);
+}
+
+}  // namespace
+}  // namespace widgettest
+
+namespace widgettest {
+namespace {
+
+std::vector<std::array<float, 4>> g_steering;
+void RecordSteering(const float rect[4]) { g_steering.push_back({rect[0], rect[1], rect[2], rect[3]}); }
+
+TEST_F(MsgBoxTest, ThePanoramaDoesNotTurnWhileABoxIsOpen) {
+  g_steering.clear();
+  CInterface::SetSteeringArea(&RecordSteering);
+  iface->ShowMessageTBox(1, 0, "Hello", 0.7f, 0.2f, nullptr, 0, -1);
+  iface->CloseMessageBox();
+  CInterface::SetSteeringArea(nullptr);
+  ASSERT_EQ(g_steering.size(), 2u);
+  EXPECT_EQ(g_steering[0], (std::array<float, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(g_steering[1], (std::array<float, 4>{0, 1, 0, 1}));
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The sample game's title screen through the whole engine: a picture
+// background, the title and two buttons in widgets; "About" opens the
+// engine's message box, which holds every click until its "OK" closes it,
+// and "Quit" ends the game.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "display/DirectDrawWindow.h"
+#include "display/InputDispatch.h"
+#include "scene/Interface.h"
+#include "scene/Item.h"
+#include "scene/MsgBox.h"
+#include "scene/Widget.h"
+#include "tests/gameboot/HeadlessGame.h"
+
+namespace gameboot {
+namespace {
+
+constexpr int kLeftButton = 0;
+
+class TitleScreen : public SampleGame {
+ protected:
+  void SetUp() override {
+    SampleGame::SetUp();
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    RunFrames(2);  // the window is active, the profile's display applied
+    FinishTransition();  // clicks wait for the opening dissolve
+  }
+
+  CInterface& Title() const { return *Game().GetMainInterface(); }
+
+  // The centre of a widget in screen pixels; `parent` placed it.
+  CPoint Centre(CWidgetContainer& parent, const char* name) const {
+    CWidget* widget = parent.FindByName(name);
+    EXPECT_NE(widget, nullptr) << name;
+    if (widget == nullptr) return CPoint{0, 0};
+    parent.PlaceChild(widget);
+    const bool scaled = widget->IsResizable();
+    const float width = widget->GetWidth() * (scaled ? parent.GetWidth() : 1.0f);
+    const float height = widget->GetHeight() * (scaled ? parent.GetHeight() : 1.0f);
+    return CPoint{int((widget->GetPlacedX() + width / 2) * Game().GetScreenWidth()),
+                  int((widget->GetPlacedY() + height / 2) * Game().GetScreenHeight())};
+  }
+  void ClickAt(const CPoint& point) {
+    MousePosition = point;
+    RunFrames(1);
+    m_input->PushButton(kLeftButton, true);
+    RunFrames(1);
+    m_input->PushButton(kLeftButton, false);
+    RunFrames(2);
+  }
+  uint32_t Pixel(const CPoint& point) const {
+    CSurface& back = CDirectDrawWindow::BackSurface;
+    CSurfaceLock lock(back, SURFACE_LOCK_READ);
+    uint32_t value = 0;
+    std::memcpy(&value, back.Row(point.y) + point.x * back.BytesPerPixel(), size_t(back.BytesPerPixel()));
+    return value & (back.format.redMask | back.format.greenMask | back.format.blueMask);
+  }
+};
+
+TEST_F(TitleScreen, ShowsAPictureTheTitleAndTwoButtonsInWidgets) {
+  CWidgetContainer* root = Title().GetRoot();
+  ASSERT_NE(root, nullptr);
+  for (const char* name : {"Background", "Title", "About", "Quit"}) {
+    const CWidget* widget = root->FindByName(name);
+    ASSERT_NE(widget, nullptr) << name;
+    ASSERT_NE(widget->GetItem(), nullptr) << name << " holds its item";
+  }
+  EXPECT_EQ(root->FindByName("Background")->GetItem()->GetKind(), kItemJpeg);
+  EXPECT_EQ(root->FindByName("Title")->GetItem()->GetKind(), kItemText);
+  EXPECT_EQ(root->FindByName("About")->GetItem()->GetKind(), kItemButton);
+  EXPECT_NE(Pixel(CPoint{5, 5}), Pixel(CPoint{5, Game().GetScreenHeight() - 5}))
+      << "the sky and the hills of the background picture";
+  EXPECT_FALSE(Logged("Missing"));
+}
+
+TEST_F(TitleScreen, AboutOpensAModalMessageBoxThatItsOkCloses) {
+  const CPoint about = Centre(*Title().GetRoot(), "About");
+  const CPoint quit = Centre(*Title().GetRoot(), "Quit");
+  ClickAt(about);
+  ASSERT_TRUE(Title().IsMessageBoxOpen());
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'about'");
+  CWidgetContainer* box = CMsgBox::GetBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(CMsgBox::GetButtonItem(1), nullptr) << "one button, OK";
+  EXPECT_EQ(CMsgBox::GetButtonItem(2), nullptr);
+  const CPoint inside{Game().GetScreenWidth() / 2 - 135, Game().GetScreenHeight() / 2};
+  const uint32_t boxFill = 0xFFF0E8D2;
+  CSurface& back = CDirectDrawWindow::BackSurface;
+  EXPECT_EQ(Pixel(inside), ColorToPixel(back.format, &boxFill) & (back.format.redMask | back.format.greenMask |
+                                                                  back.format.blueMask))
+      << "the box's frame is drawn in the middle of the screen";
+
+  ClickAt(quit);
+  EXPECT_FALSE(Exited()) << "the box holds every click outside it";
+  EXPECT_TRUE(Title().IsMessageBoxOpen());
+
+  ClickAt(Centre(*box, "MsgBox_Button1"));
+  EXPECT_FALSE(Title().IsMessageBoxOpen()) << "OK closes the box";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'");
+  EXPECT_FALSE(Exited());
+
+  ClickAt(quit);
+  ASSERT_TRUE(Exited()) << "Quit ends the game";
+  EXPECT_EQ(*ExitCode(), 0);
+}
+
+}  // namespace
+}  // namespace gameboot
+
+namespace gameboot {
+namespace {
+
+TEST_F(TitleScreen, AButtonsHintShowsBesideTheCursorAfterItRestsASecond) {
+  CWidgetContainer* root = Title().GetRoot();
+  const CPoint quit = Centre(*root, "Quit");
+  EXPECT_EQ(root->FindByName("Quit")->GetText(), "Leave the game");
+  MousePosition = quit;
+  RunFrames(2);
+  const CPoint below{quit.x + 12, quit.y + 24};
+  const uint32_t before = Pixel(below);
+  RunFrames(50);
+  EXPECT_FALSE(Title().IsHintDue()) << "not yet a second";
+  EXPECT_EQ(Pixel(below), before);
+  RunFrames(20);
+  EXPECT_TRUE(Title().IsHintDue());
+  EXPECT_NE(Pixel(below), before) << "the hint's box under the cursor";
+  MousePosition = CPoint{5, 5};
+  RunFrames(2);
+  EXPECT_FALSE(Title().IsHintDue()) << "the background has no hint";
+  EXPECT_EQ(Pixel(below), before);
+}
+
+}  // namespace
+}  // namespace gameboot
+
+namespace gameboot {
+namespace {
+
+TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
+  constexpr uint8_t kScanReturn = 0x1C;
+  const CPoint quit = Centre(*Title().GetRoot(), "Quit");
+  PressKey(kScanReturn);
+  RunFrames(1);
+  ReleaseKey(kScanReturn);
+  RunFrames(4);
+  ASSERT_EQ(CurrentScene(), "Hall");
+  for (const char* name : {"Background", "Title", "About", "Quit"}) {
+    const CWidget* widget = Title().GetRoot()->FindByName(name);
+    EXPECT_FALSE(widget->IsVisible()) << name;
+    EXPECT_FALSE(widget->IsEnabled()) << name;
+  }
+  ClickAt(quit);
+  EXPECT_FALSE(Exited()) << "the hidden Quit button is not under the mouse";
+}
+
+}  // namespace
+}  // namespace gameboot
