@@ -79,6 +79,22 @@ TEST_F(SampleMenuControls, TheVolumeSliderDraggedDownLowersEverySoundChannel) {
   EXPECT_FLOAT_EQ(slider->level, 40.0f);
 }
 
+TEST_F(SampleMenuControls, ScriptsSetTheSliderWithinItsRangeAndItsScriptHearsIt) {
+  Pause();
+  const std::string menu = "GetMenuPtr(), 'Pause', ";
+  EXPECT_EQ(ScriptValue("SetSliderLevel(" + menu + "'Volume', 70)"), "0");
+  RunFrames(1);
+  EXPECT_EQ(ScriptValue("GetVolumeAmbient()"), "30") << "the page's script heard Scroll";
+  EXPECT_EQ(ScriptValue("SetSliderLevel(" + menu + "'Volume', -5)"), "0");
+  RunFrames(1);
+  EXPECT_EQ(ScriptValue("GetSliderLevel(" + menu + "'Volume')"), "0") << "below the minimum: the minimum";
+  EXPECT_EQ(ScriptValue("GetVolumeAmbient()"), "100");
+  EXPECT_EQ(ScriptValue("GetSliderLevel(" + menu + "'Resume')"), "-1") << "not a slider";
+  EXPECT_EQ(ScriptValue("SetSliderLevel(nil, 'Pause', 'Volume', 5)"), "-1");
+  EXPECT_EQ(ScriptValue("SetLinkTxtItem('menu', 'Pause', 'Volume', '@1[x]')"), "-1");
+  EXPECT_EQ(ScriptValue("SetLinkTextLevel(" + menu + "'Volume', 50)"), "-1") << "not a link text";
+}
+
 TEST_F(SampleMenuControls, APickInTheScenesListGoesToThatRoom) {
   Pause();
   ClickAt(0.5f, kScenesButtonY);
