@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/CoreObject.h"
+#include "scene/ItemScriptApi.h"
 #include "scene/LinkTextItem.h"
 #include "scene/ListBoxItem.h"
 #include "scene/Menu.h"
@@ -36,20 +37,6 @@ constexpr float kScrollBarWidth = 0.027534418f;
 constexpr float kScrollBarHeight = 0.58430719f;
 constexpr float kBackgroundPlace = 0.1f;
 
-uint32_t PackColour(int r, int g, int b) {
-  return 0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255);
-}
-
-template <class Item>
-CItem* Keep(Item* item, bool created) {
-  if (!created) {
-    delete item;
-    return nullptr;
-  }
-  GetCore()->AddItem(item);
-  return item;
-}
-
 template <class Item>
 Item* ScriptItem(const char* name) {
   return name != nullptr ? dynamic_cast<Item*>(GetCore()->FindItem(name)) : nullptr;
@@ -62,14 +49,14 @@ CItem* CreateVerticalSliderItem(const char* name, const char* knobFile, float x,
   if (name == nullptr) return nullptr;
   auto* slider = new (std::nothrow) CVerticalSliderItem;
   if (slider == nullptr) return nullptr;
-  return Keep(slider, slider->Create(name, knobFile, x, y, width, height));
+  return KeepScriptItem(slider, slider->Create(name, knobFile, x, y, width, height));
 }
 
 CItem* CreateSaveItem(const char* name, float x, float y) {
   if (name == nullptr) return nullptr;
   auto* item = new (std::nothrow) CSaveItem;
   if (item == nullptr) return nullptr;
-  return Keep(item, item->Create(name, x, y));
+  return KeepScriptItem(item, item->Create(name, x, y));
 }
 
 CItem* CreateLinkTextItem(const char* name, const char* text, int font, float x, float y, float width,
@@ -77,7 +64,7 @@ CItem* CreateLinkTextItem(const char* name, const char* text, int font, float x,
   if (name == nullptr || text == nullptr) return nullptr;
   auto* item = new (std::nothrow) CLinkTextItem;
   if (item == nullptr) return nullptr;
-  return Keep(item, item->Create(name, text, font, x, y, width, height));
+  return KeepScriptItem(item, item->Create(name, text, font, x, y, width, height));
 }
 
 bool BuildListBox(CListBoxItem& list, const char* name, const char* backgroundFile, int font, float x, float y,
@@ -107,7 +94,7 @@ CItem* CreateLstBoxItem(const char* name, const char* backgroundFile, int font, 
   if (name == nullptr) return nullptr;
   auto* list = new (std::nothrow) CListBoxItem;
   if (list == nullptr) return nullptr;
-  return Keep(list, BuildListBox(*list, name, backgroundFile, font, x, y, width, height));
+  return KeepScriptItem(list, BuildListBox(*list, name, backgroundFile, font, x, y, width, height));
 }
 
 // ---- List lines ----
@@ -143,7 +130,7 @@ int SetColorLinkTextItem(const char* name, int r, int g, int b, int linkR, int l
                          int hoverG, int hoverB) {
   auto* item = ScriptItem<CLinkTextItem>(name);
   if (item == nullptr) return kFailed;
-  item->SetColors(PackColour(r, g, b), PackColour(linkR, linkG, linkB), PackColour(hoverR, hoverG, hoverB));
+  item->SetColors(PackScriptColour(r, g, b), PackScriptColour(linkR, linkG, linkB), PackScriptColour(hoverR, hoverG, hoverB));
   return 0;
 }
 
