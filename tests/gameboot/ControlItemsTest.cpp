@@ -19,22 +19,12 @@
 #include "scene/TextEntryCapture.h"
 #include "scene/VerticalSliderItem.h"
 #include "script/ScriptManager.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/ItemEventGame.h"
 #include "text/TextManager.h"
 
 namespace gameboot {
 namespace {
 
-const char* const kInterfaceScript =
-    "INTERFACE = {}\n"
-    "INTERFACE.events = ''\n"
-    "function INTERFACE.Initialize() end\n"
-    "function INTERFACE.UnInitialize() end\n"
-    "function INTERFACE.Update(time) return 1 end\n"
-    "function INTERFACE.ActionNotify(item, event, data, value)\n"
-    "  INTERFACE.events = INTERFACE.events .. item .. ':' .. event .. ':' .. value .. ';'\n"
-    "  return 1\n"
-    "end\n";
 
 // A sprite of `frames` solid frames of width x height pixels (design size).
 std::string SolidSprite(int frames, int width, int height) {
@@ -52,12 +42,12 @@ std::string SolidSprite(int frames, int width, int height) {
   return std::string(file.begin(), file.end());
 }
 
-class ControlItems : public HeadlessGame {
+class ControlItems : public ItemEventGame {
  protected:
   void SetUp() override {
-    HeadlessGame::SetUp();
+    ItemEventGame::SetUp();
     AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
-    AddGameFile("Scp\\Interface.scp", kInterfaceScript);
+    AddGameFile("Scp\\Interface.scp", kEventScript);
     AddGameFile("Txt\\TW9.bin", TextTable({{10, "Play"}}));
     AddGameFile("Spr\\Knob.spr", SolidSprite(1, 20, 10));
     // 800 x 600 design pixels for the scroll bar's parts and the list's back.
@@ -69,28 +59,6 @@ class ControlItems : public HeadlessGame {
     WriteConfig("bScreenResolution=1\n");
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     ASSERT_EQ(Game().GetScreenWidth(), 800);
-  }
-
-  // The cursor at a pixel, and this frame's and the last frame's left button
-  // (the core's flags and the input state's).
-  void Mouse(int x, int y, bool down, bool wasDown) {
-    MousePosition = CPoint(x, y);
-    Game().m_leftButton = down;
-    Game().m_previousLeftButton = wasDown;
-    MouseButtons = down ? 1 : 0;
-  }
-
-  std::string Events() {
-    Game().GetScriptManager()->DispatchEvents();
-    const std::string value = ScriptValue("INTERFACE.events");
-    Game().GetScriptManager()->DoString("INTERFACE.events = ''");
-    return value.size() >= 2 ? value.substr(1, value.size() - 2) : value;
-  }
-
-  void NotifyInterface(CItem& item) {
-    CInterface* main = Game().GetMainInterface();
-    item.SetScriptHandle(main->GetScriptHandle());
-    item.SetNotify(true, main);
   }
 
   // Ten lines, four to a page: the text rectangle is half the screen high
