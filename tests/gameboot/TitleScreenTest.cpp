@@ -25,7 +25,7 @@ class TitleScreen : public SampleGame {
     SampleGame::SetUp();
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     RunFrames(2);  // the window is active, the profile's display applied
-    FinishTransition();  // clicks wait for the opening dissolve
+    FinishTransition();  // item events are held while the title dissolves in
   }
 
   CInterface& Title() const { return *Game().GetMainInterface(); }

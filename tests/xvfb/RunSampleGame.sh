@@ -52,7 +52,7 @@ for attempt in \$(seq 1 10); do
       sleep 0.2
     done
     xdotool mousedown --window "\$window" 1 >/dev/null 2>&1
-    sleep 0.2
+    sleep 0.4
     xdotool mouseup --window "\$window" 1 >/dev/null 2>&1
   else
     python3 "$here/CloseWindow.py" "\$window" 2>/dev/null
