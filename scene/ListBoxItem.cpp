@@ -255,6 +255,16 @@ void CListBoxItem::DrawLines(bool asShadow) {
   }
 }
 
+void CListBoxItem::PreRefresh() {
+  if (m_background != nullptr) m_background->PreRefresh();
+  if (m_scrollBar != nullptr) m_scrollBar->PreRefresh();
+}
+
+void CListBoxItem::Refresh() {
+  if (m_background != nullptr) m_background->Refresh();
+  if (m_scrollBar != nullptr) m_scrollBar->Refresh();
+}
+
 void CListBoxItem::SetPosition(float x, float y) {
   const float dx = x - m_x;
   const float dy = y - m_y;

@@ -27,6 +27,10 @@ class CListBoxItem : public CKeyboardReceiverItem {
   void SetPosition(float x, float y) override;
   void SetSize(float width, float height) override;
   void OnKeys(int gameTimeMs) override;
+  // The background's and the scroll bar's sprites are loaded again for the
+  // new screen.
+  void PreRefresh() override;
+  void Refresh() override;
 
   // Geometry and the line height in fractions of the screen; a maximum of
   // -1 takes any number of lines.

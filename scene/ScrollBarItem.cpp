@@ -155,6 +155,18 @@ void CScrollBarItem::SetPosition(float x, float y) {
   }
 }
 
+void CScrollBarItem::PreRefresh() {
+  for (CSprItem* part : {m_up, m_down, m_knob}) {
+    if (part != nullptr) part->PreRefresh();
+  }
+}
+
+void CScrollBarItem::Refresh() {
+  for (CSprItem* part : {m_up, m_down, m_knob}) {
+    if (part != nullptr) part->Refresh();
+  }
+}
+
 void CScrollBarItem::SetSize(float width, float height) {
   CItem::SetSize(width, height);
   if (m_down != nullptr) m_down->SetPosition(m_x, m_y + height - m_down->GetHeight());

@@ -22,6 +22,9 @@ class CScrollBarItem : public CItem {
   int Update(int gameTimeMs) override;
   void SetPosition(float x, float y) override;
   void SetSize(float width, float height) override;
+  // The parts' sprites are loaded again for the new screen.
+  void PreRefresh() override;
+  void Refresh() override;
 
   // Sizes in fractions of the screen; the parts are drawn for 800 x 600.
   virtual bool Create(const std::string& name, float x, float y, float width, float height, const char* upFile,

@@ -18,6 +18,9 @@ class CVerticalSliderItem : public CItem {
   int Update(int gameTimeMs) override;
   bool HitTest(float x, float y) override { return m_knob.HitTest(x, y); }
   void SetPosition(float x, float y) override;
+  // The knob's sprite is loaded again for the new screen.
+  void PreRefresh() override { m_knob.PreRefresh(); }
+  void Refresh() override { m_knob.Refresh(); }
 
   virtual bool Create(const std::string& name, const char* knobFile, float x, float y, float width, float height);
 

@@ -16,6 +16,7 @@
 #include "scene/ListBoxItem.h"
 #include "scene/SaveItem.h"
 #include "scene/ScrollBarItem.h"
+#include "scene/SprItem.h"
 #include "scene/TextEntryCapture.h"
 #include "scene/VerticalSliderItem.h"
 #include "script/ScriptManager.h"
@@ -446,6 +447,15 @@ TEST_F(ControlItems, ScriptsMakeAndDriveListsSlidersAndLinkTexts) {
   EXPECT_EQ(ScriptValue("cleared"), "0");
   EXPECT_EQ(ScriptValue("pos"), "0");
   RunFrames(2);  // the core updates and draws them with the screen
+
+  // A display reset loads the sprites of the list's parts and the slider's
+  // knob again.
+  for (CItem* item : {static_cast<CItem*>(list), Game().FindItem("Volume")}) item->PreRefresh();
+  EXPECT_EQ(list->GetScrollBar()->GetKnob()->GetSprite(), nullptr);
+  for (CItem* item : {static_cast<CItem*>(list), Game().FindItem("Volume")}) item->Refresh();
+  EXPECT_NE(list->GetScrollBar()->GetKnob()->GetSprite(), nullptr);
+  EXPECT_NE(dynamic_cast<CSprItem*>(list->GetBackground())->GetSprite(), nullptr);
+  EXPECT_NE(dynamic_cast<CVerticalSliderItem*>(Game().FindItem("Volume"))->GetKnob().GetSprite(), nullptr);
 }
 
 }  // namespace
