@@ -25,6 +25,7 @@
 #include "scene/Level.h"
 #include "scene/Menu.h"
 #include "scene/Spr.h"
+#include "scene/TextEntryCapture.h"
 #include "scene/TgaItem.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -213,6 +214,15 @@ void CCore::SetSaveManager(CSaveManager* saveManager) {
   m_saveManager = saveManager;
 }
 
+void CCore::GetSaveThumbnailSize(int& width, int& height) const {
+  width = m_screenWidth / CSaveManager::kThumbnailDivisor;
+  height = m_screenHeight / CSaveManager::kThumbnailDivisor;
+}
+
+void CCore::DrawSaveThumbnail(int x, int y, CSurface* surface) const {
+  if (m_saveManager != nullptr) m_saveManager->DrawThumbnail(x, y, surface);
+}
+
 void CCore::SetGameVersion(int major, int minor, int revision) {
   m_gameVersion = {major, minor, revision};
 }
@@ -237,6 +247,8 @@ bool CCore::Destroy() {
   m_levelToDestroy.clear();
   DestroyLevels();
   DeleteItems();
+  // Keyboard receivers that outlive the core must not keep the keyboard.
+  CTextEntryCapture::End();
 
   delete m_menu;
   m_menu = nullptr;

@@ -13,6 +13,7 @@
 #include "panorama/PanoramaScriptApi.h"
 #include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
+#include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
@@ -191,6 +192,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterMenuScriptApi();
   RegisterItemScriptApi();
   RegisterVideoScriptApi();
+  RegisterControlItemScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -32,6 +32,7 @@ class CScene;
 class CScriptHost;
 class CScriptManager;
 class CScriptObject;
+class CSurface;
 class CSoundManagerEx;
 class CSprItem;
 class CTgaItem;
@@ -294,6 +295,9 @@ class CCore {
   // The core owns the save manager from here on.
   void SetSaveManager(CSaveManager* saveManager);
   CSaveManager* GetSaveManager() const { return m_saveManager; }
+  // The save manager's thumbnail: its size in pixels, and drawn at (x, y).
+  void GetSaveThumbnailSize(int& width, int& height) const;
+  void DrawSaveThumbnail(int x, int y, CSurface* surface) const;
   bool CreateMask(const std::string& file);
   void DestroyMask();
   CTgaItem* GetMask() const { return m_mask; }

@@ -43,14 +43,6 @@ const CButtonBase::Messages kButton2Messages = {
 
 bool HasText(const char* text) { return text != nullptr && *text != '\0'; }
 
-template <class Item>
-void DeletePart(Item*& part) {
-  if (part == nullptr) return;
-  part->Release();
-  delete part;
-  part = nullptr;
-}
-
 // The caption's alignments inside the button by its placement code.
 bool CaptionAlignment(int code, int& hAlign, int& vAlign) {
   switch (code) {
@@ -89,9 +81,9 @@ bool SpriteCorner(int code, float x, float y, float w, float h, float sw, float 
 CButtonBase::~CButtonBase() { CButtonBase::Release(); }
 
 void CButtonBase::Release() {
-  DeletePart(m_sprite);
-  DeletePart(m_text);
-  DeletePart(m_tooltip);
+  DeleteItemPart(m_sprite);
+  DeleteItemPart(m_text);
+  DeleteItemPart(m_tooltip);
   m_tooltipShown = false;
   CItem::Release();
 }
@@ -205,7 +197,7 @@ void CButtonBase::Refresh() {
 
 bool CButtonBase::AddTips(const char* text) {
   if (text == nullptr) {
-    DeletePart(m_tooltip);
+    DeleteItemPart(m_tooltip);
     return true;
   }
   if (m_tooltip != nullptr) {
@@ -219,7 +211,7 @@ bool CButtonBase::AddTips(const char* text) {
     const uint32_t white = 0xFFFFFFFF;
     if (!m_tooltip->Create("ToolTips", text, 0, &white, 0, 0, HA_DEFAULT, VA_TOP, -1, -1)) {
       LogMessage("%s", m_messages.tipsFailed);
-      DeletePart(m_tooltip);
+      DeleteItemPart(m_tooltip);
       return false;
     }
   }

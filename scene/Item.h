@@ -135,6 +135,15 @@ class CItem {
   int m_kind;
 };
 
+// Releases and deletes an item that another item owns as one of its parts.
+template <class Part>
+void DeleteItemPart(Part*& part) {
+  if (part == nullptr) return;
+  part->Release();
+  delete part;
+  part = nullptr;
+}
+
 // A named pose a panorama turns to.
 struct CWarpView {
   std::string name;

@@ -21,24 +21,8 @@ constexpr int kCaptionRight = 3;
 
 int Status(bool success) { return success ? 0 : kFailed; }
 
-// r, g, b as scripts give them: each component cut to its low byte, opaque.
-uint32_t PackColour(int r, int g, int b) {
-  return 0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255);
-}
-
 const char* TextOf(int textId) {
   return textId == kNoText ? nullptr : GetCore()->GetTextTable().GetString(uint32_t(textId));
-}
-
-// Hands a created item to the core, or deletes one whose creation failed.
-template <class Item>
-CItem* Keep(Item* item, bool created) {
-  if (!created) {
-    delete item;
-    return nullptr;
-  }
-  GetCore()->AddItem(item);
-  return item;
 }
 
 CItem* ScriptItem(const char* name) { return name != nullptr ? GetCore()->FindItem(name) : nullptr; }
@@ -71,8 +55,8 @@ CItem* CreateButtonItem(const char* name, const char* spriteFile, int textId, in
                         float captionOffset, int designWidth, int designHeight) {
   if (name == nullptr) return nullptr;
   auto* button = new CButtonItem;
-  return Keep(button, button->Create(name, spriteFile, TextOf(textId), font, gap, x, y, designWidth, designHeight,
-                                     captionOffset, kCaptionRight));
+  return KeepScriptItem(button, button->Create(name, spriteFile, TextOf(textId), font, gap, x, y, designWidth,
+                                               designHeight, captionOffset, kCaptionRight));
 }
 
 CItem* CreateTextItem(const char* name, int textId, int font, float x, float y, float width, float height, int r,
@@ -81,9 +65,9 @@ CItem* CreateTextItem(const char* name, int textId, int font, float x, float y, 
   const int vAlign = VerticalAlignment(vName);
   if (name == nullptr || hAlign < 0 || vAlign < 0) return nullptr;
   const char* text = textId == kNoText ? "" : TextOf(textId);
-  const uint32_t colour = PackColour(r, g, b);
+  const uint32_t colour = PackScriptColour(r, g, b);
   auto* item = new CTxtItem;
-  return Keep(item, item->Create(name, text, font, &colour, x, y, hAlign, vAlign, width, height));
+  return KeepScriptItem(item, item->Create(name, text, font, &colour, x, y, hAlign, vAlign, width, height));
 }
 
 CItem* CreateJpegItem(const char* name, const char* file, float x, float y, float width, float height) {
@@ -91,14 +75,14 @@ CItem* CreateJpegItem(const char* name, const char* file, float x, float y, floa
   auto* item = new CJpegItem;
   const bool created = width != 0 && height != 0 ? item->Create(name, file, nullptr, x, y, width, height)
                                                  : item->Create(name, file, nullptr, x, y);
-  return Keep(item, created);
+  return KeepScriptItem(item, created);
 }
 
 CItem* CreateTgaItem(const char* name, const char* file, float x, float y, int r, int g, int b) {
   if (name == nullptr || file == nullptr) return nullptr;
-  const uint32_t colour = PackColour(r, g, b);
+  const uint32_t colour = PackScriptColour(r, g, b);
   auto* item = new CTgaItem;
-  return Keep(item, item->Create(name, file, nullptr, x, y, &colour));
+  return KeepScriptItem(item, item->Create(name, file, nullptr, x, y, &colour));
 }
 
 // ---- Behaviour ----
@@ -107,7 +91,7 @@ int SetColorTxtButtonItem(const char* name, int r, int g, int b, int focusR, int
                           int offG, int offB) {
   auto* button = dynamic_cast<CButtonBase*>(ScriptItem(name));
   if (button == nullptr) return kFailed;
-  button->SetTextColors(PackColour(r, g, b), PackColour(focusR, focusG, focusB), PackColour(offR, offG, offB));
+  button->SetTextColors(PackScriptColour(r, g, b), PackScriptColour(focusR, focusG, focusB), PackScriptColour(offR, offG, offB));
   return 0;
 }
 
@@ -166,5 +150,18 @@ int DestroyItemByName(const char* name) {
 const ScriptBindingEntry kItemScriptApi[] = {ITEM_API(ITEM_API_ENTRY)};
 
 }  // namespace
+
+uint32_t PackScriptColour(int r, int g, int b) {
+  return 0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255);
+}
+
+CItem* KeepScriptItem(CItem* item, bool created) {
+  if (!created) {
+    delete item;
+    return nullptr;
+  }
+  GetCore()->AddItem(item);
+  return item;
+}
 
 void RegisterItemScriptApi() { AddScriptApi(kItemScriptApi, std::size(kItemScriptApi)); }

@@ -39,7 +39,7 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   ASSERT_TRUE(Game().IsMenuMode());
   ASSERT_NE(ShownPage(Game()), nullptr);
   EXPECT_EQ(ShownPage(Game())->GetName(), "Pause");
-  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 2u) << "the activation script made the buttons";
+  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 5u) << "the activation script made the buttons and the volume slider";
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'paused'");
   const int stopped = GameTime();
   const std::string titleFrames = ScriptValue("INTERFACE.frames");
@@ -67,7 +67,7 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   ReleaseKey(kScanEscape);
   RunFrames(1);
   ASSERT_TRUE(Game().IsMenuMode());
-  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 2u);
+  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 5u);
   PressKey(kScanEscape);
   RunFrames(1);
   ReleaseKey(kScanEscape);

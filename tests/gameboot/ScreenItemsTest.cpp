@@ -23,23 +23,13 @@
 #include "scene/Interface.h"
 #include "script/ScriptManager.h"
 #include "tests/JpegMaker.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/ItemEventGame.h"
 #include "text/FontSet.h"
 #include "text/TextManager.h"
 
 namespace gameboot {
 namespace {
 
-const char* const kInterfaceScript =
-    "INTERFACE = {}\n"
-    "INTERFACE.events = ''\n"
-    "function INTERFACE.Initialize() end\n"
-    "function INTERFACE.UnInitialize() end\n"
-    "function INTERFACE.Update(time) return 1 end\n"
-    "function INTERFACE.ActionNotify(item, event, data, value)\n"
-    "  INTERFACE.events = INTERFACE.events .. item .. ':' .. event .. ':' .. value .. ';'\n"
-    "  return 1\n"
-    "end\n";
 
 constexpr uint32_t kBlack = 0xFF000000;
 const uint32_t kFrameColours[] = {0xFF202020, 0xFF404040, 0xFF606060, 0xFF808080};
@@ -74,12 +64,12 @@ std::string QuadrantJpeg(int width, int height) {
   return Bytes(MakeJpeg(width, height, [&](int x, int y) { return Quadrants(x, y, width, height); }));
 }
 
-class ScreenItems : public HeadlessGame {
+class ScreenItems : public ItemEventGame {
  protected:
   void SetUp() override {
-    HeadlessGame::SetUp();
+    ItemEventGame::SetUp();
     AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
-    AddGameFile("Scp\\Interface.scp", kInterfaceScript);
+    AddGameFile("Scp\\Interface.scp", kEventScript);
     AddGameFile("Txt\\TW9.bin", TextTable({{10, "Play"}, {11, "Quit the game"}}));
     AddGameFile("Spr\\Button2.spr", ButtonSprite(2));
     AddGameFile("Spr\\Button4.spr", ButtonSprite(4));
@@ -124,27 +114,6 @@ class ScreenItems : public HeadlessGame {
     if (r && g && b) return 'W';
     if (dark) return 'K';
     return r && !g && !b ? 'R' : g && !r && !b ? 'G' : b && !r && !g ? 'B' : '?';
-  }
-
-  // The cursor at a pixel, and this frame's and the last frame's left button.
-  void Mouse(int x, int y, bool down, bool wasDown) {
-    MousePosition = CPoint(x, y);
-    Game().m_leftButton = down;
-    Game().m_previousLeftButton = wasDown;
-  }
-
-  // The events the interface's script heard since the last call.
-  std::string Events() {
-    Game().GetScriptManager()->DispatchEvents();
-    const std::string value = ScriptValue("INTERFACE.events");
-    Game().GetScriptManager()->DoString("INTERFACE.events = ''");
-    return value.size() >= 2 ? value.substr(1, value.size() - 2) : value;
-  }
-
-  void NotifyInterface(CItem& item) {
-    CInterface* main = Game().GetMainInterface();
-    item.SetScriptHandle(main->GetScriptHandle());
-    item.SetNotify(true, main);
   }
 };
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Writes the frames of the sample game's menu controls as RGBA PNG pictures:
+the volume slider's knob, the list box's background and its scroll bar's up
+button, down button and knob (three frames each: normal, under the cursor,
+pressed). Usage: gen_sample_controls.py OUTPUT_FOLDER"""
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+
+def png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a)."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+                     + chunk(b"IEND", b""))
+
+
+def framed(width, height, fill, edge):
+    def pixel(x, y):
+        border = x in (0, width - 1) or y in (0, height - 1)
+        return edge if border else fill
+    return pixel
+
+
+def arrow(size, fill, edge, up):
+    """A square button with a triangle pointing up or down."""
+    def pixel(x, y):
+        if x in (0, size - 1) or y in (0, size - 1):
+            return edge
+        row = y - 4 if up else size - 5 - y
+        inside = 0 <= row < size - 8 and abs(x - (size - 1) / 2) <= row / 2 + 0.5
+        return (255, 255, 255, 255) if inside else fill
+    return pixel
+
+
+STATES = [(60, 70, 110, 255), (90, 110, 170, 255), (40, 50, 80, 255)]
+EDGE = (220, 220, 240, 255)
+
+
+def main():
+    out = Path(sys.argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    png(out / "Knob.png", 24, 16, framed(24, 16, (200, 170, 60, 255), EDGE))
+    png(out / "ListBack.png", 192, 390, framed(192, 390, (225, 225, 215, 255), (90, 90, 90, 255)))
+    for state, fill in enumerate(STATES):
+        png(out / f"ButtonUp{state}.png", 16, 16, arrow(16, fill, EDGE, True))
+        png(out / f"ButtonDown{state}.png", 16, 16, arrow(16, fill, EDGE, False))
+        png(out / f"Slider{state}.png", 16, 32, framed(16, 32, fill, EDGE))
+
+
+if __name__ == "__main__":
+    main()
