@@ -12,6 +12,7 @@
 #include "panorama/Jp6Format.h"
 #include "platform/system/WholeFile.h"
 #include "tools/Jpeg.h"
+#include "tools/ToolMain.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ const char kUsage[] =
     "           a test cube of SIZE x SIZE faces: each face its own colour, a grid of 8 x 8\n"
     "           squares, its number in the middle and a bar along its top edge\n";
 
-struct Failure {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message, int code = 1) { throw Failure{code, message}; }
+using tool::Fail;
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
   std::string error;
@@ -110,21 +106,13 @@ void Grid(const std::string& out, int size) {
   WriteFile(out, Jp6::Build(faces, uint16_t(size), uint16_t(size)));
 }
 
-int Run(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "build" && argc == 9) return Build(argv[2], argv + 3), 0;
-  if (command == "split" && argc == 4) return Split(argv[2], argv[3]), 0;
-  if (command == "grid" && argc == 4) return Grid(argv[2], std::atoi(argv[3])), 0;
-  Fail(kUsage, 2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const Failure& failure) {
-    std::fprintf(stderr, "jp6tool: %s%s", failure.message.c_str(), failure.message.back() == '\n' ? "" : "\n");
-    return failure.code;
-  }
+  return tool::Main("jp6tool", kUsage, argc, argv, [argv](const std::vector<std::string>& args) {
+    if (args[0] == "build" && args.size() == 8) return Build(args[1], argv + 3), 0;
+    if (args[0] == "split" && args.size() == 3) return Split(args[1], args[2]), 0;
+    if (args[0] == "grid" && args.size() == 3) return Grid(args[1], std::atoi(args[2].c_str())), 0;
+    return -1;
+  });
 }

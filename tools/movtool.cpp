@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/Jpeg.h"
+#include "tools/ToolMain.h"
 #include "tools/VktSound.h"
 #include "video/IxCodec.h"
 #include "video/IxEncoder.h"
@@ -42,14 +43,7 @@ const char kUsage[] =
     "       movtool list IN.yvm\n"
     "           prints the header, then each frame's chunks: tag, channel, payload length\n";
 
-// Errors end the program: a message on the error output and exit code 1,
-// or 2 for a command line the tool does not understand.
-struct Failure {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message, int code = 1) { throw Failure{code, message}; }
+using tool::Fail;
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -414,18 +408,9 @@ int List(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kUsage, args.empty() ? stderr : stdout);
-    return args.empty() ? 2 : 0;
-  }
-  try {
+  return tool::Main("movtool", kUsage, argc, argv, [](const std::vector<std::string>& args) {
     if (args[0] == "list" && args.size() == 2) return List(args[1]);
     if (args[0] == "build") return Build(ParseBuild(args));
-    std::fputs(kUsage, stderr);
-    return 2;
-  } catch (const Failure& failure) {
-    std::fprintf(stderr, "movtool: %s\n", failure.message.c_str());
-    return failure.code;
-  }
+    return -1;
+  });
 }

@@ -20,6 +20,7 @@
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/WholeFile.h"
 #include "render3d/Tga.h"
+#include "tools/ToolMain.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ const char kUsage[] =
     "   pictures without alpha are opaque, except pixels of the --key colour. All frames share\n"
     "   one palette of 256 colours (more colours are reduced to 256).\n";
 
-struct Failure {
-  int code;
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message, int code = 1) { throw Failure{code, message}; }
+using tool::Fail;
 
 plat::SpriteImage ReadPng(const fs::path& path) {
   png_image png{};
@@ -244,19 +240,10 @@ int List(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    std::fputs(kUsage, args.empty() ? stderr : stdout);
-    return args.empty() ? 2 : 0;
-  }
-  try {
+  return tool::Main("sprtool", kUsage, argc, argv, [](const std::vector<std::string>& args) {
     if (args[0] == "list" && args.size() == 2) return List(args[1]);
     if (args[0] == "spr" && args.size() >= 2) return MakeSprite(args);
     if (args[0] == "spw" && args.size() >= 2) return MakeSpriteWorld(args);
-    std::fputs(kUsage, stderr);
-    return 2;
-  } catch (const Failure& failure) {
-    std::fprintf(stderr, "sprtool: %s\n", failure.message.c_str());
-    return failure.code;
-  }
+    return -1;
+  });
 }
