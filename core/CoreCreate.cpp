@@ -11,6 +11,7 @@
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
 #include "panorama/PanoramaScriptApi.h"
+#include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
 #include "scene/FixedViewItem.h"
@@ -75,6 +76,8 @@ bool CCore::InitialisalizeLoader() {
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CFixedView. !\n"},
       {&CWarpItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CWarpItem. !\n"},
+      {&CSpwItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CSpwItem. !\n"},
       {&CZoneItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CZoneItem. !\n"},
       {&CViewItem::RegisterLoader,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,9 +10,20 @@
 #include "math3d/Frame3D.h"
 #include "scene/AmbienceList.h"
 
+class CDbScene;
 class CLevel;
 class CScene;
 class CSoundManagerEx;
+
+// Where a sprite-world figure stood in its animation when its scene was
+// left, by the figure's entity code.
+struct SpwSavedState {
+  std::string animation;
+  int32_t frameOffset = -1;
+  int32_t loopsDone = 1;
+  int32_t segment = 2;
+  bool visible = true;
+};
 
 // A named set of scenes inside a level that share one sound manager (made
 // while the decor is active), one ambience, the named frames and cameras of
@@ -56,6 +68,9 @@ class CDecor {
   virtual bool GetCurWarpFrame(CFrame3D& frame);
 
   bool LoadFrames();
+  // Reads "db\" + name + ".db" through the file manager; false when it
+  // cannot be read or the reader refuses it.
+  static bool ReadDbFile(const std::string& name, CDbScene& db);
   bool GetFrame(const std::string& name, CFrame3D& frame) const;
   const std::vector<CCamera>& GetCameras() const { return m_cameras; }
   bool SetView(const std::string& viewName, int smooth);
@@ -69,6 +84,7 @@ class CDecor {
   // Names of the sounds loaded into the sound manager for the scenes.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
   const std::string& GetDbName() const { return m_dbName; }
+  std::map<std::string, SpwSavedState>& GetSpwStates() { return m_spwStates; }
   const AmbienceList& GetAmbience() const { return m_ambience; }
 
  private:
@@ -88,5 +104,6 @@ class CDecor {
   bool m_ambienceStarted = false;
   std::string m_dbName;
   std::map<std::string, CFrame3D> m_frames;
+  std::map<std::string, SpwSavedState> m_spwStates;
   std::vector<CCamera> m_cameras;
 };

@@ -61,12 +61,15 @@ class CScene : public CScriptObject {
   bool AddItem(ItemLoadRecord* record);
   bool CreateItems();
   void DestroyItems();
-  // By exact name: the view item, then the other items.
+  // By exact name: the sprite-world items, the view item, then the other items.
   CItem* FindItemPtr(const std::string& name) const;
   CSceneItem* GetViewItem() const { return m_viewItem; }
   // The fixed view or panorama that creaters make registers itself here.
   void SetViewItem(CSceneItem* item) { m_viewItem = item; }
   CItem* FindView(const std::string& name) const;
+  const std::vector<CSpwSceneItem*>& GetSpwItems() const { return m_spwItems; }
+  // Nearest to the panorama's camera first.
+  void SortSpwItems();
   void UpdateSounds();
 
   int GetType() const { return m_type; }
@@ -79,8 +82,11 @@ class CScene : public CScriptObject {
  protected:
   // Deletes every item and every loaded record.
   void EndItems();
+  // Every sprite-world item painted into the faces (or not), farthest first.
+  void PaintSpwItems(bool onFaces);
 
   std::vector<std::unique_ptr<ItemLoadRecord>> m_records;
+  std::vector<CSpwSceneItem*> m_spwItems;
   std::vector<CItem*> m_otherItems;
   std::map<std::string, CItem*> m_views;
   std::map<std::string, std::string> m_soundNames;
