@@ -98,6 +98,7 @@ class CSpwItem : public CSpwSceneItem {
   bool Create(const std::string& name, const std::string& file, uint32_t periodMs);
   bool AttachToView(CSceneItem* view);
   bool SetScene(CScene* scene);
+  CScene* GetScene() const { return m_scene; }
   void Release() override;
   void OnPaint() override;
   int Update(int gameTimeMs) override;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/CoreObject.h"
 #include "panorama/SpwItem.h"
 #include "scene/Scene.h"
 
@@ -26,7 +25,8 @@ namespace {
 
 // The scene's first figure of the group with the code and the animation.
 CSpwItem* FindTarget(const CSpwItem& item, const std::string& target) {
-  CScene* scene = GetCore()->GetCurScenePtr();
+  // The figure's own scene is the current one whenever figures update.
+  CScene* scene = item.GetScene();
   if (scene == nullptr || target.size() < 3) return nullptr;
   const std::string animation = target.substr(2);
   for (CSpwSceneItem* candidate : scene->GetSpwItems()) {
