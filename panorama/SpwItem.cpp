@@ -174,6 +174,12 @@ bool CSpwItem::SetFPS(int framesPerSecond) {
   return true;
 }
 
+bool CSpwItem::SetFramesPerSecond(int framesPerSecond) {
+  if (framesPerSecond < 1 || framesPerSecond > 127) return false;
+  m_framePeriod = uint32_t(1000 / framesPerSecond);
+  return true;
+}
+
 void CSpwItem::SetClock(Clock clock) { ClockSlot() = std::move(clock); }
 
 // ---- Life ----
@@ -240,6 +246,12 @@ void CSpwItem::SetCurrent(SpwAnimationMap::iterator animation) {
 void CSpwItem::ClearCurrent() {
   if (m_animations != nullptr) m_current = m_animations->end();
   m_hasCurrent = false;
+}
+
+const CSpwAnimation* CSpwItem::FindAnim(const std::string& name) const {
+  if (m_animations == nullptr) return nullptr;
+  const auto found = m_animations->find(name);
+  return found == m_animations->end() ? nullptr : &found->second;
 }
 
 const std::string& CSpwItem::GetCurrentAnimName() const {

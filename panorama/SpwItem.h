@@ -134,7 +134,8 @@ class CSpwItem : public CSpwSceneItem {
   bool HasCurrentAnim() const { return m_hasCurrent; }
   const std::string& GetCurrentAnimName() const;
   const CSpwAnimation* GetCurrentAnim() const { return m_hasCurrent ? &m_current->second : nullptr; }
-  bool HasAnim(const std::string& name) const { return m_animations != nullptr && m_animations->count(name) != 0; }
+  bool HasAnim(const std::string& name) const { return FindAnim(name) != nullptr; }
+  const CSpwAnimation* FindAnim(const std::string& name) const;
   const std::vector<SpwRandomEvent>* GetRandomEvents() const { return m_randomEvents; }
   std::vector<SpwRandomEvent>* GetRandomEvents() { return m_randomEvents; }
   uint32_t GetFramePeriod() const { return m_framePeriod; }
@@ -142,6 +143,12 @@ class CSpwItem : public CSpwSceneItem {
   uint32_t GetFrameCount() const { return m_frameCount; }
   CSpwSprite& GetSpwSprite() { return m_spwSprite; }
   bool IsActive() const { return m_active; }
+  // The behaviour bits (1 takable, 2 examinable, 4 actionable, 8 talkable)
+  // choose the cursor over the figure and whether a click acts.
+  uint32_t GetCursorFlags() const { return m_cursorFlags; }
+  void SetCursorFlags(uint32_t flags) { m_cursorFlags = flags; }
+  // Frames per second of this figure from now on; false outside 1..127.
+  bool SetFramesPerSecond(int framesPerSecond);
 
  private:
   enum class Step { kGoOn, kEndUpdate };

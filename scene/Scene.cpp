@@ -276,10 +276,44 @@ void CScene::GetCamera(CQuaternion& rotation, C3DVector& position, float& fieldO
   GetCameraRotation(rotation);
 }
 
-CItem* CScene::FindItemPtr(const std::string& name) const {
-  for (CSpwSceneItem* item : m_spwItems) {
-    if (item->GetName() == name) return item;
+CSpwSceneItem* CScene::FindSpwItem(const std::string& name) const {
+  const auto found = std::find_if(m_spwItems.begin(), m_spwItems.end(),
+                                  [&](const CSpwSceneItem* item) { return item->GetName() == name; });
+  return found == m_spwItems.end() ? nullptr : *found;
+}
+
+bool CScene::PlayAnimSprite(const std::string& item, const std::string& animation, int frame) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ PlayAnimSprite ):Erreur Animation introuvable (%s %s) !\n", item.c_str(),
+               animation.c_str());
+    return false;
   }
+  figure->PlayAnim(animation, frame, true);
+  return true;
+}
+
+int CScene::StopAnimSprite(const std::string& item) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ StopAnimSprite ):Erreur Animation introuvable !\n");
+    return -1;
+  }
+  return figure->StopAnimAndNotify();
+}
+
+bool CScene::PauseAnimSprite(const std::string& item, bool pause) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ PauseAnimSprite ):Erreur Animation introuvable !\n");
+    return false;
+  }
+  figure->SetPaused(pause);
+  return true;
+}
+
+CItem* CScene::FindItemPtr(const std::string& name) const {
+  if (CSpwSceneItem* figure = FindSpwItem(name)) return figure;
   if (m_viewItem != nullptr && m_viewItem->GetName() == name) return m_viewItem;
   const auto found =
       std::find_if(m_otherItems.begin(), m_otherItems.end(), [&](const CItem* item) { return item->GetName() == name; });

@@ -43,6 +43,11 @@ class CScene : public CScriptObject {
   void PlayAnimSprite() override {}
   void StopAnimSprite() override {}
   void PauseAnimSprite() override {}
+  // The sprite-world item of that name plays, stops or pauses; a missing
+  // item is logged (false, -1, false).
+  bool PlayAnimSprite(const std::string& item, const std::string& animation, int frame);
+  int StopAnimSprite(const std::string& item);
+  bool PauseAnimSprite(const std::string& item, bool pause);
 
   virtual void Activate();
   virtual void UnActivate();
@@ -70,6 +75,7 @@ class CScene : public CScriptObject {
   const std::vector<CSpwSceneItem*>& GetSpwItems() const { return m_spwItems; }
   // Nearest to the panorama's camera first.
   void SortSpwItems();
+  CSpwSceneItem* FindSpwItem(const std::string& name) const;
   void UpdateSounds();
 
   int GetType() const { return m_type; }

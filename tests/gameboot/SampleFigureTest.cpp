@@ -123,5 +123,28 @@ TEST_F(SampleFigure, BreathesAndWavesWithGameTime) {
   EXPECT_EQ(animations.substr(0, 15), "idle,wave,idle,");
 }
 
+TEST_F(SampleFigure, ScriptsHearThePointerOverItAndDriveIt) {
+  EnterRoom();
+  EXPECT_EQ(ScriptValue("GetEntityCurrentAnim('Figure')"), "'idle'");
+  EXPECT_EQ(ScriptValue("GetEntityCurrentAnim('Nobody')"), "'failed'");
+  EXPECT_EQ(ScriptValue("IsMouseCollision('Figure')"), "0");
+  MoveMouseTo({64, 300});  // on the left leg
+  EXPECT_EQ(ScriptValue("IsMouseCollision('Figure')"), "1");
+  EXPECT_EQ(ScriptValue("FIGURE_OVER"), "'Figure'");
+  m_input->PushButton(0, true);
+  RunFrames(1);
+  m_input->PushButton(0, false);
+  RunFrames(1);
+  EXPECT_EQ(ScriptValue("FIGURE_CLICKS"), "1");
+  EXPECT_EQ(CurrentScene(), "Warp_1");
+  MoveMouseTo(kMiddle);
+  EXPECT_EQ(ScriptValue("FIGURE_OVER"), "nil");
+  // Without behaviour the figure no longer takes clicks.
+  EXPECT_EQ(ScriptValue("SetNoBehaviour('Figure')"), "0");
+  EXPECT_EQ(Figure()->GetCursorFlags(), 0u);
+  EXPECT_EQ(ScriptValue("TakableBehaviour('Figure', 1)"), "0");
+  EXPECT_EQ(Figure()->GetCursorFlags(), 1u);
+}
+
 }  // namespace
 }  // namespace gameboot
