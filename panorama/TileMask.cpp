@@ -14,6 +14,21 @@ uint64_t ColumnBits(int32_t first, int32_t last) {
   return run >> first;
 }
 
+struct PolygonBounds {
+  int32_t minX, maxX, minY, maxY;
+};
+
+PolygonBounds BoundsOf(const int32_t (*points)[2], uint32_t count) {
+  PolygonBounds b{points[0][0], points[0][0], points[0][1], points[0][1]};
+  for (uint32_t i = 1; i < count; ++i) {
+    b.minX = std::min(b.minX, points[i][0]);
+    b.maxX = std::max(b.maxX, points[i][0]);
+    b.minY = std::min(b.minY, points[i][1]);
+    b.maxY = std::max(b.maxY, points[i][1]);
+  }
+  return b;
+}
+
 uint32_t NextPowerOfTwo(uint32_t value) {
   uint32_t power = 1;
   while (power < value) power <<= 1;
@@ -66,14 +81,8 @@ void CTileMask::MarkRect(const CRect& rect) {
 }
 
 bool CTileMask::IsOutside(const int32_t (*points)[2], uint32_t count) const {
-  int32_t minX = points[0][0], maxX = points[0][0], minY = points[0][1], maxY = points[0][1];
-  for (uint32_t i = 1; i < count; ++i) {
-    minX = std::min(minX, points[i][0]);
-    maxX = std::max(maxX, points[i][0]);
-    minY = std::min(minY, points[i][1]);
-    maxY = std::max(maxY, points[i][1]);
-  }
-  return minY >= int32_t(m_rows.size()) || minX >= int32_t(m_maxX) || maxY <= 0 || maxX <= 0;
+  const PolygonBounds b = BoundsOf(points, count);
+  return b.minY >= int32_t(m_rows.size()) || b.minX >= int32_t(m_maxX) || b.maxY <= 0 || b.maxX <= 0;
 }
 
 void CTileMask::FillPolygon(const int32_t (*points)[2], uint32_t count) {
@@ -112,13 +121,7 @@ void CTileMask::FillConvexPolygon(const int32_t (*points)[2], uint32_t count) {
 // Each row's span runs between the outermost crossings of the polygon's
 // edges with that row, which for a y-monotone polygon is its one interval.
 void CTileMask::ScanPolygon(const int32_t (*points)[2], uint32_t count) {
-  int32_t minX = points[0][0], maxX = points[0][0], minY = points[0][1], maxY = points[0][1];
-  for (uint32_t i = 1; i < count; ++i) {
-    minX = std::min(minX, points[i][0]);
-    maxX = std::max(maxX, points[i][0]);
-    minY = std::min(minY, points[i][1]);
-    maxY = std::max(maxY, points[i][1]);
-  }
+  const auto [minX, maxX, minY, maxY] = BoundsOf(points, count);
   const int32_t rows = int32_t(m_rows.size());
   const float toColumn = 1.0f / float(m_tileWidth);
   for (int32_t y = std::max(minY, 0); y <= std::min(maxY, rows - 1); ++y) {

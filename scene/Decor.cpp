@@ -178,60 +178,57 @@ bool CDecor::GetFrame(const std::string& name, CFrame3D& frame) const {
   return found != m_frames.end();
 }
 
-bool CDecor::GetCurWarpFrame(CFrame3D& frame) {
-  const char* scene = GetCore()->GetCurSceneName();
+bool CDecor::GetWarpFrame(const std::string& sceneName, CFrame3D& frame) const {
   int number = 0;
-  if (scene != nullptr) std::sscanf(scene, "Warp_%d", &number);
+  if (std::sscanf(sceneName.c_str(), "Warp_%d", &number) != 1) number = 0;
   char frameName[32];
   std::snprintf(frameName, sizeof frameName, "warp%03d", number);
   return GetFrame(frameName, frame);
 }
 
-bool CDecor::SetView(const std::string& viewName, int smooth) {
+bool CDecor::GetCurWarpFrame(CFrame3D& frame) {
+  const char* scene = GetCore()->GetCurSceneName();
+  return GetWarpFrame(scene != nullptr ? scene : "", frame);
+}
+
+// The forwarding operations act on the current scene when one is marked
+// active, and otherwise log their line and answer false.
+template <class Act>
+bool CDecor::ForwardToScene(const char* missingLine, Act act) {
   CScene* scene = ActiveScene();
   if (scene == nullptr) {
-    LogMessage("Erreur( CDecor \\ CDecor ) : Erreur iterateur de scene invalide !\n");
+    LogMessage("%s", missingLine);
     return false;
   }
-  return scene->View(viewName, smooth);
+  act(*scene);
+  return true;
+}
+
+bool CDecor::SetView(const std::string& viewName, int smooth) {
+  bool result = false;
+  ForwardToScene("Erreur( CDecor \\ CDecor ) : Erreur iterateur de scene invalide !\n",
+                 [&](CScene& scene) { result = scene.View(viewName, smooth); });
+  return result;
 }
 
 void CDecor::SetCurCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView) {
-  CScene* scene = ActiveScene();
-  if (scene == nullptr) {
-    LogMessage("Erreur( CDecor \\ SetCurCamera ) : Erreur iterateur de scene invalide !\n");
-    return;
-  }
-  scene->SetCamera(rotation, position, fieldOfView);
+  ForwardToScene("Erreur( CDecor \\ SetCurCamera ) : Erreur iterateur de scene invalide !\n",
+                 [&](CScene& scene) { scene.SetCamera(rotation, position, fieldOfView); });
 }
 
 void CDecor::GetCurCamera(CQuaternion& rotation, C3DVector& position, float& fieldOfView) {
-  CScene* scene = ActiveScene();
-  if (scene == nullptr) {
-    LogMessage("Erreur( CDecor \\ GetCurSceneName ) : Erreur iterateur de scene invalide !\n");
-    return;
-  }
-  scene->GetCamera(rotation, position, fieldOfView);
+  ForwardToScene("Erreur( CDecor \\ GetCurSceneName ) : Erreur iterateur de scene invalide !\n",
+                 [&](CScene& scene) { scene.GetCamera(rotation, position, fieldOfView); });
 }
 
 bool CDecor::ActiveCurScene() {
-  CScene* scene = ActiveScene();
-  if (scene == nullptr) {
-    LogMessage("Erreur( CDecor \\ ActiveCurScene ) : Erreur iterateur de scene invalide !\n");
-    return false;
-  }
-  scene->Activate();
-  return true;
+  return ForwardToScene("Erreur( CDecor \\ ActiveCurScene ) : Erreur iterateur de scene invalide !\n",
+                        [](CScene& scene) { scene.Activate(); });
 }
 
 bool CDecor::UnActiveCurScene() {
-  CScene* scene = ActiveScene();
-  if (scene == nullptr) {
-    LogMessage("Erreur( CDecor \\ UnActiveCurScene ) : Erreur iterateur de scene invalide !\n");
-    return false;
-  }
-  scene->UnActivate();
-  return true;
+  return ForwardToScene("Erreur( CDecor \\ UnActiveCurScene ) : Erreur iterateur de scene invalide !\n",
+                        [](CScene& scene) { scene.UnActivate(); });
 }
 
 bool CDecor::ReadDbFile(const std::string& name, CDbScene& db) {

@@ -72,6 +72,9 @@ class CDecor {
   // cannot be read or the reader refuses it.
   static bool ReadDbFile(const std::string& name, CDbScene& db);
   bool GetFrame(const std::string& name, CFrame3D& frame) const;
+  // The frame of a panorama scene: "Warp_7" -> "warp007"; a name without a
+  // number takes "warp000".
+  bool GetWarpFrame(const std::string& sceneName, CFrame3D& frame) const;
   const std::vector<CCamera>& GetCameras() const { return m_cameras; }
   bool SetView(const std::string& viewName, int smooth);
   void SetCurCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView);
@@ -79,18 +82,18 @@ class CDecor {
   bool ActiveCurScene();
   bool UnActiveCurScene();
 
-  CLevel* GetLevel() const { return m_level; }
   CSoundManagerEx* GetSoundManager() const { return m_soundManager.get(); }
   // Names of the sounds loaded into the sound manager for the scenes.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
   const std::string& GetDbName() const { return m_dbName; }
   std::map<std::string, SpwSavedState>& GetSpwStates() { return m_spwStates; }
-  const AmbienceList& GetAmbience() const { return m_ambience; }
 
  private:
   using SceneMap = std::map<std::string, std::unique_ptr<CScene>>;
   // The current scene when one is marked active, else null.
   CScene* ActiveScene() const;
+  template <class Act>
+  bool ForwardToScene(const char* missingLine, Act act);
   void ReleaseSoundManager();
 
   std::map<std::string, std::string> m_soundNames;

@@ -83,7 +83,6 @@ class CScene : public CScriptObject {
   size_t GetRecordCount() const { return m_records.size(); }
   // Names of the 3D sounds this scene's items keep in the decor's sound manager.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
-  const AmbienceList& GetAmbience() const { return m_ambience; }
 
  protected:
   // Deletes every item and every loaded record.

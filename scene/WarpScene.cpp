@@ -1,7 +1,5 @@
 #include "scene/WarpScene.h"
 
-#include <cstdio>
-
 #include "core/CoreObject.h"
 #include "core/Log.h"
 #include "math3d/Frame3D.h"
@@ -45,13 +43,9 @@ bool CWarpScene::View(const std::string& viewName, int smooth) {
     turned = m_viewItem->SetView(pose, smooth != 0);
   }
   // The decor places the panorama's camera at its scene's "warp" frame.
-  int number = 0;
-  if (std::sscanf(GetName().c_str(), "Warp_%d", &number) != 1) number = 0;
-  char frameName[32];
-  std::snprintf(frameName, sizeof frameName, "warp%03d", number);
   CFrame3D frame;
   CFrame3D* camera = m_viewItem != nullptr ? m_viewItem->GetViewFrame() : nullptr;
-  if (m_decor != nullptr && m_decor->GetFrame(frameName, frame)) {
+  if (m_decor != nullptr && m_decor->GetWarpFrame(GetName(), frame)) {
     if (camera != nullptr) camera->SetPosition(CFrame3D::Root(), frame.GetPosition(CFrame3D::Root()));
   } else {
     LogMessage("Erreur( CScene \\ SetView ):frame du warp introuvable !\n");

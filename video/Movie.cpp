@@ -171,7 +171,11 @@ void CYvmMovie::WaitFrame() {
       }
       m_currentFrame = m_player->CurrentFrame();
     }
-    if (!m_player->IsRunning()) Stop();
+    if (!m_player->IsRunning()) {
+      // The player may have shown its last frame since the read above.
+      m_currentFrame = m_player->CurrentFrame();
+      Stop();
+    }
   }
   std::this_thread::yield();
 }

@@ -54,6 +54,23 @@ TEST_F(CoreLevelTest, SelectingMakesTheLevelCurrentAndTheSwitchCostsOneFrame) {
   EXPECT_EQ(camera.z, 5.0f);
 }
 
+TEST_F(CoreLevelTest, ASwitchRemembersThePlaceItLeaves) {
+  LoadAndSelect({"a", "b"});
+  EXPECT_EQ(Core().GetLastDecorName(), "") << "no place before the first switch";
+  while (Core().MainLoop() == 1) {
+  }
+  ASSERT_STREQ(Core().GetCurSceneName(), "scene");
+  Level("a")->decor.hasScene = false;
+  Core().QueueSetStateLevel("b", "decor", "scene", "");
+  Core().RunCommands();
+  EXPECT_EQ(Core().GetLastDecorName(), "decor") << "a's place, taken before b became current";
+  EXPECT_EQ(Core().GetLastSceneName(), "") << "a's decor had no scene";
+  while (Core().MainLoop() == 1) {
+  }
+  Core().RequestStateLevel("decor", "other", "");
+  EXPECT_EQ(Core().GetLastSceneName(), "scene") << "a zone's switch within b";
+}
+
 TEST_F(CoreLevelTest, APendingViewGoesToTheCurrentLevelOrIsReported) {
   Core().SetPendingView({0, 0, 0, 1}, {1, 2, 3}, 76.0f);
   EXPECT_EQ(Core().MainLoop(), 1);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/CoreObject.h"
 #include "platform/system/MessageBox.h"
 
 // The fuzz targets' own folder under the system's temporary folder: named
@@ -47,6 +48,22 @@ inline bool AnswerMessageBoxes() {
     return plat::MessageAnswer::Ok;
   });
   return true;
+}
+
+// The current core of the targets that need one, made once (making it
+// installs the screen converters): the fuzz folder's loose files as
+// development mode reads them, and the item kinds of level streams
+// registered.
+inline CCore& FuzzCore(const FuzzFolder& folder) {
+  static CCore* core = [&] {
+    auto* made = new CCore;
+    CCore::SetInstance(made);
+    made->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
+    made->GetFileManager().LoadList("none", true);
+    made->InitialisalizeLoader();
+    return made;
+  }();
+  return *core;
 }
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {

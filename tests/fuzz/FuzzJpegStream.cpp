@@ -17,17 +17,6 @@ namespace {
 constexpr uint64_t kMaxPixels = 1u << 20;
 const int kFormats[] = {PIXEL_R8G8B8, PIXEL_R5G6B5, PIXEL_R5G5B5, PIXEL_X8R8G8B8};
 
-CCore& FuzzCore(const FuzzFolder& folder) {
-  static CCore* core = [&] {
-    auto* made = new CCore;  // installs the screen converters
-    CCore::SetInstance(made);
-    made->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    made->GetFileManager().LoadList("none", true);
-    return made;
-  }();
-  return *core;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

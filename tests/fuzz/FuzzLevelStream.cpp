@@ -12,14 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder("LevelStream");
-  static CCore* core = [] {
-    auto* made = new CCore;
-    CCore::SetInstance(made);
-    made->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    made->GetFileManager().LoadList("none", true);
-    made->InitialisalizeLoader();
-    return made;
-  }();
+  FuzzCore(folder);
   const std::string_view bytes = Bytes(data, size);
   LevelDesc desc;
   std::string error;
@@ -42,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   delete level;
-  (void)core;
   return 0;
 }

@@ -16,19 +16,6 @@
 
 namespace {
 
-// The core the items reach, over the fuzz folder's loose files.
-CCore& FuzzCore(const FuzzFolder& folder) {
-  static CCore* core = [&] {
-    auto* made = new CCore;
-    CCore::SetInstance(made);
-    made->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    made->GetFileManager().LoadList("none", true);
-    made->InitialisalizeLoader();
-    return made;
-  }();
-  return *core;
-}
-
 int OpenStream(CCore& core) {
   int handle = -1;
   if (!core.GetFileManager().Open(handle, "LEVEL.BIN", "rb")) std::abort();

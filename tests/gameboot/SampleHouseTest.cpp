@@ -9,12 +9,11 @@
 #include "display/InputDispatch.h"
 #include "scene/Decor.h"
 #include "sound/SoundManagerEx.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanReturn = 0x1C;
 // Inside the hall's door to the kitchen and the kitchen's door to the hall
 // (screen pixels of the 640x480 screen), and outside both.
 const CPoint kKitchenDoor{500, 250};
@@ -22,29 +21,6 @@ const CPoint kHallDoor{100, 250};
 const CPoint kWall{320, 40};
 // The kitchen's ambience names the sound by its file, in lower case.
 const char* const kKitchenClock = "sfx\\click.wav";
-
-class SampleHouse : public SampleGame {
- protected:
-  void EnterHouse() {
-    ASSERT_TRUE(Boot()) << Game().GetCreateError();
-    RunFrames(2);
-    PressKey(kScanReturn);
-    RunFrames(1);
-    ReleaseKey(kScanReturn);
-    RunFrames(4);
-    ASSERT_EQ(CurrentScene(), "Hall");
-  }
-  void MoveMouseTo(CPoint point) {
-    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
-    RunFrames(2);
-  }
-  void Click() {
-    m_input->PushButton(0, true);
-    RunFrames(1);
-    m_input->PushButton(0, false);
-    RunFrames(3);
-  }
-};
 
 TEST_F(SampleHouse, ReturnOnTheTitleScreenEntersTheHall) {
   EnterHouse();

@@ -6,39 +6,22 @@
 #include "display/InputDispatch.h"
 #include "math3d/Frame3D.h"
 #include "panorama/WarpItem.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanReturn = 0x1C;
 const CPoint kRoomDoor{100, 250};
 const CPoint kMiddle{320, 240};
 const CPoint kRightEdge{636, 240};
 
-class SamplePanorama : public SampleGame {
+class SamplePanorama : public SampleHouse {
  protected:
   void EnterRoom() {
-    ASSERT_TRUE(Boot()) << Game().GetCreateError();
-    RunFrames(2);
-    PressKey(kScanReturn);
-    RunFrames(1);
-    ReleaseKey(kScanReturn);
-    RunFrames(4);
-    ASSERT_EQ(CurrentScene(), "Hall");
+    EnterHouse();
     MoveMouseTo(kRoomDoor);
     Click();
     ASSERT_EQ(CurrentScene(), "Warp_1");
-  }
-  void MoveMouseTo(CPoint point) {
-    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
-    RunFrames(2);
-  }
-  void Click() {
-    m_input->PushButton(0, true);
-    RunFrames(1);
-    m_input->PushButton(0, false);
-    RunFrames(3);
   }
   // The presented pixel, 0x00RRGGBB.
   uint32_t Pixel(int x, int y) const {

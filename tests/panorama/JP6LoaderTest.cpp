@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include "core/CoreObject.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
+#include "tests/DevModeCore.h"
 #include "tools/Jpeg.h"
 
 namespace {
@@ -37,19 +34,7 @@ std::array<std::vector<uint8_t>, 6> SixFaces() {
 
 class JP6LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    core = new CCore;
-    CCore::SetInstance(core);
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
-    std::filesystem::create_directories(folder.Path() / "CMN" / "CMN");
-  }
-  void TearDown() override { CCore::SetInstance(nullptr); }
-
-  void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(folder.Path() / "CMN" / "CMN" / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes) { files.Put(name, bytes); }
   // The face each read gives, by its decoded red.
   std::vector<int> ReadFaces(CJP6Loader& loader) {
     std::vector<int> faces;
@@ -63,8 +48,7 @@ class JP6LoaderTest : public ::testing::Test {
     return faces;
   }
 
-  TestFolder folder;
-  CCore* core = nullptr;
+  DevModeCore files;
   CLogCapture log;
 };
 

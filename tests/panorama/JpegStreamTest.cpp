@@ -14,7 +14,7 @@
 #include "scene/PictureItem.h"
 #include "tests/JpegMaker.h"
 #include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
+#include "tests/DevModeCore.h"
 #include "video/MoviePixels.h"
 
 namespace {
@@ -121,26 +121,15 @@ TEST_F(JpegDecodeTest, DamagedBytesAreRefusedOrDecodedWithinThePicture) {
 // A stream over files of the test's own data folder.
 class JpegStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    core = new CCore;
-    CCore::SetInstance(core);
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
-    std::filesystem::create_directories(folder.Path() / "CMN" / "CMN");
-  }
-  void TearDown() override { CCore::SetInstance(nullptr); }
-
   int OpenFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(folder.Path() / "CMN" / "CMN" / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    int handle = -1;
-    EXPECT_TRUE(core->GetFileManager().Open(handle, name.c_str(), "rb"));
+    const int handle = files.PutAndOpen(name, bytes);
+    EXPECT_NE(handle, -1);
     return handle;
   }
 
-  TestFolder folder;
+  DevModeCore files;
+  CCore* core = &files.Core();
   CLogCapture log;
-  CCore* core = nullptr;
 };
 
 TEST_F(JpegStreamTest, ReadsTheWholeFileAndDecodesItAtItsSize) {

@@ -12,7 +12,7 @@
 #include "panorama/Jp6Format.h"
 #include "scene/Scene.h"
 #include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
+#include "tests/DevModeCore.h"
 #include "tests/display/HeadlessDisplayFixture.h"
 #include "tools/Jpeg.h"
 
@@ -41,12 +41,9 @@ class WarpItemTest : public HeadlessDisplayFixture {
  protected:
   void SetUp() override {
     HeadlessDisplayFixture::SetUp();
-    core = new CCore;
-    CCore::SetInstance(core);
+    files = std::make_unique<DevModeCore>();
+    core = &files->Core();
     core->ReadDisplayOptions();
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
-    std::filesystem::create_directories(folder.Path() / "CMN" / "CMN");
     m_display->SetDesktopMode({1280, 1024, 32});
     OpenWindow(160, 120, CPixelFormat(PIXEL_X8R8G8B8), 0);
     Put("ROOM.JP6", SolidPanorama(64));
@@ -61,13 +58,10 @@ class WarpItemTest : public HeadlessDisplayFixture {
   void TearDown() override {
     CWarpItem::ReleaseSharedSurfaces();
     CWarpItem::ResetShared();
-    CCore::SetInstance(nullptr);
+    files.reset();
     HeadlessDisplayFixture::TearDown();
   }
-  void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(folder.Path() / "CMN" / "CMN" / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
+  void Put(const std::string& name, const std::vector<uint8_t>& bytes) { files->Put(name, bytes); }
   std::unique_ptr<CWarpItem> Make(const std::string& file) {
     auto item = std::make_unique<CWarpItem>();
     EXPECT_TRUE(item->Create("Pano", file, 0, 0, 160, 120)) << file;
@@ -82,7 +76,7 @@ class WarpItemTest : public HeadlessDisplayFixture {
     return RotateVector(CWarpItem::ViewCamera().Frame().GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
   }
 
-  TestFolder folder;
+  std::unique_ptr<DevModeCore> files;
   CCore* core = nullptr;
   CLogCapture log;
 };
@@ -152,9 +146,8 @@ TEST_F(WarpItemTest, LevelStreamsMakeThePanoramaTheScenesView) {
   bytes.append(reinterpret_cast<const char*>(&size), 4);
   str("Pano");
   str("Room.jp6");
-  std::ofstream(folder.Path() / "CMN" / "CMN" / "PANO.LVL", std::ios::binary) << bytes;
-  int handle = 0;
-  ASSERT_TRUE(core->GetFileManager().Open(handle, "Pano.lvl", "rb"));
+  const int handle = files->PutAndOpen("PANO.LVL", bytes);
+  ASSERT_NE(handle, -1);
   ItemLoadRecord record;
   ASSERT_TRUE(CItem::Create(handle, record));
   core->GetFileManager().Close(handle);

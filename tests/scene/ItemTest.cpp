@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
-#include "core/CoreObject.h"
 #include "core/ItemRegistry.h"
 #include "tests/scene/SceneItemFixture.h"
 

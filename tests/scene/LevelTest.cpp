@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/CoreObject.h"
-#include "core/ItemRegistry.h"
 #include "math3d/Frame3D.h"
 #include "render3d/DbScene.h"
 #include "scene/Decor.h"
@@ -15,8 +14,7 @@
 #include "scene/LevelStreamText.h"
 #include "scene/Scene.h"
 #include "scene/WarpScene.h"
-#include "tests/LogCapture.h"
-#include "tests/TestFolder.h"
+#include "tests/scene/SceneItemFixture.h"
 
 namespace {
 
@@ -70,41 +68,27 @@ std::string Item(const std::string& name, int kind) {
   return "    fixedview \"" + name + "\" picture \"" + std::to_string(kind) + "\"\n";
 }
 
-class LevelTest : public ::testing::Test {
+class LevelTest : public scenetest::SceneItemFixture {
  protected:
   void SetUp() override {
-    core = new CCore;
-    CCore::SetInstance(core);
-    core->GetFileManager().SetDataDir((folder.Path().string() + "/").c_str());
-    core->GetFileManager().LoadList("none", true);
-    CItem::ClearLoaders();
-    CItemRegistry::Clear();
+    SceneItemFixture::SetUp();
     // The test kind takes the fixed view's name: the text form writes it.
+    CItem::ClearLoaders();
     CItem::AddLoader("CFixedViewItem", LoadRecording, CreateRecording, DestroyRecording, 8);
     Seen().clear();
   }
+  // The levels free their items' data through the registry, which the
+  // fixture empties.
   void TearDown() override {
-    CCore::SetInstance(nullptr);
-    CItem::ClearLoaders();
-    CItemRegistry::Clear();
+    core->DestroyLevels();
+    SceneItemFixture::TearDown();
   }
 
-  // Writes a loose file of the common folder as the engine names it.
-  void WriteFile(const std::string& name, const std::string& bytes) {
-    std::filesystem::path path = folder.Path() / "CMN" / "CMN";
-    for (size_t start = 0, slash; start <= name.size(); start = slash + 1) {
-      slash = name.find('\\', start);
-      if (slash == std::string::npos) slash = name.size();
-      path /= name.substr(start, slash - start);
-    }
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
   void WriteLevel(const std::string& file, const std::string& text) {
     LevelDesc level;
     std::string error;
     ASSERT_TRUE(LevelStreamText::Parse(text, level, error)) << error;
-    WriteFile(file, LevelStreamWriter::Write(level));
+    Put(file, LevelStreamWriter::Write(level));
   }
   std::unique_ptr<CLevel> Load(const std::string& file, bool expected = true) {
     std::string name;
@@ -120,10 +104,6 @@ class LevelTest : public ::testing::Test {
     EXPECT_TRUE(core->SetCurLevel(name));
     return core->GetCurLevel();
   }
-
-  TestFolder folder;
-  CCore* core = nullptr;
-  CLogCapture log;
 };
 
 const std::string kTwoScenes =
@@ -217,7 +197,7 @@ TEST_F(LevelTest, DamagedStreamsFailWithoutRunningOnTheirCounts) {
        false, "four billion items, then the stream ends"},
   };
   for (const Case& c : cases) {
-    WriteFile("BAD.LVL", c.bytes);
+    Put("BAD.LVL", c.bytes);
     const auto level = Load("BAD.LVL", c.loads);
     EXPECT_EQ(level != nullptr, c.loads) << c.why;
   }
@@ -239,9 +219,9 @@ TEST_F(LevelTest, DecorFramesComeFromItsDbFile) {
   db.hierarchy["warp007"].position = C3DVector(1, 2, 3);
   db.cameras["Hall"].name = "Hall";
   std::string bytes = db.Write();
-  WriteFile("db\\house.db", bytes);
+  Put("db/house.db", bytes);
   bytes[4] = 12;  // the version word follows the header word
-  WriteFile("db\\future.db", bytes);
+  Put("db/future.db", bytes);
   WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n db \"house\"\nend\ndecor \"F\"\n db \"future\"\nend\n");
   const auto level = Load("LEVEL.LVL");
   ASSERT_NE(level, nullptr);
@@ -261,7 +241,7 @@ TEST_F(LevelTest, CurrentWarpFrameFollowsTheSceneNumber) {
     db.hierarchy[name].name = name;
     db.hierarchy[name].position = C3DVector(name[6] == '2' ? 12.0f : 0.5f, 0, 0);
   }
-  WriteFile("db\\d.db", db.Write());
+  Put("db/d.db", db.Write());
   WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n db \"d\"\n scene \"Warp_12\" type 3\n end\n"
                           " scene \"Hall\"\n end\nend\n");
   CLevel* level = LoadIntoCore("LEVEL.LVL", "L");
@@ -285,6 +265,9 @@ TEST_F(LevelTest, ActivationMakesItemsAndDeactivationDeletesThem) {
   ASSERT_TRUE(level->SetCurDecor("House"));
   CDecor* house = level->GetCurDecor();
   ASSERT_NE(house->GetSoundManager(), nullptr) << "an active decor has its own sound manager";
+  EXPECT_FALSE(house->ActiveCurScene()) << "no scene is current yet";
+  EXPECT_TRUE(log.Contains("Erreur( CDecor \\ ActiveCurScene ) : Erreur iterateur de scene invalide !"));
+  EXPECT_FALSE(level->SetView("North", false));
   house->GetSoundNames()["stale"] = "stale";
   ASSERT_TRUE(level->SetCurScene("Hall"));
   CScene* hall = house->GetCurScene();
@@ -356,6 +339,29 @@ TEST_F(LevelTest, ACreaterThatMakesNothingStopsTheItemsAfterIt) {
   Seen().clear();
   scene->Update(10);
   EXPECT_TRUE(log.Contains("Erreur( CScene \\ Update ):Erreur pointeur d'item broken invalide !"));
+}
+
+// The engine's own kinds, as levtool writes them: a zone needs the scene's
+// view made before it, so a zone placed first makes nothing.
+TEST_F(LevelTest, ZonesAreMadeAfterTheirSceneView) {
+  CItem::ClearLoaders();
+  ASSERT_TRUE(core->InitialisalizeLoader());
+  const std::string zone = "    zone \"Door\" points 0 0 0 10 0 0 10 10 0 0 10 0 level \"L\" decor \"D\" scene \"S\"\n";
+  const std::string view = "    fixedview \"Back\" picture \"Pic\\Back.jpg\"\n";
+  WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n scene \"Good\"\n" + view + zone + " end\n scene \"Bad\"\n" + zone +
+                              view + " end\nend\n");
+  CLevel* level = LoadIntoCore("LEVEL.LVL", "L");
+  ASSERT_TRUE(level->SetCurDecor("D"));
+  ASSERT_TRUE(level->SetCurScene("Good"));
+  CScene* good = level->GetCurDecor()->GetCurScene();
+  ASSERT_NE(good->GetViewItem(), nullptr);
+  ASSERT_NE(good->FindItemPtr("Door"), nullptr);
+  EXPECT_EQ(good->FindItemPtr("Door")->GetKind(), kItemZone);
+  ASSERT_TRUE(level->SetCurScene("Bad"));
+  CScene* bad = level->GetCurDecor()->GetCurScene();
+  EXPECT_EQ(bad->FindItemPtr("Door"), nullptr);
+  EXPECT_EQ(bad->GetViewItem(), nullptr) << "the creation stopped at the zone";
+  EXPECT_TRUE(log.Contains("Erreur pointeur de warp invalide"));
 }
 
 }  // namespace

@@ -133,12 +133,16 @@ TEST_F(SoundCues, WorkerThreadPollsUntilTheLastCueAndAPlayOnceFreesItself) {
   ASSERT_EQ(manager.PlayOnceUser("once", MemorySource::Open, MemorySource::Read, MemorySource::Close, &once), 1);
   const int slot = manager.GetInstanceCount() - 1;
   ASSERT_NE(manager.GetInstance(slot), nullptr);
+  const LoadedSound* onceSound = manager.GetInstance(slot)->sound;
   device->Pump(400);
-  // The ended sound is freed by the library's next play on this thread.
+  // The ended sound is freed by the library's next play on this thread. That
+  // play may take the freed slot for itself, so the slot is free or holds
+  // another sound.
   EXPECT_TRUE(WaitUntil([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     manager.Play2D(&sound, 0);
-    return manager.GetInstance(slot) == nullptr;
+    const SoundInstance* now = manager.GetInstance(slot);
+    return now == nullptr || now->sound != onceSound;
   }));
 }
 

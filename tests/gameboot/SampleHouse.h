@@ -1,0 +1,35 @@
+#pragma once
+
+// The sample game's house, entered from the title screen with Return, and
+// the mouse moved and clicked through the input task.
+#include "display/InputDispatch.h"
+#include "tests/gameboot/HeadlessGame.h"
+
+namespace gameboot {
+
+constexpr uint8_t kScanReturn = 0x1C;
+
+class SampleHouse : public SampleGame {
+ protected:
+  void EnterHouse() {
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    RunFrames(2);
+    PressKey(kScanReturn);
+    RunFrames(1);
+    ReleaseKey(kScanReturn);
+    RunFrames(4);
+    ASSERT_EQ(CurrentScene(), "Hall");
+  }
+  void MoveMouseTo(CPoint point) {
+    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
+    RunFrames(2);
+  }
+  void Click() {
+    m_input->PushButton(0, true);
+    RunFrames(1);
+    m_input->PushButton(0, false);
+    RunFrames(3);
+  }
+};
+
+}  // namespace gameboot
