@@ -12,6 +12,7 @@
 #include "panorama/SpwSoundSet.h"
 #include "platform/system/Random.h"
 #include "scene/Decor.h"
+#include "sound/SoundManagerEx.h"
 #include "tests/scene/SceneItemFixture.h"
 #include "tests/scene/SpriteFixture.h"
 
@@ -332,6 +333,37 @@ TEST(SpwSoundSetRecord, ReadsItsRecordAndStopsAtTheFirstFailedRead) {
   EXPECT_EQ(garbage.GetInterval(), 3u);
   ASSERT_EQ(garbage.GetNames().size(), 1u);
   CCore::SetInstance(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct Chance {
+  int time;
+  int32_t lastPlayTime;
+};
+
+// A set without names rolls and plays nothing, so its timer shows each chance
+// (-1 right after one) and each restart.
+TEST(SpwSoundSetTimer, ChancesComeOncePerIntervalAfterTheTimerRestarts) {
+  CSoundManagerEx manager;
+  const float here[3] = {0, 0, 0};
+  CSpwSoundSet set;
+  set.SetTiming(100, 2);
+  const Chance trace[] = {{0, -1}, {100, 100}, {2000, 100}, {2100, -1}, {2200, 2200}, {4199, 2200}, {4200, -1}};
+  for (const Chance& step : trace) {
+    set.Update(&manager, here, unsigned(step.time));
+    EXPECT_EQ(set.GetLastPlayTime(), step.lastPlayTime) << step.time;
+  }
+  CSpwSoundSet once;
+  once.SetTiming(0, CSpwSoundSet::kPlayOnceInterval);
+  once.Update(&manager, here, 0);
+  EXPECT_EQ(once.GetLastPlayTime(), -1);
+  for (int time : {100, 5000, 90000}) once.Update(&manager, here, unsigned(time));
+  EXPECT_EQ(once.GetLastPlayTime(), 100) << "one chance per arming";
+  once.StopSounds(&manager, 0);
+  EXPECT_EQ(once.GetLastPlayTime(), CSpwSoundSet::kArmed);
 }
 
 }  // namespace
