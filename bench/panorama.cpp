@@ -1,6 +1,8 @@
 // One software panorama frame (six 1024x1024 faces through the warp
 // renderer) at two screen sizes and depths, looking along an axis and into a
-// three-face corner, beside a memcpy of the frame's bytes in the same run.
+// three-face corner, drawn by each processor class's routines (class 1 is
+// the portable reference; the label names the routine), beside a memcpy of
+// the frame's bytes in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,10 +16,14 @@
 #include "math3d/Camera.h"
 #include "panorama/CubeMesh.h"
 #include "panorama/WarpRasterizer.h"
+#include "raster/RasterState.h"
 
 namespace {
 
 constexpr int kFace = 1024;
+
+// A feature word per warp class: reference, x87, MMX, PII, K6-3D, PIV.
+constexpr uint32_t kClassFeatures[] = {0, 0x1, 0x800001, 0x808001, 0x80800001, 0x4808001};
 
 struct Screen {
   int width, height;
@@ -60,6 +66,7 @@ void PanoramaFrame(benchmark::State& state) {
   view.Frame().SetRotation(CFrame3D::Root(), CQuaternion(direction, C3DVector(0, -1, 0)));
 
   CWarpRasterizer warp;
+  warp.SetProcessorClass(kClassFeatures[state.range(3)]);
   CCubeMesh mesh;
   mesh.SetRenderer(&warp);
   mesh.SetFaceSize(kFace);
@@ -72,10 +79,12 @@ void PanoramaFrame(benchmark::State& state) {
     warp.EndFrame();
     benchmark::ClobberMemory();
   }
+  state.SetLabel(RasterState.routineName);
   state.SetBytesProcessed(int64_t(state.iterations()) * screen.width * screen.height * target.BytesPerPixel());
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-// Arguments: screen (1024x768, 1280x1024), bytes per pixel, view (axis, corner).
-BENCHMARK(PanoramaFrame)->ArgsProduct({{0, 1}, {2, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+// Arguments: screen (1024x768, 1280x1024), bytes per pixel, view (axis,
+// corner), class (index into kClassFeatures).
+BENCHMARK(PanoramaFrame)->ArgsProduct({{0, 1}, {2, 4}, {0, 1}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -240,7 +240,7 @@ bool CCore::Destroy() {
 
   delete m_menu;
   m_menu = nullptr;
-  m_menuMode = false;
+  SetMenuMode(false);
   delete m_saveManager;
   m_saveManager = nullptr;
   DestroyMask();

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The game's subtitles are drawn in font 1.
+constexpr int kSubtitleFont = 1;
+
 int IntegerArgument(const std::string& text) {
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
@@ -131,7 +134,7 @@ void CCore::StartModule(const std::string& handleText) {
   m_queuedModules.erase(queued);
 
   ReleaseCursor();
-  m_menuMode = false;
+  SetMenuMode(false);
   m_forcedCursor = false;
   if (m_module != nullptr) {
     m_moduleStack.push_back(m_module);
@@ -232,9 +235,9 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
   const std::string file = plat::ToUpperAscii(command.Argument(0));
   const std::string subtitles = plat::ToUpperAscii(command.Argument(5));
   EndTransition();
-  if (!m_videoItem->Open(file, file, static_cast<float>(IntegerArgument(command.Argument(1))),
-                         static_cast<float>(IntegerArgument(command.Argument(2))),
-                         static_cast<float>(width), static_cast<float>(height))) {
+  if (!m_videoItem->Create(file, GetWindow(), file.c_str(), static_cast<float>(IntegerArgument(command.Argument(1))),
+                           static_cast<float>(IntegerArgument(command.Argument(2))), static_cast<float>(width),
+                           static_cast<float>(height), true, true)) {
     LogMessage("Erreur( CCore \\ PlayVideo ) : Erreur creation objet video. !\n");
     m_videoPlaying = false;
     delete m_videoItem;
@@ -242,7 +245,7 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
     return false;
   }
   if (m_mainInterface != nullptr && m_mainInterface->AreSubtitlesOn() && !subtitles.empty()) {
-    m_videoItem->LoadSubtitles(subtitles);
+    m_videoItem->LoadSubtitles(subtitles.c_str(), kSubtitleFont);
   }
   if (m_menu != nullptr) {
     m_menu->PauseSound("Music");

@@ -17,10 +17,11 @@
 #include "save/SaveManager.h"
 #include "scene/FixedViewItem.h"
 #include "scene/Interface.h"
+#include "scene/ItemScriptApi.h"
+#include "scene/MenuScriptApi.h"
 #include "scene/Scene.h"
 #include "scene/SceneScriptApi.h"
 #include "scene/Spr.h"
-#include "scene/ItemScriptApi.h"
 #include "scene/SpriteScriptApi.h"
 #include "scene/ViewItem.h"
 #include "scene/ZoneItem.h"
@@ -30,6 +31,7 @@
 #include "sound/SoundScriptApi.h"
 #include "sound/SoundStartup.h"
 #include "text/FontSet.h"
+#include "video/VideoScriptApi.h"
 #include "video/YvmPacing.h"
 
 namespace {
@@ -204,7 +206,9 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
+  RegisterMenuScriptApi();
   RegisterItemScriptApi();
+  RegisterVideoScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

@@ -46,10 +46,24 @@ constexpr int kTransitionMenuEnds = 15;
 
 }  // namespace
 
+double CCore::RunningTime() const { return GetClockTime() - m_activationClock + m_gameTimeAtActivation; }
+
 int CCore::ComputeGameTime() {
-  const double seconds = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+  const double seconds = (m_menuMode ? m_menuShownAt : RunningTime()) - m_menuTime;
   m_gameTimeMs = static_cast<int32_t>(static_cast<int64_t>(seconds * 1000.0));
   return m_gameTimeMs;
+}
+
+int CCore::ComputeMenuTime() const { return static_cast<int32_t>(static_cast<int64_t>(RunningTime() * 1000.0)); }
+
+void CCore::SetMenuMode(bool on) {
+  if (on == m_menuMode) return;
+  if (on) {
+    m_menuShownAt = RunningTime();
+  } else {
+    m_menuTime += RunningTime() - m_menuShownAt;
+  }
+  m_menuMode = on;
 }
 
 void CCore::OnActivate(bool active) {
@@ -57,7 +71,7 @@ void CCore::OnActivate(bool active) {
     m_gameTimeAtActivation = s_savedGameTime;
     m_activationClock = GetClockTime();
   } else {
-    s_savedGameTime = GetClockTime() - m_activationClock + m_gameTimeAtActivation;
+    s_savedGameTime = RunningTime();
   }
   m_displayActive = active;
   // A full-screen display lost to another program is rebuilt at the first
@@ -113,7 +127,7 @@ void CCore::RunRecorderKeys() {
 
 int CCore::VideoStep() {
   if (m_videoItem != nullptr) {
-    const int state = m_videoItem->GetState();
+    const int state = m_videoItem->GetStatus();
     if (state == CVideoItem::kPlaying) m_videoPlaying = true;
     if (state == CVideoItem::kFinished) m_videoEndRequested = true;
   }
@@ -127,7 +141,7 @@ int CCore::VideoStep() {
     if (m_ambianceDuringVideo && decor != nullptr) decor->UpdateSounds(time);
     m_videoItem->Update(time);
     m_videoItem->OnPaint();
-    if (m_videoItem != nullptr && m_videoItem->GetState() == CVideoItem::kPlaying) EndFrame();
+    if (m_videoItem != nullptr && m_videoItem->GetStatus() == CVideoItem::kPlaying) EndFrame();
   }
   if (m_videoItem == nullptr) m_videoPlaying = false;
   return 1;
@@ -164,7 +178,8 @@ int CCore::PuzzleStep() {
 }
 
 int CCore::MenuStep() {
-  const int time = ComputeGameTime();
+  ComputeGameTime();
+  const int time = ComputeMenuTime();
   const bool boxOpen = m_curInterface != nullptr && m_curInterface->IsMessageBoxOpen();
   if (m_menu != nullptr && !boxOpen) m_menu->Update(time);
   if (m_menu == nullptr || m_videoPlaying) return 1;
@@ -241,8 +256,10 @@ int CCore::DrawDebugInfo(FrameRateRecord&) {
 
 int CCore::TransitionStep() {
   if (m_transition == nullptr) return 0;
-  m_transition->Update(ComputeGameTime());
-  if (m_transition->IsFinished()) EndTransition();
+  // The menu's transitions run on the menu's time.
+  const int time = ComputeGameTime();
+  m_transition->Update(m_menuMode ? ComputeMenuTime() : time);
+  if (m_transition->Step()) EndTransition();
   return 0;
 }
 
@@ -267,7 +284,7 @@ int CCore::PostFrame() {
     m_menu->End();
     delete m_menu;
     m_menu = nullptr;
-    m_menuMode = false;
+    SetMenuMode(false);
   }
   if (m_cursorReshown && m_curInterface == nullptr) {
     CZoneItem::EnableAll(true);

@@ -207,14 +207,14 @@ void CCore::StartTransition(int type) {
 
 void CCore::EndTransition() {
   if (m_transition == nullptr) return;
-  CTransition* transition = m_transition;
+  CScreenTransition* transition = m_transition;
   transition->End();
   m_transition = nullptr;
   ReleaseTransition(transition);
 }
 
-bool CCore::SetStateTransition(int state) {
-  if (m_transition != nullptr) m_transition->SetState(state);
+bool CCore::SetStateTransition(bool running) {
+  if (m_transition != nullptr) m_transition->SetState(running);
   return true;
 }
 

@@ -35,7 +35,7 @@ class CScriptObject;
 class CSoundManagerEx;
 class CSprItem;
 class CTgaItem;
-class CTransition;
+class CScreenTransition;
 class CVideoItem;
 
 // One slot of the cursor table. The sprite item belongs to the core's list of
@@ -118,8 +118,11 @@ class CCore {
   // Presents the back buffer outside the frame.
   bool Flip();
   // Recomputes the game time from the clock (it stands still while the
-  // application is inactive) and stores it.
+  // application is inactive and while the engine menu is shown) and stores it.
   int ComputeGameTime();
+  // The time the engine menu runs on: the game clock without its pauses
+  // for the menu.
+  int ComputeMenuTime() const;
   // The game clock's side of activation and deactivation.
   void OnActivate(bool active);
   // Frames that went past the start gate (created, active, usable display).
@@ -176,8 +179,8 @@ class CCore {
   virtual void ResumePuzzle() { m_modulePaused = false; }
   virtual void ActivatePuzzle();
   virtual void StopPuzzleIm();
-  virtual CTransition* CreateTransition(int /*type*/) { return nullptr; }
-  virtual void ReleaseTransition(CTransition* /*transition*/) {}
+  virtual CScreenTransition* CreateTransition(int /*type*/) { return nullptr; }
+  virtual void ReleaseTransition(CScreenTransition* /*transition*/) {}
   virtual bool QueueResetDisplay();
   virtual void OnItemEvent(int scriptHandle, const std::string& item, const std::string& event,
                            void* data, int value);
@@ -240,8 +243,8 @@ class CCore {
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
-  bool SetStateTransition(int state);
-  CTransition* GetTransition() const { return m_transition; }
+  bool SetStateTransition(bool running);
+  CScreenTransition* GetTransition() const { return m_transition; }
   void StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
                      const std::string& video, const std::string& turnToView);
   bool IsZoneGotoRunning() const { return m_zoneGotoRunning; }
@@ -297,7 +300,9 @@ class CCore {
   bool BuildMenu();
   void EndMenu();
   CMenu* GetMenu() const { return m_menu; }
-  void SetMenuMode(bool on) { m_menuMode = on; }
+  // The game's time stops while the menu is shown and goes on, when it
+  // closes, from where it stopped.
+  void SetMenuMode(bool on);
   bool IsMenuMode() const { return m_menuMode; }
   bool BuildPrintManager();
   void DestroyPrintManager();
@@ -430,6 +435,8 @@ class CCore {
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
+  // Seconds of the clock that stops while the application is inactive.
+  double RunningTime() const;
   void EndFrameEarly();
   void RunRecorderKeys();
   void StoreDiscDrive(int disc, int drive);
@@ -446,6 +453,11 @@ class CCore {
   std::string m_createError;
   double m_activationClock = 0.0;
   double m_gameTimeAtActivation = 0.0;
+  // The clock's time in seconds when the menu was shown, and the time the
+  // menu was shown in all (counted on the clock that stops with the
+  // application).
+  double m_menuShownAt = 0.0;
+  double m_menuTime = 0.0;
   uint64_t m_frameCount = 0;
   float m_framesPerSecond = 0.0f;
   FrameRateRecord m_frameRate;
@@ -496,7 +508,7 @@ class CCore {
   bool m_dragCursorReleased = false;
   CVideoItem* m_videoItem = nullptr;  // owned
   bool m_videoPlaying = false;
-  CTransition* m_transition = nullptr;  // the game core's
+  CScreenTransition* m_transition = nullptr;  // the game core's
   CTgaItem* m_mask = nullptr;           // owned
   CInterface* m_curInterface = nullptr;
   CInterface* m_mainInterface = nullptr;  // owned

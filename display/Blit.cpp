@@ -219,7 +219,17 @@ bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurfac
   CSurfaceLock destinationLock(destination, SURFACE_LOCK_WRITE);
   CSurfaceLock sourceLock(source, SURFACE_LOCK_READ);
   const bool addressable = !destination.IsEmpty() && !source.IsEmpty();
-  if (addressable) {
+  const bool sameSize = destinationRect.right - destinationRect.left == sourceRect.right - sourceRect.left &&
+                        destinationRect.bottom - destinationRect.top == sourceRect.bottom - sourceRect.top;
+  if (addressable && sameFormat && sameSize) {
+    // An unscaled copy in one format is a copy of rows.
+    const int bytes = from.BytesPerPixel();
+    const size_t rowBytes = size_t(sourceRect.right - sourceRect.left + 1) * bytes;
+    for (int y = 0; y <= sourceRect.bottom - sourceRect.top; ++y) {
+      std::memmove(destination.Row(destinationRect.top + y) + destinationRect.left * bytes,
+                   source.Row(sourceRect.top + y) + sourceRect.left * bytes, rowBytes);
+    }
+  } else if (addressable) {
     const bool sourceAlpha = (from.flags & PF_ALPHA) != 0;
     const CPixelConverter convert(to, from, sourceAlpha && (to.flags & PF_ALPHA));
     const uint32_t opaque = sourceAlpha ? 0 : to.alphaMask;

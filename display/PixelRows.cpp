@@ -113,9 +113,35 @@ ROW_LOOP void Add32Row(uint8_t* pixels, int count, uint32_t add) {
     for (int k = 0; k < 4; ++k) pixels[i + k] = AddSaturated(pixels[i + k], addBytes[k]);
 }
 
+// A field's blend stays below 2^16 (63 x 256 at most), so the products fit
+// 16-bit lanes: twice the pixels per vector of 32-bit arithmetic.
+ROW_LOOP uint16_t BlendField(uint16_t to, uint16_t from, uint16_t keep, uint16_t take) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(to * keep + from * take) >> 8);
+}
+
+template <int GreenBits>
+ROW_LOOP void Blend16Row(uint8_t* to, const uint8_t* from, int count, int alpha) {
+  constexpr int redShift = kRedShift<GreenBits>;
+  constexpr uint16_t greenField = (1u << GreenBits) - 1;
+  const uint16_t take = static_cast<uint16_t>(alpha), keep = static_cast<uint16_t>(256 - alpha);
+  for (int i = 0; i < count; ++i) {
+    const uint16_t s = Load16(from + 2 * i), d = Load16(to + 2 * i);
+    const uint16_t blue = BlendField(d & 31, s & 31, keep, take);
+    const uint16_t green = BlendField(d >> 5 & greenField, s >> 5 & greenField, keep, take);
+    const uint16_t red = BlendField(d >> redShift & 31, s >> redShift & 31, keep, take);
+    Store16(to + 2 * i, static_cast<uint16_t>(red << redShift | green << 5 | blue));
+  }
+}
+
+ROW_LOOP void Blend32Row(uint8_t* to, const uint8_t* from, int count, int alpha) {
+  const uint16_t take = static_cast<uint16_t>(alpha), keep = static_cast<uint16_t>(256 - alpha);
+  for (int i = 0; i < 4 * count; ++i) to[i] = static_cast<uint8_t>(BlendField(to[i], from[i], keep, take));
+}
+
 constexpr CPixelRows kPortable = {
     &WidenRow<6>, &WidenRow<5>, &NarrowRow<6>, &NarrowRow<5>, &Keyed16Row,
-    &Keyed32Row,  &Add16Row<6>, &Add16Row<5>,  &Add32Row,
+    &Keyed32Row,  &Add16Row<6>, &Add16Row<5>,  &Add32Row,  &Blend16Row<6>,
+    &Blend16Row<5>, &Blend32Row,
 };
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -137,7 +163,8 @@ constexpr auto Avx2 = &CAvx2Build<decltype(Loop)>::template Run<Loop>;
 
 constexpr CPixelRows kAvx2 = {
     Avx2<&WidenRow<6>>, Avx2<&WidenRow<5>>, Avx2<&NarrowRow<6>>, Avx2<&NarrowRow<5>>, Avx2<&Keyed16Row>,
-    Avx2<&Keyed32Row>,  Avx2<&Add16Row<6>>, Avx2<&Add16Row<5>>,  Avx2<&Add32Row>,
+    Avx2<&Keyed32Row>,  Avx2<&Add16Row<6>>, Avx2<&Add16Row<5>>,  Avx2<&Add32Row>,  Avx2<&Blend16Row<6>>,
+    Avx2<&Blend16Row<5>>, Avx2<&Blend32Row>,
 };
 
 bool HasAvx2() {

@@ -24,6 +24,13 @@ struct CPixelRows {
   void (*add555)(uint8_t* pixels, int count, int r, int g, int b);
   // A saturating add of the bytes of `add` to the bytes of every pixel.
   void (*add32)(uint8_t* pixels, int count, uint32_t add);
+  // Constant-alpha blends of `from` into `to`, alpha 0 to 256: each field
+  // (5-6-5, 5-5-5) or byte (32-bit) d becomes (d x (256 - alpha) + s x
+  // alpha) / 256, truncated; 0 keeps `to`, 256 gives `from`. The top bit of
+  // a 5-5-5 pixel becomes 0.
+  void (*blend565)(uint8_t* to, const uint8_t* from, int count, int alpha);
+  void (*blend555)(uint8_t* to, const uint8_t* from, int count, int alpha);
+  void (*blend32)(uint8_t* to, const uint8_t* from, int count, int alpha);
 };
 
 const CPixelRows& PortablePixelRows();

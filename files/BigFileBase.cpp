@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/BigFileSource.h"
+#include "files/LibraryError.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Paths.h"
 
@@ -46,12 +47,7 @@ void CBigFileBase::Reset() {
 
 int CBigFileBase::Init(int version) {
   if (version != kBigFileLibraryVersion) {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "VESKBF.H reports to be at version %d\nand LIBRARY indicates version %d.\n"
-                  "Check out for updated library\nat technical direction offices.",
-                  kBigFileLibraryVersion, version);
-    ShowWarning(text, "WARNING...");
+    ShowWarning(LibraryVersionWarning("VESKBF.H", kBigFileLibraryVersion, version).c_str(), "WARNING...");
   }
   m_versionText = kBigFileLibraryText;
   m_lock = std::make_unique<std::mutex>();
@@ -370,13 +366,7 @@ const char* CBigFileBase::GetErrorText(int code, int detail) {
     case kBigFileTextModeCompressed: message = "%sCompressed entry cannot be opened in text mode (%x)."; break;
     default: message = "%sUndefined error."; break;
   }
-  char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "BigFile Error %4d\t", code);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-extra-args"
-  std::snprintf(text, sizeof text, message, prefix, unsigned(detail));
-#pragma GCC diagnostic pop
+  FormatLibraryError(text, sizeof text, "BigFile", code, message, detail);
   return text;
 }
 

@@ -10,7 +10,10 @@
 #include "display/InputDispatch.h"
 #include "game/MainInterface.h"
 #include "platform/system/Volumes.h"
+#include "scene/DissolveTransition.h"
+#include "scene/FaderTransition.h"
 #include "scene/Interface.h"
+#include "scene/Menu.h"
 #include "scene/ZoneItem.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
@@ -22,6 +25,7 @@ constexpr int kInsertDiscText = 4986;
 constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
 constexpr uint8_t kScanSpace = 0x39;
+constexpr uint8_t kScanEscape = 0x01;
 
 // The modules of the game, by the names scripts start them with. Each comes
 // with its own screen; until then the factory refuses it.
@@ -53,8 +57,33 @@ CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBuff
 CGameCore::~CGameCore() { CGameCore::Destroy(); }
 
 bool CGameCore::Destroy() {
+  EndTransition();
+  m_transitionObject.reset();
   m_colorFilter->Release();
   return true;
+}
+
+CScreenTransition* CGameCore::CreateTransition(int type) {
+  int duration = 0;
+  bool fade = false;
+  if (type == 1 || type == 25) {
+    duration = 350;
+  } else if (type == 10) {
+    duration = 2000;
+  } else if (type >= 32000) {
+    duration = type == 33000 ? 2000 : 700;
+    fade = true;
+  } else {
+    return nullptr;
+  }
+  m_transitionObject.reset();
+  if (fade) {
+    m_transitionObject = std::make_unique<CFaderTransition>();
+  } else {
+    m_transitionObject = std::make_unique<CDissolveTransition>();
+  }
+  m_transitionObject->SetParameters(std::span<const int>(&duration, 1));
+  return m_transitionObject.get();
 }
 
 void CGameCore::PostRender(bool complete) {
@@ -64,6 +93,11 @@ void CGameCore::PostRender(bool complete) {
 
 void CGameCore::UpdateInput() {
   CCore::UpdateInput();
+  // The shown menu hears Escape on its press; the interface, which hears it
+  // otherwise, is not updated meanwhile.
+  const bool escape = KeyState[kScanEscape] != 0;
+  if (escape && !m_escapeWasDown && IsMenuMode() && GetMenu() != nullptr) GetMenu()->OnEscape();
+  m_escapeWasDown = escape;
   if (IsTransitionRunning()) return;
   m_previousLeftButton = m_rawLeft;
   m_previousRightButton = m_rawRight;
@@ -82,8 +116,9 @@ void CGameCore::UpdateInput() {
 }
 
 // One press asks for one skip; the click that asked acts on nothing else.
+// Escape skips as the space bar does.
 bool CGameCore::IsSkipRequested(const std::string&, int) {
-  const bool skipInput = m_leftButton || KeyState[kScanSpace] != 0;
+  const bool skipInput = m_leftButton || KeyState[kScanSpace] != 0 || KeyState[kScanEscape] != 0;
   if (!m_skipLatch) {
     m_skipLatch = skipInput && !m_previousLeftButton;
     return m_skipLatch;
@@ -91,6 +126,12 @@ bool CGameCore::IsSkipRequested(const std::string&, int) {
   if (!skipInput) m_skipLatch = false;
   m_leftButton = false;
   return false;
+}
+
+// The press that skipped a video may still be held when the screen behind
+// it comes back: it is no press of that screen.
+void CGameCore::OnVideoEnd() {
+  if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->TakeHeldInputAsSeen();
 }
 
 std::string CGameCore::GetInsertDiscMessage(int) {

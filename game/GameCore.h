@@ -8,6 +8,7 @@
 #include "core/CoreObject.h"
 
 class CColorFilter;
+class CScreenTransition;
 
 // The game's core: the engine core with the game's start routine, its input
 // latch and skip test, the module factory, the text commands of the scripts
@@ -23,6 +24,7 @@ class CGameCore : public CCore {
   bool Destroy() override;
   bool PreCreateWindow() override { return true; }
   bool IsSkipRequested(const std::string& text, int flag) override;
+  void OnVideoEnd() override;
   std::string GetInsertDiscMessage(int disc) override;
   std::string GetAppTitle() override;
   int FindDiscDrive(int disc) override;
@@ -31,6 +33,10 @@ class CGameCore : public CCore {
   // ever queued.
   CScriptObject* CreatePuzzle(const std::string& name) override;
   const char* Command(const std::string& name, const std::string& argument) override;
+  // Types 1 and 25 dissolve in 350 ms, 10 in 2000 ms; from 32000 up a fade to
+  // black of 700 ms (33000: 2000 ms). Other types make nothing and keep the
+  // current object; a made one replaces it.
+  CScreenTransition* CreateTransition(int type) override;
 
   // The start routine's steps after the core's creation: the first
   // profile, the colour filter, the menu, the caption and the first module.
@@ -72,10 +78,12 @@ class CGameCore : public CCore {
   std::string m_profileName;
   bool m_rawLeft = false, m_rawRight = false, m_rawMiddle = false;
   std::unique_ptr<CColorFilter> m_colorFilter;
+  std::unique_ptr<CScreenTransition> m_transitionObject;
   bool m_colorFilterEnabled = false;
   unsigned m_colorFilterColour = 0xFFFF0000u;
   int m_rightPressTime = 0;
   bool m_skipLatch = false;
+  bool m_escapeWasDown = false;
   std::string m_profileValue;  // the result of "GetProfileVar"
 };
 

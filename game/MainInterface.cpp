@@ -66,6 +66,11 @@ void CMainInterface::NotifyPresses() {
   m_buttonsWereDown = MouseButtons;
 }
 
+void CMainInterface::TakeHeldInputAsSeen() {
+  for (size_t scan = 0; scan < m_keysWereDown.size(); ++scan) m_keysWereDown[scan] = KeyState[scan] != 0;
+  m_buttonsWereDown = MouseButtons;
+}
+
 void CMainInterface::Draw() {
   CFontSet* fonts = GetCore()->GetFontSet();
   const char* title = GetCore()->GetTextTable().GetString(kTitleTextId);

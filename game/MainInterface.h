@@ -43,6 +43,9 @@ class CMainInterface : public CInterface {
   bool AreSubtitlesOn() const override { return m_subtitles; }
   void SetSubtitles(bool on) { m_subtitles = on; }
   void SetCenterView(bool on) override { m_centerView = on; }
+  // Keys and buttons down now are taken as already seen: only their next
+  // press reaches the script.
+  void TakeHeldInputAsSeen();
   bool ShowMessageHBox(bool, bool, int, float, float, MessageBoxAnswer, int, const std::string&) override {
     return false;
   }

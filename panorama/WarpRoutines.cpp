@@ -16,15 +16,6 @@ int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint
 
 bool IsEmpty(const RasterEdge& edge) { return edge.dxdy == kRasterFar; }
 
-// Moves a vertex to pixel centres and premultiplies its texture coordinates
-// by w, in texels.
-void Transform(RasterVertex& vertex) {
-  vertex.x += 0.5f;
-  vertex.y += 0.5f;
-  vertex.u = vertex.u * WarpState.uScale * vertex.z;
-  vertex.v = vertex.v * WarpState.vScale * vertex.z;
-}
-
 void DrawTriangle(const RasterVertex* top, const RasterVertex* middle, const RasterVertex* bottom) {
   if (middle->y < top->y) std::swap(top, middle);
   if (bottom->y < middle->y) std::swap(middle, bottom);
@@ -180,9 +171,23 @@ void Put24(uint8_t* row, int32_t x, uint32_t rgb) {
   pixel[2] = uint8_t(rgb >> 16);
 }
 
+float ExactReciprocal(float value) { return 1.0f / value; }
+
 }  // namespace
 
+void WarpTransform(RasterVertex& vertex) {
+  vertex.x += 0.5f;
+  vertex.y += 0.5f;
+  vertex.u = vertex.u * WarpState.uScale * vertex.z;
+  vertex.v = vertex.v * WarpState.vScale * vertex.z;
+}
+
 void WarpEdgeSetupC(const RasterVertex& a, const RasterVertex& b, RasterEdge& edge, bool rightOnly) {
+  WarpEdgeSetup(a, b, edge, rightOnly, ExactReciprocal);
+}
+
+void WarpEdgeSetup(const RasterVertex& a, const RasterVertex& b, RasterEdge& edge, bool rightOnly,
+                   WarpReciprocal reciprocal) {
   const RasterStateRecord& s = RasterState;
   edge = RasterEdge{};
   edge.dxdy = kRasterFar;
@@ -190,7 +195,7 @@ void WarpEdgeSetupC(const RasterVertex& a, const RasterVertex& b, RasterEdge& ed
   const RasterVertex& lower = a.y <= b.y ? b : a;
   const int32_t r0 = Trunc(upper.y), r1 = Trunc(lower.y);
   if (r0 == r1 || r0 >= s.clipBottomEx || r1 <= s.clipTop) return;
-  const float inv = 1.0f / (lower.y - upper.y);
+  const float inv = reciprocal(lower.y - upper.y);
   edge.dxdy = (lower.x - upper.x) * inv;
   edge.yStart = std::max(r0, s.clipTop);
   edge.yEnd = std::min(r1, s.clipBottomEx);
@@ -210,12 +215,23 @@ void WarpSetupC() {
   RasterVertex* const first = s.vertexBuffer;
   const int count = static_cast<int>(s.vertexEnd - first);
   if (count < 2) return;
-  Transform(first[0]);
-  Transform(first[1]);
+  WarpTransform(first[0]);
+  WarpTransform(first[1]);
   for (int i = 2; i < count; ++i) {
-    Transform(first[i]);
+    WarpTransform(first[i]);
     DrawTriangle(&first[0], &first[i - 1], &first[i]);
   }
+}
+
+void WarpGradients(const RasterEdge& left, const RasterEdge& right, WarpReciprocal reciprocal) {
+  RasterStateRecord& s = RasterState;
+  const float k = reciprocal(right.dxdy - left.dxdy);
+  s.dzdx = k * (right.ddepthdy - left.ddepthdy);
+  s.dudx = k * (right.dudy - left.dudy);
+  s.dvdx = k * (right.dvdy - left.dvdy);
+  s.dzdx32 = s.dzdx * 32;
+  s.dudx32 = s.dudx * 32;
+  s.dvdx32 = s.dvdx * 32;
 }
 
 void WarpWalkC() {
@@ -225,14 +241,7 @@ void WarpWalkC() {
   s.spanEdge = left;
   s.destRow = s.destPixels + ptrdiff_t(left->yStart) * s.destPitchBytes;
   s.zRow = s.zPixels != nullptr ? s.zPixels + ptrdiff_t(left->yStart) * s.zPitchBytes : nullptr;
-  // One set of gradients serves the whole triangle.
-  const float k = 1.0f / (right->dxdy - left->dxdy);
-  s.dzdx = k * (right->ddepthdy - left->ddepthdy);
-  s.dudx = k * (right->dudy - left->dudy);
-  s.dvdx = k * (right->dvdy - left->dvdy);
-  s.dzdx32 = s.dzdx * 32;
-  s.dudx32 = s.dudx * 32;
-  s.dvdx32 = s.dvdx * 32;
+  WarpGradients(*left, *right, ExactReciprocal);
   int32_t row = left->yStart;
   WalkRows(row, std::min(left->yEnd, right->yEnd), *left, *right);
   if (s.lowerLeftEdge == nullptr) return;

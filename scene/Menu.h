@@ -1,25 +1,65 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/ScriptObject.h"
 
-// The engine menu screen. The engine core builds it, steps it in menu mode
-// and pauses its music around videos; the menu itself comes with the scenes
-// subsystem, which installs the factory.
+class CPage;
+
+// The engine menu: a screen of named pages built by its script
+// ("scp\BUILDMENU.scp"), one of them active, with its own sound manager for
+// its music. The core builds it at start-up, updates and draws it in menu
+// mode and pauses its "Music" around videos. Main thread only.
 class CMenu : public CScriptObject {
  public:
+  // Tests give the core menus of their own; by default it gets this class.
   using Factory = CMenu* (*)();
   static void SetFactory(Factory factory) { s_factory = factory; }
-  // A new menu, or null when none can be made.
-  static CMenu* Make() { return s_factory != nullptr ? s_factory() : nullptr; }
+  static CMenu* Make();
 
-  // Name, script, music file (empty: none) and priority.
-  virtual bool Create(const char* name, const char* scriptFile, const char* music, float priority) = 0;
+  CMenu();
+  ~CMenu() override;
+
+  // The screen's creation: its sound manager (registered with the core), its
+  // script, and the music file streamed as "Music" and faded in over a
+  // second when one is named. False, logged, when a step fails.
+  virtual bool Create(const char* name, const char* scriptFile, const char* music, float priority);
   using CScriptObject::Create;
-  virtual void PauseSound(const std::string& name) = 0;
-  virtual void ResumeSound(const std::string& name) = 0;
+  void End() override;
+  void Update(int gameTimeMs) override;
+  void Draw() override;
+  void PreRefresh() override;
+  void Refresh() override;
+  void Reload() override;
+  void PlayAnimSprite() override {}
+  void StopAnimSprite() override {}
+  void PauseAnimSprite() override {}
+
+  // Takes the page over under its name; false (logged), and the page left
+  // to the caller, when the name is taken.
+  bool AddPage(const std::string& name, std::unique_ptr<CPage>& page);
+  bool SupPage(const std::string& name);
+  // Starts transition 30, deactivates the shown page and activates the named
+  // one (again, when it is the shown one). False (logged) for an unknown name.
+  bool ActivePage(const std::string& name);
+  // Null (logged) for an unknown name.
+  CPage* FindPagePtr(const std::string& name) const;
+  bool ChangeScriptPage(const std::string& page, const std::string& script);
+  void DeactivatePage();
+  CPage* GetActivePage() const { return m_activePage; }
+  size_t GetPageCount() const { return m_pages.size(); }
+
+  // "Music" around videos, and the script functions of the same names.
+  virtual void PauseSound(const std::string& name);
+  virtual void ResumeSound(const std::string& name);
+  // Escape on the menu: the active page's script hears ("Keyboard", "Esc").
+  void OnEscape();
 
  private:
   static inline Factory s_factory = nullptr;
+
+  std::map<std::string, std::unique_ptr<CPage>> m_pages;
+  CPage* m_activePage = nullptr;
 };

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic

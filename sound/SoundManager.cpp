@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
-#include "platform/system/DebugOutput.h"
+#include "files/LibraryError.h"
 #include "platform/system/MessageBox.h"
 #include "sound/BigFileIoProc.h"
 
@@ -15,12 +16,7 @@ constexpr const char* kBanner = "Vesk Sound Library Version 1.10.0 (DX8 SDK comp
 // DSSPEAKER_STEREO: the output is always two channels.
 constexpr uint32_t kStereoSpeakers = 4;
 
-struct ErrorText {
-  int32_t code;
-  const char* text;
-};
-
-constexpr ErrorText kErrorTexts[] = {
+constexpr LibraryErrorMessage kErrorTexts[] = {
     {-1010, "%sSound Manager already Opened. Can't open twice."},
     {-1020, "%sSound Manager is not Opened. Can't close."},
     {-1030, "%scannot create direct sound object (%x)."},
@@ -131,13 +127,10 @@ void CSoundManager::ClearError() {
 
 void CSoundManager::Debug(const char* format, ...) {
   if (!m_debugOutput) return;
-  char line[4096];
   va_list arguments;
   va_start(arguments, format);
-  std::vsnprintf(line, sizeof line, format, arguments);
+  OutputLibraryTrace(format, arguments);
   va_end(arguments);
-  plat::OutputDebugText(line);
-  plat::OutputDebugText("\n");
 }
 
 bool CSoundManager::RequireOpen() { return m_open || Fail(kSoundNotOpen); }
@@ -149,29 +142,16 @@ bool CSoundManager::Require3D() {
 
 const char* CSoundManager::GetErrorString(int32_t code, uint32_t detail) {
   static char text[512];
-  char prefix[256];
-  std::snprintf(prefix, sizeof prefix, "SoundManager Error %4d\t", int(code));
-  const char* row = "%sUndefined error.";
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code) row = entry.text;
-  }
-  // The rows hold "%s" and at most one "%x", in that order.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::snprintf(text, sizeof text, row, prefix, detail);
-#pragma GCC diagnostic pop
+  FormatLibraryError(text, sizeof text, "SoundManager", int(code),
+                     FindLibraryErrorMessage(kErrorTexts, std::size(kErrorTexts), int(code)), int(detail));
   return text;
 }
 
 int CSoundManager::Initialize(int32_t headerVersion, int checkVersion) {
   ClearError();
   if (headerVersion != kSoundLibraryVersion) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "VESKSND.H reports to be at version %d\nand LIBRARY indicates version %d.\nCheck out for updated "
-                  "library\nat technical direction offices.",
-                  int(kSoundLibraryVersion), int(headerVersion));
-    plat::ShowMessageBox(text, "WARNING...", plat::MessageButtons::Ok);
+    plat::ShowMessageBox(LibraryVersionWarning("VESKSND.H", int(kSoundLibraryVersion), int(headerVersion)),
+                         "WARNING...", plat::MessageButtons::Ok);
   }
   m_banner = kBanner;
   // There is no system sound library whose version could be read.

@@ -105,6 +105,12 @@ void CYvmMovie::Open(const std::string& path) {
   if (m_player->Open(path.c_str(), 0) != kYvmOk) {
     throw Talmor::CYvmMovieException("CYvmMovie::Open : error opening Yvm file");
   }
+  // The frame surface is sized from the header: a damaged one that names no
+  // picture, or one too large to hold, is an unreadable movie.
+  const size_t frameBytes = size_t(m_player->Width()) * size_t(m_player->Height()) * 4;
+  if (frameBytes == 0 || frameBytes > kYvmMaxPictureBytes) {
+    throw Talmor::CYvmMovieException("CYvmMovie::Open : error opening Yvm file");
+  }
   m_height = m_player->Height();
   m_width = m_player->Width();
   m_frameCount = m_player->FrameCount();
@@ -136,6 +142,7 @@ int CYvmMovie::Play() {
   m_texRect = {0.0f, 0.0f, float(m_width) / float(CeilPowerOfTwo(m_width)),
                float(m_height) / float(CeilPowerOfTwo(m_height))};
   m_frameEvent = m_player->CreateFrameEvent();
+  m_framesSeen = 0;
   const int result = m_player->Start(m_frameSurface->pixels, kYvmOutputMemory, 16);
   m_state = kMoviePlaying;
   return result;
@@ -160,19 +167,32 @@ void CYvmMovie::Stop() {
 
 void CYvmMovie::WaitFrame() {
   if (m_state == kMoviePlaying && m_player) {
-    if (m_player->IsRunning() && m_frameEvent) {
+    bool arrived = false;
+    // Read before the frames: a player seen ended has counted all of them.
+    bool running = m_player->IsRunning();
+    if (m_frameEvent) {
       // Bounded: should the player's pacing die, the game goes on without
       // new frames instead of hanging here.
       const float rate = m_frameRate > 0 ? m_frameRate : 15.0f;
       const auto limit = uint32_t(std::max(100.0f, 4000.0f / rate));
-      if (m_frameEvent->WaitFor(limit)) {
+      // A frame is new when one was decoded since the last wait (the event
+      // also marks the movie's end, and a wait that timed out may still find
+      // one); one already there is taken without waiting, its event consumed.
+      const bool waiting = m_player->FramesDecoded() == m_framesSeen && running;
+      m_frameEvent->WaitFor(waiting ? limit : 0);
+      running = m_player->IsRunning();
+      const uint32_t decoded = m_player->FramesDecoded();
+      arrived = decoded != m_framesSeen;
+      if (arrived) {
+        m_framesSeen = decoded;
         m_newFrameReady = true;
         m_frameKind = m_player->PictureKind();
       }
       m_currentFrame = m_player->CurrentFrame();
     }
-    if (!m_player->IsRunning()) {
-      // The player may have shown its last frame since the read above.
+    // The movie stops at the first wait after its end that brings no frame,
+    // so its last picture is shown whichever thread saw the end first.
+    if (!arrived && !running) {
       m_currentFrame = m_player->CurrentFrame();
       Stop();
     }

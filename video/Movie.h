@@ -113,5 +113,6 @@ class CYvmMovie : public CMovie {
   std::unique_ptr<CYvmPlayer> m_player;
   std::unique_ptr<CMipmapSurface> m_frameSurface;
   plat::CEvent* m_frameEvent = nullptr;
+  uint32_t m_framesSeen = 0;  // the player's decoded frames at the last wait
   YvmPictureKind m_frameKind = kYvmPictureNone;
 };

@@ -239,22 +239,6 @@ uint16_t BlendInto16(int sb, int sg, int sr, uint16_t d, int alpha) {
   return static_cast<uint16_t>(r << kRedAt | g << 5 | b);
 }
 
-template <bool k565>
-int BlendRows16(const void* source, void* destination, int alpha, int width, int rows, int pitch) {
-  if (width <= 0) return 0;
-  constexpr int kGreenShift = k565 ? 2 : 3, kGreenMask = k565 ? 63 : 31, kRedAt = k565 ? 11 : 10;
-  const uint8_t* src = static_cast<const uint8_t*>(source);
-  for (int row = 0; row < rows; ++row) {
-    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 2;
-    for (int x = 0; x < width; ++x, src += 2) {
-      const uint16_t s = Load16(src);
-      Store16(dst + x * 2, BlendInto16<k565>((s & 31) << 3, (s >> 5 & kGreenMask) << kGreenShift, (s >> kRedAt & 31) << 3,
-                                             Load16(dst + x * 2), alpha));
-    }
-  }
-  return (pitch - width) * 2;
-}
-
 // Walks the runs of a mask plane over width x height pixels, cut at the ends
 // of rows: visit(row, first pixel, end pixel, level).
 template <typename Visit>
@@ -346,20 +330,6 @@ void Scale555x4to5Fixed(const void* s, void* d, int p) { Scale555x4to5(s, d, 480
 void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480, p); }
 void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }
 void Scale565x5to8Fixed(const void* s, void* d, int p) { Scale565x5to8(s, d, 480, p); }
-
-int AlphaBlendRows32(const void* source, void* destination, int alpha, int width, int rows, int pitch) {
-  if (width <= 0) return 0;
-  const uint8_t* src = static_cast<const uint8_t*>(source);
-  for (int row = 0; row < rows; ++row) {
-    uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
-    for (int i = 0; i < width * 4; ++i) dst[i] = static_cast<uint8_t>(BlendChannel(src[i], dst[i], alpha));
-    src += width * 4;
-  }
-  return (pitch - width) * 4;
-}
-
-int AlphaBlendRows565(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<true>(s, d, alpha, w, r, p); }
-int AlphaBlendRows555(const void* s, void* d, int alpha, int w, int r, int p) { return BlendRows16<false>(s, d, alpha, w, r, p); }
 
 void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch) {
   const uint8_t* src = static_cast<const uint8_t*>(source);

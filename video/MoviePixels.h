@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/AlphaBlendRows.h"
+
 // Row routines that move movie pictures between the engine's pixel formats:
 // 555 = 0RRRRRGGGGGBBBBB, 565 = RRRRRGGGGGGBBBBB, 32-bit = bytes B, G, R, A,
 // packed 24-bit = bytes B, G, R. Arguments follow one order: source,
@@ -41,12 +43,8 @@ void Scale565x4to5Fixed(const void* source, void* destination, int pitch);
 void Scale555x5to8Fixed(const void* source, void* destination, int pitch);
 void Scale565x5to8Fixed(const void* source, void* destination, int pitch);
 
-// Constant-alpha blends (alpha 0 keeps the destination, 256 gives the
-// source); they give the destination's row skip in bytes.
-int AlphaBlendRows32(const void* source, void* destination, int alpha, int width, int rows, int pitch);
-int AlphaBlendRows565(const void* source, void* destination, int alpha, int width, int rows, int pitch);
-int AlphaBlendRows555(const void* source, void* destination, int alpha, int width, int rows, int pitch);
-// Blends by each source pixel's own alpha byte.
+// The constant-alpha blends are the display's (AlphaBlendRows.h); these blend
+// by each source pixel's own alpha byte.
 void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch);
 void AlphaBlendPixels32To565(const void* source, void* destination, int width, int rows, int pitch);
 

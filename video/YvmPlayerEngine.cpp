@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "platform/system/DebugOutput.h"
+#include "sound/SoundManager.h"
+#include "video/DXInfo.h"
+#include "video/DirectDrawManager.h"
 #include "video/YvmJpegDecoder.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmXvidDecoder.h"
@@ -18,23 +21,46 @@ namespace {
 // Every wait of the player's threads ends this often to look at the run and
 // close flags, so that a thread whose peer died never blocks for ever.
 constexpr uint32_t kPollMs = 20;
-// A picture buffer larger than this is refused instead of allocated: the
-// size comes from the movie's header.
-constexpr size_t kMaxPictureBytes = size_t(64) << 20;
 constexpr int kVktHeader = 32;
 
 void Pause1ms() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
 }  // namespace
 
+bool IsDirectX5OrLater() {
+  DXInfo info;
+  info.Init(DXInfo::kVersionText);
+  const int level = info.GetDirectXVersion();
+  info.Shutdown();
+  return level > 4;
+}
+
 CYvmPlayer::CYvmPlayer() = default;
 
 CYvmPlayer::~CYvmPlayer() { Close(); }
 
-int CYvmPlayer::Attach(int version) {
+int CYvmPlayer::Attach(int version, uint32_t flags, CSoundManager* soundLibrary, DirectDrawManager* directDraw) {
   if (version != kYvmLibraryVersion) return kYvmBadVersion;
   Close();
   m_error = kYvmOk;
+  m_scaleTarget = 0;
+  m_useLibraries = 255;
+  m_keepDisplayMode = false;
+  m_blitX = m_blitY = 0;
+  m_ownSoundLibrary.reset();
+  m_soundLibrary = soundLibrary;
+  if (m_soundLibrary == nullptr && (flags & kYvmMakeSoundLibrary) != 0) {
+    m_ownSoundLibrary = std::make_unique<CSoundManager>();
+    m_ownSoundLibrary->Initialize(kSoundLibraryVersion, 0);
+    m_soundLibrary = m_ownSoundLibrary.get();
+  }
+  m_ownDirectDraw.reset();
+  m_directDraw = directDraw;
+  if (m_directDraw == nullptr && (flags & kYvmMakeDirectDraw) != 0) {
+    m_ownDirectDraw = std::make_unique<DirectDrawManager>();
+    m_ownDirectDraw->Open(DirectDrawManager::kVersion, false);
+    m_directDraw = m_ownDirectDraw.get();
+  }
   return kYvmOk;
 }
 
@@ -75,9 +101,11 @@ int CYvmPlayer::SetPixelFormat(int format) {
   m_bytesPerPixel = format == 32 ? 4 : 2;
   m_ix.SetOutputFormat(format == 15 ? ix::Format::Rgb555 : format == 16 ? ix::Format::Rgb565 : ix::Format::Rgb32,
                        m_height, m_width);
+  m_outputWidth = m_scaleTarget == 0 ? m_width : m_scaleTarget;
+  m_outputHeight = m_scaleTarget == 0 ? m_height : m_scaleTarget * 3 / 4;
   FreePictures();
   const size_t bytes = size_t(m_width) * size_t(m_height) * size_t(m_bytesPerPixel);
-  if (bytes > kMaxPictureBytes) return Fail(kYvmOutOfMemory);
+  if (bytes > kYvmMaxPictureBytes) return Fail(kYvmOutOfMemory);
   try {
     m_pictureB.assign(bytes, 0);
     m_pictureA.assign(bytes, 0);
@@ -98,13 +126,11 @@ int CYvmPlayer::Start(void* target, int mode, int ringSize) {
   m_error = kYvmOk;
   if (m_running || !m_opened || m_reader.joinable()) return Fail(kYvmReadFailure);
   while (m_closing) std::this_thread::yield();
-  if (mode != kYvmOutputMemory || !target) {
-    Fail(kYvmInvalidArgument);
+  if (const int error = PrepareOutput(target, mode)) {
+    Fail(error);
     Close();
-    return kYvmInvalidArgument;
+    return error;
   }
-  m_outputMode = mode;
-  m_output = static_cast<uint8_t*>(target);
   m_pictureKind = kYvmPictureNone;
   StartReading(ringSize);
   m_framesInAdvance = std::make_unique<plat::CSemaphore>(RingSize(), RingSize());
@@ -159,6 +185,7 @@ int CYvmPlayer::StartSound() {
     StartTimer(m_frameRate);
     return m_error;
   }
+  if (m_soundLibrary != nullptr && m_useLibraries != 0) return StartLibrarySound();
   m_freeSoundBuffers = std::make_unique<plat::CSemaphore>(0, kYvmSoundBuffers);
   plat::CSemaphore* freeBuffers = m_freeSoundBuffers.get();
   if (!SoundOut().Open(m_sampleRate, m_stereo, m_pcmBytesPerFrame, kYvmSoundBuffers,
@@ -201,6 +228,49 @@ int CYvmPlayer::StartSound() {
   return m_error;
 }
 
+// The stream reads frame 0's 32 portions first (one read of the whole
+// ring), then one portion, that is one frame, each time the cursor leaves one.
+int CYvmPlayer::StartLibrarySound() {
+  constexpr uint32_t kLibraryOpenFlags = 0xC2;
+  constexpr uint32_t kStreamFlags = kSoundPlayWithParameters | kSoundStreamLooping | kSoundStreamManagerGeometry;
+  if (m_ownSoundLibrary && !m_soundLibrary->IsOpen() &&
+      !m_soundLibrary->Open(m_display, m_soundLibrary->GetDevice(0), kLibraryOpenFlags)) {
+    plat::OutputDebugText(m_soundLibrary->GetErrorText());
+    Fail(kYvmSoundFailure);
+    Close();
+    return kYvmSoundFailure;
+  }
+  m_soundLibrary->SetStreamBuffer(kYvmSoundBuffers, m_pcmBytesPerFrame);
+  if (!m_soundLibrary->SetPlayParameters(0, m_volume, 0, 0) ||
+      !m_soundLibrary->PlayStream("", kStreamFlags, &m_stream, &StreamInfo, &StreamRead,
+                                  [](int, int, void*) { return 0; }, [](void*) { return 1; }, this)) {
+    m_stream = nullptr;
+    Fail(kYvmSoundFailure);
+    Close();
+    return kYvmSoundFailure;
+  }
+  m_soundThroughLibrary = true;
+  return m_error;
+}
+
+int CYvmPlayer::StreamInfo(const char*, uint32_t* bytes, uint32_t* rate, uint32_t* bits, uint32_t* channels,
+                           void* user) {
+  const auto* player = static_cast<const CYvmPlayer*>(user);
+  *bytes = uint32_t(player->m_pcmBytesPerFrame) * uint32_t(player->m_frameCount + kYvmSoundBuffers);
+  *rate = uint32_t(player->m_sampleRate);
+  *bits = 16;
+  *channels = player->m_stereo ? 2 : 1;
+  return 1;
+}
+
+int CYvmPlayer::StreamRead(void* destination, uint32_t count, void* user) {
+  auto* player = static_cast<CYvmPlayer*>(user);
+  std::memset(destination, 0, count);
+  const int error = player->DecodeFrame(player->m_currentFrame, destination, int(count));
+  player->SignalFrame();
+  return error == kYvmOk ? 1 : 0;
+}
+
 const uint8_t* CYvmPlayer::FindSoundChunk(CYvmFrame& frame, int& length) {
   if (const uint8_t* chunk = frame.FindChunk("AA", length, m_channel)) return chunk;
   if (const uint8_t* chunk = frame.FindChunk("AA", length, 0)) return chunk;
@@ -236,13 +306,15 @@ int CYvmPlayer::DecodeFrame(int number, void* sound, int soundBytes) {
     next = 0;
     ++m_loopCount;
   }
-  m_currentFrame = next;
+  // Counted before the reader can see the last frame done and end the movie.
   ++m_framesDecoded;
+  m_currentFrame = next;
   if (m_framesInAdvance) m_framesInAdvance->Release();
   return kYvmOk;
 }
 
 int CYvmPlayer::DecodePicture(CYvmFrame& frame) {
+  if (UsesOwnPictures()) return DecodeOwnPicture(frame) ? kYvmOk : Fail(kYvmNoPicture);
   int length = 0;
   if (const uint8_t* payload = frame.FindChunk("IX", length)) {
     // Only with picture buffers of the player's own format (not format 0).
@@ -396,9 +468,14 @@ void CYvmPlayer::Close() {
   m_running = false;
   if (m_closing.exchange(true)) return;  // another close runs
   while (m_decodeBusy) std::this_thread::yield();
+  StopDisplay();
   StopTimer();
   if (m_feeder.joinable()) m_feeder.join();
   if (m_soundOpen) SoundOut().Close();
+  if (m_stream != nullptr) m_soundLibrary->CloseStream(m_stream);
+  m_stream = nullptr;
+  m_soundThroughLibrary = false;
+  if (m_ownSoundLibrary) m_ownSoundLibrary->Close();
   m_soundOpen = false;
   m_soundPresent = false;
   if (m_reader.joinable()) m_reader.join();
@@ -439,7 +516,9 @@ bool CYvmPlayer::SetChunkCallback(YvmChunkCallback callback) {
 
 void CYvmPlayer::Pause() {
   if (!m_running) return;
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->PauseStream(m_stream);
+  } else if (m_soundOpen) {
     SoundOut().Pause();
   } else {
     StopTimer();
@@ -448,7 +527,9 @@ void CYvmPlayer::Pause() {
 
 void CYvmPlayer::Resume() {
   if (!m_running) return;
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->ResumeStream(m_stream);
+  } else if (m_soundOpen) {
     SoundOut().Restart();
   } else {
     StartTimer(m_frameRate);
@@ -456,7 +537,9 @@ void CYvmPlayer::Resume() {
 }
 
 void CYvmPlayer::SetRate(float framesPerSecond) {
-  if (m_soundOpen) {
+  if (m_soundThroughLibrary) {
+    m_soundLibrary->SetStreamFrequency(m_stream, uint32_t(double(m_sampleRate) * framesPerSecond / m_frameRate));
+  } else if (m_soundOpen) {
     const double speed = double(framesPerSecond) / double(m_frameRate);
     SoundOut().SetPlaybackRate(uint32_t(speed * 65536.0));
   } else if (framesPerSecond != 0.0f && m_running) {
@@ -466,7 +549,9 @@ void CYvmPlayer::SetRate(float framesPerSecond) {
 
 bool CYvmPlayer::SetVolume(int volume) {
   if (volume >= 100 || volume < 0) return false;
-  if (m_soundOpen && m_running) {
+  if (m_soundThroughLibrary && m_running) {
+    m_soundLibrary->SetStreamVolume(m_stream, volume);
+  } else if (m_soundOpen && m_running) {
     const uint32_t level = uint32_t(volume) * 655;
     SoundOut().SetVolume(level | level << 16);
   } else {
@@ -476,7 +561,7 @@ bool CYvmPlayer::SetVolume(int volume) {
 }
 
 bool CYvmPlayer::GetAudioFormat(bool& stereo, int& rate) const {
-  if (!m_soundOpen || !m_running) return false;
+  if (!(m_soundOpen || m_soundThroughLibrary) || !m_running) return false;
   stereo = m_stereo;
   rate = m_sampleRate;
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 
 #include "platform/display/Display.h"
@@ -46,7 +47,7 @@ class HeadlessDisplay : public IDisplay {
   bool m_open = false;
   bool m_lost = false;
   int m_openCount = 0;
-  int m_flips = 0;
+  std::atomic<int> m_flips{0};  // a movie player may present from its own thread
   int m_restores = 0;
   FrameImage m_last;
   std::deque<DisplayEvent> m_events;

@@ -193,11 +193,10 @@ bool LoadFakeLevel(const std::string& file, std::string& name, CLevel*& level);
 
 class FakeVideoItem : public CVideoItem {
  public:
-  FakeVideoItem() : CVideoItem(13) {}
   ~FakeVideoItem() override { Calls().push_back("video:delete"); }
-  bool Open(const std::string&, const std::string& file, float, float, float width,
-            float height) override {
-    Calls().push_back("video:open " + file + " " + std::to_string(static_cast<int>(width)) + "x" +
+  bool Create(const std::string&, const void*, const char* file, float, float, float width, float height, bool,
+              bool) override {
+    Calls().push_back("video:open " + std::string(file) + " " + std::to_string(static_cast<int>(width)) + "x" +
                       std::to_string(static_cast<int>(height)));
     return s_openResult;
   }
@@ -205,10 +204,13 @@ class FakeVideoItem : public CVideoItem {
     Calls().push_back("video:play");
     return true;
   }
-  void Stop() override { Calls().push_back("video:stop"); }
-  int GetState() const override { return kPlaying; }
-  bool LoadSubtitles(const std::string& file) override {
-    Calls().push_back("video:subtitles " + file);
+  bool Stop() override {
+    Calls().push_back("video:stop");
+    return true;
+  }
+  int GetStatus() const override { return kPlaying; }
+  bool LoadSubtitles(const char* file, int, CSubtitleReader*) override {
+    Calls().push_back("video:subtitles " + std::string(file));
     return true;
   }
   static CVideoItem* Make() { return new FakeVideoItem; }
@@ -239,14 +241,15 @@ class FakeSoundManager : public CSoundManagerEx {
   int stops = 0;
 };
 
-class FakeTransition : public CTransition {
+class FakeTransition : public CScreenTransition {
  public:
   explicit FakeTransition(int type) : m_type(type) {}
   void Start() override { Calls().push_back("transition:start " + std::to_string(m_type)); }
   void End() override { Calls().push_back("transition:end " + std::to_string(m_type)); }
-  void Update(int) override {}
-  bool IsFinished() const override { return false; }
-  void SetState(int) override {}
+  bool Update(int) override { return true; }
+  bool Step() override { return false; }
+  void SetState(bool) override {}
+  void SetParameters(std::span<const int>) override {}
   void ReleaseSurfaces() override {}
   void RestoreSurfaces() override {}
 
@@ -260,7 +263,7 @@ class TestCore : public CCore {
  public:
   using CCore::Queue;  // commands shaped by hand, as a game core may queue them
   ~TestCore() override { delete m_lastTransition; }
-  CTransition* CreateTransition(int type) override {
+  CScreenTransition* CreateTransition(int type) override {
     delete m_lastTransition;
     m_lastTransition = new FakeTransition(type);
     return m_lastTransition;
@@ -269,7 +272,7 @@ class TestCore : public CCore {
   void OnVideoEnd() override { Calls().push_back("core:videoEnd"); }
 
  private:
-  CTransition* m_lastTransition = nullptr;
+  CScreenTransition* m_lastTransition = nullptr;
 };
 
 // Each test runs with its own executable folder (config.ini lives there),

@@ -208,3 +208,45 @@ TEST(PixelRows, ThirtyTwoBitAddsSaturateEveryByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each field (bytes for 32-bit pixels) d of `to` becomes (d x (256 - alpha)
+// + s x alpha) / 256, for every build, at the ends and in between.
+TEST(PixelRows, ConstantAlphaBlendsGiveTheFieldRuleInEveryBuild) {
+  std::mt19937 rng(11);
+  for (const CBuild& build : Builds()) {
+    for (const int layout : {PIXEL_R5G6B5, PIXEL_R5G5B5, PIXEL_X8R8G8B8}) {
+      const CPixelFormat format(layout);
+      const int bytes = format.BytesPerPixel();
+      const auto blend = layout == PIXEL_R5G6B5   ? build.rows->blend565
+                         : layout == PIXEL_R5G5B5 ? build.rows->blend555
+                                                  : build.rows->blend32;
+      const std::vector<uint32_t> masks = bytes == 4 ? std::vector<uint32_t>{0xFF, 0xFF00, 0xFF0000, 0xFF000000u}
+                                                     : std::vector<uint32_t>{format.redMask, format.greenMask,
+                                                                             format.blueMask};
+      for (const int alpha : {0, 1, 77, 128, 255, 256}) {
+        SCOPED_TRACE(build.name + " " + std::to_string(layout) + " alpha " + std::to_string(alpha));
+        std::vector<uint32_t> source(67), kept(67);
+        for (size_t i = 0; i < source.size(); ++i) {
+          source[i] = rng() & (bytes == 2 ? 0xFFFF : 0xFFFFFFFF);
+          kept[i] = rng() & (bytes == 2 ? 0xFFFF : 0xFFFFFFFF);
+        }
+        const std::vector<uint8_t> from = Pack(source, bytes);
+        std::vector<uint8_t> to = Pack(kept, bytes);
+        blend(to.data() + kOffset, from.data() + kOffset, static_cast<int>(source.size()), alpha);
+        for (size_t i = 0; i < source.size(); ++i) {
+          uint32_t expected = 0;
+          for (uint32_t mask : masks) {
+            const int shift = MaskShift(mask);
+            const uint32_t d = (kept[i] & mask) >> shift, s = (source[i] & mask) >> shift;
+            expected |= ((d * (256 - alpha) + s * alpha) >> 8) << shift;
+          }
+          ASSERT_EQ(At(to, i, bytes), expected) << std::hex << kept[i] << " " << source[i];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

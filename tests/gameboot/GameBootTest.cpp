@@ -25,7 +25,7 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
+TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsPauseMenu) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   const uint64_t blank = FrameHash();
   RunFrames(5);
@@ -34,11 +34,12 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
   EXPECT_NE(FrameHash(), blank) << "the title text is drawn";
   EXPECT_EQ(m_display->Shape().title, "The Sample Adventure");
 
-  // The road: profile made and selected, menu asked for, first module asked
-  // for (neither is built yet), the scripts' first states reached.
+  // The road: profile made and selected, menu built, first module asked
+  // for (not built yet), the scripts' first states reached.
   EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Profile1" / "config.ini"));
   EXPECT_EQ(Game().GetProfileName(), "Profile1");
-  EXPECT_TRUE(Logged("Menu indisponible"));
+  EXPECT_FALSE(Logged("Menu indisponible"));
+  ASSERT_NE(Game().GetMenu(), nullptr);
   EXPECT_TRUE(Logged("Module Menus pas encore disponible"));
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "no null module is queued";
   EXPECT_EQ(ModuleStackSize(), 0u);
@@ -49,8 +50,13 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsScriptOnEscape) {
   EXPECT_EQ(ScriptValue("INTERFACE.frames"), "5");
   EXPECT_TRUE(Game().IsGameStarted());
 
+  // The title dissolves in from the start-up screen; the scripts hear of
+  // input once it has (no event goes out while a transition runs).
+  RunFrames(1, 0.35);
   PressKey(kScanEscape);
   RunFrames(3);
+  EXPECT_TRUE(Game().IsMenuMode()) << "Escape pauses on the menu";
+  ClickAt(0.5f, 0.772f);  // Quit
   ASSERT_TRUE(Exited());
   EXPECT_EQ(*ExitCode(), 0);
   EXPECT_EQ(CCore::PeekInstance(), nullptr) << "the exit hook deleted the game";

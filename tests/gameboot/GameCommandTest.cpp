@@ -119,7 +119,8 @@ using InputLatch = SampleGame;
 
 TEST_F(InputLatch, HoldingTheButtonAsksForOneSkipAndANewClickForAnother) {
   ASSERT_TRUE(Boot());
-  RunFrames(1);
+  // The mouse flags stand still while the opening dissolve runs.
+  RunFrames(2, 0.4);
   std::string asked;
   const auto frame = [&](int button) {
     if (button >= 0) m_input->PushButton(0, button == 1);

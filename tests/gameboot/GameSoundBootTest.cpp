@@ -27,7 +27,7 @@ int Peak(const std::vector<int16_t>& samples) {
   return peak;
 }
 
-TEST_F(SampleGame, TheTitleHumsItsAmbienceAKeyClicksAndEscapeStillEndsTheGame) {
+TEST_F(SampleGame, TheTitleHumsItsAmbienceAKeyClicksAndTheMenusQuitEndsTheGame) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(30);
   ASSERT_NE(Game().GetSoundManager(), nullptr);
@@ -53,6 +53,7 @@ TEST_F(SampleGame, TheTitleHumsItsAmbienceAKeyClicksAndEscapeStillEndsTheGame) {
 
   PressKey(kScanEscape);
   RunFrames(3);
+  ClickAt(0.5f, 0.772f);  // the pause page's Quit
   ASSERT_TRUE(Exited());
   EXPECT_EQ(*ExitCode(), 0);
   EXPECT_FALSE(GetSoundLibrary().IsOpen()) << "the game's end closes the library after its sounds";

@@ -48,6 +48,7 @@ class SampleGameSprites : public SampleGame {
 TEST_F(SampleGameSprites, TheArrowCursorIsDrawnAtTheMouse) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(1);  // the first pass activates the window; the mouse is read from the next
+  FinishTransition();  // the title's dissolve shows its first frame until it ends
   m_input->PushMotion(-2000, -2000);
   RunFrames(1);
   const CPoint corner = MousePosition;
@@ -68,6 +69,7 @@ TEST_F(SampleGameSprites, TheArrowCursorIsDrawnAtTheMouse) {
 TEST_F(SampleGameSprites, ChangeCursorTakesEffectAtTheFramesDispatch) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(1);
+  FinishTransition();  // no event goes out while the title dissolves in
   CScriptManager& scripts = *Game().GetScriptManager();
   ASSERT_EQ(scripts.DoString("loaded = SetCursor(9, \"Spr\\\\Spinner.spr\") changed = ChangeCursor(9)"), 0);
   EXPECT_EQ(ScriptValue("loaded"), "0");
@@ -87,6 +89,7 @@ TEST_F(SampleGameSprites, TheSpinnerTurnsWithGameTime) {
   ASSERT_NE(spinner, nullptr);
   EXPECT_EQ(spinner->GetFrameCount(), 8);
   EXPECT_EQ(spinner->GetFrame(), 0);
+  RunFrames(4, 0.1);  // the title's dissolve shows its first frame until it ends
   // Centred on (320, 326) of the 640 x 480 screen, 48 pixels square.
   std::vector<int> frames;
   std::vector<std::vector<uint32_t>> pictures;
@@ -108,6 +111,7 @@ TEST_F(SampleGameSprites, TheSpinnerTurnsWithGameTime) {
 
 TEST_F(SampleGameSprites, SpritesAreLoadedAgainForANewDisplayMode) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  FinishTransition();
   RunFrames(2, 0.1);
   auto* spinner = dynamic_cast<CSprItem*>(Game().FindItem("spinner"));
   ASSERT_NE(spinner, nullptr);

@@ -170,6 +170,20 @@ void HeadlessGame::RunFrames(int n, double seconds) {
   }
 }
 
+void HeadlessGame::FinishTransition() {
+  for (int frame = 0; frame < 300 && !Exited() && Game().IsTransitionRunning(); ++frame) RunFrames(1);
+}
+
+void HeadlessGame::ClickAt(float x, float y) {
+  const CCore& game = Game();
+  m_input->PushMotion(int(x * game.GetScreenWidth()) - MousePosition.x, int(y * game.GetScreenHeight()) - MousePosition.y);
+  RunFrames(1);
+  m_input->PushButton(0, true);
+  RunFrames(1);
+  m_input->PushButton(0, false);
+  RunFrames(1);
+}
+
 void HeadlessGame::PressKey(uint8_t scanCode) { m_input->PushKey(scanCode, true); }
 void HeadlessGame::ReleaseKey(uint8_t scanCode) { m_input->PushKey(scanCode, false); }
 void HeadlessGame::Deactivate() { m_display->InjectEvent(plat::DisplayEvent::Deactivated); }

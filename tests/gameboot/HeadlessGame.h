@@ -63,6 +63,13 @@ class HeadlessGame : public HeadlessDisplayFixture {
   // Stops at the program's end (Exited()).
   void RunFrames(int n, double seconds = 1.0 / 60.0);
   void AdvanceClock(double seconds);
+  // Runs frames of 1/60 s until no screen transition runs (five seconds at
+  // most): the game's start and every change of scene dissolve, and
+  // meanwhile no item event goes out and the mouse buttons stand still.
+  void FinishTransition();
+  // Moves the mouse to (x, y), fractions of the screen, and clicks the left
+  // button there: three frames.
+  void ClickAt(float x, float y);
   void PressKey(uint8_t scanCode);
   void ReleaseKey(uint8_t scanCode);
   void Deactivate();
@@ -99,8 +106,19 @@ class HeadlessGame : public HeadlessDisplayFixture {
   plat::CNullAudioDevice* m_soundDevice = nullptr;
 };
 
-// The sample game as the build makes it, with a plain config.ini.
+// The sample game as the build makes it, with a plain config.ini that
+// leaves its intro movie out: the game starts at its title screen.
 class SampleGame : public HeadlessGame {
+ protected:
+  void SetUp() override {
+    HeadlessGame::SetUp();
+    UseSampleGame();
+    WriteConfig("bIntro=0\n");
+  }
+};
+
+// The sample game with its intro movie.
+class SampleGameIntro : public HeadlessGame {
  protected:
   void SetUp() override {
     HeadlessGame::SetUp();

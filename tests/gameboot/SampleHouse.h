@@ -14,10 +14,12 @@ class SampleHouse : public SampleGame {
   void EnterHouse() {
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     RunFrames(2);
+    FinishTransition();
     PressKey(kScanReturn);
     RunFrames(1);
     ReleaseKey(kScanReturn);
     RunFrames(4);
+    FinishTransition();
     ASSERT_EQ(CurrentScene(), "Hall");
   }
   void MoveMouseTo(CPoint point) {
@@ -29,6 +31,7 @@ class SampleHouse : public SampleGame {
     RunFrames(1);
     m_input->PushButton(0, false);
     RunFrames(3);
+    FinishTransition();
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include "display/InputDispatch.h"
 #include "scene/Decor.h"
+#include "scene/DissolveTransition.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -86,6 +87,32 @@ TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
   RunFrames(2);
   EXPECT_EQ(CurrentLevel(), "");
   EXPECT_EQ(ScriptValue("GetCurSceneName()"), "nil");
+}
+
+// A change of room dissolves from the old room to the new one in 350 ms of
+// game time: the hall first, then a mix, then the kitchen.
+TEST_F(SampleHouse, ARoomChangeDissolvesFromTheOldRoomToTheNewOne) {
+  EnterHouse();
+  MoveMouseTo(kKitchenDoor);
+  const uint64_t hall = FrameHash();
+  m_input->PushButton(0, true);
+  for (int frame = 0; frame < 10 && CurrentScene() == "Hall"; ++frame) RunFrames(1);
+  m_input->PushButton(0, false);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  auto* dissolve = dynamic_cast<CDissolveTransition*>(Game().GetTransition());
+  ASSERT_NE(dissolve, nullptr) << "the switch started a dissolve";
+  EXPECT_EQ(dissolve->GetDuration(), 350);
+
+  RunFrames(1);
+  EXPECT_EQ(dissolve->GetProgress(), 0.0f);
+  EXPECT_EQ(FrameHash(), hall) << "the first frame after the switch shows the hall";
+  RunFrames(1, 0.175);
+  const uint64_t mix = FrameHash();
+  EXPECT_NE(mix, hall);
+  RunFrames(1, 0.2);
+  EXPECT_FALSE(Game().IsTransitionRunning()) << "done after its 350 ms";
+  EXPECT_NE(FrameHash(), hall);
+  EXPECT_NE(FrameHash(), mix);
 }
 
 // The same input, replayed by a fresh game, walks the same rooms, presents

@@ -108,6 +108,7 @@ class ZoneClickGame : public HeadlessGame {
     RunFrames(1);
     m_input->PushButton(0, false);
     RunFrames(5);
+    FinishTransition();
   }
   std::string Heard() {
     const std::string heard = ScriptValue("heard");
@@ -119,6 +120,7 @@ class ZoneClickGame : public HeadlessGame {
 TEST_F(ZoneClickGame, AClickOnAZoneRunsItsScriptAndTheCoreSwitchesScene) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(10);
+  FinishTransition();
   ASSERT_EQ(CurrentScene(), "Entry");
   MoveMouse(20, 20);
   RunFrames(2);
@@ -182,6 +184,7 @@ class ReplayedZoneClicks : public ZoneClickGame {
       return run;
     }
     RunFrames(10);
+    FinishTransition();
     plat::SharedRandom().Seed(seed);
     Click(150, 150);
     bool singing = false;

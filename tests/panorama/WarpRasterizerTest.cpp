@@ -13,6 +13,7 @@
 #include "panorama/WarpRoutines.h"
 #include "panorama/WarpState.h"
 #include "raster/RasterState.h"
+#include "tests/panorama/WarpTestDraw.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ TEST(WarpRasterizer, BindingsLeaveTheRasterizersOwnTextureWordsAlone) {
   RasterState.texturePitch = 77;
   RasterState.channelPairMask[0] = 5;
   CWarpRasterizer warp;
+  warp.SetProcessorClass(0);
   CMemorySurface texture(64, 32, CPixelFormat(PIXEL_R8G8B8));
   CMemorySurface dest(8, 8, CPixelFormat(PIXEL_R5G6B5));
   warp.SetTexture(&texture);
@@ -79,6 +81,7 @@ TEST(WarpRasterizer, BindingsLeaveTheRasterizersOwnTextureWordsAlone) {
 
 TEST(WarpRasterizer, SelectionFollowsTheBoundSurfacesAndAlwaysRunsForThePanorama) {
   CWarpRasterizer warp;
+  warp.SetProcessorClass(0);
   CMemorySurface dest32(8, 8, CPixelFormat(PIXEL_X8R8G8B8));
   CMemorySurface dest16(8, 8, CPixelFormat(PIXEL_R5G6B5));
   CMemorySurface texture32(8, 8, CPixelFormat(PIXEL_X8R8G8B8));
@@ -134,25 +137,18 @@ TEST(WarpRasterizer, ATileMaskBecomesTheClip) {
 // Draws through the warp renderer into memory surfaces.
 class WarpDraw : public ::testing::Test {
  protected:
+  // The portable family unless a test asks for another class.
+  void SetUp() override { warp.SetProcessorClass(0); }
+
   struct Vertex {
     float x, y, w, u, v;
   };
 
   void Draw(CSurface& dest, CSurface& texture, const std::vector<Vertex>& polygon, const CRect& clip,
             uint32_t mode = WARP_MODE_PANORAMA) {
-    warp.SetClipRect(clip);
-    warp.SetDestination(&dest);
-    warp.SetZBuffer(nullptr);
-    warp.BeginFrame();
-    warp.SetTexture(&texture);
-    warp.SetDepthTexture(nullptr);
-    warp.SelectRoutine(mode);
-    ASSERT_NE(RasterState.setupRoutine, nullptr);
-    RasterVertex* out = RasterState.vertexBuffer;
-    for (const Vertex& v : polygon) *out++ = RasterVertex{v.x, v.y, v.w, v.u, v.v, 0, 0, 0, 0};
-    RasterState.vertexEnd = out;
-    RasterState.setupRoutine();
-    warp.EndFrame();
+    std::vector<RasterVertex> vertices;
+    for (const Vertex& v : polygon) vertices.push_back(RasterVertex{v.x, v.y, v.w, v.u, v.v, 0, 0, 0, 0});
+    DrawWarpPolygon(warp, dest, texture, clip, mode, vertices);
   }
 
   // A texture whose texel (x, y) holds y << 16 | x.
@@ -268,18 +264,11 @@ TEST_F(WarpDraw, DepthSpansScaleTheDepthTexelByThePlane) {
   WarpState.depthPlaneA32 = WarpState.depthPlaneB32 = 0;
   WarpState.depthPlaneC32 = 1.0f / 1024;
   warp.SetClipRect(CRect(0, 0, 7, 7));
-  warp.SetDestination(nullptr);
-  warp.SetZBuffer(&zBuffer);
-  warp.BeginFrame();
-  warp.SetTexture(nullptr);
-  warp.SetDepthTexture(&depthTexture);
-  warp.SelectRoutine(WARP_MODE_PANORAMA);
-  ASSERT_EQ(RasterState.spanRoutine, WarpSpanZ32C);
-  RasterVertex* out = RasterState.vertexBuffer;
+  std::vector<RasterVertex> quad;
   for (auto [x, y] : {std::pair{0.0f, 0.0f}, {8.0f, 0.0f}, {8.0f, 8.0f}, {0.0f, 8.0f}})
-    *out++ = RasterVertex{x, y, 1, x / 8, y / 8, 0, 0, 0, 0};
-  RasterState.vertexEnd = out;
-  RasterState.setupRoutine();
+    quad.push_back(RasterVertex{x, y, 1, x / 8, y / 8, 0, 0, 0, 0});
+  DrawWarpDepthPolygon(warp, zBuffer, depthTexture, WARP_MODE_PANORAMA, quad);
+  ASSERT_EQ(RasterState.spanRoutine, WarpSpanZ32C);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(static_cast<uint32_t*>(zBuffer.pixels)[i], 1024u) << i;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "sound/Adpcm.h"
 #include "tools/Jpeg.h"
+#include "video/YvmPacing.h"
 #include "video/YvmWriter.h"
 
 // Movies built by the tests: pictures as JPEG or IX, sound as one VKT stream
@@ -122,5 +126,37 @@ inline Sound MakeSound(int frames, int portionBytes, bool stereo, int rate = 220
   sound.vkt.resize(kVktHeaderBytes + codes);
   return sound;
 }
+
+// A frame timer the test ticks by hand.
+struct TimerLog {
+  std::mutex lock;
+  std::function<void()> tick;
+  uint32_t period = 0;
+  int starts = 0;
+
+  // One period passed; the tick runs on the caller's thread.
+  void Tick() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (tick) tick();
+  }
+};
+
+class FakeTimer : public IYvmFrameTimer {
+ public:
+  explicit FakeTimer(std::shared_ptr<TimerLog> log) : m_log(std::move(log)) {}
+  uint32_t Start(uint32_t period, std::function<void()> tick) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->tick = std::move(tick);
+    m_log->period = period;
+    return uint32_t(++m_log->starts);
+  }
+  void Stop(uint32_t) override {
+    std::lock_guard<std::mutex> guard(m_log->lock);
+    m_log->tick = nullptr;
+  }
+
+ private:
+  std::shared_ptr<TimerLog> m_log;
+};
 
 }  // namespace moviefixtures

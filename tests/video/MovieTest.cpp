@@ -53,6 +53,23 @@ TEST(YvmMovie, OpenFailuresAndSoundTracksThrowTheirTexts) {
   EXPECT_EQ(movie.GetState(), kMovieStopped);
 }
 
+// The frame surface is sized from the header, so a damaged header is refused
+// before anything is allocated from it.
+TEST(YvmMovie, AHeaderWithoutAPictureOrWithOneTooLargeToHoldIsUnreadable) {
+  TestFolder folder;
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 16}, {16, 0}, {65535, 65535}, {8192, 2049}}) {
+    CYvmWriter writer({width, height, 2, 1, false, false});
+    writer.BeginFrame();
+    writer.AddChunk("JP", 0, std::vector<uint8_t>(16, 0));
+    writer.EndFrame();
+    const std::string path = (folder.Path() / "damaged.yvm").string();
+    ASSERT_TRUE(writer.WriteFile(path));
+    CYvmMovie movie;
+    EXPECT_THROW(movie.Open(path), Talmor::CYvmMovieException) << width << "x" << height;
+    EXPECT_EQ(movie.GetFrameSurface(), nullptr);
+  }
+}
+
 TEST(YvmMovie, TextureRectangleCoversTheMovieInAPowerOfTwoSurface) {
   TestFolder folder;
   CYvmMovie movie;

@@ -74,37 +74,6 @@ class FakeSoundOut : public IYvmSoundOut {
   std::shared_ptr<SinkLog> m_log;
 };
 
-struct TimerLog {
-  std::mutex lock;
-  std::function<void()> tick;
-  uint32_t period = 0;
-  int starts = 0;
-
-  // One period passed; the tick runs on the caller's thread.
-  void Tick() {
-    std::lock_guard<std::mutex> guard(lock);
-    if (tick) tick();
-  }
-};
-
-class FakeTimer : public IYvmFrameTimer {
- public:
-  explicit FakeTimer(std::shared_ptr<TimerLog> log) : m_log(std::move(log)) {}
-  uint32_t Start(uint32_t period, std::function<void()> tick) override {
-    std::lock_guard<std::mutex> guard(m_log->lock);
-    m_log->tick = std::move(tick);
-    m_log->period = period;
-    return uint32_t(++m_log->starts);
-  }
-  void Stop(uint32_t) override {
-    std::lock_guard<std::mutex> guard(m_log->lock);
-    m_log->tick = nullptr;
-  }
-
- private:
-  std::shared_ptr<TimerLog> m_log;
-};
-
 enum class Coding { Jpeg, Ix };
 
 struct MovieRecipe {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the sample game's executable in a window under a private X server,
-# waits for its window, then presses Escape (escape) or asks the window to
-# close as a window manager's close box does (close); the game must end by
-# itself with exit code 0. The executable and its data folder are copied to
+# waits for its window, then presses Escape and clicks the pause menu's Quit
+# (escape) or asks the window to close as a window manager's close box does
+# (close); the game must end by itself with exit code 0. The executable and its data folder are copied to
 # a temporary folder so that the player's config.ini and profiles in the
 # build stay untouched. Exit code 77: no X server or xdotool here (skipped).
 set -uo pipefail
@@ -16,11 +16,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$adv" "$work/adv"
 cp -r "$(dirname "$adv")/Datas" "$work/Datas"
-printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\n' "$work/Datas" > "$work/config.ini"
+printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\nbIntro=0\n' "$work/Datas" > "$work/config.ini"
 
 cat > "$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
 unset SDL_VIDEODRIVER
+# Relative mouse moves from warping the pointer: the X server's test input
+# gives no raw moves.
+export SDL_MOUSE_RELATIVE_MODE_WARP=1
 "$work/adv" &
 pid=\$!
 for i in \$(seq 1 100); do
@@ -36,6 +39,21 @@ for attempt in \$(seq 1 10); do
   if [ "$mode" = escape ]; then
     xdotool windowactivate --sync "\$window" >/dev/null 2>&1
     xdotool key --window "\$window" Escape
+    sleep 0.3
+    # The game follows the mouse by its moves, and SDL brings the pointer
+    # back to the window's middle after each: to the corner first, where the
+    # game's pointer stops too, then twice by (200, 231) onto Quit (400, 462
+    # in the 800 x 600 window). The button is held long enough for a frame
+    # to see it.
+    xdotool mousemove --window "\$window" 0 0 >/dev/null 2>&1
+    sleep 0.2
+    for move in 1 2; do
+      xdotool mousemove --window "\$window" 600 531 >/dev/null 2>&1
+      sleep 0.2
+    done
+    xdotool mousedown --window "\$window" 1 >/dev/null 2>&1
+    sleep 0.4
+    xdotool mouseup --window "\$window" 1 >/dev/null 2>&1
   else
     python3 "$here/CloseWindow.py" "\$window" 2>/dev/null
   fi
