@@ -13,38 +13,25 @@
 #include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
 #include "scene/Scene.h"
-#include "tests/gameboot/HeadlessGame.h"
+#include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanReturn = 0x1C;
 const CPoint kRoomDoor{100, 250};
 const CPoint kMiddle{320, 240};
 
 // The figure's trousers and the face's red, by their strongest channel.
 bool IsTrousers(uint32_t r, uint32_t g, uint32_t b) { return b > 120 && r < 90 && g < 110; }
 
-class SampleFigure : public SampleGame {
+class SampleFigure : public SampleHouse {
  protected:
   void EnterRoom() {
-    ASSERT_TRUE(Boot()) << Game().GetCreateError();
-    RunFrames(2);
-    PressKey(kScanReturn);
-    RunFrames(1);
-    ReleaseKey(kScanReturn);
-    RunFrames(4);
+    EnterHouse();
     MoveMouseTo(kRoomDoor);
-    m_input->PushButton(0, true);
-    RunFrames(1);
-    m_input->PushButton(0, false);
-    RunFrames(3);
+    Click();
     ASSERT_EQ(CurrentScene(), "Warp_1");
     MoveMouseTo(kMiddle);
-  }
-  void MoveMouseTo(CPoint point) {
-    m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
-    RunFrames(2);
   }
   static CSpwItem* Figure() {
     CScene* scene = GetCore()->GetCurScenePtr();
@@ -131,10 +118,7 @@ TEST_F(SampleFigure, ScriptsHearThePointerOverItAndDriveIt) {
   MoveMouseTo({64, 300});  // on the left leg
   EXPECT_EQ(ScriptValue("IsMouseCollision('Figure')"), "1");
   EXPECT_EQ(ScriptValue("FIGURE_OVER"), "'Figure'");
-  m_input->PushButton(0, true);
-  RunFrames(1);
-  m_input->PushButton(0, false);
-  RunFrames(1);
+  Click();
   EXPECT_EQ(ScriptValue("FIGURE_CLICKS"), "1");
   EXPECT_EQ(CurrentScene(), "Warp_1");
   MoveMouseTo(kMiddle);
