@@ -72,41 +72,40 @@ bool CSpwSprite::SetWarpItem(CWarpItem* item) {
   return item != nullptr;
 }
 
-void CSpwSprite::DrawOnFaces(uint32_t frame) {
+// Runs `draw` with each face the view sees and its clip. The hardware
+// panorama draws its faces as textures the figures cannot be painted into
+// (see README), so nothing is drawn or marked there.
+template <class Draw>
+void CSpwSprite::ForEachVisibleFace(uint32_t frame, Draw draw) {
   if (!CanDraw()) return;
   m_currentFrame = frame;
-  // The hardware panorama draws its faces as textures the figures cannot
-  // be painted into; see README.
   if (GetCore()->UseHardware()) return;
   UseLoadedFaceSize();
   for (int face = 0; face < CWarpItem::kFaceCount; ++face) {
     const FaceVisibility& visibility = m_warpItem->GetFaceVisibility(face);
     CSurface* surface = CWarpItem::FaceSet().GetFace(face);
-    if (!visibility.visible || surface == nullptr) continue;
-    CSurfaceLock lock(*surface, SURFACE_LOCK_WRITE);
-    if (surface->pixels == nullptr) continue;
-    SprDestination target = FaceClip(visibility, surface);
-    target.pixels = surface->pixels;
-    target.pitch = int32_t(surface->pitch);
-    Spw_Aff(m_data.get(), &target, int(frame), face);
+    if (visibility.visible && surface != nullptr) draw(face, *surface, FaceClip(visibility, surface));
   }
 }
 
+void CSpwSprite::DrawOnFaces(uint32_t frame) {
+  ForEachVisibleFace(frame, [&](int face, CSurface& surface, SprDestination target) {
+    CSurfaceLock lock(surface, SURFACE_LOCK_WRITE);
+    if (surface.pixels == nullptr) return;
+    target.pixels = surface.pixels;
+    target.pitch = int32_t(surface.pitch);
+    Spw_Aff(m_data.get(), &target, int(frame), face);
+  });
+}
+
 void CSpwSprite::MarkDirtyTiles(uint32_t frame) {
-  if (!CanDraw()) return;
-  m_currentFrame = frame;
-  if (GetCore()->UseHardware()) return;
-  UseLoadedFaceSize();
-  for (int face = 0; face < CWarpItem::kFaceCount; ++face) {
-    const FaceVisibility& visibility = m_warpItem->GetFaceVisibility(face);
-    if (!visibility.visible) continue;
-    const SprDestination clip = FaceClip(visibility, CWarpItem::FaceSet().GetFace(face));
+  ForEachVisibleFace(frame, [&](int face, CSurface&, const SprDestination& clip) {
     SprZone zone{};
     Spw_Getz(m_data.get(), &clip, int(frame), face, &zone);
-    if (zone.width == 0 || zone.height == 0) continue;
+    if (zone.width == 0 || zone.height == 0) return;
     m_warpItem->GetTileMasks()[face].MarkRect(
         CRect(zone.x, zone.y, zone.x + zone.width - 1, zone.y + zone.height - 1));
-  }
+  });
 }
 
 bool CSpwSprite::HitTest(int face, int x, int y, uint32_t frame) const {

@@ -43,6 +43,8 @@ class CSpwSprite {
 
  private:
   bool CanDraw() const { return m_data != nullptr && m_warpItem != nullptr; }
+  template <class Draw>
+  void ForEachVisibleFace(uint32_t frame, Draw draw);
 
   CWarpItem* m_warpItem = nullptr;
   std::unique_ptr<uint8_t[]> m_data;
