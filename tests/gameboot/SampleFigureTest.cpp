@@ -18,7 +18,6 @@
 namespace gameboot {
 namespace {
 
-const CPoint kRoomDoor{100, 250};
 const CPoint kMiddle{320, 240};
 
 // The figure's trousers and the face's red, by their strongest channel.
@@ -27,10 +26,7 @@ bool IsTrousers(uint32_t r, uint32_t g, uint32_t b) { return b > 120 && r < 90 &
 class SampleFigure : public SampleHouse {
  protected:
   void EnterRoom() {
-    EnterHouse();
-    MoveMouseTo(kRoomDoor);
-    Click();
-    ASSERT_EQ(CurrentScene(), "Warp_1");
+    EnterPanoramaRoom();
     MoveMouseTo(kMiddle);
   }
   static CSpwItem* Figure() {
