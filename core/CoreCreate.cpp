@@ -11,6 +11,8 @@
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
 #include "panorama/PanoramaScriptApi.h"
+#include "panorama/SpwItem.h"
+#include "panorama/SpwScriptApi.h"
 #include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
@@ -19,6 +21,7 @@
 #include "scene/InterfaceScriptApi.h"
 #include "scene/ItemScriptApi.h"
 #include "scene/MenuScriptApi.h"
+#include "scene/Scene.h"
 #include "scene/SceneScriptApi.h"
 #include "scene/Spr.h"
 #include "scene/SpriteScriptApi.h"
@@ -79,6 +82,8 @@ bool CCore::InitialisalizeLoader() {
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CFixedView. !\n"},
       {&CWarpItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CWarpItem. !\n"},
+      {&CSpwItem::RegisterLoader,
+       "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CSpwItem. !\n"},
       {&CZoneItem::RegisterLoader,
        "Erreur( CCore \\ InitialisalizeLoader ) : Erreur initialisation loader CZoneItem. !\n"},
       {&CViewItem::RegisterLoader,
@@ -106,7 +111,7 @@ void CCore::StartFrameTask() {
   m_task->StartNow();
 }
 
-// Scenes have no view or entity sounds yet: sounds play unplaced.
+// Scenes have no view for the listener yet.
 void CCore::SetSoundSceneHooks() {
   SoundSceneHooks hooks;
   hooks.mainInterfaceScript = [] {
@@ -114,7 +119,22 @@ void CCore::SetSoundSceneHooks() {
     return core && core->GetMainInterface() ? core->GetMainInterface()->GetScriptHandle() : -1;
   };
   hooks.currentView = [](plat::AudioVector&, plat::AudioVector&) { return false; };
-  hooks.entityAnimSound = [](const char*, const char*, Sound3DParams&) { return false; };
+  // A sound at an entity plays where the current scene's first sprite-world
+  // item of that code plays that animation.
+  hooks.entityAnimSound = [](const char* entity, const char* animation, Sound3DParams& params) {
+    CCore* core = CCore::PeekInstance();
+    CScene* scene = core != nullptr ? core->GetCurScenePtr() : nullptr;
+    if (scene == nullptr || entity == nullptr || animation == nullptr) return false;
+    for (CSpwSceneItem* item : scene->GetSpwItems()) {
+      if (item->GetEntityCode() != entity) continue;
+      const auto* figure = dynamic_cast<CSpwItem*>(item);
+      const Sound3DParams* found = figure != nullptr ? figure->GetAnimSoundParams(animation) : nullptr;
+      if (found == nullptr) return false;
+      params = *found;
+      return true;
+    }
+    return false;
+  };
   CSoundManagerEx::SetSceneHooks(std::move(hooks));
 }
 
@@ -144,6 +164,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   InitialisalizeLoader();
   RegisterSceneScriptApi();
   RegisterPanoramaScriptApi();
+  RegisterSpwScriptApi();
   // The panorama's shared state starts over with the engine.
   CWarpItem::ResetShared();
   const float wholeScreen[4] = {0, 1, 0, 1}, deadZone[4] = {0.1f, 0.9f, 0.1f, 0.9f};

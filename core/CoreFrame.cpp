@@ -11,6 +11,8 @@
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
+#include "panorama/SpwItem.h"
+#include "panorama/SpwRandomEvents.h"
 #include "panorama/WarpItem.h"
 #include "scene/Decor.h"
 #include "scene/Interface.h"
@@ -290,7 +292,11 @@ int CCore::PostFrame() {
   }
   if (m_cursorReshown && m_curInterface == nullptr) {
     CZoneItem::EnableAll(true);
+    CSpwItem::EnableAll(true);
     m_cursorReshown = false;
   }
   return 0;
 }
+
+// Random idle events under way belong to the game that ends here.
+void CCore::ReInitGame() { GetSpwRandomEvents().Reset(); }

@@ -160,7 +160,7 @@ class CCore {
   virtual void PreRefreshItems();
   virtual bool Destroy();
   virtual bool PreCreateWindow() { return true; }
-  virtual void ReInitGame() {}
+  virtual void ReInitGame();
   virtual bool IsSkipRequested(const std::string& /*text*/, int /*flag*/) { return false; }
   virtual std::string GetInsertDiscMessage(int /*disc*/) { return {}; }
   virtual std::string GetAppTitle() { return {}; }

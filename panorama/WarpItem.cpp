@@ -246,6 +246,31 @@ void CWarpItem::PrepareFrame() {
   }
 }
 
+namespace {
+
+// Runs `work` with the six face surfaces locked for reading and writing.
+template <class Work>
+void WithFacesLocked(CFaceBackup& faces, Work work) {
+  std::unique_ptr<CSurfaceLock> locks[CWarpItem::kFaceCount];
+  for (int face = 0; face < CWarpItem::kFaceCount; ++face) {
+    if (CSurface* surface = faces.GetFace(face)) {
+      locks[face] = std::make_unique<CSurfaceLock>(*surface, SURFACE_LOCK_READ | SURFACE_LOCK_WRITE);
+    }
+  }
+  work();
+}
+
+}  // namespace
+
+void CWarpItem::SaveFaceTiles() {
+  WithFacesLocked(s_faceSet, [&] { s_faceSet.Save(m_tileMasks); });
+}
+
+void CWarpItem::RestoreFaceTiles() {
+  WithFacesLocked(s_faceSet, [&] { s_faceSet.Restore(m_tileMasks); });
+  for (CTileMask& mask : m_tileMasks) mask.Clear();
+}
+
 void CWarpItem::Refresh() {
   s_loadedFaceSize = -1;
   m_drawSurface = &CDirectDrawWindow::BackSurface;

@@ -77,6 +77,8 @@ class CWarpItem : public CSceneItem {
   bool GetCameraPosition(C3DVector& position) override;
   float GetCameraFov() const override { return ViewCamera().FieldOfView(); }
   void PrepareFrame() override;
+  void SaveFaceTiles() override;
+  void RestoreFaceTiles() override;
 
   // Cursors of the pointer zones: centre, up, down, left, right, then the
   // corners up-left, up-right, down-left, down-right.

@@ -14,20 +14,6 @@
 
 namespace {
 
-// The .db file's bytes through the file manager, or false when it cannot be read.
-bool ReadDbFile(const std::string& name, CDbScene& db) {
-  CFileManager& files = GetCore()->GetFileManager();
-  int handle = -1;
-  if (!files.Open(handle, ("db\\" + name + ".db").c_str(), "rb")) return false;
-  const int size = files.GetFileSize(handle);
-  std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
-  const bool read = files.Read(handle, bytes.data(), int(bytes.size())) == int(bytes.size());
-  files.Close(handle);
-  // A scene of an unknown version or a damaged one is refused by the
-  // reader without throwing: the decor then simply has no frames.
-  return read && db.Read(bytes);
-}
-
 CCamera DecorCamera(const CDbCamera& record) {
   const CCore* core = GetCore();
   const int width = core->GetScreenWidth();
@@ -243,4 +229,17 @@ bool CDecor::ActiveCurScene() {
 bool CDecor::UnActiveCurScene() {
   return ForwardToScene("Erreur( CDecor \\ UnActiveCurScene ) : Erreur iterateur de scene invalide !\n",
                         [](CScene& scene) { scene.UnActivate(); });
+}
+
+bool CDecor::ReadDbFile(const std::string& name, CDbScene& db) {
+  CFileManager& files = GetCore()->GetFileManager();
+  int handle = -1;
+  if (!files.Open(handle, ("db\\" + name + ".db").c_str(), "rb")) return false;
+  const int size = files.GetFileSize(handle);
+  std::vector<uint8_t> bytes(size_t(std::max(size, 0)));
+  const bool read = files.Read(handle, bytes.data(), int(bytes.size())) == int(bytes.size());
+  files.Close(handle);
+  // A scene of an unknown version or a damaged one is refused by the
+  // reader without throwing: the decor then simply has no frames.
+  return read && db.Read(bytes);
 }

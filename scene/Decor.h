@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,9 +10,20 @@
 #include "math3d/Frame3D.h"
 #include "scene/AmbienceList.h"
 
+class CDbScene;
 class CLevel;
 class CScene;
 class CSoundManagerEx;
+
+// Where a sprite-world figure stood in its animation when its scene was
+// left, by the figure's entity code.
+struct SpwSavedState {
+  std::string animation;
+  int32_t frameOffset = -1;
+  int32_t loopsDone = 1;
+  int32_t segment = 2;
+  bool visible = true;
+};
 
 // A named set of scenes inside a level that share one sound manager (made
 // while the decor is active), one ambience, the named frames and cameras of
@@ -56,6 +68,9 @@ class CDecor {
   virtual bool GetCurWarpFrame(CFrame3D& frame);
 
   bool LoadFrames();
+  // Reads "db\" + name + ".db" through the file manager; false when it
+  // cannot be read or the reader refuses it.
+  static bool ReadDbFile(const std::string& name, CDbScene& db);
   bool GetFrame(const std::string& name, CFrame3D& frame) const;
   // The frame of a panorama scene: "Warp_7" -> "warp007"; a name without a
   // number takes "warp000".
@@ -70,6 +85,8 @@ class CDecor {
   CSoundManagerEx* GetSoundManager() const { return m_soundManager.get(); }
   // Names of the sounds loaded into the sound manager for the scenes.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
+  const std::string& GetDbName() const { return m_dbName; }
+  std::map<std::string, SpwSavedState>& GetSpwStates() { return m_spwStates; }
 
  private:
   using SceneMap = std::map<std::string, std::unique_ptr<CScene>>;
@@ -90,5 +107,6 @@ class CDecor {
   bool m_ambienceStarted = false;
   std::string m_dbName;
   std::map<std::string, CFrame3D> m_frames;
+  std::map<std::string, SpwSavedState> m_spwStates;
   std::vector<CCamera> m_cameras;
 };

@@ -6,6 +6,7 @@
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
 
+class CDecor;
 class CFrame3D;
 class CSurface;
 
@@ -171,9 +172,34 @@ class CSceneItem : public CItem {
   virtual float GetCameraFov() const { return 0; }
   // Before a frame is drawn: what the view sees of each panorama face.
   virtual void PrepareFrame() {}
+  // Around the figures painted into a software panorama's faces: keeps the
+  // pixels under the marked tiles, then puts them back and clears the marks.
+  virtual void SaveFaceTiles() {}
+  virtual void RestoreFaceTiles() {}
   void Release() override = 0;
   void OnPaint() override = 0;
   int Update(int gameTimeMs) override = 0;
   bool HitTest(float x, float y) override = 0;
   void Refresh() override = 0;
+};
+
+// A sprite-world figure as its scene sees it: the scene sorts the figures by
+// distance, draws those made for the panorama's faces between the face
+// backup's save and restore, and keeps their animation state in the decor
+// while the scene is left.
+class CSpwSceneItem : public CItem {
+ public:
+  using CItem::CItem;
+  virtual const C3DVector& GetWorldPosition() const = 0;
+  // Made from a ".SPW" file: painted into the panorama's faces.
+  virtual bool IsDrawnOnFaces() const = 0;
+  // The first two characters and the fourth of the file's stem.
+  virtual const std::string& GetEntityCode() const = 0;
+  virtual void SaveState(CDecor& decor) = 0;
+  virtual void RestoreState(CDecor& decor) = 0;
+  virtual bool PlayAnim(const std::string& name, int frame, bool restart) = 0;
+  virtual int StopAnimAndNotify() = 0;
+  virtual void SetPaused(bool paused) = 0;
+  // The node the figure moves along its track.
+  virtual CFrame3D& GetNode() = 0;
 };

@@ -65,7 +65,53 @@ std::string ItemName(const LevelItemDesc& item, const std::string& own) {
   return item.name == own ? std::string() : " item " + Quote(item.name);
 }
 
+// Segments the text names only when the animation has them; a figure whose
+// absent segments hold frames is printed as raw data instead.
+bool PrintableSpw(const SpwDesc& figure) {
+  for (const SpwAnimDesc& a : figure.animations) {
+    const std::array<uint32_t, 2> none{};
+    if ((!a.hasStart && a.start != none) || (!a.hasLoop && (a.loop != none || a.loopCount != 0)) ||
+        (!a.hasEnd && a.end != none)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Frames(const std::array<uint32_t, 2>& range) {
+  return " " + std::to_string(range[0]) + " " + std::to_string(range[1]);
+}
+
+std::string SpwLines(const LevelItemDesc& item, const SpwDesc& figure) {
+  std::string out = "spw " + Quote(figure.name) + ItemName(item, figure.name) + " file " + Quote(figure.file) +
+                    " active " + std::to_string(int(figure.active)) + " cursor " +
+                    std::to_string(figure.cursorFlags) + " default " + Quote(figure.defaultAnimation);
+  for (const SpwAnimDesc& a : figure.animations) {
+    out += "\n      anim " + Quote(a.name) + (a.idle ? " idle" : "");
+    if (a.hasStart) out += " start" + Frames(a.start);
+    if (a.hasLoop) out += " loop" + Frames(a.loop) + " " + std::to_string(a.loopCount);
+    if (a.hasEnd) out += " end" + Frames(a.end);
+    if (a.notifyStart) out += " notifystart";
+    if (a.notifyLoop) out += " notifyloop";
+    if (a.notifyEnd) out += " notifyend";
+    const SpwSoundDesc& sounds = a.sounds;
+    out += " volume " + std::to_string(sounds.volume) + " pitch " + std::to_string(sounds.pitch) + " chance " +
+           std::to_string(sounds.chance) + " min " + Number(sounds.minDistance) + " max " +
+           Number(sounds.maxDistance) + " interval " + std::to_string(int32_t(sounds.interval));
+    for (const std::string& name : sounds.names) out += " sound " + Quote(name);
+    for (const SpwEventDesc& event : a.events) {
+      out += "\n      event " + Quote(event.target) + " chance " + std::to_string(event.chance) + " interval " +
+             std::to_string(event.interval);
+    }
+  }
+  return out;
+}
+
 std::string ItemLine(const LevelItemDesc& item) {
+  SpwDesc figure;
+  if (item.kind == "CSpwItem" && DecodeSpw(item.data, figure) && PrintableSpw(figure)) {
+    return SpwLines(item, figure);
+  }
   ZoneDesc zone;
   ViewDesc view;
   FixedViewDesc fixed;
@@ -290,6 +336,7 @@ class Parser {
     if (m_scene != nullptr) return error = "scene inside a scene", false;
     m_scene = &m_decor->scenes.emplace_back();
     m_scene->name = name;
+    m_figureItem = SIZE_MAX;
     LevelSceneDesc& scene = *m_scene;
     return fields.Read({{"type", [&scene](Fields& f) { return f.Unsigned(scene.type, UINT32_MAX); }},
                         {"script", TextField(scene.script)},
@@ -333,6 +380,22 @@ class Parser {
       read = fields.Read({{"item", TextField(item.name)}, {warp ? "panorama" : "picture", TextField(picture)}}, error);
       item = warp ? LevelItemDesc{item.name, "CWarpItem", EncodeWarp({name, picture})}
                   : LevelItemDesc{item.name, "CFixedViewItem", EncodeFixedView({name, picture})};
+    } else if (keyword == "spw") {
+      SpwDesc figure;
+      figure.name = name;
+      uint32_t active = 0;
+      read = fields.Read({{"item", TextField(item.name)},
+                          {"file", TextField(figure.file)},
+                          {"active", [&active](Fields& f) { return f.Unsigned(active, 1); }},
+                          {"cursor", [&figure](Fields& f) { return f.Unsigned(figure.cursorFlags, UINT32_MAX); }},
+                          {"default", TextField(figure.defaultAnimation)}},
+                         error);
+      figure.active = active != 0;
+      m_figure = figure;
+      item = {item.name, "CSpwItem", EncodeSpw(figure)};
+      m_figureItem = m_scene->items.size();
+    } else if (keyword == "anim" || keyword == "event") {
+      return FigureLine(keyword, name, fields, error);
     } else if (keyword == "item") {
       std::string hex;
       read = fields.Read({{"kind", TextField(item.kind)}, {"data", TextField(hex)}}, error) && Unhex(hex, item.data);
@@ -341,6 +404,53 @@ class Parser {
       return error = "unknown keyword " + keyword, false;
     }
     if (read) m_scene->items.push_back(std::move(item));
+    return read;
+  }
+
+  // An animation or a random event of the figure of the scene's last item.
+  bool FigureLine(const std::string& keyword, const std::string& name, Fields& fields, std::string& error) {
+    if (m_scene->items.empty() || m_figureItem != m_scene->items.size() - 1 ||
+        m_scene->items.back().kind != "CSpwItem") {
+      return error = keyword + " outside a figure", false;
+    }
+    bool read = false;
+    if (keyword == "anim") {
+      SpwAnimDesc& a = m_figure.animations.emplace_back();
+      a.name = name;
+      SpwSoundDesc& sounds = a.sounds;
+      const auto flag = [](bool& value) { return [&value](Fields&) { return value = true; }; };
+      const auto range = [](bool& has, std::array<uint32_t, 2>& frames) {
+        return [&has, &frames](Fields& f) {
+          has = true;
+          return f.Unsigned(frames[0], UINT32_MAX) && f.Unsigned(frames[1], UINT32_MAX);
+        };
+      };
+      int32_t interval = -1;
+      read = fields.Read({{"idle", flag(a.idle)},
+                          {"start", range(a.hasStart, a.start)},
+                          {"loop", [&](Fields& f) { return range(a.hasLoop, a.loop)(f) && f.Int(a.loopCount); }},
+                          {"end", range(a.hasEnd, a.end)},
+                          {"notifystart", flag(a.notifyStart)},
+                          {"notifyloop", flag(a.notifyLoop)},
+                          {"notifyend", flag(a.notifyEnd)},
+                          {"volume", [&](Fields& f) { return f.Unsigned(sounds.volume, UINT32_MAX); }},
+                          {"pitch", IntField(sounds.pitch)},
+                          {"chance", [&](Fields& f) { return f.Unsigned(sounds.chance, UINT32_MAX); }},
+                          {"min", [&](Fields& f) { return f.Float(sounds.minDistance); }},
+                          {"max", [&](Fields& f) { return f.Float(sounds.maxDistance); }},
+                          {"interval", IntField(interval)},
+                          {"sound", [&](Fields& f) { return f.Text(sounds.names.emplace_back()); }}},
+                         error);
+      sounds.interval = uint32_t(interval);
+    } else {
+      if (m_figure.animations.empty()) return error = "event before an anim", false;
+      SpwEventDesc& event = m_figure.animations.back().events.emplace_back();
+      event.target = name;
+      read = fields.Read({{"chance", [&](Fields& f) { return f.Unsigned(event.chance, UINT32_MAX); }},
+                          {"interval", [&](Fields& f) { return f.Unsigned(event.interval, UINT32_MAX); }}},
+                         error);
+    }
+    m_scene->items.back().data = EncodeSpw(m_figure);
     return read;
   }
 
@@ -358,6 +468,8 @@ class Parser {
   bool m_hasLevel = false;
   LevelDecorDesc* m_decor = nullptr;
   LevelSceneDesc* m_scene = nullptr;
+  SpwDesc m_figure;
+  size_t m_figureItem = SIZE_MAX;
 };
 
 }  // namespace

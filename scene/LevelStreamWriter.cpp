@@ -270,4 +270,80 @@ bool DecodeWarp(std::string_view bytes, WarpDesc& warp) {
   return true;
 }
 
+std::string EncodeSpw(const SpwDesc& figure) {
+  ByteWriter out;
+  out.String(figure.name);
+  out.String(figure.file);
+  out.U32(uint32_t(figure.animations.size()));
+  out.U8(figure.active);
+  out.U32(figure.cursorFlags);
+  for (const SpwAnimDesc& animation : figure.animations) {
+    out.String(animation.name);
+    for (bool flag : {animation.idle, animation.hasStart, animation.hasLoop, animation.hasEnd}) out.U8(flag);
+    for (uint32_t frame : animation.start) out.U32(frame);
+    for (uint32_t frame : animation.loop) out.U32(frame);
+    out.I32(animation.loopCount);
+    for (uint32_t frame : animation.end) out.U32(frame);
+    for (bool flag : {animation.notifyStart, animation.notifyLoop, animation.notifyEnd}) out.U8(flag);
+    const SpwSoundDesc& sounds = animation.sounds;
+    out.U32(sounds.volume);
+    out.I32(sounds.pitch);
+    out.U32(sounds.chance);
+    out.Float(sounds.minDistance);
+    out.Float(sounds.maxDistance);
+    out.U32(sounds.interval);
+    out.U32(uint32_t(sounds.names.size()));
+    for (const std::string& name : sounds.names) out.String(name);
+    out.U32(uint32_t(animation.events.size()));
+    for (const SpwEventDesc& event : animation.events) {
+      out.String(event.target);
+      out.U32(event.chance);
+      out.U32(event.interval);
+    }
+  }
+  out.String(figure.defaultAnimation);
+  return out.Result();
+}
+
+bool DecodeSpw(std::string_view bytes, SpwDesc& figure) {
+  return DecodeWhole(bytes, figure, [](ByteReader& in, SpwDesc& read) {
+    read.name = in.String();
+    read.file = in.String();
+    // An animation record is at least its name's length, 14 bytes and
+    // 11 numbers.
+    const uint32_t count = in.Count(4 + 7 + 7 * 4 + 7 * 4);
+    read.active = in.U8() == 1;
+    read.cursorFlags = in.U32();
+    for (uint32_t i = 0; i < count && in.Ok(); ++i) {
+      SpwAnimDesc& animation = read.animations.emplace_back();
+      animation.name = in.String();
+      for (bool* flag : {&animation.idle, &animation.hasStart, &animation.hasLoop, &animation.hasEnd}) {
+        *flag = in.U8() == 1;
+      }
+      for (uint32_t& frame : animation.start) frame = in.U32();
+      for (uint32_t& frame : animation.loop) frame = in.U32();
+      animation.loopCount = in.I32();
+      for (uint32_t& frame : animation.end) frame = in.U32();
+      for (bool* flag : {&animation.notifyStart, &animation.notifyLoop, &animation.notifyEnd}) *flag = in.U8() == 1;
+      SpwSoundDesc& sounds = animation.sounds;
+      sounds.volume = in.U32();
+      sounds.pitch = in.I32();
+      sounds.chance = in.U32();
+      sounds.minDistance = in.Float();
+      sounds.maxDistance = in.Float();
+      sounds.interval = in.U32();
+      const uint32_t names = in.Count(4);
+      for (uint32_t n = 0; n < names && in.Ok(); ++n) sounds.names.push_back(in.String());
+      const uint32_t events = in.Count(12);
+      for (uint32_t e = 0; e < events && in.Ok(); ++e) {
+        SpwEventDesc& event = animation.events.emplace_back();
+        event.target = in.String();
+        event.chance = in.U32();
+        event.interval = in.U32();
+      }
+    }
+    read.defaultAnimation = in.String();
+  });
+}
+
 }  // namespace LevelStreamWriter

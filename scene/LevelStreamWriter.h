@@ -82,6 +82,46 @@ struct WarpDesc {
   bool operator==(const WarpDesc&) const = default;
 };
 
+// A sprite-world figure: its animations with their segments, sounds and
+// random events.
+struct SpwSoundDesc {
+  uint32_t volume = 100;
+  int32_t pitch = 0;
+  uint32_t chance = 100;
+  float minDistance = 100, maxDistance = 1000;
+  uint32_t interval = 0xFFFFFFFFu;  // play once
+  std::vector<std::string> names;
+  bool operator==(const SpwSoundDesc&) const = default;
+};
+
+struct SpwEventDesc {
+  std::string target;
+  uint32_t chance = 100;
+  uint32_t interval = 0;
+  bool operator==(const SpwEventDesc&) const = default;
+};
+
+struct SpwAnimDesc {
+  std::string name;
+  bool idle = false, hasStart = false, hasLoop = false, hasEnd = false;
+  std::array<uint32_t, 2> start{}, loop{}, end{};
+  int32_t loopCount = 0;
+  bool notifyStart = false, notifyLoop = false, notifyEnd = false;
+  SpwSoundDesc sounds;
+  std::vector<SpwEventDesc> events;
+  bool operator==(const SpwAnimDesc&) const = default;
+};
+
+struct SpwDesc {
+  std::string name;
+  std::string file;
+  bool active = false;
+  uint32_t cursorFlags = 0;
+  std::vector<SpwAnimDesc> animations;
+  std::string defaultAnimation;
+  bool operator==(const SpwDesc&) const = default;
+};
+
 namespace LevelStreamWriter {
 
 std::string Write(const LevelDesc& level);
@@ -94,10 +134,12 @@ std::string EncodeZone(const ZoneDesc& zone);
 std::string EncodeView(const ViewDesc& view);
 std::string EncodeFixedView(const FixedViewDesc& view);
 std::string EncodeWarp(const WarpDesc& warp);
+std::string EncodeSpw(const SpwDesc& figure);
 // Each is true only when the bytes are exactly one record of the kind.
 bool DecodeZone(std::string_view bytes, ZoneDesc& zone);
 bool DecodeView(std::string_view bytes, ViewDesc& view);
 bool DecodeFixedView(std::string_view bytes, FixedViewDesc& view);
 bool DecodeWarp(std::string_view bytes, WarpDesc& warp);
+bool DecodeSpw(std::string_view bytes, SpwDesc& figure);
 
 }  // namespace LevelStreamWriter

@@ -5,6 +5,7 @@
 #include "core/CoreObject.h"
 #include "core/Log.h"
 #include "math3d/Frame3D.h"
+#include "platform/sprite/SpriteLibrary.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"
 #include "scene/WarpScene.h"
@@ -84,6 +85,7 @@ void CScene::End() {
 }
 
 void CScene::EndItems() {
+  m_spwItems.clear();
   m_otherItems.clear();
   m_views.clear();
   m_viewItem = nullptr;
@@ -121,6 +123,9 @@ bool CScene::CreateItems() {
         case kItemFixedView:
           m_viewItem = static_cast<CSceneItem*>(item);
           break;
+        case kItemSpw:
+          m_spwItems.push_back(static_cast<CSpwSceneItem*>(item));
+          break;
         default:
           m_otherItems.push_back(item);
           break;
@@ -135,9 +140,11 @@ void CScene::DestroyItems() {
     delete record->item;
     record->item = nullptr;
   }
+  m_spwItems.clear();
   m_otherItems.clear();
   m_views.clear();
   m_viewItem = nullptr;
+  Spw_FlushComp();
 }
 
 void CScene::Activate() {
@@ -161,6 +168,14 @@ void CScene::Activate() {
     it = decorSounds.erase(it);
   }
   decorSounds.insert(m_soundNames.begin(), m_soundNames.end());
+  // The decor keeps the states of this scene's figures only.
+  std::map<std::string, SpwSavedState>& states = m_decor->GetSpwStates();
+  for (auto it = states.begin(); it != states.end();) {
+    const bool kept = std::any_of(m_spwItems.begin(), m_spwItems.end(),
+                                  [&](const CSpwSceneItem* item) { return item->GetEntityCode() == it->first; });
+    it = kept ? std::next(it) : states.erase(it);
+  }
+  for (CSpwSceneItem* item : m_spwItems) item->RestoreState(*m_decor);
   m_decor->StartAmbience();
   m_ambience.Start(m_soundManager);
   m_active = true;
@@ -168,6 +183,9 @@ void CScene::Activate() {
 }
 
 void CScene::UnActivate() {
+  if (m_decor != nullptr) {
+    for (CSpwSceneItem* item : m_spwItems) item->SaveState(*m_decor);
+  }
   m_ambience.Stop(m_soundManager);
   if (m_scriptManager != nullptr) m_scriptManager->UnInitializeScript(m_scriptHandle);
   if (m_soundManager != nullptr) m_soundManager->SetNotifyScript(0);
@@ -187,12 +205,21 @@ void CScene::Update(int gameTimeMs) {
       }
     }
   };
+  auto updateFigures = [&](bool onFaces) {
+    for (CSpwSceneItem* item : m_spwItems) {
+      if (item->IsDrawnOnFaces() == onFaces) item->Update(gameTimeMs);
+    }
+  };
   CCore* core = GetCore();
+  SortSpwItems();
   updateKinds(true);
   core->GetHoverKey().clear();
-  // The first item in stream order that finds the mouse over it takes the
-  // hover key of this frame.
+  // The first item that finds the mouse over it takes the hover key of this
+  // frame: the figures in the faces, nearest first, then the items in stream
+  // order, then the other figures.
+  updateFigures(true);
   updateKinds(false);
+  updateFigures(false);
   if (m_scriptManager != nullptr && m_scriptHandle != -1) {
     m_scriptManager->ScriptUpdate(m_scriptHandle, m_lastUpdateTime == -1 ? 0 : uint32_t(gameTimeMs - m_lastUpdateTime));
   }
@@ -203,7 +230,27 @@ void CScene::Update(int gameTimeMs) {
 
 void CScene::Draw() {
   if (m_viewItem != nullptr) m_viewItem->OnPaint();
+  for (auto it = m_spwItems.rbegin(); it != m_spwItems.rend(); ++it) {
+    (*it)->Invalidate();
+    (*it)->OnPaint();
+  }
   for (CItem* item : m_otherItems) item->OnPaint();
+}
+
+void CScene::SortSpwItems() {
+  const C3DVector camera = GetViewFrame()->GetPosition(CFrame3D::Root());
+  const auto distance = [&](const CSpwSceneItem* item) {
+    const C3DVector d = item->GetWorldPosition() - camera;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+  };
+  std::stable_sort(m_spwItems.begin(), m_spwItems.end(),
+                   [&](const CSpwSceneItem* a, const CSpwSceneItem* b) { return distance(a) < distance(b); });
+}
+
+void CScene::PaintSpwItems(bool onFaces) {
+  for (auto it = m_spwItems.rbegin(); it != m_spwItems.rend(); ++it) {
+    if ((*it)->IsDrawnOnFaces() == onFaces) (*it)->OnPaint();
+  }
 }
 
 void CScene::Refresh() {
@@ -229,7 +276,44 @@ void CScene::GetCamera(CQuaternion& rotation, C3DVector& position, float& fieldO
   GetCameraRotation(rotation);
 }
 
+CSpwSceneItem* CScene::FindSpwItem(const std::string& name) const {
+  const auto found = std::find_if(m_spwItems.begin(), m_spwItems.end(),
+                                  [&](const CSpwSceneItem* item) { return item->GetName() == name; });
+  return found == m_spwItems.end() ? nullptr : *found;
+}
+
+bool CScene::PlayAnimSprite(const std::string& item, const std::string& animation, int frame) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ PlayAnimSprite ):Erreur Animation introuvable (%s %s) !\n", item.c_str(),
+               animation.c_str());
+    return false;
+  }
+  figure->PlayAnim(animation, frame, true);
+  return true;
+}
+
+int CScene::StopAnimSprite(const std::string& item) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ StopAnimSprite ):Erreur Animation introuvable !\n");
+    return -1;
+  }
+  return figure->StopAnimAndNotify();
+}
+
+bool CScene::PauseAnimSprite(const std::string& item, bool pause) {
+  CSpwSceneItem* figure = FindSpwItem(item);
+  if (figure == nullptr) {
+    LogMessage("Erreur( CScene \\ PauseAnimSprite ):Erreur Animation introuvable !\n");
+    return false;
+  }
+  figure->SetPaused(pause);
+  return true;
+}
+
 CItem* CScene::FindItemPtr(const std::string& name) const {
+  if (CSpwSceneItem* figure = FindSpwItem(name)) return figure;
   if (m_viewItem != nullptr && m_viewItem->GetName() == name) return m_viewItem;
   const auto found =
       std::find_if(m_otherItems.begin(), m_otherItems.end(), [&](const CItem* item) { return item->GetName() == name; });

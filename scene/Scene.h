@@ -43,6 +43,11 @@ class CScene : public CScriptObject {
   void PlayAnimSprite() override {}
   void StopAnimSprite() override {}
   void PauseAnimSprite() override {}
+  // The sprite-world item of that name plays, stops or pauses; a missing
+  // item is logged (false, -1, false).
+  bool PlayAnimSprite(const std::string& item, const std::string& animation, int frame);
+  int StopAnimSprite(const std::string& item);
+  bool PauseAnimSprite(const std::string& item, bool pause);
 
   virtual void Activate();
   virtual void UnActivate();
@@ -61,15 +66,20 @@ class CScene : public CScriptObject {
   bool AddItem(ItemLoadRecord* record);
   bool CreateItems();
   void DestroyItems();
-  // By exact name: the view item, then the other items.
+  // By exact name: the sprite-world items, the view item, then the other items.
   CItem* FindItemPtr(const std::string& name) const;
   CSceneItem* GetViewItem() const { return m_viewItem; }
   // The fixed view or panorama that creaters make registers itself here.
   void SetViewItem(CSceneItem* item) { m_viewItem = item; }
   CItem* FindView(const std::string& name) const;
+  const std::vector<CSpwSceneItem*>& GetSpwItems() const { return m_spwItems; }
+  // Nearest to the panorama's camera first.
+  void SortSpwItems();
+  CSpwSceneItem* FindSpwItem(const std::string& name) const;
   void UpdateSounds();
 
   int GetType() const { return m_type; }
+  CDecor* GetDecor() const { return m_decor; }
   size_t GetRecordCount() const { return m_records.size(); }
   // Names of the 3D sounds this scene's items keep in the decor's sound manager.
   std::map<std::string, std::string>& GetSoundNames() { return m_soundNames; }
@@ -77,8 +87,11 @@ class CScene : public CScriptObject {
  protected:
   // Deletes every item and every loaded record.
   void EndItems();
+  // Every sprite-world item painted into the faces (or not), farthest first.
+  void PaintSpwItems(bool onFaces);
 
   std::vector<std::unique_ptr<ItemLoadRecord>> m_records;
+  std::vector<CSpwSceneItem*> m_spwItems;
   std::vector<CItem*> m_otherItems;
   std::map<std::string, CItem*> m_views;
   std::map<std::string, std::string> m_soundNames;

@@ -27,17 +27,6 @@ int TextureIndex(int side) {
   return 3;
 }
 
-bool FileSize(CFileManager& files, const char* name, int& size) {
-  int handle = 0;
-  if (!files.Open(handle, name, "rb")) {
-    files.Close(handle);
-    return false;
-  }
-  size = files.GetFileSize(handle);
-  files.Close(handle);
-  return size > 0;
-}
-
 // Between the screen's pixels and the design pixels of the interface camera
 // that the hardware path places frames in; truncated toward zero.
 struct DesignScale {
@@ -82,7 +71,7 @@ void CSprite::Free() {
 bool CSprite::Load(const char* name) {
   if (name == nullptr || std::char_traits<char>::length(name) >= kMaxNameLength) return false;
   int size = 0;
-  if (!FileSize(GetCore()->GetFileManager(), name, size)) return false;
+  if (!SpriteFileSize(name, size)) return false;
   m_fileName = name;
   m_block.reset(new (std::nothrow) uint8_t[size_t(size)]);
   if (!m_block) {
@@ -314,4 +303,16 @@ void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const 
   batch.FlushDeferredPolygons();
   renderer.Flush();
   device->EndScene();
+}
+
+bool SpriteFileSize(const char* name, int& size) {
+  CFileManager& files = GetCore()->GetFileManager();
+  int handle = 0;
+  if (!files.Open(handle, name, "rb")) {
+    files.Close(handle);
+    return false;
+  }
+  size = files.GetFileSize(handle);
+  files.Close(handle);
+  return size > 0;
 }

@@ -93,3 +93,7 @@ class CSprite {
   int m_frameCount = 0;
   unsigned m_transparency = kOpaque;
 };
+
+// The size of a sprite file, loose or in an archive; false for a file that
+// cannot be opened or is empty.
+bool SpriteFileSize(const char* name, int& size);

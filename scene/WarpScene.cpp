@@ -1,5 +1,6 @@
 #include "scene/WarpScene.h"
 
+#include "core/CoreObject.h"
 #include "core/Log.h"
 #include "math3d/Frame3D.h"
 #include "scene/Decor.h"
@@ -8,7 +9,22 @@
 void CWarpScene::Draw() {
   if (m_type != 0) return;
   if (m_viewItem != nullptr) m_viewItem->PrepareFrame();
-  CScene::Draw();
+  SortSpwItems();
+  if (GetCore()->UseHardware()) {
+    if (m_viewItem != nullptr) m_viewItem->OnPaint();
+    PaintSpwItems(true);
+    PaintSpwItems(false);
+  } else {
+    // The figures are painted into the faces themselves, which must be
+    // clean again once the frame is shown.
+    for (CSpwSceneItem* item : m_spwItems) item->Invalidate();
+    if (m_viewItem != nullptr) m_viewItem->SaveFaceTiles();
+    PaintSpwItems(true);
+    if (m_viewItem != nullptr) m_viewItem->OnPaint();
+    PaintSpwItems(false);
+  }
+  for (CItem* item : m_otherItems) item->OnPaint();
+  if (!GetCore()->UseHardware() && m_viewItem != nullptr) m_viewItem->RestoreFaceTiles();
 }
 
 bool CWarpScene::View(const std::string& viewName, int smooth) {

@@ -22,6 +22,13 @@ class SampleHouse : public SampleGame {
     FinishTransition();
     ASSERT_EQ(CurrentScene(), "Hall");
   }
+  // From the hall through its left door into the panorama room.
+  void EnterPanoramaRoom() {
+    EnterHouse();
+    MoveMouseTo({100, 250});
+    Click();
+    ASSERT_EQ(CurrentScene(), "Warp_1");
+  }
   void MoveMouseTo(CPoint point) {
     m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);
     RunFrames(2);

@@ -11,18 +11,12 @@
 namespace gameboot {
 namespace {
 
-const CPoint kRoomDoor{100, 250};
 const CPoint kMiddle{320, 240};
 const CPoint kRightEdge{636, 240};
 
 class SamplePanorama : public SampleHouse {
  protected:
-  void EnterRoom() {
-    EnterHouse();
-    MoveMouseTo(kRoomDoor);
-    Click();
-    ASSERT_EQ(CurrentScene(), "Warp_1");
-  }
+  void EnterRoom() { EnterPanoramaRoom(); }
   // The presented pixel, 0x00RRGGBB.
   uint32_t Pixel(int x, int y) const {
     const auto& frame = m_display->LastFrame();

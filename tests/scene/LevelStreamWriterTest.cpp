@@ -29,6 +29,12 @@ const char kFullText[] =
     "    warp \"Pano\" panorama \"Pano\\Hall.jp6\"\n"
     "    view \"North\" rotation 0 0 0.707106769 0.707106769 position 1 2 3 fov 1.32645035\n"
     "    item \"Odd %22name%25\" kind \"CSpwItem\" data \"00ff10\"\n"
+    "    spw \"Bird\" file \"Spr\\BIRD1.SPW\" active 1 cursor 4 default \"idle\"\n"
+    "      anim \"fly\" start 8 9 end 10 11 notifystart notifyend volume 100 pitch 0 chance 100 min 100 max 1000 "
+    "interval -1\n"
+    "      anim \"idle\" idle loop 0 7 -1 notifyloop volume 80 pitch -1 chance 50 min 10 max 500 interval 3 sound "
+    "\"Sfx\\Tweet.wav\" sound \"Sfx\\Chirp.wav\"\n"
+    "      event \"D:fly\" chance 20 interval 4000\n"
     "  end\n"
     "end\n"
     "decor \"Empty\"\n"
@@ -49,6 +55,14 @@ TEST(LevelStreamText, PrintsBackTheTextItParsed) {
   EXPECT_EQ(pano.items[2].name, "Odd \"name%");
   EXPECT_EQ(pano.items[2].data, std::string("\x00\xff\x10", 3));
   EXPECT_EQ(level.decors[0].scenes[0].items[2].name, "StairsZone");
+  SpwDesc bird;
+  ASSERT_TRUE(LevelStreamWriter::DecodeSpw(pano.items[3].data, bird));
+  ASSERT_EQ(bird.animations.size(), 2u);
+  EXPECT_EQ(bird.animations[1].sounds.names.size(), 2u);
+  EXPECT_EQ(bird.animations[1].loopCount, -1);
+  EXPECT_EQ(bird.animations[0].sounds.interval, 0xFFFFFFFFu);
+  ASSERT_EQ(bird.animations[1].events.size(), 1u);
+  EXPECT_EQ(bird.animations[1].events[0].interval, 4000u);
 }
 
 TEST(LevelStreamWriter, BytesReadBackToTheSameLevel) {
