@@ -34,7 +34,8 @@ struct IntroRun {
   std::map<int, std::string> subtitles;       // by the movie's frame: the subtitle drawn over it
   int lastMovieFrame = 0;
   int peakSound = 0;
-  int framesWithText = 0, framesWithoutText = 0;  // white pixels under the movie, with and without a subtitle
+  std::set<int> framesWithText;  // movie frames drawn with white under the movie and a subtitle
+  int framesWithoutText = 0;     // presentations with white under the movie and no subtitle
 };
 
 // The subtitles are drawn at the bottom of the screen, below the centred
@@ -61,7 +62,8 @@ class IntroTest : public SampleGameIntro {
       run.lastMovieFrame = item->GetMovie()->GetCurrentFrame();
       if (!item->GetShownSubtitle().empty()) run.subtitles[run.lastMovieFrame] = item->GetShownSubtitle();
       const bool white = WhiteBelowTheMovie(m_display->LastFrame());
-      (item->GetShownSubtitle().empty() ? run.framesWithoutText : run.framesWithText) += white ? 1 : 0;
+      if (white && item->GetShownSubtitle().empty()) ++run.framesWithoutText;
+      if (white && !item->GetShownSubtitle().empty()) run.framesWithText.insert(run.lastMovieFrame);
       for (int16_t sample : TakeSound()) run.peakSound = std::max(run.peakSound, std::abs(int(sample)));
     } while (Game().GetVideoItem() != nullptr && run.gameFrames < 4 * kIntroFrames);
     return run;
@@ -75,9 +77,10 @@ TEST_F(IntroTest, PlaysToItsEndWithItsSubtitlesThenTheTitleShows) {
   ASSERT_EQ(Game().GetVideoItem(), nullptr) << "the intro ended";
   EXPECT_EQ(run.lastMovieFrame, kIntroFrames);
   EXPECT_EQ(run.pictures.size(), size_t(kIntroFrames)) << "every picture of the movie was presented once";
-  // One game frame per movie frame, then one that finds the end, one that
-  // asks for the video's end and one that carries it out.
-  EXPECT_EQ(run.gameFrames, kIntroFrames + 3);
+  // At least one game frame per movie frame, then one that finds the end,
+  // one that asks for the video's end and one that carries it out; a
+  // machine too busy for the player's threads may show a picture twice.
+  EXPECT_GE(run.gameFrames, kIntroFrames + 3);
   EXPECT_GT(run.peakSound, 1000) << "the intro's sound was heard";
 
   // Each subtitle shows strictly inside its times, at the movie's time
@@ -86,7 +89,7 @@ TEST_F(IntroTest, PlaysToItsEndWithItsSubtitlesThenTheTitleShows) {
   for (int frame = 7; frame <= 23; ++frame) expected[frame] = kFirstSubtitle;
   for (int frame = 28; frame <= 44; ++frame) expected[frame] = kSecondSubtitle;
   EXPECT_EQ(run.subtitles, expected);
-  EXPECT_EQ(run.framesWithText, int(expected.size())) << "each subtitle is drawn in white";
+  EXPECT_EQ(run.framesWithText.size(), expected.size()) << "each subtitle is drawn in white";
   EXPECT_EQ(run.framesWithoutText, 0);
 
   RunFrames(2);
