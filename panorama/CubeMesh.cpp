@@ -28,8 +28,6 @@ void CCubeMeshBase::SetFaceSize(int faceSize) {
 }
 
 void CCubeMeshBase::SetTexCoords(float g, float h) {
-  for (int k = 0; k < 8; ++k) m_corners[size_t(k)] = kCorners[k];
-  for (int i = 0; i < 24; ++i) m_indices[size_t(i)] = kFaceCorners[i];
   const TexCoord plain[4] = {{g, h}, {h, h}, {h, g}, {g, g}};
   const TexCoord flipped[4] = {{h, g}, {g, g}, {g, h}, {h, h}};
   for (int face = 0; face < kFaceCount; ++face)
@@ -39,13 +37,13 @@ void CCubeMeshBase::SetTexCoords(float g, float h) {
 void CCubeMeshBase::PrepareView(const CCamera& view) {
   const CQuaternion rotation = view.Frame().GetRotation(CFrame3D::Root());
   for (size_t k = 0; k < 8; ++k) {
-    m_viewCorners[k] = InverseRotateVector(rotation, m_corners[k]);
+    m_viewCorners[k] = InverseRotateVector(rotation, kCorners[k]);
     m_cornerFlags[k] = m_viewCorners[k].z < kNearZ ? kNearFlag : 0;
   }
 }
 
 bool CCubeMeshBase::ProjectFace(const CCamera& view, int face, FacePolygon& polygon) const {
-  const uint16_t* corners = &m_indices[size_t(face * 4)];
+  const uint16_t* corners = &kFaceCorners[face * 4];
   const TexCoord* coords = &m_texCoords[size_t(face * 4)];
   uint32_t all = ~0u, any = 0;
   for (int j = 0; j < 4; ++j) {

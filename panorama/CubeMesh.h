@@ -51,11 +51,9 @@ class CCubeMeshBase {
   void SetTexCoords(float low, float high);
 
  private:
-  std::array<C3DVector, 8> m_corners{};
   std::array<C3DVector, 8> m_viewCorners{};
   std::array<uint32_t, 8> m_cornerFlags{};
   std::array<TexCoord, 24> m_texCoords{};
-  std::array<uint16_t, 24> m_indices{};
 };
 
 // Software drawing through the warp renderer into the bound destination.

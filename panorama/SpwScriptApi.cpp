@@ -27,8 +27,6 @@ CSpwItem* FindFigure(CScene* scene, const char* name) {
   return dynamic_cast<CSpwItem*>(scene->FindItemPtr(name));
 }
 
-CSpwItem* CurrentFigure(const char* name) { return FindFigure(GetCore()->GetCurScenePtr(), name); }
-
 // The first frame of the animation's one active segment; -1 for none, for
 // a missing animation and for several active at once.
 int GetAnimStartIndex(const CSpwItem& figure, const char* animation) {

@@ -219,6 +219,16 @@ void CWarpRasterizer::SetZBuffer(CSurface* surface) {
     m_capabilities &= ~(RASTER_DEPTH | RASTER_ZBUFFER);
 }
 
+// The texture and the depth texture share their size and pitch words: the
+// last binding wins.
+void CWarpRasterizer::WriteTextureGeometry(const CSurface& surface) {
+  WarpStateRecord& warp = WarpState;
+  warp.texturePitch = surface.pitch;
+  warp.textureWidth = int32_t(surface.width);
+  warp.textureHeight = int32_t(surface.height);
+  SetBoth(warp.pitchWords, uint32_t(surface.pitch) << 16 | 1, uint32_t(surface.pitch) << 16 | 1);
+}
+
 void CWarpRasterizer::SetTexture(CSurface* surface) {
   m_texture = surface;
   if (surface == nullptr) {
@@ -231,16 +241,13 @@ void CWarpRasterizer::SetTexture(CSurface* surface) {
   else
     m_capabilities &= ~RASTER_TEXTURE32;
   WarpStateRecord& warp = WarpState;
-  warp.texturePitch = surface->pitch;
-  warp.textureWidth = int32_t(surface->width);
-  warp.textureHeight = int32_t(surface->height);
+  WriteTextureGeometry(*surface);
   warp.texturePixels = surface->pixels;
   warp.lastRowOffset = (int32_t(surface->height) - 1) * surface->pitch;
   const float scale = UsesReferenceScale(GetProcessorClass()) ? kReferenceScale : kWordScale;
   warp.uScale = float(surface->width) * scale;
   warp.vScale = float(surface->height) * scale;
   if (!UsesReferenceScale(GetProcessorClass())) SetBoth(warp.coordShift, 6, 0);
-  SetBoth(warp.pitchWords, uint32_t(surface->pitch) << 16 | 1, uint32_t(surface->pitch) << 16 | 1);
 }
 
 void CWarpRasterizer::SetDepthTexture(CSurface* surface) {
@@ -249,9 +256,7 @@ void CWarpRasterizer::SetDepthTexture(CSurface* surface) {
   if (surface == nullptr) return;
   m_capabilities |= TruncatedDepth(*surface) == 16 ? RASTER_DEPTHTEXTURE : RASTER_DEPTH32TEXTURE;
   WarpStateRecord& warp = WarpState;
-  warp.texturePitch = surface->pitch;
-  warp.textureWidth = int32_t(surface->width);
-  warp.textureHeight = int32_t(surface->height);
+  WriteTextureGeometry(*surface);
   warp.depthTexturePixels = surface->pixels;
   if (UsesReferenceScale(GetProcessorClass())) {
     warp.uScale = float(surface->width) * kReferenceScale;
@@ -263,7 +268,6 @@ void CWarpRasterizer::SetDepthTexture(CSurface* surface) {
     warp.vScale = std::ldexp(float(surface->height), 31 - heightBits);
     SetBoth(warp.coordShift, uint32_t(16 - widthBits), 0);
   }
-  SetBoth(warp.pitchWords, uint32_t(surface->pitch) << 16 | 1, uint32_t(surface->pitch) << 16 | 1);
 }
 
 void CWarpRasterizer::SelectRoutine(uint32_t mode) {

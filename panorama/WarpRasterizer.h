@@ -76,6 +76,7 @@ class CWarpRasterizer {
   uint32_t GetDestinationCode() const { return (m_index >> 8) & 0xFF; }
 
  private:
+  static void WriteTextureGeometry(const CSurface& surface);
   void SetDestinationCode(uint32_t code) { m_index = (m_index & ~0xFF00u) | code << 8; }
 
   bool m_inFrame = false;

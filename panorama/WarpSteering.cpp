@@ -20,9 +20,7 @@ CQuaternion RotationOf(const CFrame3D& frame) { return frame.GetRotation(CFrame3
 
 // A frame's own axis seen from the root frame.
 C3DVector AxisInRoot(const CFrame3D& frame, const C3DVector& axis) {
-  C3DVector v = RotateVector(RotationOf(frame), axis);
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return length > 0 ? C3DVector(v.x / length, v.y / length, v.z / length) : v;
+  return RotateVector(RotationOf(frame), axis).Normalized();
 }
 
 }  // namespace
@@ -155,12 +153,7 @@ bool CWarpItem::SetView(const CWarpView& view, bool smooth) {
     m_smoothRunning = true;
     return true;
   }
-  SteeringFrame().SetRotation(CFrame3D::Root(), view.rotation);
-  SteeringFrame().SetPosition(CFrame3D::Root(), view.position);
-  ViewCamera().SetFieldOfView(view.fieldOfView, -1, -1, 4, 3);
-  CQuaternion follow;
-  Slerp(follow, RotationOf(ViewCamera().Frame()), RotationOf(SteeringFrame()), 1.0f);
-  ViewCamera().Frame().SetRotation(CFrame3D::Root(), follow);
+  SetCamera(view.rotation, view.position, view.fieldOfView);
   m_smoothRunning = false;
   return true;
 }
