@@ -8,6 +8,9 @@
 #include "core/InputRecorder.h"
 #include "core/Log.h"
 #include "text/FontSet.h"
+#include "math3d/Camera.h"
+#include "render3d/Renderer3D.h"
+#include "scene/Sprite.h"
 #include "display/DirectDrawWindow.h"
 #include "core/ScriptObject.h"
 #include "panorama/WarpItem.h"
@@ -79,7 +82,10 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-CCore::CCore() : m_curLevel(m_levels.end()) {
+CCore::CCore()
+    : m_screenCamera(std::make_unique<CCamera>()),
+      m_interfaceCamera(std::make_unique<CCamera>()),
+      m_curLevel(m_levels.end()) {
   m_configPath = plat::ExecutableDir() / "config.ini";
   std::string value = plat::GetProfileString(kOptionSection, "DEVMODE", "0", m_configPath);
   m_devMode = plat::EqualsNoCase(value, "1");
@@ -260,6 +266,7 @@ bool CCore::Destroy() {
   m_textTable.Clear();
   m_scriptManager->Close();
   ReleaseSprLib();
+  DestroyRenderer();
   m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();

@@ -230,6 +230,8 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   }
   m_created = true;
   m_inputRecorder = std::make_unique<CInputRecorder>();
+  CreateScratchTextures();
+  CreateRenderer();
   m_window->SetTitle(GetAppTitle());
   ResetDisplay();
   return true;

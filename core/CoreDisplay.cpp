@@ -53,6 +53,7 @@ bool CCore::CreateWindow() {
     const CPixelFormat zFormat(PIXEL_D16);
     m_window->Open(m_screenWidth, m_screenHeight, screenFormat, m_fullScreen ? 0x3 : 0x2, &zFormat,
                    kInitialCaption);
+    SetDeviceDefaults();
   } else {
     m_window->Open(m_screenWidth, m_screenHeight, screenFormat, m_fullScreen ? 0x21 : 0x0, nullptr,
                    kInitialCaption);

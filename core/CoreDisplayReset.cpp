@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/ScriptObject.h"
 #include "display/DirectDrawWindow.h"
+#include "render3d/Renderer3D.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
 #include "scene/MsgBox.h"
@@ -27,6 +28,8 @@ bool CCore::ResetDisplay() {
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();
   ForEachScreenObject(&CScriptObject::PreRefresh);
   CMsgBox::PreRefresh();
+  if (m_renderer != nullptr) m_renderer->ReleaseSurfaces();
+  ReleaseScratchTextures();
   // The library learns the new pixel layout.
   ReleaseSprLib();
   if (m_windowCreated) {
@@ -41,6 +44,9 @@ bool CCore::ResetDisplay() {
   InitializeSprLib();
   CMsgBox::Refresh();
   ForEachScreenObject(&CScriptObject::Refresh);
+  CreateScratchTextures();
+  PlaceScreenCamera();
+  if (m_renderer != nullptr) m_renderer->RestoreSurfaces();
   if (m_transition != nullptr) m_transition->RestoreSurfaces();
   RefreshItems();
   return true;

@@ -16,6 +16,7 @@
 #include "files/FileManager.h"
 #include "files/TextTable.h"
 
+class CCamera;
 class CDecor;
 class CDirectDrawWindow;
 class CFontSet;
@@ -27,6 +28,7 @@ class CItem;
 class CLevel;
 class CMenu;
 class CPrintManager;
+class CRenderer3D;
 class CSaveManager;
 class CScene;
 class CScriptHost;
@@ -35,6 +37,7 @@ class CScriptObject;
 class CSurface;
 class CSoundManagerEx;
 class CSprItem;
+struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
@@ -352,6 +355,13 @@ class CCore {
   // The scratch texture of 16, 32, 64 or 128 pixels; any other size gives
   // the 256-pixel one.
   CScratchTexture& GetScratchTexture(int size);
+  // The renderer object: made by Create in both renderer modes (with a
+  // device only with the hardware renderer), deleted by Destroy.
+  CRenderer3D* GetRenderer() const { return m_renderer.get(); }
+  // The screen's camera, and the interface's: sprites are placed in the
+  // interface's size and drawn to the screen's with the hardware renderer.
+  const CCamera& GetScreenCamera() const { return *m_screenCamera; }
+  const CCamera& GetInterfaceCamera() const { return *m_interfaceCamera; }
 
   // ---- Video ----
   bool IsVideoPlaying() const { return m_videoPlaying; }
@@ -440,6 +450,14 @@ class CCore {
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
+  // ---- The renderer object and what draws through it ----
+  void SetDeviceDefaults();
+  void CreateScratchTextures();
+  void ReleaseScratchTextures();
+  void CreateRenderer();
+  void PlaceScreenCamera();
+  void PlaceInterfaceCamera();
+  void DestroyRenderer();
   bool CreateSoundManager();
   static void SetSoundSceneHooks();
   bool Fail(const char* logLine, const std::string& detail = {});
@@ -486,7 +504,12 @@ class CCore {
   bool m_useHardware = false;
   bool m_use32BitsSprites = false;
   bool m_softBilinear = false;
+  std::unique_ptr<CCamera> m_screenCamera;
+  std::unique_ptr<CCamera> m_interfaceCamera;
   std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
+  std::unique_ptr<CRenderer3D> m_renderer;
+  // What the sprites' hardware path draws through, while it is installed.
+  std::unique_ptr<SpriteHardware> m_spriteHardware;
   bool m_use32BitsScreen = false;
   std::unique_ptr<CDirectDrawWindow> m_window;
   int m_screenFormatId = 0;

@@ -3,10 +3,13 @@
 #include <memory>
 #include <string>
 
+class CDirectDrawSurface;
 class CMipmapSurface;
 
-// A square texture the sprite object draws through with the hardware
-// renderer; the core keeps one per size from 16 to 256 pixels.
+// A square texture the sprite object and the sprite-world figures draw
+// through with the hardware renderer; the core keeps one per size from 16
+// to 256 pixels. Both surfaces are built empty; the texture surface is made
+// only while the hardware renderer runs.
 class CScratchTexture {
  public:
   CScratchTexture();
@@ -15,9 +18,11 @@ class CScratchTexture {
   CScratchTexture& operator=(const CScratchTexture&) = delete;
 
   std::string name;
-  // The copy in memory; built empty.
+  CDirectDrawSurface& Surface() { return *m_surface; }
+  // The copy in memory.
   CMipmapSurface& Memory() { return *m_memory; }
 
  private:
+  std::unique_ptr<CDirectDrawSurface> m_surface;
   std::unique_ptr<CMipmapSurface> m_memory;
 };

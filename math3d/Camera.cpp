@@ -155,6 +155,14 @@ C3DVector CCamera::Project(const C3DVector& p) const {
   }
 }
 
+void CCamera::ProjectVertex(float out[4], const C3DVector& p) const {
+  const float w = 1.0f / p.z;
+  out[0] = p.x * m_fx * w + m_cx;
+  out[1] = p.y * m_fy * w + m_cy;
+  out[2] = m_depthScale - w * m_depthOffset;
+  out[3] = w;
+}
+
 C3DVector CCamera::Unproject(const C3DVector& screen) const {
   const float z = 1.0f / screen.z;
   switch (m_mode) {

@@ -55,6 +55,10 @@ class CCamera {
   // Camera point to (sx, sy, 1/z) and back.
   C3DVector Project(const C3DVector& p) const;
   C3DVector Unproject(const C3DVector& screen) const;
+  // The transformed vertex of a camera-space point in front of the camera:
+  // screen x and y, the depth value (0 at the near plane, 1 at the far) and
+  // the reciprocal of z.
+  void ProjectVertex(float out[4], const C3DVector& p) const;
 
   uint32_t ClassifyPoint(const C3DVector& p) const;
   uint32_t ClassifySphere(const C3DVector& centre, float radius) const;

@@ -28,6 +28,7 @@ class CCubeCamera {
 
   CCamera& Camera() { return m_camera; }
   int GetCurrentFace() const { return m_currentFace; }
+  int GetFaceSize() const { return m_camera.ViewportWidth(); }
   const CQuaternion& GetFaceRotation(int face) const { return m_faceRotations[face]; }
 
  private:

@@ -12,6 +12,7 @@
 #include "platform/system/Time.h"
 #include "render3d/DbScene.h"
 #include "scene/Decor.h"
+#include "scene/Interface.h"
 #include "scene/LevelStream.h"
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
@@ -528,8 +529,9 @@ void CSpwItem::IdleFallback() {
 
 // ---- Mouse ----
 
-int CSpwItem::ChooseCursor() const {
-  switch (m_cursorFlags) {
+int CSpwItem::ChooseCursor(uint32_t cursorFlags, bool dragging) {
+  if (dragging && cursorFlags != 0) return 12;
+  switch (cursorFlags) {
     case 1:
       return 10;
     case 2:
@@ -556,7 +558,9 @@ void CSpwItem::HandleMouse() {
   }
   const bool click = core->m_leftButton && !core->m_previousLeftButton;
   if (!core->GetCursorState().IsChanged()) {
-    const int cursor = ChooseCursor();
+    const CInterface* interface = core->GetCurInterface();
+    const bool dragging = !core->IsGameStarted() && interface != nullptr && interface->GetDraggedItem() != nullptr;
+    const int cursor = ChooseCursor(m_cursorFlags, dragging);
     if (cursor != -1) {
       if (hasScript) {
         NotifyEvent("SetCursor", nullptr, cursor);

@@ -146,6 +146,10 @@ class CSpwItem : public CSpwSceneItem {
   // The behaviour bits (1 takable, 2 examinable, 4 actionable, 8 talkable)
   // choose the cursor over the figure and whether a click acts.
   uint32_t GetCursorFlags() const { return m_cursorFlags; }
+  // The cursor over a figure with these cursor flags, -1 for none. An item
+  // being dragged outside a started game shows cursor 12 over any figure
+  // that reacts to the pointer.
+  static int ChooseCursor(uint32_t cursorFlags, bool dragging);
   void SetCursorFlags(uint32_t flags) { m_cursorFlags = flags; }
   // Frames per second of this figure from now on; false outside 1..127.
   bool SetFramesPerSecond(int framesPerSecond);
@@ -164,7 +168,6 @@ class CSpwItem : public CSpwSceneItem {
   void IdleFallback();
   void FollowTrack();
   void HandleMouse();
-  int ChooseCursor() const;
 
   C3DVector m_worldPosition;
   std::vector<SpwRandomEvent>* m_randomEvents = nullptr;

@@ -13,6 +13,14 @@ class CRenderer3D;
 // A projected corner kept for later drawing: the values of a transformed
 // vertex with the colours after the texture pairs.
 struct CBatchVertex {
+  // x, y, z and rhw from a transformed vertex.
+  void SetPosition(const float projected[4]) {
+    x = projected[0];
+    y = projected[1];
+    z = projected[2];
+    rhw = projected[3];
+  }
+
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;

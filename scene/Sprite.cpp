@@ -289,11 +289,9 @@ void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const 
     const uint32_t clip = screen.ClassifyPoint(point);
     CBatchVertex vertex;
     if ((clip & CLIP_NEAR) == 0) {
-      const C3DVector projected = screen.Project(point);
-      vertex.x = projected.x;
-      vertex.y = projected.y;
-      vertex.rhw = projected.z;
-      vertex.z = screen.DepthScale() - screen.DepthOffset() * projected.z;
+      float projected[4];
+      screen.ProjectVertex(projected, point);
+      vertex.SetPosition(projected);
     }
     vertex.u0 = corner[2];
     vertex.v0 = corner[3];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <algorithm>
 #include <string>
 
 #include "core/CoreObject.h"
@@ -12,6 +13,8 @@
 #include "display/Surface.h"
 #include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
+#include "platform/d3d/Device3D.h"
+#include "render3d/Renderer3D.h"
 #include "scene/Scene.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -124,6 +127,57 @@ TEST_F(SampleFigure, ScriptsHearThePointerOverItAndDriveIt) {
   EXPECT_EQ(Figure()->GetCursorFlags(), 0u);
   EXPECT_EQ(ScriptValue("TakableBehaviour('Figure', 1)"), "0");
   EXPECT_EQ(Figure()->GetCursorFlags(), 1u);
+}
+
+// Where the presented frame shows the trousers' colour: the pixel count,
+// the centre and the bounding box.
+struct Trousers {
+  int count = 0;
+  double x = 0, y = 0;
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+
+  explicit Trousers(const plat::HeadlessDisplay& display) {
+    const auto& frame = display.LastFrame();
+    for (int y = 0; y < int(frame.height); ++y) {
+      for (int x = 0; x < int(frame.width); ++x) {
+        const uint32_t rgb = frame.pixels[size_t(y) * frame.width + size_t(x)];
+        if (!IsTrousers(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF)) continue;
+        ++count, this->x += x, this->y += y;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (count > 0) this->x /= count, this->y /= count;
+  }
+};
+
+TEST_F(SampleFigure, TheHardwareRendererDrawsItOverThePanoramaWhereSoftwarePaintsIt) {
+  EnterRoom();
+  const Trousers software(*m_display);
+  Restart();
+  WriteConfig("bIntro=0\nbUseHardware=1\n");
+  EnterRoom();
+  ASSERT_TRUE(GetCore()->UseHardware());
+  ASSERT_NE(Figure(), nullptr);
+  plat::IDevice3D* device = GetCore()->GetRenderer()->Device();
+  ASSERT_NE(device, nullptr);
+  device->SetRenderState(plat::D3DRS_ZENABLE, 1);
+  device->SetRenderState(plat::D3DRS_ZWRITEENABLE, 1);
+  RunFrames(1);
+  EXPECT_EQ(device->GetRenderState(plat::D3DRS_ZENABLE), 1u) << "the figure puts the depth test back";
+  EXPECT_EQ(device->GetRenderState(plat::D3DRS_ZWRITEENABLE), 1u);
+  // The same figure within a pixel or two: the polygon is filtered, and
+  // placed with a face of exactly 90 degrees.
+  const Trousers hardware(*m_display);
+  EXPECT_GT(software.count, 200);
+  EXPECT_NEAR(hardware.count, software.count, software.count / 5);
+  EXPECT_NEAR(hardware.x, software.x, 1.5);
+  EXPECT_NEAR(hardware.y, software.y, 1.5);
+  EXPECT_NEAR(hardware.left, software.left, 2);
+  EXPECT_NEAR(hardware.right, software.right, 2);
+  EXPECT_NEAR(hardware.top, software.top, 2);
+  EXPECT_NEAR(hardware.bottom, software.bottom, 2);
+  // The panorama's pictures are never painted on.
+  EXPECT_EQ(FaceTrousers(), 0);
 }
 
 }  // namespace

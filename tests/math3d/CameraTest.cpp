@@ -63,6 +63,18 @@ TEST_F(CameraTest, SettersAndTheirDependents) {
   camera.SetFarPlane(1000.0f);
   EXPECT_NEAR(camera.DepthScale() - camera.DepthOffset() / 10.0f, 0.0f, 1e-6f);
   EXPECT_NEAR(camera.DepthScale() - camera.DepthOffset() / 1000.0f, 1.0f, 1e-6f);
+  // A transformed vertex lands where Project puts the point, with the depth
+  // value 0 at the near plane and 1 at the far one.
+  for (const float z : {10.0f, 1000.0f}) {
+    const C3DVector point(3.0f, -2.0f, z);
+    float vertex[4];
+    camera.ProjectVertex(vertex, point);
+    const C3DVector projected = camera.Project(point);
+    EXPECT_FLOAT_EQ(vertex[0], projected.x);
+    EXPECT_FLOAT_EQ(vertex[1], projected.y);
+    EXPECT_NEAR(vertex[2], z == 10.0f ? 0.0f : 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(vertex[3], 1.0f / z);
+  }
 
   const float fx = camera.Fx();
   camera.SetFieldOfView(0.5f, -1, 0, 0, 0);

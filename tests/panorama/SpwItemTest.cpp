@@ -367,3 +367,16 @@ TEST(SpwSoundSetTimer, ChancesComeOncePerIntervalAfterTheTimerRestarts) {
 }
 
 }  // namespace
+
+TEST(SpwItemCursor, TheCursorFlagsChooseTheCursorAndADraggedItemShows12) {
+  struct Case {
+    uint32_t flags;
+    bool dragging;
+    int cursor;
+  };
+  const Case cases[] = {{1, false, 10}, {2, false, 11}, {4, false, 12}, {8, false, 13}, {16, false, 9},
+                        {3, false, -1}, {0, false, -1}, {1, true, 12},  {16, true, 12}, {0, true, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CSpwItem::ChooseCursor(c.flags, c.dragging), c.cursor) << c.flags << (c.dragging ? " dragging" : "");
+  }
+}

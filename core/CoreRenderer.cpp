@@ -1,0 +1,109 @@
+// The core's renderer object, its scratch textures and its two cameras, and
+// the sprites' hardware path that draws through them.
+#include <algorithm>
+#include <sstream>
+
+#include "core/CoreObject.h"
+#include "display/DirectDraw.h"
+#include "display/DirectDrawSurface.h"
+#include "display/DirectDrawWindow.h"
+#include "math3d/Camera.h"
+#include "raster/Rasterizer.h"
+#include "render3d/Renderer3D.h"
+#include "scene/Interface.h"
+#include "scene/Sprite.h"
+
+namespace {
+
+constexpr int kScratchSides[] = {16, 32, 64, 128, 256};
+// 76 degrees.
+constexpr float kCameraFieldOfView = 1.3264502f;
+
+// A data file read whole through the file manager, for the renderer's
+// texture and scene loaders.
+std::unique_ptr<std::istream> OpenDataFile(CFileManager& files, const std::string& name) {
+  int handle = 0;
+  if (!files.Open(handle, name.c_str(), "rb")) {
+    files.Close(handle);
+    return nullptr;
+  }
+  std::string bytes(size_t(std::max(files.GetFileSize(handle), 0)), '\0');
+  const int read = files.Read(handle, bytes.data(), int(bytes.size()));
+  files.Close(handle);
+  if (read != int(bytes.size())) return nullptr;
+  return std::make_unique<std::istringstream>(std::move(bytes));
+}
+
+void PlaceCamera(CCamera& camera, int width, int height) {
+  const float centre[2] = {float(width) * 0.5f, float(height) * 0.5f};
+  camera.SetProjectionCenter(centre);
+  camera.SetViewportRect(CRect(0, 0, width - 1, height - 1));
+  camera.SetFieldOfView(kCameraFieldOfView, width, height, width, height);
+  camera.SetNearPlane(1.5f);
+  camera.SetFarPlane(100000.0f);
+}
+
+}  // namespace
+
+// What every hardware draw starts from: perspective-correct texturing, no
+// culling, the texture's colour, linear filtering.
+void CCore::SetDeviceDefaults() {
+  plat::IDevice3D* device = CDirect3D::Device();
+  if (!m_useHardware || device == nullptr) return;
+  device->SetRenderState(plat::D3DRS_TEXTUREPERSPECTIVE, 1);
+  device->SetRenderState(plat::D3DRS_CULLMODE, plat::D3DCULL_NONE);
+  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
+  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, plat::D3DTSS_MAGFILTER, plat::D3DTFG_LINEAR);
+  device->SetTextureStageState(0, plat::D3DTSS_MINFILTER, plat::D3DTFG_LINEAR);
+}
+
+void CCore::CreateScratchTextures() {
+  if (!m_useHardware) return;
+  for (int side : kScratchSides) {
+    GetScratchTexture(side).Surface().Initialize(unsigned(side), unsigned(side), CPixelFormat(PIXEL_A8R8G8B8),
+                                                 DDSURFACE_TEXTURE | DDSURFACE_MANAGED);
+  }
+}
+
+void CCore::ReleaseScratchTextures() {
+  for (CScratchTexture& texture : m_scratchTextures) texture.Surface().Release();
+}
+
+void CCore::CreateRenderer() {
+  m_renderer = std::make_unique<CRenderer3D>();
+  CRendererSetup setup;
+  setup.device = m_useHardware ? CDirect3D::Device() : nullptr;
+  setup.screenWidth = m_screenWidth;
+  setup.screenHeight = m_screenHeight;
+  setup.displayFormat = CDirectDrawWindow::BackSurface.format;
+  CRasterizer().GetZBufferFormat(setup.zFormat);
+  setup.openFile = [this](const std::string& name) { return OpenDataFile(m_fileManager, name); };
+  m_renderer->InitDevice(setup);
+  PlaceInterfaceCamera();
+  PlaceScreenCamera();
+  if (setup.device == nullptr) return;
+  m_spriteHardware = std::make_unique<SpriteHardware>();
+  m_spriteHardware->renderer = m_renderer.get();
+  m_spriteHardware->screenCamera = m_screenCamera.get();
+  m_spriteHardware->interfaceCamera = m_interfaceCamera.get();
+  for (int i = 0; i < 4; ++i) m_spriteHardware->scratch[i] = &GetScratchTexture(kScratchSides[i]).Surface();
+  CSprite::SetHardware(m_spriteHardware.get());
+}
+
+// An interface that was given no size is placed on the whole screen.
+void CCore::PlaceInterfaceCamera() {
+  const bool sized = m_mainInterface->GetWidth() > 0 && m_mainInterface->GetHeight() > 0;
+  PlaceCamera(*m_interfaceCamera, sized ? m_mainInterface->GetWidth() : m_screenWidth,
+              sized ? m_mainInterface->GetHeight() : m_screenHeight);
+}
+
+void CCore::PlaceScreenCamera() { PlaceCamera(*m_screenCamera, m_screenWidth, m_screenHeight); }
+
+void CCore::DestroyRenderer() {
+  if (m_spriteHardware != nullptr && CSprite::GetHardware() == m_spriteHardware.get()) CSprite::SetHardware(nullptr);
+  m_spriteHardware.reset();
+  m_renderer.reset();
+  ReleaseScratchTextures();
+}

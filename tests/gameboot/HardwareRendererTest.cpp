@@ -1,0 +1,71 @@
+// The core's renderer object: made in both renderer modes, on the Direct3D
+// device only with the hardware renderer, which also gets the five scratch
+// textures and hands the sprites their hardware path; a display reset makes
+// the textures again, and the end of the core takes it all away.
+#include <gtest/gtest.h>
+
+#include "core/CoreObject.h"
+#include "display/DirectDraw.h"
+#include "display/DirectDrawSurface.h"
+#include "math3d/Camera.h"
+#include "render3d/Renderer3D.h"
+#include "scene/Sprite.h"
+#include "tests/gameboot/HeadlessGame.h"
+
+namespace gameboot {
+namespace {
+
+constexpr int kSides[] = {16, 32, 64, 128, 256};
+
+class CoreRenderer : public SampleGame {
+ protected:
+  void Start(bool hardware) {
+    WriteConfig(std::string("bIntro=0\nbUseHardware=") + (hardware ? "1" : "0") + "\n");
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    RunFrames(2);
+  }
+
+  void ExpectRenderer(bool hardware) {
+    CCore* core = GetCore();
+    ASSERT_EQ(core->UseHardware(), hardware);
+    ASSERT_NE(core->GetRenderer(), nullptr);
+    EXPECT_EQ(core->GetRenderer()->Device(), hardware ? CDirect3D::Device() : nullptr);
+    for (int side : kSides) {
+      CDirectDrawSurface& surface = core->GetScratchTexture(side).Surface();
+      EXPECT_EQ(surface.IsCreated(), hardware) << side;
+      if (!hardware) continue;
+      EXPECT_EQ(surface.width, unsigned(side));
+      EXPECT_EQ(surface.height, unsigned(side));
+      EXPECT_EQ(surface.format, CPixelFormat(PIXEL_A8R8G8B8));
+      EXPECT_NE(surface.GetTexture(), nullptr) << "a texture the device samples";
+    }
+    const SpriteHardware* sprites = CSprite::GetHardware();
+    ASSERT_EQ(sprites != nullptr, hardware);
+    if (!hardware) return;
+    EXPECT_EQ(sprites->renderer, core->GetRenderer());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sprites->scratch[i], &core->GetScratchTexture(kSides[i]).Surface());
+    // Sprites are placed in the interface's size and drawn to the screen's.
+    EXPECT_EQ(sprites->interfaceCamera->ViewportWidth(), 1024);
+    EXPECT_EQ(sprites->interfaceCamera->ViewportHeight(), 768);
+    EXPECT_EQ(sprites->screenCamera->ViewportWidth(), 640);
+    EXPECT_EQ(sprites->screenCamera->ViewportHeight(), 480);
+  }
+};
+
+TEST_F(CoreRenderer, TheHardwareRendererHasItsDeviceScratchTexturesAndTheSpritesPath) {
+  Start(true);
+  ExpectRenderer(true);
+  ASSERT_TRUE(GetCore()->QueueResetDisplay());
+  RunFrames(2);
+  ExpectRenderer(true);
+  Restart();
+  EXPECT_EQ(CSprite::GetHardware(), nullptr) << "no sprite draws through a renderer that is gone";
+}
+
+TEST_F(CoreRenderer, TheSoftwareRendererHasARendererWithoutDeviceAndNothingElse) {
+  Start(false);
+  ExpectRenderer(false);
+}
+
+}  // namespace
+}  // namespace gameboot
