@@ -61,12 +61,7 @@ CCamera FacePixelsCamera(int faceSize) {
 // The zone's corners on the face, far along their rays, in the view
 // camera's space, with the texture coordinates of the zone's texels.
 void QuadInView(const SprZone& zone, const CDirectDrawSurface& texture, int face, CSpwSprite::Corner quad[4]) {
-  const float width = float(texture.width), height = float(texture.height);
-  const float u0 = 1.5f / width, v0 = 1.5f / height;
-  const float u1 = (float(zone.width) + 0.5f) / width, v1 = (float(zone.height) + 0.5f) / height;
-  const float left = float(zone.x), top = float(zone.y);
-  const float right = float(zone.x + zone.width), bottom = float(zone.y + zone.height);
-  const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}};
+  const TexturedCorners corners = TexturedRect(zone, texture, 0.5f);
   const CCamera& view = CWarpItem::ViewCamera();
   CCubeCamera& cube = *CWarpItem::GetCubeCamera();
   cube.Camera().Frame().SetPosition(CFrame3D::Root(), view.Frame().GetPosition(CFrame3D::Root()));

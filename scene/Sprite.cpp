@@ -274,12 +274,7 @@ void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const 
     material.flags = MATERIAL_FACTOR_BLENDED;
   }
 
-  const float w = float(texture.width), h = float(texture.height);
-  const float u0 = 1.5f / w, v0 = 1.5f / h;
-  const float u1 = (float(rect.width) + 1.5f) / w, v1 = (float(rect.height) + 1.5f) / h;
-  const float left = float(rect.x), top = float(rect.y);
-  const float right = float(rect.x + rect.width), bottom = float(rect.y + rect.height);
-  const float corners[4][4] = {{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}};
+  const TexturedCorners corners = TexturedRect(rect, texture, 1.5f);
   const CCamera& design = *g_hardware->interfaceCamera;
   const CCamera& screen = *g_hardware->screenCamera;
   batch.BeginPolygon(&material);
@@ -301,6 +296,15 @@ void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const 
   batch.FlushDeferredPolygons();
   renderer.Flush();
   device->EndScene();
+}
+
+TexturedCorners TexturedRect(const SprZone& rect, const CSurface& texture, float end) {
+  const float w = float(texture.width), h = float(texture.height);
+  const float u0 = 1.5f / w, v0 = 1.5f / h;
+  const float u1 = (float(rect.width) + end) / w, v1 = (float(rect.height) + end) / h;
+  const float left = float(rect.x), top = float(rect.y);
+  const float right = float(rect.x + rect.width), bottom = float(rect.y + rect.height);
+  return {{{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}}};
 }
 
 bool SpriteFileSize(const char* name, int& size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,3 +98,10 @@ class CSprite {
 // The size of a sprite file, loose or in an archive; false for a file that
 // cannot be opened or is empty.
 bool SpriteFileSize(const char* name, int& size);
+
+// A rectangle of pixels drawn from a scratch texture as a quad: its corners
+// clockwise from the top left, each {x, y, u, v}. The rectangle's texels
+// start at texel (1, 1); the coordinates run from that texel's centre to
+// `end` texels past the rectangle's size.
+using TexturedCorners = std::array<std::array<float, 4>, 4>;
+TexturedCorners TexturedRect(const SprZone& rect, const CSurface& texture, float end);
