@@ -32,14 +32,31 @@ for i in \$(seq 1 100); do
   sleep 0.1
 done
 [ -n "\$window" ] || { echo "no window"; kill \$pid; exit 2; }
-# A key pressed before the window is active and its input taken is not
-# seen (as on any desktop): press again until the game has ended.
-for attempt in \$(seq 1 10); do
+# Whether the pause page shows: its Quit button, left of the label, is red.
+quit_shown() {
+  local red green blue
+  read -r red green blue < <(python3 "$here/XWindow.py" pixel "\$window" 300 462 2>/dev/null)
+  [ "\${red:-0}" -gt 100 ] && [ "\${green:-255}" -lt 90 ]
+}
+# Escape until the pause page shows (a key pressed before the window is
+# active and its input taken is not seen, as on any desktop); a second
+# Escape would resume, so once it shows only the mouse is tried again.
+open_pause_page() {
+  quit_shown && return 0
+  # The focus goes to the window itself: there is no window manager to
+  # activate it. A window that is going away never takes it.
+  timeout 2 xdotool windowfocus --sync "\$window" >/dev/null 2>&1
+  xdotool key --window "\$window" Escape
+  for i in \$(seq 1 15); do
+    sleep 0.2
+    quit_shown && return 0
+  done
+  return 1
+}
+for attempt in \$(seq 1 12); do
   sleep 0.5
   if [ "$mode" = escape ]; then
-    xdotool windowactivate --sync "\$window" >/dev/null 2>&1
-    xdotool key --window "\$window" Escape
-    sleep 0.3
+    open_pause_page || continue
     # The game follows the mouse by its moves, and SDL brings the pointer
     # back to the window's middle after each: to the corner first, where the
     # game's pointer stops too, then twice by (200, 231) onto Quit (400, 462
@@ -55,9 +72,11 @@ for attempt in \$(seq 1 10); do
     sleep 0.4
     xdotool mouseup --window "\$window" 1 >/dev/null 2>&1
   else
-    python3 "$here/CloseWindow.py" "\$window" 2>/dev/null
+    python3 "$here/XWindow.py" close "\$window" 2>/dev/null
   fi
-  for i in \$(seq 1 10); do
+  # Ending takes a moment: the click is seen, the quit goes through the
+  # script and the engine closes down.
+  for i in \$(seq 1 30); do
     kill -0 \$pid 2>/dev/null || break 2
     sleep 0.1
   done
