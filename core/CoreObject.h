@@ -358,10 +358,6 @@ class CCore {
   // The renderer object: made by Create in both renderer modes (with a
   // device only with the hardware renderer), deleted by Destroy.
   CRenderer3D* GetRenderer() const { return m_renderer.get(); }
-  // The screen's camera, and the interface's: sprites are placed in the
-  // interface's size and drawn to the screen's with the hardware renderer.
-  const CCamera& GetScreenCamera() const { return *m_screenCamera; }
-  const CCamera& GetInterfaceCamera() const { return *m_interfaceCamera; }
 
   // ---- Video ----
   bool IsVideoPlaying() const { return m_videoPlaying; }
@@ -504,6 +500,8 @@ class CCore {
   bool m_useHardware = false;
   bool m_use32BitsSprites = false;
   bool m_softBilinear = false;
+  // The screen's camera, and the interface's: sprites are placed in the
+  // interface's size and drawn to the screen's with the hardware renderer.
   std::unique_ptr<CCamera> m_screenCamera;
   std::unique_ptr<CCamera> m_interfaceCamera;
   std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels

@@ -83,18 +83,7 @@ void DrawPolygon(CDirectDrawSurface& texture, const CSpwSprite::Corner* polygon,
   batch.Clear();
   const CCamera& view = CWarpItem::ViewCamera();
   batch.BeginPolygon(&QuadMaterial(texture));
-  for (int i = 0; i < count; ++i) {
-    CBatchVertex vertex;
-    vertex.u0 = polygon[i].u;
-    vertex.v0 = polygon[i].v;
-    const uint32_t clipCode = view.ClassifyPoint(polygon[i].point);
-    if ((clipCode & CLIP_NEAR) == 0) {
-      float projected[4];
-      view.ProjectVertex(projected, polygon[i].point);
-      vertex.SetPosition(projected);
-    }
-    batch.AddCorner(vertex, clipCode);
-  }
+  for (int i = 0; i < count; ++i) batch.AddCorner(view, polygon[i].point, polygon[i].u, polygon[i].v);
   batch.EndPolygon();
   batch.FlushDeferredPolygons();
   renderer.Flush();
@@ -208,7 +197,7 @@ void CSpwSprite::DrawAsPolygons(uint32_t frame) {
     SprZone zone{};
     Spw_zonetexture(m_data.get(), &clip, int(frame), face, &zone);
     if (zone.width <= 0 || zone.height <= 0) return;
-    ForEachTile(clip, zone, [&](int side, const SprDestination& tileClip, const SprZone& tile) {
+    ForEachScratchTile(clip, zone, [&](int side, const SprDestination& tileClip, const SprZone& tile) {
       DrawTile(GetCore()->GetScratchTexture(side).Surface(), tileClip, tile, frame, face);
     });
   });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +19,6 @@ class CWarpItem;
 class CSpwSprite {
  public:
   static constexpr size_t kMaxNameLength = 260;
-  // A tile of a large zone, which fits a 128-pixel texture with a border.
-  static constexpr int kTileSide = 126;
-
   // A corner of a figure's polygon in the view camera's space, with its
   // texture coordinates.
   struct Corner {
@@ -34,12 +30,6 @@ class CSpwSprite {
   // (3 to 5 corners, the cut ones one unit beyond the plane), or 0 corners
   // when the whole quad is nearer.
   static int ClipToNearPlane(const Corner quad[4], float nearPlane, Corner out[5]);
-  // Runs `draw(textureSide, clip, zone)` for the texture and pieces a zone
-  // of a face is drawn with: a zone up to 125 pixels takes the smallest
-  // scratch texture it fits with its border (16, 32, 64 or 128); a larger
-  // one is cut into tiles of 126 in the 128-pixel texture, columns outside.
-  template <class Draw>
-  static void ForEachTile(const SprDestination& clip, const SprZone& zone, Draw draw);
 
   CSpwSprite() = default;
   virtual ~CSpwSprite() { Release(); }
@@ -83,25 +73,3 @@ class CSpwSprite {
   uint32_t m_frameCount = 0;
   uint32_t m_currentFrame = 0;
 };
-
-template <class Draw>
-void CSpwSprite::ForEachTile(const SprDestination& clip, const SprZone& zone, Draw draw) {
-  const int side = std::max(zone.width, zone.height);
-  if (side < kTileSide) {
-    draw(side < 14 ? 16 : side < 30 ? 32 : side < 62 ? 64 : 128, clip, zone);
-    return;
-  }
-  for (int tx = 0; tx <= zone.width / kTileSide * kTileSide; tx += kTileSide) {
-    for (int ty = 0; ty <= zone.height / kTileSide * kTileSide; ty += kTileSide) {
-      const SprZone tile{zone.x + tx, zone.y + ty, std::min(zone.width - tx, kTileSide),
-                         std::min(zone.height - ty, kTileSide)};
-      if (tile.width == 0 || tile.height == 0) continue;
-      SprDestination tileClip = clip;
-      tileClip.clipTop = std::max(clip.clipTop, tile.y);
-      tileClip.clipBottom = std::min(clip.clipBottom, tileClip.clipTop + kTileSide);
-      tileClip.clipLeft = std::max(clip.clipLeft, tile.x);
-      tileClip.clipRight = std::min(clip.clipRight, tileClip.clipLeft + kTileSide);
-      draw(128, tileClip, tile);
-    }
-  }
-}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "math3d/Camera.h"
 #include "platform/system/Time.h"
 #include "render3d/Renderer3D.h"
 
@@ -41,6 +42,22 @@ void CPolygonBatch::AddCorner(const CBatchVertex& corner, uint32_t clipCode) {
   polygon.clipFlags |= clipCode;
   polygon.depth += corner.rhw;
   ++polygon.count;
+}
+
+void CPolygonBatch::AddCorner(const CCamera& camera, const C3DVector& point, float u, float v) {
+  const uint32_t clipCode = camera.ClassifyPoint(point);
+  CBatchVertex vertex;
+  vertex.u0 = u;
+  vertex.v0 = v;
+  if ((clipCode & CLIP_NEAR) == 0) {
+    float projected[4];
+    camera.ProjectVertex(projected, point);
+    vertex.x = projected[0];
+    vertex.y = projected[1];
+    vertex.z = projected[2];
+    vertex.rhw = projected[3];
+  }
+  AddCorner(vertex, clipCode);
 }
 
 void CPolygonBatch::EndPolygon() {

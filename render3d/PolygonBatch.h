@@ -6,6 +6,8 @@
 
 #include "math3d/FloatColor.h"
 
+class C3DVector;
+class CCamera;
 class CD3DRenderState;
 class CDirectDrawSurface;
 class CRenderer3D;
@@ -13,14 +15,6 @@ class CRenderer3D;
 // A projected corner kept for later drawing: the values of a transformed
 // vertex with the colours after the texture pairs.
 struct CBatchVertex {
-  // x, y, z and rhw from a transformed vertex.
-  void SetPosition(const float projected[4]) {
-    x = projected[0];
-    y = projected[1];
-    z = projected[2];
-    rhw = projected[3];
-  }
-
   float x = 0.0f;
   float y = 0.0f;
   float z = 0.0f;
@@ -91,6 +85,9 @@ class CPolygonBatch {
   void BeginPolygon(const CMaterial* material);
   // A corner nearer than the near plane rejects the whole polygon.
   void AddCorner(const CBatchVertex& corner, uint32_t clipCode);
+  // Projects a corner given in the camera's space through the camera and
+  // adds it with its first texture pair and the camera's clip code.
+  void AddCorner(const CCamera& camera, const C3DVector& point, float u, float v);
   // Drops a rejected polygon, else makes its depth the mean rhw.
   void EndPolygon();
 

@@ -13,19 +13,11 @@ namespace {
 
 const SpriteHardware* g_hardware = nullptr;
 
-// Scratch textures by side; a larger zone is cut into tiles of the largest.
-constexpr int kTextureSides[] = {16, 32, 64, 128};
-// A texture keeps a free texel on each side of the frame's pixels.
-constexpr int kTileSide = 126;
 // The quad lies this far away (as 1/z) so that it is never near-clipped.
 constexpr float kQuadInverseDepth = 0.0001f;
 
-int TextureIndex(int side) {
-  for (int i = 0; i < 3; ++i) {
-    if (side <= kTextureSides[i] - 3) return i;
-  }
-  return 3;
-}
+// The hardware record's slot of the scratch texture of that side.
+int ScratchIndex(int side) { return side == 16 ? 0 : side == 32 ? 1 : side == 64 ? 2 : 3; }
 
 // Between the screen's pixels and the design pixels of the interface camera
 // that the hardware path places frames in; truncated toward zero.
@@ -211,29 +203,10 @@ void CSprite::DrawHardware(const CSurface& destination, int x, int y, int frame)
   SprTarget zoneTarget = drawTarget;
   if (Spr_zonetexture(m_block.get(), &zoneTarget, dx, dy, frame, &zone) != 0) return;
   if (zone.width <= 0 || zone.height <= 0) return;
-  const int side = std::max(zone.width, zone.height);
-  if (side < kTileSide) {
-    CDirectDrawSurface* texture = hardware.scratch[TextureIndex(side)];
-    if (texture != nullptr) DrawTextured(*texture, drawTarget, zone, dx, dy, frame);
-    return;
-  }
-  CDirectDrawSurface* texture = hardware.scratch[3];
-  if (texture == nullptr) return;
-  const int columns = (zone.width + kTileSide - 1) / kTileSide;
-  const int rows = (zone.height + kTileSide - 1) / kTileSide;
-  for (int i = 0; i < columns; ++i) {
-    for (int j = 0; j < rows; ++j) {
-      const SprZone tile{zone.x + kTileSide * i, zone.y + kTileSide * j, std::min(zone.width - kTileSide * i, kTileSide),
-                         std::min(zone.height - kTileSide * j, kTileSide)};
-      if (tile.width <= 0 || tile.height <= 0) continue;
-      SprTarget target = drawTarget;
-      target.clipLeft = std::max(drawTarget.clipLeft, tile.x);
-      target.clipTop = std::max(drawTarget.clipTop, tile.y);
-      target.clipRight = std::min(drawTarget.clipRight, target.clipLeft + kTileSide);
-      target.clipBottom = std::min(drawTarget.clipBottom, target.clipTop + kTileSide);
-      DrawTextured(*texture, target, tile, dx, dy, frame);
-    }
-  }
+  ForEachScratchTile(drawTarget, zone, [&](int side, const SprTarget& target, const SprZone& tile) {
+    CDirectDrawSurface* texture = hardware.scratch[ScratchIndex(side)];
+    if (texture != nullptr) DrawTextured(*texture, target, tile, dx, dy, frame);
+  });
 }
 
 void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x, int y,
@@ -281,16 +254,7 @@ void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const 
   batch.polygons.back().fieldMask = BATCH_ALL_FIELDS;
   for (const auto& corner : corners) {
     const C3DVector point = design.Unproject(C3DVector(corner[0], corner[1], kQuadInverseDepth));
-    const uint32_t clip = screen.ClassifyPoint(point);
-    CBatchVertex vertex;
-    if ((clip & CLIP_NEAR) == 0) {
-      float projected[4];
-      screen.ProjectVertex(projected, point);
-      vertex.SetPosition(projected);
-    }
-    vertex.u0 = corner[2];
-    vertex.v0 = corner[3];
-    batch.AddCorner(vertex, clip);
+    batch.AddCorner(screen, point, corner[2], corner[3]);
   }
   batch.EndPolygon();
   batch.FlushDeferredPolygons();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -105,3 +106,31 @@ bool SpriteFileSize(const char* name, int& size);
 // `end` texels past the rectangle's size.
 using TexturedCorners = std::array<std::array<float, 4>, 4>;
 TexturedCorners TexturedRect(const SprZone& rect, const CSurface& texture, float end);
+
+// A zone of pixels drawn through the scratch textures: a zone up to 125
+// pixels takes the smallest texture it fits in with its one-texel border
+// (16, 32, 64 or 128); a larger one is cut into tiles of 126 in the
+// 128-pixel texture, columns outside, each clipped to its own part of
+// `clip`. Runs `draw(textureSide, tileClip, tile)`.
+constexpr int kScratchTileSide = 126;
+template <class Draw>
+void ForEachScratchTile(const SprTarget& clip, const SprZone& zone, Draw draw) {
+  const int side = std::max(zone.width, zone.height);
+  if (side < kScratchTileSide) {
+    draw(side < 14 ? 16 : side < 30 ? 32 : side < 62 ? 64 : 128, clip, zone);
+    return;
+  }
+  for (int tx = 0; tx <= zone.width / kScratchTileSide * kScratchTileSide; tx += kScratchTileSide) {
+    for (int ty = 0; ty <= zone.height / kScratchTileSide * kScratchTileSide; ty += kScratchTileSide) {
+      const SprZone tile{zone.x + tx, zone.y + ty, std::min(zone.width - tx, kScratchTileSide),
+                         std::min(zone.height - ty, kScratchTileSide)};
+      if (tile.width == 0 || tile.height == 0) continue;
+      SprTarget tileClip = clip;
+      tileClip.clipTop = std::max(clip.clipTop, tile.y);
+      tileClip.clipBottom = std::min(clip.clipBottom, tileClip.clipTop + kScratchTileSide);
+      tileClip.clipLeft = std::max(clip.clipLeft, tile.x);
+      tileClip.clipRight = std::min(clip.clipRight, tileClip.clipLeft + kScratchTileSide);
+      draw(128, tileClip, tile);
+    }
+  }
+}
