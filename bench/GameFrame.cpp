@@ -10,8 +10,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/Task.h"
-#include "core/Processor.h"
+#include "base/Processor.h"
+#include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/InputDispatch.h"
 #include "files/BigFileWriter.h"

@@ -2,8 +2,8 @@
 // does many times, and one scheduler pass over the game's two tasks.
 #include <benchmark/benchmark.h>
 
-#include "app/Task.h"
-#include "core/Processor.h"
+#include "base/Processor.h"
+#include "base/Task.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/CoreDrawing.h"
+#include "base/Rect.h"
+#include "display/TranslucentRect.h"
 #include "display/PixelFormat.h"
-#include "display/Rect.h"
 #include "display/Surface.h"
 
 namespace {

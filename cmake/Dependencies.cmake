@@ -23,9 +23,3 @@ add_library(Xvid::xvidcore UNKNOWN IMPORTED)
 set_target_properties(Xvid::xvidcore PROPERTIES
   IMPORTED_LOCATION ${XVIDCORE_LIBRARY}
   INTERFACE_INCLUDE_DIRECTORIES ${XVIDCORE_INCLUDE_DIR})
-
-# What any part of the engine may link; kept in one list so that the engine
-# library, the tools and the tests agree.
-set(ENGINE_EXTERNAL_LIBS
-  PkgConfig::SDL2 PkgConfig::FREETYPE PkgConfig::VORBISFILE PkgConfig::LUA
-  Xvid::xvidcore JPEG::JPEG ZLIB::ZLIB Threads::Threads)

@@ -1,45 +1,115 @@
-# Helpers that turn each source folder into one object library and gather them
-# into the one engine library. A folder's sources are found by glob, so adding
-# a file needs no edit here; a folder's own CMakeLists.txt (optional) may add
-# compile options to its target, named engine_<folder>.
+# Helpers that build the engine floor by floor. Each folder is one library
+# that links only the floors it builds on; cmake/Floors.cmake lists them from
+# the bottom up. A floor's sources are found by glob, so adding a file needs
+# no edit here; a folder's own CMakeLists.txt (optional) may add compile
+# options to its target, engine_<folder> (engine_platform_<layer> for the
+# layers under platform/).
+#
+# A floor sees only its own headers and those of the floors below it: the
+# source root is never an include directory of the engine. Each folder is
+# reached through a directory of its own in the build tree holding one link
+# to it (build/floors/<target>/<folder>), which a library hands on to what
+# links it, so an include of a floor above fails to compile. The core's
+# accessor header is reached the same way, alone, from any floor that links
+# engine_core_accessor.
 
-set(ENGINE_OBJECT_LIBRARIES "" CACHE INTERNAL "")
+set(ENGINE_FLOOR_DIR ${CMAKE_BINARY_DIR}/floors)
+set(ENGINE_FLOORS "" CACHE INTERNAL "")
+file(REMOVE ${ENGINE_FLOOR_DIR}/floors.txt)
 
-function(engine_object_library target dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  if(NOT sources)
+# engine_<folder with / as _>; the accessor header is engine_core_accessor.
+function(engine_floor_target folder out)
+  if(folder STREQUAL "core/Core.h")
+    set(${out} engine_core_accessor PARENT_SCOPE)
     return()
   endif()
-  add_library(${target} OBJECT ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ENGINE_EXTERNAL_LIBS})
-  set(ENGINE_OBJECT_LIBRARIES ${ENGINE_OBJECT_LIBRARIES} ${target} CACHE INTERNAL "")
-  if(EXISTS ${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
+  string(REPLACE "/" "_" name ${folder})
+  set(${out} engine_${name} PARENT_SCOPE)
+endfunction()
+
+# The include directory through which `folder` (or, with FILES, only those
+# files of it) is seen.
+function(engine_floor_includes target folder out)
+  set(root ${ENGINE_FLOOR_DIR}/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(ARGN)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(file ${ARGN})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder}/${file} ${root}/${folder}/${file} SYMBOLIC)
+    endforeach()
+  else()
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# Writes one line of the floors table that the include-order test reads:
+# the folder, then the folders it builds on.
+function(engine_record_floor folder)
+  set(ENGINE_FLOORS ${ENGINE_FLOORS} ${folder} CACHE INTERNAL "")
+  string(REPLACE ";" " " below "${ARGN}")
+  file(APPEND ${ENGINE_FLOOR_DIR}/floors.txt "${folder}: ${below}\n")
+endfunction()
+
+# engine_floor(FOLDER [OBJECT] [BELOW floor...] [LIBRARIES external...])
+# One floor: its library, built from FOLDER/*.cpp, linking the floors BELOW
+# it and the outside LIBRARIES its sources use; static, or with OBJECT a
+# set of objects. A folder of headers alone gives an interface library.
+function(engine_floor folder)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OBJECT" "" "BELOW;LIBRARIES")
+  engine_floor_target(${folder} target)
+  engine_floor_includes(${target} ${folder} includes)
+  set(below)
+  foreach(floor ${arg_BELOW})
+    engine_floor_target(${floor} below_target)
+    list(APPEND below ${below_target})
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  if(sources)
+    if(arg_OBJECT)
+      add_library(${target} OBJECT ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
+    target_include_directories(${target} PUBLIC ${includes})
+    target_link_libraries(${target} PUBLIC ${below} ${arg_LIBRARIES})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${includes})
+    target_link_libraries(${target} INTERFACE ${below} ${arg_LIBRARIES})
+  endif()
+  engine_record_floor(${folder} ${arg_BELOW})
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${folder})
   endif()
 endfunction()
 
-function(engine_add_platform_layers)
-  file(GLOB layers LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/platform/*)
-  foreach(layer ${layers})
-    if(IS_DIRECTORY ${layer})
-      get_filename_component(name ${layer} NAME)
-      engine_object_library(engine_platform_${name} ${layer})
-    endif()
+# engine_core_accessor(BELOW floor... HEADERS file...)
+# The core's accessor header and the headers of the core that it includes:
+# the one way a floor reaches the core's class.
+function(engine_core_accessor)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "BELOW;HEADERS")
+  engine_floor_includes(engine_core_accessor core includes ${arg_HEADERS})
+  add_library(engine_core_accessor INTERFACE)
+  target_include_directories(engine_core_accessor INTERFACE ${includes})
+  foreach(floor ${arg_BELOW})
+    engine_floor_target(${floor} below_target)
+    target_link_libraries(engine_core_accessor INTERFACE ${below_target})
   endforeach()
+  engine_record_floor(core/Core.h ${arg_BELOW})
 endfunction()
 
-function(engine_add_subsystem folder)
-  engine_object_library(engine_${folder} ${CMAKE_SOURCE_DIR}/${folder})
-endfunction()
-
-# The engine library holds every object; it is linked whole so that objects
-# reached only through their static initialisers are kept.
-function(engine_add_library)
-  add_library(engine STATIC)
-  target_link_libraries(engine PRIVATE ${ENGINE_OBJECT_LIBRARIES})
-  target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(engine PUBLIC ${ENGINE_EXTERNAL_LIBS})
-  add_library(engine_whole INTERFACE)
-  target_link_libraries(engine_whole INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,engine>")
+# The engine whole: the core's implementation on top of every floor. The
+# floors below the core call into it through the accessor, so its objects go
+# into every program whole, ahead of the floors' libraries; the linker then
+# finds everything the floors ask of the core already there.
+function(engine_top)
+  set(below ${ENGINE_FLOORS})
+  engine_floor(core OBJECT BELOW ${below})
+  add_library(engine INTERFACE)
+  target_sources(engine INTERFACE $<TARGET_OBJECTS:engine_core>)
+  target_link_libraries(engine INTERFACE engine_core)
+  # Tools, tests and benchmarks stand above the engine and see all of it.
+  target_include_directories(engine INTERFACE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -1,18 +1,14 @@
-#include "core/CoreObject.h"
+#include "core/Core.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
-#include "app/Task.h"
+#include "base/Log.h"
+#include "base/Task.h"
 #include "core/InputRecorder.h"
-#include "core/Log.h"
-#include "text/FontSet.h"
-#include "math3d/Camera.h"
-#include "render3d/Renderer3D.h"
-#include "scene/Sprite.h"
 #include "display/DirectDrawWindow.h"
-#include "core/ScriptObject.h"
+#include "math3d/Camera.h"
 #include "panorama/WarpItem.h"
 #include "platform/jpeg/JpegDecoder.h"
 #include "platform/system/Paths.h"
@@ -20,22 +16,26 @@
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
 #include "platform/text/CodePage.h"
+#include "render3d/Renderer3D.h"
 #include "save/PrintManager.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
-#include "script/ScriptManager.h"
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
 #include "scene/Spr.h"
+#include "scene/Sprite.h"
 #include "scene/TextEntryCapture.h"
 #include "scene/TgaItem.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptObject.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
 #include "sound/SoundStartup.h"
+#include "text/FontSet.h"
 #include "video/MoviePixels.h"
-#include "video/YvmPacing.h"
 #include "video/VideoItem.h"
+#include "video/YvmPacing.h"
 
 CCore* CCore::s_instance = nullptr;
 

@@ -1,15 +1,15 @@
 // The deferred command queue, the module stack and video start and end.
 #include <charconv>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
-#include "core/ScriptObject.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "platform/system/Paths.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
 #include "scene/Scene.h"
+#include "script/ScriptObject.h"
 #include "video/VideoItem.h"
 
 namespace {

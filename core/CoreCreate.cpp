@@ -2,11 +2,12 @@
 // first that fails ends it with its log line.
 #include <memory>
 
-#include "app/Application.h"
-#include "app/Task.h"
-#include "core/CoreObject.h"
+#include "base/Application.h"
+#include "base/Log.h"
+#include "base/ScanCodes.h"
+#include "base/Task.h"
+#include "core/Core.h"
 #include "core/InputRecorder.h"
-#include "core/Log.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
@@ -42,9 +43,6 @@ const char* const kListFile = "INS\\Install.ins";
 const char* const kGlobalScript = "Scp\\Global.scp";
 const char* const kInterfaceScript = "Scp\\Interface.scp";
 
-constexpr uint8_t kScanF4 = 0x3E;
-constexpr uint8_t kScanLeftAlt = 0x38;
-constexpr uint8_t kScanRightAlt = 0xB8;
 
 // Alt+F4 ends the program as the window's close box does.
 void OnKeyUp(void*) {

@@ -1,8 +1,8 @@
 // The disc prompt: the file manager asks for a disc whose drive is not known
 // yet. In the window it is a message box over frames that keep running (the
 // cursor moves, quit is seen); before the window, a system message box.
-#include "app/Task.h"
-#include "core/CoreObject.h"
+#include "base/Task.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "platform/system/MessageBox.h"

@@ -1,10 +1,10 @@
 // The core's display: the window opened from the display options.
 #include <algorithm>
 
-#include "app/Application.h"
-#include "core/CoreObject.h"
+#include "base/Application.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "core/DisplaySelection.h"
-#include "core/Log.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "text/FontSet.h"

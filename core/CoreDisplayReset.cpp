@@ -1,9 +1,8 @@
 // The display reset: what depends on the display mode is released, the
 // window made again with the current options, and everything rebuilt; the
 // game's state stays.
-#include "core/CoreObject.h"
-#include "core/Log.h"
-#include "core/ScriptObject.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "render3d/Renderer3D.h"
 #include "scene/Interface.h"
@@ -11,6 +10,7 @@
 #include "scene/MsgBox.h"
 #include "scene/Spr.h"
 #include "scene/Transition.h"
+#include "script/ScriptObject.h"
 
 // The running module, the stacked modules and their interfaces, the menu
 // and the current interface.

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/CoreObject.h"
+#include "base/Processor.h"
+#include "base/ScanCodes.h"
+#include "core/Core.h"
 #include "core/InputRecorder.h"
-#include "core/Processor.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
 #include "panorama/SpwItem.h"
 #include "panorama/SpwRandomEvents.h"
 #include "panorama/WarpItem.h"
+#include "save/SaveManager.h"
 #include "scene/Decor.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"
@@ -24,7 +26,6 @@
 #include "scene/TgaItem.h"
 #include "scene/Transition.h"
 #include "scene/ZoneItem.h"
-#include "save/SaveManager.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "video/VideoItem.h"
@@ -36,7 +37,6 @@ constexpr int kKeyF10 = 68;
 constexpr int kKeyF11 = 84;
 constexpr int kKeyF12 = 85;
 constexpr int kKeyAlt = 122;
-constexpr uint8_t kScanS = 0x1F;
 
 const char* const kSequenceFile = "scp/sequence.rec";
 const char* const kSequenceDiskFile = "cmn/cmn/scp/sequence.rec";

@@ -1,7 +1,7 @@
 // Levels, decors and scenes: loading, selection, destruction, the switch the
 // main-loop step performs, screen transitions and the zone sequence.
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "math3d/Frame3D.h"
 #include "scene/Decor.h"
 #include "scene/Level.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"

@@ -2,8 +2,8 @@
 // script initialisation and the level state kept in the script globals.
 #include <memory>
 
-#include "core/CoreObject.h"
-#include "script/CoreScriptHost.h"
+#include "core/Core.h"
+#include "core/CoreScriptHost.h"
 #include "script/ScriptManager.h"
 
 void CCore::MakeScriptManager() {

@@ -3,8 +3,8 @@
 // managers and message boxes.
 #include <algorithm>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Paths.h"
 #include "save/PrintManager.h"

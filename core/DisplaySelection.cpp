@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/DirectDraw.h"
 
 uint32_t DirectXVersion = 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
 #include "platform/system/Time.h"

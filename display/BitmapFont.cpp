@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace {
 

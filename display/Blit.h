@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "display/Surface.h"
 
 // Copies between surfaces. ConvertSurface and ConvertDepth need addressable

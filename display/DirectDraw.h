@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Rect.h"
 #include "display/PixelFormat.h"
-#include "display/Rect.h"
 
 namespace plat {
 class IDevice3D;

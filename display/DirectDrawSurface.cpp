@@ -8,7 +8,7 @@
 #include "display/DirectDraw.h"
 #include "display/Draw.h"
 #include "display/Exception.h"
-#include "text/SurfaceTextContext.h"
+#include "display/SurfaceTextContext.h"
 
 // ---------------------------------------------------------------- CDirectDrawPalette
 

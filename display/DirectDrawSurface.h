@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "display/Surface.h"
+#include "display/SurfaceTextContext.h"
 #include "platform/d3d/Device3D.h"
-#include "text/SurfaceTextContext.h"
 
 // Creation flags of CDirectDrawSurface::Initialize; the low bits stay in the
 // descriptor's flags. Memory placement and content hints are accepted and

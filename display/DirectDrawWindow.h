@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Application.h"
+#include "base/Application.h"
 #include "display/ColorFilter.h"
 #include "display/DirectDrawSurface.h"
 #include "display/MSWindowBase.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Point.h"
+#include "base/Rect.h"
 #include "display/BitmapFont.h"
-#include "display/Point.h"
-#include "display/Rect.h"
 #include "display/Surface.h"
 
 // Software drawing straight into surfaces of 8-, 16-, 24- or 32-bit RGB or

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/Application.h"
-#include "display/Point.h"
-#include "display/Rect.h"
+#include "base/Application.h"
+#include "base/Point.h"
+#include "base/Rect.h"
 
 class CDirectInputDevice;
 class CTask;

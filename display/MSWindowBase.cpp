@@ -1,6 +1,6 @@
 #include "display/MSWindowBase.h"
 
-#include "app/Task.h"
+#include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/Exception.h"
 #include "platform/system/Messages.h"

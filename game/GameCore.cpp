@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
+#include "base/ScanCodes.h"
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr int kInsertDiscText = 4986;
 constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
-constexpr uint8_t kScanSpace = 0x39;
-constexpr uint8_t kScanEscape = 0x01;
 
 // The modules of the game, by the names scripts start them with. Each comes
 // with its own screen; until then the factory refuses it.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 
 class CColorFilter;
 class CScreenTransition;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
 #include "panorama/WarpItem.h"

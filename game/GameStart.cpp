@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Application.h"
-#include "core/Log.h"
+#include "base/Application.h"
+#include "base/Log.h"
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "game/GameCore.h"

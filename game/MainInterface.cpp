@@ -1,6 +1,7 @@
 #include "game/MainInterface.h"
 
-#include "core/CoreObject.h"
+#include "base/ScanCodes.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/ButtonItem.h"
 #include "scene/Item.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
 const char* const kBackground = "Pic\\Title.jpg";
 const char* const kButtonSprite = "Spr\\Button.spr";
 constexpr int kTitleFont = 2;

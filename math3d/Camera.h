@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "math3d/3DVector.h"
 #include "math3d/Frame3D.h"
 #include "math3d/FrameTransform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "math3d/3DVector.h"
 #include "math3d/Camera.h"
 #include "math3d/Frame3D.h"

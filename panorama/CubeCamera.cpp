@@ -1,6 +1,6 @@
 #include "panorama/CubeCamera.h"
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 
 namespace {
 

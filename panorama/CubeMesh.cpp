@@ -18,9 +18,6 @@ constexpr uint16_t kFaceCorners[24] = {0, 1, 2, 3, 7, 6, 5, 4, 3, 2, 6, 7, 4, 5,
 // (h,g),(g,g),(g,h),(h,h).
 constexpr bool kFlippedFace[6] = {false, true, false, false, true, true};
 
-constexpr uint32_t kLockWrite = 0x20000000;
-constexpr uint32_t kUnlockMask = 0x4FFFFFFF;
-
 }  // namespace
 
 void CCubeMeshBase::SetFaceSize(int faceSize) {
@@ -89,7 +86,7 @@ void CCubeMesh::Draw(const CCamera& view, CSurface* faces[kFaceCount]) {
   RasterStateRecord& s = RasterState;
   for (int face = 0; face < kFaceCount; ++face) {
     CSurface* surface = faces[face];
-    if (surface != nullptr) surface->LockWithFlags(kLockWrite, 0);
+    if (surface != nullptr) surface->LockWithFlags(SURFACE_LOCK_WRITE, 0);
     m_renderer->SetTexture(surface);
     m_renderer->SetDepthTexture(nullptr);
     m_renderer->SelectRoutine(WARP_MODE_PANORAMA);
@@ -104,7 +101,7 @@ void CCubeMesh::Draw(const CCamera& view, CSurface* faces[kFaceCount]) {
       if (polygon.count > 2 && s.setupRoutine != nullptr) s.setupRoutine();
     }
     if (surface != nullptr) {
-      surface->flags &= kUnlockMask;
+      surface->flags &= SURFACE_UNLOCK_KEEP;
       surface->Unlock();
     }
   }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/Surface.h"
 #include "files/FileManager.h"
 #include "panorama/JpegStream.h"

@@ -1,7 +1,7 @@
 #include "panorama/JpegStream.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/Surface.h"
 #include "files/FileManager.h"
 #include "scene/PictureItem.h"

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "panorama/WarpItem.h"
 #include "scene/Scene.h"
 #include "script/ScriptApi.h"

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/CoreObject.h"
-#include "core/CursorState.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "panorama/CubeCamera.h"
 #include "panorama/SpwRandomEvents.h"

@@ -2,9 +2,8 @@
 
 #include <iterator>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
-#include "core/ScriptObject.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
@@ -12,6 +11,7 @@
 #include "script/Script.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptObject.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "panorama/SpwSoundSet.h"
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "scene/LevelStream.h"
 #include "scene/Scene.h"
 #include "sound/SoundManagerEx.h"

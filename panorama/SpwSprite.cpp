@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDrawSurface.h"
 #include "display/Surface.h"
 #include "panorama/CubeCamera.h"

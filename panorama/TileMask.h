@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 
 class CSurface;
 

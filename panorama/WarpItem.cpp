@@ -1,7 +1,7 @@
 #include "panorama/WarpItem.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Surface.h"
@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kLockWrite = 0x20000000;
-constexpr uint32_t kUnlockMask = 0x4FFFFFFF;
 constexpr unsigned kTextureFlags = 17;  // texture, managed
 constexpr int kHardwareTextureSize = 1024;
 constexpr int kPaddedFace = 768;
@@ -33,7 +31,7 @@ const CPixelFormat& ScreenFormat() { return CDirectDrawWindow::BackSurface.forma
 int FaceSizeForQuality(int quality) { return quality == 2 ? 768 : quality == 3 ? 1024 : 512; }
 
 void UnlockWritten(CSurface& surface) {
-  surface.flags &= kUnlockMask;
+  surface.flags &= SURFACE_UNLOCK_KEEP;
   surface.Unlock();
 }
 
@@ -181,7 +179,7 @@ bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
   if (size == kPaddedFace) {
     if (changed) slot.hardware.Initialize(kHardwareTextureSize, kHardwareTextureSize, ScreenFormat(), kTextureFlags);
     // The picture fills the top-left corner of its texture.
-    slot.hardware.LockWithFlags(kLockWrite, 0);
+    slot.hardware.LockWithFlags(SURFACE_LOCK_WRITE, 0);
     CMemorySurface corner;
     corner.Attach(kPaddedFace, kPaddedFace, slot.hardware.format, slot.hardware.pixels);
     corner.pitch = slot.hardware.pitch;
@@ -212,7 +210,7 @@ void CWarpItem::OnPaint() {
     device->EndScene();
     return;
   }
-  m_drawSurface->LockWithFlags(kLockWrite, 0);
+  m_drawSurface->LockWithFlags(SURFACE_LOCK_WRITE, 0);
   warp.BeginFrame();
   s_cubeMesh.Draw(ViewCamera(), faces);
   warp.EndFrame();

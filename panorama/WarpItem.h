@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Rect.h"
 #include "display/DirectDrawSurface.h"
-#include "display/Rect.h"
 #include "math3d/Camera.h"
 #include "math3d/Frame3D.h"
 #include "panorama/CubeMesh.h"

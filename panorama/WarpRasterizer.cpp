@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "panorama/WarpRoutines.h"

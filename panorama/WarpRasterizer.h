@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "panorama/TileMask.h"
 
 class CSurface;

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/CoreObject.h"
-#include "core/CursorState.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "math3d/Quaternion.h"
 #include "panorama/WarpItem.h"

@@ -1,6 +1,6 @@
 #include "raster/RasterState.h"
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 
 RasterStateRecord RasterState{};
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 #include "display/Surface.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "base/Rect.h"
 #include "display/PixelFormat.h"
-#include "display/Rect.h"
 #include "raster/RasterRoutineTable.h"
 #include "raster/RasterState.h"
 

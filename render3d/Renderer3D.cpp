@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "render3d/DbScene.h"
 
 using namespace plat;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/SprItem.h"
 #include "scene/TxtItem.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <new>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "scene/ItemScriptApi.h"
 #include "scene/LinkTextItem.h"
 #include "scene/ListBoxItem.h"

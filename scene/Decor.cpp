@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <numbers>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "files/FileManager.h"
 #include "render3d/DbScene.h"
 #include "scene/LevelStream.h"

@@ -1,6 +1,6 @@
 #include "scene/FaderTransition.h"
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "script/ScriptManager.h"
 
 // The cross-fade of the base class towards a black target. Every step that

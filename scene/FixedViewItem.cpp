@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"

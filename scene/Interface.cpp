@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "platform/system/Paths.h"
 #include "scene/Item.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptObject.h"
+#include "script/ScriptObject.h"
 
 class CItem;
 class CWidget;

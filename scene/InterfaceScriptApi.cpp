@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "platform/system/Paths.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"

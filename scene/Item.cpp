@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "core/CoreObject.h"
-#include "core/ItemRegistry.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "scene/ItemRegistry.h"
 #include "scene/LevelStream.h"
 #include "script/ScriptManager.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "scene/ButtonItem.h"
 #include "scene/JpegItem.h"
 #include "scene/TgaItem.h"

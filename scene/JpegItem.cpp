@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "files/FileManager.h"
 #include "scene/PictureItem.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "files/FileManager.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 
 namespace LevelStream {
 namespace {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/Blit.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"

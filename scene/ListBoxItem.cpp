@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/ScrollBarItem.h"
 #include "scene/TextEntryCapture.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/ScriptObject.h"
+#include "script/ScriptObject.h"
 
 class CPage;
 

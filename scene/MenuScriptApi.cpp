@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "scene/Item.h"
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"

@@ -1,7 +1,7 @@
 #include "scene/MsgBox.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "scene/ButtonItem.h"
 #include "scene/Item.h"
 #include "scene/SprItem.h"

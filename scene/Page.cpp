@@ -1,7 +1,7 @@
 #include "scene/Page.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
 #include "script/ScriptManager.h"

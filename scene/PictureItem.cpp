@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/Blit.h"
 #include "display/Draw.h"
 #include "display/PixelFormat.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/Rect.h"
+#include "base/Rect.h"
 #include "platform/jpeg/JpegDecoder.h"
 
 class CSurface;

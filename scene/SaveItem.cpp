@@ -1,6 +1,6 @@
 #include "scene/SaveItem.h"
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 
 bool CSaveItem::Create(const std::string& name, float x, float y) {
   CCore* core = GetCore();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ScriptObject.h"
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
 #include "scene/AmbienceList.h"
 #include "scene/Item.h"
+#include "script/ScriptObject.h"
 
 class CDecor;
 class CFrame3D;

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
 #include "scene/Scene.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/SprItem.h"
 

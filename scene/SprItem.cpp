@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <new>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "display/Surface.h"
 #include "script/ScriptManager.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "math3d/Camera.h"
 #include "render3d/Renderer3D.h"

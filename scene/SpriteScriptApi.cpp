@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/Interface.h"
 #include "scene/Scene.h"

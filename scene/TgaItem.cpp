@@ -3,8 +3,8 @@
 #include <istream>
 #include <memory>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/Blit.h"
 #include "files/FileManager.h"
 #include "render3d/Tga.h"

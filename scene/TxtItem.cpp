@@ -1,8 +1,8 @@
 #include "scene/TxtItem.h"
 
-#include "core/CoreDrawing.h"
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
+#include "display/TranslucentRect.h"
 #include "display/DirectDrawWindow.h"
 #include "text/FontSet.h"
 

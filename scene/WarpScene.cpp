@@ -1,7 +1,7 @@
 #include "scene/WarpScene.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "math3d/Frame3D.h"
 #include "scene/Decor.h"
 #include "scene/ViewItem.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "platform/system/Paths.h"

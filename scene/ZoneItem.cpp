@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "math3d/Camera.h"
 #include "math3d/Geometry.h"

@@ -8,7 +8,7 @@
 
 #include <lua.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptRun.h"
 

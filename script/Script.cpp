@@ -6,7 +6,7 @@
 
 #include <lua.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "script/LuaDebugServer.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptManager.h"

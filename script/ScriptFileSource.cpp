@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "files/BigFile.h"
 #include "files/FileManager.h"
 #include "platform/system/Paths.h"

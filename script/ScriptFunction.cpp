@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptManager.h"

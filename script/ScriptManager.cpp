@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "script/Lua40Library.h"
 #include "script/LuaDebugRecords.h"
 #include "script/LuaDebugServer.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "sound/FastIoProc.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "platform/system/Time.h"
 #include "sound/Adpcm.h"
 #include "sound/SoundManager.h"

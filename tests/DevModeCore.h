@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "tests/TestFolder.h"
 
 // A plain core, the current one while it lives, whose file manager reads

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/system/DebugOutput.h"
 
 // Captures the engine log for one test.

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "display/Surface.h"
+#include "display/SurfaceTextContext.h"
 #include "display/ZoneList.h"
 #include "text/MultiByte.h"
-#include "text/SurfaceTextContext.h"
 #include "text/TextErrors.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Rect.h"
 #include "display/Exception.h"
-#include "display/Rect.h"
 #include "display/Surface.h"
 #include "video/YvmPlayer.h"
 

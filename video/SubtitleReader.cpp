@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "files/FileManager.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "video/VideoItem.h"
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
-#include "display/Rect.h"
+#include "base/Log.h"
+#include "base/Rect.h"
+#include "core/Core.h"
 #include "files/FileManager.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"

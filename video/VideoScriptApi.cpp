@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Application.h"
+#include "base/Application.h"
 #include "game/GameCore.h"
 
 int main(int argc, char** argv) {

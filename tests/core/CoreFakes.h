@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
-#include "core/Log.h"
-#include "core/ScriptObject.h"
+#include "base/Log.h"
+#include "core/Core.h"
 #include "math3d/Frame3D.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Time.h"
@@ -25,6 +24,7 @@
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Transition.h"
+#include "script/ScriptObject.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/TestFolder.h"
 #include "video/VideoItem.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "CoreFakes.h"
-#include "app/Task.h"
+#include "base/Task.h"
 #include "core/DisplaySelection.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"

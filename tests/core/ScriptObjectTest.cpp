@@ -1,4 +1,4 @@
-#include "core/ScriptObject.h"
+#include "script/ScriptObject.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Task.h"
+#include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Exception.h"

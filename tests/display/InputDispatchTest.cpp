@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "HeadlessDisplayFixture.h"
-#include "app/Application.h"
+#include "base/Application.h"
 #include "display/KeyTable.h"
 #include "platform/text/CodePage.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "platform/system/MessageBox.h"
 
 // The fuzz targets' own folder under the system's temporary folder: named

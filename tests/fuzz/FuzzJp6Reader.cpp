@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzFolder.h"
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "panorama/JP6Loader.h"

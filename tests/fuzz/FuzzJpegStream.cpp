@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/Surface.h"
 #include "files/FileManager.h"
 #include "panorama/JpegStream.h"

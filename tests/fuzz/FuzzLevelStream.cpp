@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "scene/Decor.h"
 #include "scene/Level.h"
 #include "scene/LevelStreamWriter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/AmbienceList.h"
 #include "scene/Item.h"

@@ -5,18 +5,16 @@
 #include <sstream>
 
 #include "HeadlessGame.h"
-#include "app/Task.h"
+#include "base/ScanCodes.h"
+#include "base/Task.h"
 #include "core/InputRecorder.h"
 #include "display/KeyTable.h"
-#include "script/ScriptManager.h"
 #include "platform/system/MessageBox.h"
+#include "script/ScriptManager.h"
 
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
-constexpr uint8_t kScanF4 = 0x3E;
-constexpr uint8_t kScanAlt = 0x38;
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -122,7 +120,7 @@ TEST_F(SampleGame, AltF4EndsTheGameAndF4AloneDoesNothing) {
   ReleaseKey(kScanF4);
   RunFrames(2);
   EXPECT_FALSE(Exited());
-  PressKey(kScanAlt);
+  PressKey(kScanLeftAlt);
   PressKey(kScanF4);
   ReleaseKey(kScanF4);
   RunFrames(2);

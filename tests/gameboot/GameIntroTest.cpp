@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ScanCodes.h"
 #include "script/ScriptManager.h"
 #include "tests/gameboot/HeadlessGame.h"
 #include "video/Movie.h"
@@ -19,7 +20,6 @@
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
 constexpr double kMoviePeriod = 1.0 / 15.0;  // the intro plays at 15 frames per second
 constexpr int kIntroFrames = 48;
 const std::string kFirstSubtitle = "Long ago, at the edge of the sea...";

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ScanCodes.h"
 #include "platform/audio/AudioDevice.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundManagerEx.h"
@@ -18,8 +19,6 @@
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
-constexpr uint8_t kScanA = 0x1E;
 
 int Peak(const std::vector<int16_t>& samples) {
   int peak = 0;

@@ -4,7 +4,7 @@
 // the textures again, and the end of the core takes it all away.
 #include <gtest/gtest.h>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawSurface.h"
 #include "math3d/Camera.h"

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/Application.h"
-#include "app/Task.h"
-#include "core/Log.h"
-#include "core/ScriptObject.h"
-#include "core/Processor.h"
+#include "base/Application.h"
+#include "base/Log.h"
+#include "base/Processor.h"
+#include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/InputDispatch.h"
 #include "files/BigFileWriter.h"
@@ -16,6 +15,7 @@
 #include "platform/system/Messages.h"
 #include "platform/system/Time.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptObject.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundStartup.h"
 

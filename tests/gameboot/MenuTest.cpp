@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HeadlessGame.h"
+#include "base/ScanCodes.h"
 #include "scene/Item.h"
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
@@ -18,7 +19,6 @@
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
 // The pause page's buttons, at their middles.
 constexpr float kButtonX = 0.5f;
 constexpr float kResumeY = 0.652f;

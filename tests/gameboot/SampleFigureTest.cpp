@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "display/PixelAccess.h"
 #include "display/Surface.h"

@@ -2,12 +2,11 @@
 
 // The sample game's house, entered from the title screen with Return, and
 // the mouse moved and clicked through the input task.
+#include "base/ScanCodes.h"
 #include "display/InputDispatch.h"
 #include "tests/gameboot/HeadlessGame.h"
 
 namespace gameboot {
-
-constexpr uint8_t kScanReturn = 0x1C;
 
 class SampleHouse : public SampleGame {
  protected:

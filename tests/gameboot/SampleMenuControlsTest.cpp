@@ -5,6 +5,7 @@
 #include <string>
 
 #include "HeadlessGame.h"
+#include "base/ScanCodes.h"
 #include "scene/ListBoxItem.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
@@ -14,7 +15,6 @@
 namespace gameboot {
 namespace {
 
-constexpr uint8_t kScanEscape = 0x01;
 constexpr float kScenesButtonY = 0.89f;
 
 class SampleMenuControls : public SampleGame {

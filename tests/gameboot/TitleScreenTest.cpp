@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/ScanCodes.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "scene/Interface.h"
@@ -139,7 +140,6 @@ namespace gameboot {
 namespace {
 
 TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
-  constexpr uint8_t kScanReturn = 0x1C;
   const CPoint quit = Centre(*Title().GetRoot(), "Quit");
   PressKey(kScanReturn);
   RunFrames(1);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/Surface.h"
 #include "platform/jpeg/JpegDecoder.h"
 #include "scene/PictureItem.h"
+#include "tests/DevModeCore.h"
 #include "tests/JpegMaker.h"
 #include "tests/LogCapture.h"
-#include "tests/DevModeCore.h"
 #include "video/MoviePixels.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "panorama/CubeCamera.h"
 #include "panorama/Jp6Format.h"
 #include "scene/Scene.h"
-#include "tests/LogCapture.h"
 #include "tests/DevModeCore.h"
+#include "tests/LogCapture.h"
 #include "tests/display/HeadlessDisplayFixture.h"
 #include "tools/Jpeg.h"
 

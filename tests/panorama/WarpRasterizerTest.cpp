@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "panorama/WarpRoutines.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "math3d/Camera.h"

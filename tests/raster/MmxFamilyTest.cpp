@@ -222,10 +222,13 @@ TEST(ProcessorRows, DrawingLeavesTheRoundingModeAsItWas) {
     bench.target.rasterizer.SetRenderFlags(0x8);
     for (int mode : {FE_TONEAREST, FE_UPWARD}) {
       std::fesetround(mode);
-      const unsigned control = _mm_getcsr();
+      // The six sticky exception flags record what any arithmetic did;
+      // the rest of the register is the mode the routine must put back.
+      constexpr unsigned kExceptionFlags = 0x3F;
+      const unsigned control = _mm_getcsr() & ~kExceptionFlags;
       bench.target.Draw({Vertex(0, -10), Vertex(40, -10), Vertex(0, 10)});
       EXPECT_EQ(std::fegetround(), mode);
-      EXPECT_EQ(_mm_getcsr(), control);
+      EXPECT_EQ(_mm_getcsr() & ~kExceptionFlags, control);
     }
     std::fesetround(FE_TONEAREST);
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RendererFixture.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 using namespace plat;
 

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "WidgetTestKit.h"
-#include "core/CoreObject.h"
-#include "core/ItemRegistry.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/Interface.h"
 #include "scene/InterfaceScriptApi.h"
+#include "scene/ItemRegistry.h"
 #include "scene/MsgBox.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"

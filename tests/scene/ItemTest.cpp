@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ItemRegistry.h"
+#include "scene/ItemRegistry.h"
 #include "tests/scene/SceneItemFixture.h"
 
 namespace {

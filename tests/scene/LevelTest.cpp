@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "math3d/Frame3D.h"
 #include "render3d/DbScene.h"
 #include "scene/Decor.h"

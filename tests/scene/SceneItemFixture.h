@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/CoreObject.h"
-#include "core/ItemRegistry.h"
+#include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "scene/Item.h"
+#include "scene/ItemRegistry.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "script/ScriptManager.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/PixelFormat.h"
 #include "platform/sprite/SpriteLibrary.h"
 #include "platform/sprite/SpriteWriter.h"

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ScanCodes.h"
 #include "platform/text/CodePage.h"
 #include "tests/display/HeadlessDisplayFixture.h"
 
 namespace {
 
-constexpr uint8_t kScanA = 0x1E;
-constexpr uint8_t kScanB = 0x30;
-constexpr uint8_t kScanEscape = 0x01;
-constexpr uint8_t kScanDown = 0xD0;
-constexpr uint8_t kScanF1 = 0x3B;
 
 int g_previousDowns = 0;
 void PreviousKeyDown(void*) { ++g_previousDowns; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "scene/DissolveTransition.h"
 #include "scene/FaderTransition.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "WidgetTestKit.h"
-#include "core/CoreObject.h"
-#include "core/ItemRegistry.h"
+#include "core/Core.h"
+#include "scene/ItemRegistry.h"
 
 namespace {
 

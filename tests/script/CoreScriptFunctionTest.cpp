@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "FakeScriptHost.h"
-#include "core/CoreObject.h"
-#include "core/Processor.h"
+#include "base/Processor.h"
+#include "core/Core.h"
 #include "platform/system/Time.h"
 #include "tests/TestFolder.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "files/BigFileWriter.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/system/Time.h"

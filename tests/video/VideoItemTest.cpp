@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "display/Surface.h"
 #include "files/FileManager.h"
 #include "platform/system/Random.h"

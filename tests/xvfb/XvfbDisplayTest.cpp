@@ -16,8 +16,8 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Task.h"
+#include "base/Application.h"
+#include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"

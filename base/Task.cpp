@@ -1,8 +1,8 @@
-#include "app/Task.h"
+#include "base/Task.h"
 
 #include <algorithm>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/Processor.h"
+#include "base/Processor.h"
 
 #include <array>
 #include <cstdlib>

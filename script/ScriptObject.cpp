@@ -1,6 +1,6 @@
-#include "core/ScriptObject.h"
+#include "script/ScriptObject.h"
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "script/ScriptManager.h"
 
 CScriptObject::~CScriptObject() { CScriptObject::End(); }

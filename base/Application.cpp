@@ -1,9 +1,9 @@
-#include "app/Application.h"
+#include "base/Application.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Task.h"
+#include "base/Task.h"
 
 namespace {
 

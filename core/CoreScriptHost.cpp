@@ -1,8 +1,8 @@
-#include "script/CoreScriptHost.h"
+#include "core/CoreScriptHost.h"
 
 #include <filesystem>
 
-#include "core/CoreObject.h"
+#include "core/Core.h"
 #include "core/InputRecorder.h"
 #include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/Paths.h"

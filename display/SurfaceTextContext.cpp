@@ -1,4 +1,4 @@
-#include "text/SurfaceTextContext.h"
+#include "display/SurfaceTextContext.h"
 
 namespace {
 

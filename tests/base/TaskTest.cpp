@@ -1,4 +1,4 @@
-#include "app/Task.h"
+#include "base/Task.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Processor.h"
+#include "base/Processor.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "base/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Task.h"
+#include "base/Task.h"
 
 namespace {
 

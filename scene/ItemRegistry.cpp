@@ -1,4 +1,4 @@
-#include "core/ItemRegistry.h"
+#include "scene/ItemRegistry.h"
 
 #include "scene/Item.h"
 
