@@ -190,7 +190,7 @@ void CCore::ReadDisplayOptions() {
   m_screenHeight = mode.height;
 
   GetMemoVar("bUseHardware", value);
-  m_useHardware = value == "1";
+  m_hardwareAsked = value == "1";
   GetMemoVar("bSoftBilinear", value);
   m_softBilinear = value == "1";
   GetMemoVar("bUse32BitsSprites", value);

@@ -372,7 +372,12 @@ class CCore {
   bool IsFullScreen() const { return m_fullScreen; }
   bool IsLogEnabled() const { return m_logEnabled; }
   bool IsCenterViewAllowed() const { return m_centerViewAllowed; }
+  // Whether this display draws through the 3D device: the choice made once,
+  // when the window opens, from the option and the devices on offer; the
+  // renderer, the sprites, panoramas, pictures and scripts all read it here.
   bool UseHardware() const { return m_useHardware; }
+  // The option bUseHardware as last read; the display may not give it.
+  bool IsHardwareAsked() const { return m_hardwareAsked; }
   bool UseSoftBilinear() const { return m_softBilinear; }
   bool Use32BitsSprites() const { return m_use32BitsSprites; }
   bool Use32BitsScreen() const { return m_use32BitsScreen; }
@@ -500,6 +505,7 @@ class CCore {
   CSoundManagerEx* m_soundManager = nullptr;  // owned
   std::map<const CScriptObject*, bool> m_centerViewModes;
   bool m_centerViewAllowed = false;
+  bool m_hardwareAsked = false;
   bool m_useHardware = false;
   bool m_use32BitsSprites = false;
   bool m_softBilinear = false;

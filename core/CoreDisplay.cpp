@@ -30,7 +30,7 @@ bool CCore::CreateWindow() {
   m_displayActive = false;
   ReadDisplayOptions();
   CPixelFormat screenFormat(m_use32BitsScreen ? PIXEL_X8R8G8B8 : PIXEL_R5G6B5);
-  m_useHardware = m_useHardware && SelectDisplayDevice("display", "Direct3D HAL");
+  m_useHardware = m_hardwareAsked && SelectDisplayDevice("display", "Direct3D HAL");
   if (!m_useHardware && !SelectDisplayDriver("display")) {
     LogMessage("Erreur( CCore \\ CreateWindow ) : Erreur initialisation Direct Draw.\n");
     ExitApplication(nullptr, 0);

@@ -24,8 +24,6 @@ constexpr int kPaddedFace = 768;
 // renderer draws them.
 constexpr int kLargestFace = 2048;
 
-bool UseHardware() { return GetCore()->UseHardware(); }
-
 const CPixelFormat& ScreenFormat() { return CDirectDrawWindow::BackSurface.format; }
 
 int FaceSizeForQuality(int quality) { return quality == 2 ? 768 : quality == 3 ? 1024 : 512; }
@@ -110,7 +108,7 @@ bool CWarpItem::Create(const std::string& name, const std::string& file, float x
   s_cubeMesh.SetRenderer(s_warpRasterizer.get());
   s_cubeMeshD3D.SetTextureArea(kHardwareTextureSize, kPaddedFace);
   s_cubeMeshD3D.SetRenderer(&PanoramaBatch());
-  if (UseHardware() && PanoramaBatch().Device() != CDirect3D::Device()) {
+  if (GetCore()->UseHardware() && PanoramaBatch().Device() != CDirect3D::Device()) {
     CRendererSetup setup;
     setup.device = CDirect3D::Device();
     PanoramaBatch().InitDevice(setup);
@@ -136,7 +134,7 @@ bool CWarpItem::AllocJP6Loader(std::unique_ptr<CJP6Loader>& holder) {
 }
 
 bool CWarpItem::Loadpanorama(const std::string& file) {
-  const bool hardware = UseHardware();
+  const bool hardware = GetCore()->UseHardware();
   for (int face = 0; face < kFaceCount; ++face) {
     WarpFaceSlot& slot = s_faceSlots[face];
     s_faceSet.SetFace(face, hardware ? static_cast<CSurface*>(&slot.hardware) : &slot.software);
@@ -172,7 +170,7 @@ bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
   const int size = loader.GetWidth();
   WarpFaceSlot& slot = s_faceSlots[face];
   s_cubeMesh.SetFaceSize(size);
-  if (!UseHardware()) {
+  if (!GetCore()->UseHardware()) {
     if (changed) slot.software.Create(uint32_t(size), uint32_t(size), ScreenFormat(), size + 32, 1);
     return loader.ReadFace(slot.software);
   }
@@ -201,7 +199,7 @@ void CWarpItem::OnPaint() {
   warp.SetZBuffer(nullptr);
   CSurface* faces[kFaceCount];
   for (int face = 0; face < kFaceCount; ++face) faces[face] = s_faceSet.GetFace(face);
-  if (UseHardware()) {
+  if (GetCore()->UseHardware()) {
     plat::IDevice3D* device = PanoramaBatch().Device();
     if (device == nullptr) return;
     device->BeginScene();
@@ -285,7 +283,7 @@ void CWarpItem::Release() {
 
 void CWarpItem::ReleaseSharedSurfaces() {
   s_loadedFaceSize = -1;
-  const bool hardware = UseHardware();
+  const bool hardware = GetCore()->UseHardware();
   for (WarpFaceSlot& slot : s_faceSlots) {
     if (hardware)
       slot.hardware.Release();

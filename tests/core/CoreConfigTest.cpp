@@ -77,7 +77,8 @@ TEST_F(CoreConfigTest, OddValuesOfTheStartAndDisplayKeys) {
     EXPECT_EQ(core.IsLogEnabled(), c.on) << "value \"" << v << "\"";
     EXPECT_EQ(CLog::IsEnabled(), c.on) << "value \"" << v << "\"";
     EXPECT_EQ(core.IsCenterViewAllowed(), c.on) << "value \"" << v << "\"";
-    EXPECT_EQ(core.UseHardware(), c.on) << "value \"" << v << "\"";
+    EXPECT_EQ(core.IsHardwareAsked(), c.on) << "value \"" << v << "\"";
+    EXPECT_FALSE(core.UseHardware()) << "chosen only when the window opens";
     EXPECT_EQ(core.UseSoftBilinear(), c.on) << "value \"" << v << "\"";
     EXPECT_EQ(core.Use32BitsSprites(), c.on) << "value \"" << v << "\"";
     EXPECT_EQ(core.Use32BitsScreen(), c.on) << "value \"" << v << "\"";
