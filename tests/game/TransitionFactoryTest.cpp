@@ -31,7 +31,9 @@ TEST(TransitionFactory, EachTypeGivesItsEffectAndLengthOrNothing) {
     EXPECT_EQ(transition->GetDuration(), c.duration);
     EXPECT_EQ(dynamic_cast<CFaderTransition*>(made) != nullptr, c.fade);
     EXPECT_EQ(dynamic_cast<CDissolveTransition*>(made) != nullptr, !c.fade);
-    if (c.fade) EXPECT_EQ(static_cast<CFaderTransition*>(made)->GetScriptHandle(), -1) << "notifies nobody";
+    if (c.fade) {
+      EXPECT_EQ(static_cast<CFaderTransition*>(made)->GetScriptHandle(), -1) << "notifies nobody";
+    }
   }
   CCore::SetInstance(nullptr);
 }

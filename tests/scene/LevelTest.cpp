@@ -94,7 +94,9 @@ class LevelTest : public scenetest::SceneItemFixture {
     std::string name;
     CLevel* level = nullptr;
     EXPECT_EQ(CLevel::Load(file, name, level), expected) << file;
-    if (expected) EXPECT_EQ(name, level != nullptr ? level->GetName() : "");
+    if (expected) {
+      EXPECT_EQ(name, level != nullptr ? level->GetName() : "");
+    }
     return std::unique_ptr<CLevel>(level);
   }
   // Loads the level through the core's commands and makes it current.

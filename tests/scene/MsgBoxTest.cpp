@@ -185,7 +185,9 @@ TEST_F(MsgBoxButtonTest, ButtonsArePlacedByTheirNumberAndTheKind) {
       EXPECT_EQ(CMsgBox::GetButtonItem(n) != nullptr, present) << c.why << ", button " << n;
     }
     EXPECT_EQ(box->FindByName("MsgBox_Button1")->GetLayoutMode(), 12) << "the first at the bottom left";
-    if (c.secondLayout != -1) EXPECT_EQ(box->FindByName("MsgBox_Button2")->GetLayoutMode(), c.secondLayout) << c.why;
+    if (c.secondLayout != -1) {
+      EXPECT_EQ(box->FindByName("MsgBox_Button2")->GetLayoutMode(), c.secondLayout) << c.why;
+    }
     const CWidget* label = box->FindByName("MsgBox_Txt1");
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->IsEnabled()) << "labels let the clicks through";

@@ -64,7 +64,9 @@ TEST(SrtSubtitles, LineEndsAndDamagedEntries) {
     CSrtSubtitleReader reader;
     reader.ParseAll(c.data);
     ASSERT_EQ(reader.Entries().size(), c.entries) << c.why;
-    if (c.lastText) EXPECT_EQ(reader.Entries().back().text, c.lastText) << c.why;
+    if (c.lastText) {
+      EXPECT_EQ(reader.Entries().back().text, c.lastText) << c.why;
+    }
   }
 }
 

@@ -119,7 +119,9 @@ TEST(YvmPlayerOutputs, StretchedPicturesNeverPassTheOutput) {
              std::ptrdiff_t(rowBytes);
     };
     EXPECT_TRUE(rowTouched(c.stretchedRows - 1));
-    if (c.stretchedRows < c.outputHeight) EXPECT_FALSE(rowTouched(c.stretchedRows));
+    if (c.stretchedRows < c.outputHeight) {
+      EXPECT_FALSE(rowTouched(c.stretchedRows));
+    }
   }
   // Into surfaces: one wide enough takes the stretched rows, one narrower none.
   for (const int width : {800, 700}) {
