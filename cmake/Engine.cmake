@@ -27,8 +27,8 @@ function(engine_floor_target folder out)
   set(${out} engine_${name} PARENT_SCOPE)
 endfunction()
 
-# The include directory through which `folder` (or, with FILES, only those
-# files of it) is seen.
+# The include directory through which `folder` is seen; with file names after
+# the output variable, only those files of it.
 function(engine_floor_includes target folder out)
   set(root ${ENGINE_FLOOR_DIR}/${target})
   get_filename_component(parent ${root}/${folder} DIRECTORY)
@@ -105,8 +105,7 @@ endfunction()
 # into every program whole, ahead of the floors' libraries; the linker then
 # finds everything the floors ask of the core already there.
 function(engine_top)
-  set(below ${ENGINE_FLOORS})
-  engine_floor(core OBJECT BELOW ${below})
+  engine_floor(core OBJECT BELOW ${ENGINE_FLOORS})
   add_library(engine INTERFACE)
   target_sources(engine INTERFACE $<TARGET_OBJECTS:engine_core>)
   target_link_libraries(engine INTERFACE engine_core)
