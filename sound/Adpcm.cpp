@@ -87,9 +87,13 @@ int CheckLength(const VktHeader& header, size_t available) {
 }
 
 int16_t DecodeCode(int code, VktDecoder& state, int channel) {
-  state.predictor[channel] += Delta(code, state.step[channel]);
+  // The predictor is never clamped, and a damaged file may drive it past
+  // 32 bits: it wraps in unsigned arithmetic, which keeps the low 16 bits
+  // (the sample) that any wider sum would give.
+  const uint32_t predictor = uint32_t(state.predictor[channel]) + uint32_t(Delta(code, state.step[channel]));
+  state.predictor[channel] = int32_t(predictor);
   NextStep(code, state.stepIndex[channel], state.step[channel]);
-  return int16_t(uint16_t(state.predictor[channel]));
+  return int16_t(uint16_t(predictor));
 }
 
 // Decodes up to `frames` frames; fewer when the codes run out.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +38,49 @@ TEST_F(Adpcm, DecodesHandComputedStereoBlockWithoutClampingThePredictor) {
   // passes 32767: the sample is the low 16 bits of the unclamped predictor.
   const auto file = VktFile(2, 44100, -5, 32760, true, {0x97, 0x3C});
   EXPECT_EQ(DecodeAll(file), (std::vector<int16_t>{-6, -32765, -2, 32753}));
+}
+
+TEST_F(Adpcm, DecodesHandComputedMonoBlockThatReachesTheLargestStep) {
+  // Codes 7 and 15 alternating from predictor 10,000: every code moves the
+  // step index up by 8, from 0 to 88, so the twelfth code uses step 32767
+  // (delta 61436); the deltas are 11, 30, 63, 136, 293, 631, 1357, 2910,
+  // 6236, 13372, 28666 and 61436, with alternating signs.
+  const auto file = VktFile(12, 22050, 10000, 0, false, std::vector<uint8_t>(6, 0x7F));
+  EXPECT_EQ(DecodeAll(file),
+            (std::vector<int16_t>{10011, 9981, 10044, 9908, 10201, 9570, 10927, 8017, 14253, 881, 29547, -31889}));
+}
+
+// The samples of `codes` copies of code 7 from `first`: each the low 16 bits
+// of the first sample plus the deltas so far, the step index climbing by 8
+// per code to its top (88) and staying there.
+std::vector<int16_t> LargestStepRun(int64_t first, size_t codes) {
+  const int64_t steps[] = {7, 16, 34, 73, 157, 337, 724, 1552, 3327, 7132, 15289, 32767};
+  std::vector<int16_t> samples;
+  int64_t predictor = first;
+  for (size_t i = 0; i < codes; ++i) {
+    const int64_t step = steps[std::min(i, std::size(steps) - 1)];
+    predictor += (step >> 3) + step + (step >> 1) + (step >> 2);
+    samples.push_back(int16_t(uint16_t(uint64_t(predictor) & 0xFFFF)));
+  }
+  return samples;
+}
+
+TEST_F(Adpcm, LongRunsOfTheLargestCodeAndHeadersAtTheLimitsWrapTheSample) {
+  // 100,000 codes of +61436 take the predictor past 2^31 after about 35,000:
+  // the sample stays the low 16 bits of the sum.
+  const size_t codes = 100000;
+  const auto file = VktFile(codes, 22050, 0, 0, false, std::vector<uint8_t>(codes / 2, 0x77));
+  EXPECT_EQ(DecodeAll(file), LargestStepRun(0, codes));
+
+  // First samples at the ends of the 32-bit range, one stepping up and one down.
+  const auto limits = VktFile(2, 22050, INT32_MAX, INT32_MIN, true, {0x7F, 0x7F});
+  EXPECT_EQ(DecodeAll(limits), (std::vector<int16_t>{10, -11, 40, -41}));
+  VktDecoder decoder;
+  ASSERT_EQ(AdpcmOpenDecoder(limits.data(), limits.size(), &decoder), kAdpcmOk);
+  std::vector<int16_t> out(4);
+  int16_t* at = out.data();
+  ASSERT_EQ(AdpcmDecode(&at, &decoder, 2, nullptr), kAdpcmOk);
+  EXPECT_EQ(out, (std::vector<int16_t>{10, -11, 40, -41}));
 }
 
 TEST_F(Adpcm, EncodesHandComputedMonoBlock) {
