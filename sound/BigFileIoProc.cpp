@@ -18,10 +18,12 @@ class CArchiveSource : public plat::IMmioSource {
   CArchiveSource(CBigFile& archive, int handle) : m_archive(archive), m_handle(handle) {}
   ~CArchiveSource() override { m_archive.CloseFile(m_handle); }
 
+  // A read cut at the end of the entry gives the bytes that arrived; 0 only
+  // when none did.
   int Read(void* buffer, int count) override {
     int done = 0;
     if (!m_archive.ReadFile(m_handle, buffer, count, &done)) return -1;
-    return m_archive.IsEof(m_handle) ? 0 : done;
+    return done;
   }
 
   int Seek(int offset, int origin) override {

@@ -41,13 +41,27 @@ long TellHandle(void* source) {
   return ogg.files->Tell(ogg.handle);
 }
 
+// The most samples per channel that `fileBytes` of Ogg Vorbis can give: an
+// audio packet takes two bytes at least (its lacing value and one of its
+// own) and gives at most half of its stream's long block.
+ogg_int64_t MostSamples(OggVorbis_File& vorbis, int fileBytes) {
+  int longBlock = 0;
+  for (long link = 0; link < ov_streams(&vorbis); ++link) {
+    longBlock = std::max(longBlock, vorbis_info_blocksize(ov_info(&vorbis, int(link)), 1));
+  }
+  return ogg_int64_t(fileBytes / 2) * (longBlock / 2);
+}
+
 // What the sound buffers play: one or two channels at 100 to 100,000 Hz,
-// with a PCM size that a 32-bit count holds.
-bool IsPlayable(OggVorbis_File& vorbis, uint32_t& pcmBytes) {
-  const vorbis_info* info = ov_info(&vorbis, -1);
-  const ogg_int64_t samples = ov_pcm_total(&vorbis, -1);
+// with a PCM size that a 32-bit count holds. The sample count is the last
+// page's claim, and a whole load allocates it before reading: a claim
+// beyond what the file's bytes can give refuses the file.
+bool IsPlayable(OggContext& ogg, uint32_t& pcmBytes) {
+  const vorbis_info* info = ov_info(&ogg.vorbis, -1);
+  const ogg_int64_t samples = ov_pcm_total(&ogg.vorbis, -1);
   if (!info || info->channels < 1 || info->channels > 2 || info->rate < 100 || info->rate > 100000) return false;
   if (samples <= 0 || samples * info->channels * 2 > INT32_MAX) return false;
+  if (samples > MostSamples(ogg.vorbis, ogg.files->GetFileSize(ogg.handle))) return false;
   pcmBytes = uint32_t(samples * info->channels * 2);
   return true;
 }
@@ -67,7 +81,7 @@ int OggOpen(const char* name, uint32_t* dataBytes, uint32_t* rate, uint32_t* bit
   }
   ogg->opened = true;
   uint32_t pcmBytes = 0;
-  if (!IsPlayable(ogg->vorbis, pcmBytes)) {
+  if (!IsPlayable(*ogg, pcmBytes)) {
     OggClose(ogg);
     return 0;
   }

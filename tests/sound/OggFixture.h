@@ -5,6 +5,8 @@
 #include <vorbis/vorbisenc.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 inline void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
@@ -12,8 +14,10 @@ inline void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
   out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-// Encodes interleaved 16-bit samples.
-inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate) {
+// Encodes interleaved 16-bit samples; with `pagePerPacket` every audio
+// packet ends its page, so that even a short sound has several.
+inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int channels, long rate,
+                                      bool pagePerPacket = false) {
   std::vector<uint8_t> out;
   vorbis_info info;
   vorbis_info_init(&info);
@@ -47,7 +51,9 @@ inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int chann
     vorbis_bitrate_addblock(&block);
     while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
       ogg_stream_packetin(&stream, &packet);
-      while (ogg_stream_pageout(&stream, &page)) AppendPage(out, page);
+      while (pagePerPacket ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+        AppendPage(out, page);
+      }
     }
   }
   while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
@@ -57,4 +63,20 @@ inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, int chann
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
   return out;
+}
+
+// The file with its last page claiming `granule` samples, its checksum made
+// again so that the page still reads.
+inline std::vector<uint8_t> WithLastGranule(std::vector<uint8_t> ogg, int64_t granule) {
+  const std::string_view bytes(reinterpret_cast<const char*>(ogg.data()), ogg.size());
+  const size_t at = bytes.rfind("OggS");
+  if (at == std::string_view::npos || at + 27 > ogg.size()) return ogg;
+  ogg_page page;
+  page.header = ogg.data() + at;
+  page.header_len = 27 + page.header[26];
+  page.body = page.header + page.header_len;
+  page.body_len = long(ogg.size() - at) - page.header_len;
+  for (int i = 0; i < 8; ++i) page.header[6 + i] = uint8_t(uint64_t(granule) >> (8 * i));
+  ogg_page_checksum_set(&page);
+  return ogg;
 }

@@ -8,6 +8,7 @@
 #include "files/BigFile.h"
 #include "files/BigFileWriter.h"
 #include "files/FileManager.h"
+#include "platform/audio/MmioFile.h"
 #include "platform/system/Paths.h"
 #include "sound/BigFileIoProc.h"
 #include "sound/FastIoProc.h"
@@ -224,6 +225,27 @@ TEST_F(SoundFiles, LibraryReaderKeepsTheArchiveOfItsFirstOpen) {
   EXPECT_TRUE(RemoveBigFileIoProc());
 }
 
+TEST_F(SoundFiles, ArchiveProcedureReadPastTheEndOfAnEntryGivesItsLastBytes) {
+  CBigFileWriter writer;
+  ASSERT_TRUE(writer.AddFile("SOUND\\TAIL.WAV", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_TRUE(writer.Write(root.Path() / "tail.bf", false));
+  CBigFile archive;
+  ASSERT_EQ(archive.Init(kBigFileLibraryVersion), 1);
+  ASSERT_NE(archive.OpenArchive((root.Path() / "tail.bf").c_str(), 0), 0);
+  ASSERT_TRUE(InstallBigFileIoProc());
+  SetCurrentBigFile(&archive);
+  auto file = plat::CMmioFile::Open(MakeBigFileName("SOUND\\TAIL.WAV"));
+  SetCurrentBigFile(nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Seek(6, SEEK_SET), 6);
+  uint8_t buffer[16] = {};
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 4) << "the bytes that arrived";
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 4), (std::vector<uint8_t>{6, 7, 8, 9}));
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0) << "nothing left";
+  file.reset();
+  EXPECT_TRUE(RemoveBigFileIoProc());
+}
+
 TEST_F(SoundFiles, VktLoadsAndStreamsTheSameSamples) {
   struct Tone {
     int channels;
@@ -323,6 +345,37 @@ TEST_F(SoundFiles, OggVorbisDecodesToItsSampleCount) {
     const int handle = context.handle;
     EXPECT_EQ(OggClose(&context), 1);
     EXPECT_EQ(files.GetFileEntry(handle), nullptr);
+  }
+}
+
+TEST_F(SoundFiles, OggWhoseLastPageClaimsMoreSamplesThanItsBytesCanHoldIsRefused) {
+  // Several pages: the reader takes a single audio page's claim for its start.
+  const std::vector<uint8_t> ogg = EncodeOgg(Sine(2205, 1, 440, 22050, 12000), 1, 22050, true);
+  struct Case {
+    const char* leaf;
+    int64_t granule;
+    int opened;
+  };
+  // A packet takes two bytes at least and gives 4,096 samples at most (half
+  // of the largest block Vorbis has): a claim within that is believed, its
+  // reads then fail where the samples end.
+  const Case cases[] = {
+      {"true.ogg", 2205, 1},
+      {"longer.ogg", 4410, 1},
+      {"impossible.ogg", int64_t(ogg.size() / 2) * 4096 + 1, 0},
+      {"huge.ogg", 0x3FFFFFFF, 0},
+  };
+  for (const Case& c : cases) Put(c.leaf, WithLastGranule(ogg, c.granule));
+  Finish();
+  for (const Case& c : cases) {
+    for (const std::string& name : BothPlaces(c.leaf)) {
+      OggContext context(&files);
+      int opened = 0;
+      const OpenedFormat format = Open(kOggCallbacks, name.c_str(), &context, &opened);
+      EXPECT_EQ(opened, c.opened) << name << " claims " << format.dataBytes << " bytes";
+      EXPECT_EQ(context.opened, c.opened == 1) << name;
+      OggClose(&context);
+    }
   }
 }
 
