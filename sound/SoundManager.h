@@ -172,11 +172,15 @@ struct Sound3DParams {
 struct SoundInstance {
   uint32_t size = 132;
   std::shared_ptr<plat::CAudioBuffer> buffer;
-  uint32_t flags = 0;
+  // Changed by the caller's plays, stops, pauses and resumes, and by the cue
+  // polls on the timer's thread, which hold only the cue lock: atomic, so
+  // that neither reads a torn value nor loses the other's bits.
+  std::atomic<uint32_t> flags{0};
   LoadedSound* sound = nullptr;
   bool has3DBuffer = false;
-  // Cues, guarded by the manager's cue lock.
-  bool cuesActive = false;
+  // Cues, guarded by the manager's cue lock; whether they are active is also
+  // read without it by the caller's stop.
+  std::atomic<bool> cuesActive{false};
   uint32_t nextCue = 0;
   std::vector<SoundCue> cues;
   std::thread cueThread;

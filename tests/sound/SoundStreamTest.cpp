@@ -22,6 +22,8 @@ void RecordCue(CSoundManager*, SoundInstance* instance, uint32_t given) {
   ++g_cueLog->count;
 }
 
+void CountCue(CSoundManager*, SoundInstance*, uint32_t) { ++g_cueLog->count; }
+
 void StopCyclingCue(CSoundManager*, SoundInstance* instance, uint32_t) { instance->stopEvent = true; }
 
 class SoundCues : public SoundLibrary {
@@ -144,6 +146,32 @@ TEST_F(SoundCues, WorkerThreadPollsUntilTheLastCueAndAPlayOnceFreesItself) {
     const SoundInstance* now = manager.GetInstance(slot);
     return now == nullptr || now->sound != onceSound;
   }));
+}
+
+TEST_F(SoundCues, PausingAndResumingACuedSoundWhileTheTimerPollsItKeepsItsFlags) {
+  Open(kSoundOpen2D | kSoundOpenNoCueThread | kSoundOpenCueTimer);
+  manager.SetTimerTick(1);
+  device->StartRealTime(64);
+  // A short looping sound: the timer passes its last cue, and reads the
+  // loop flag, every few milliseconds.
+  LoadedSound& sound = LoadCounting(256);
+  SoundInstance* instance =
+      PlayWithCues(&sound, {{kSoundCueBytes, 64, CountCue, nullptr, 0}, {kSoundCueBytes, 512, CountCue, nullptr, 0}},
+                   kSoundPlayLoop);
+  ASSERT_NE(instance, nullptr);
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_EQ(manager.PauseInstance(instance), 1);
+    ASSERT_TRUE(instance->flags & kSoundInstancePaused);
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    ASSERT_EQ(manager.ResumeInstance(instance), 1) << "the pause was kept";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return log.count > 4; })) << "the timer fired cues meanwhile";
+  EXPECT_TRUE(instance->cuesActive) << "a looping copy keeps its cues";
+  EXPECT_EQ(instance->flags & (kSoundPlayLoop | kSoundInstanceNotify), kSoundPlayLoop | kSoundInstanceNotify);
+  EXPECT_EQ(manager.StopInstance(instance), 1);
+  EXPECT_FALSE(instance->cuesActive);
+  device->StopRealTime();
 }
 
 // Streams.
