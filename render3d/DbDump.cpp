@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "render3d/DbScene.h"
@@ -53,20 +56,81 @@ void DumpMeshes(std::ostream& out, const CDbScene& scene) {
       << int32_t(vertices) << " vertices, " << int32_t(faces) << " faces" << std::endl;
 }
 
-// A node on the path from the root is not listed again below itself, which
-// also ends the walk through a cycle of parent names.
-void DumpChildren(std::ostream& out, const CDbScene& scene, const std::string& parentName, int depth,
-                  std::vector<const CDbNode*>& path) {
-  for (const auto& [name, node] : scene.hierarchy) {
-    if (node.parentName != parentName || std::find(path.begin(), path.end(), &node) != path.end()) continue;
-    out << std::string(size_t(2) * depth, ' ') << name << " : " << node.meshName;
-    if (node.flags & 1) out << " (s) ";
-    out << " : " << node.fourthName << ' ' << std::endl;
-    path.push_back(&node);
-    DumpChildren(out, scene, node.name, depth + 1, path);
-    path.pop_back();
-  }
+// Lines deeper than this keep its indentation and say their depth, so that
+// the text of a long chain grows with its nodes only.
+constexpr int kDeepestIndent = 64;
+
+void DumpNode(std::ostream& out, const std::string& key, const CDbNode& node, int depth) {
+  out << std::string(size_t(2) * std::min(depth, kDeepestIndent), ' ');
+  if (depth > kDeepestIndent) out << '[' << depth << "] ";
+  out << key << " : " << node.meshName;
+  if (node.flags & 1) out << " (s) ";
+  out << " : " << node.fourthName << ' ' << std::endl;
 }
+
+// Walks the hierarchy by entry: each node is listed once, below the first
+// listed node whose name is its parent name, in linear time however the
+// names repeat or loop.
+class CHierarchyWalk {
+ public:
+  using Entry = std::pair<const std::string, CDbNode>;
+
+  explicit CHierarchyWalk(const CDbScene& scene) : m_scene(scene) {
+    for (const Entry& entry : scene.hierarchy) m_children[entry.second.parentName].push_back(&entry);
+  }
+
+  // The nodes whose parent name is `parentName`, each followed by its own.
+  void Children(std::ostream& out, const std::string& parentName, int depth) {
+    std::vector<std::pair<const Entry*, int>> pending;
+    Take(parentName, depth, pending);
+    Walk(out, pending);
+  }
+
+  // The nodes the walks so far did not reach, each followed by its own:
+  // first those whose parent name names no node, then the rest (cycles of
+  // parent names and what hangs from them), in map order.
+  void Unreached(std::ostream& out) {
+    std::unordered_set<std::string_view> names;
+    for (const Entry& entry : m_scene.hierarchy) names.insert(entry.second.name);
+    for (const bool orphansOnly : {true, false}) {
+      for (const Entry& entry : m_scene.hierarchy) {
+        if (m_listed.count(&entry.second) || (orphansOnly && names.count(entry.second.parentName))) continue;
+        std::vector<std::pair<const Entry*, int>> pending = {{&entry, 0}};
+        Walk(out, pending);
+      }
+    }
+  }
+
+  bool ReachedAll() const { return m_listed.size() == m_scene.hierarchy.size(); }
+
+ private:
+  // Depth first with a stack of its own: a chain may be deeper than the
+  // call stack allows.
+  void Walk(std::ostream& out, std::vector<std::pair<const Entry*, int>>& pending) {
+    while (!pending.empty()) {
+      const auto [entry, depth] = pending.back();
+      pending.pop_back();
+      if (!m_listed.insert(&entry->second).second) continue;
+      DumpNode(out, entry->first, entry->second, depth);
+      Take(entry->second.name, depth + 1, pending);
+    }
+  }
+
+  // Puts the nodes of one parent name on the stack, first on top; a name
+  // gives its nodes once.
+  void Take(const std::string& parentName, int depth, std::vector<std::pair<const Entry*, int>>& pending) {
+    const auto children = m_children.find(parentName);
+    if (children == m_children.end()) return;
+    for (auto child = children->second.rbegin(); child != children->second.rend(); ++child) {
+      pending.emplace_back(*child, depth);
+    }
+    m_children.erase(children);
+  }
+
+  const CDbScene& m_scene;
+  std::unordered_map<std::string_view, std::vector<const Entry*>> m_children;
+  std::unordered_set<const CDbNode*> m_listed;
+};
 
 void DumpAnimations(std::ostream& out, const CDbScene& scene) {
   Separator(out, "Animations");
@@ -96,8 +160,7 @@ void DumpLights(std::ostream& out, const CDbScene& scene) {
 }  // namespace
 
 void DumpDbHierarchy(std::ostream& out, const CDbScene& scene, const std::string& parentName, int depth) {
-  std::vector<const CDbNode*> path;
-  DumpChildren(out, scene, parentName, depth, path);
+  CHierarchyWalk(scene).Children(out, parentName, depth);
 }
 
 std::ostream& DumpDbScene(std::ostream& out, const CDbScene& scene) {
@@ -108,7 +171,12 @@ std::ostream& DumpDbScene(std::ostream& out, const CDbScene& scene) {
   if (!scene.meshes.empty()) DumpMeshes(out, scene);
   if (!scene.hierarchy.empty()) {
     Separator(out, "Hierarchy");
-    DumpDbHierarchy(out, scene, "", 0);
+    CHierarchyWalk walk(scene);
+    walk.Children(out, "", 0);
+    if (!walk.ReachedAll()) {
+      Separator(out, "Nodes no root reaches");
+      walk.Unreached(out);
+    }
   }
   if (!scene.animations.empty()) DumpAnimations(out, scene);
   if (!scene.cameras.empty()) {

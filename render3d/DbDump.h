@@ -7,7 +7,10 @@ class CDbScene;
 
 // A readable summary of a scene: version, environment, then one line per
 // material, mesh, node (indented by depth), animation, camera and light.
+// Nodes that no root reaches follow the hierarchy under a heading of their
+// own.
 std::ostream& DumpDbScene(std::ostream& out, const CDbScene& scene);
 // The nodes whose parent name is `parentName`, each followed by its children
-// one level deeper.
+// one level deeper; each node is listed once, below the first listed node
+// that bears its parent's name.
 void DumpDbHierarchy(std::ostream& out, const CDbScene& scene, const std::string& parentName, int depth);

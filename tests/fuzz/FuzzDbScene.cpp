@@ -24,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFrame3D node;
     for (float time : {-1.0f, 0.0f, 0.5f, 3.0f, 1e9f}) ApplyAnimTrack(track, time, node, 0);
   }
-  // Nodes sharing one name list each other below themselves: keep the
-  // dump of such hierarchies small.
-  if (scene.hierarchy.size() <= 6) {
-    std::ostringstream text;
-    DumpDbScene(text, scene);
-  }
+  std::ostringstream text;
+  DumpDbScene(text, scene);
   scene.Upgrade(kDbUpgradePlainKeys);
   (void)scene.Write();
   return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,80 @@ TEST_F(DbTool, DumpPrintsTheSceneSummary) {
   EXPECT_EQ(text, expected.str());
   EXPECT_NE(text.find(".db version : 5\n"), std::string::npos);
   EXPECT_NE(text.find("Node : Tri :  \n"), std::string::npos);
+}
+
+struct Node {
+  std::string key, name, parent;
+};
+
+CDbScene SceneOf(const std::vector<Node>& nodes) {
+  CDbScene scene;
+  for (const Node& node : nodes) {
+    scene.hierarchy[node.key].name = node.name;
+    scene.hierarchy[node.key].parentName = node.parent;
+  }
+  return scene;
+}
+
+// What the dump prints from its hierarchy section on.
+std::string HierarchyPart(const std::string& dump) {
+  const size_t at = dump.find("Hierarchy :\n\n");
+  return at == std::string::npos ? dump : dump.substr(at);
+}
+
+const std::string kUnreachedHeading = "\n" + std::string(80, '-') + "\nNodes no root reaches :\n\n";
+
+// Each node is listed once, however its names repeat or loop; the processor
+// limit catches a walk that tries every order of the nodes sharing a name.
+TEST_F(DbTool, DumpListsEveryNodeOnceWhateverTheirNames) {
+  std::vector<Node> sameName = {{"r", "A", ""}};
+  std::string sameNameLines = "r :  :  \n";
+  for (int i = 10; i < 22; ++i) {
+    sameName.push_back({"n" + std::to_string(i), "A", "A"});
+    sameNameLines += "  n" + std::to_string(i) + " :  :  \n";
+  }
+  struct Case {
+    std::vector<Node> nodes;
+    std::string hierarchy;
+    const char* why;
+  };
+  const Case cases[] = {
+      {sameName, "Hierarchy :\n\n" + sameNameLines, "twelve children of a name that twelve nodes share"},
+      {{{"a", "a", ""}, {"b", "b", "c"}, {"c", "c", "Nobody"}, {"s", "s", "s"}, {"x", "x", "y"}, {"y", "y", "x"}},
+       "Hierarchy :\n\na :  :  \n" + kUnreachedHeading + "c :  :  \n  b :  :  \ns :  :  \nx :  :  \n  y :  :  \n",
+       "an unknown parent first, then a node that is its own parent and a cycle of two"},
+      {{{"", "", ""}, {"k", "", ""}}, "Hierarchy :\n\n :  :  \nk :  :  \n", "roots named as the root's parent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile("nodes.db", SceneOf(c.nodes).Write());
+    std::string text;
+    ASSERT_EQ(RunTool("dbtool dump " + Path("nodes.db"), &text, false, 20), 0);
+    EXPECT_EQ(HierarchyPart(text), c.hierarchy);
+  }
+}
+
+// A chain 20,000 nodes deep: each node found once from its parent, and the
+// indentation stops growing, so that the text grows with the nodes only.
+TEST_F(DbTool, DumpOfALongChainListsEachNodeOnce) {
+  constexpr int kNodes = 20000;
+  std::vector<Node> chain;
+  for (int i = 0; i < kNodes; ++i) {
+    chain.push_back({"c" + std::to_string(100000 + i), "c" + std::to_string(100000 + i),
+                     i == 0 ? "" : "c" + std::to_string(100000 + i - 1)});
+  }
+  WriteFile("chain.db", SceneOf(chain).Write());
+  std::string text;
+  ASSERT_EQ(RunTool("dbtool dump " + Path("chain.db"), &text, false, 20), 0);
+  const std::string part = HierarchyPart(text);
+  EXPECT_LT(part.size(), size_t(kNodes) * 200);
+  EXPECT_EQ(part.find(kUnreachedHeading), std::string::npos);
+  size_t at = 0;
+  for (const Node& node : chain) {
+    at = part.find(node.key + " :  :  \n", at);
+    ASSERT_NE(at, std::string::npos) << node.key << " in its place";
+  }
+  EXPECT_EQ(std::count(part.begin(), part.end(), '\n'), kNodes + 2);
 }
 
 TEST_F(DbTool, PlainKeysOptionConvertsTcbKeys) {
