@@ -1,6 +1,9 @@
 #include "scene/LevelStreamText.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -65,13 +68,20 @@ std::string ItemName(const LevelItemDesc& item, const std::string& own) {
   return item.name == own ? std::string() : " item " + Quote(item.name);
 }
 
+// The text takes finite numbers only: a record holding another is printed
+// as raw data, which builds back to the same bytes.
+template <class Values>
+bool Finite(const Values& values) {
+  return std::all_of(std::begin(values), std::end(values), [](float value) { return std::isfinite(value); });
+}
+
 // Segments the text names only when the animation has them; a figure whose
 // absent segments hold frames is printed as raw data instead.
 bool PrintableSpw(const SpwDesc& figure) {
   for (const SpwAnimDesc& a : figure.animations) {
     const std::array<uint32_t, 2> none{};
     if ((!a.hasStart && a.start != none) || (!a.hasLoop && (a.loop != none || a.loopCount != 0)) ||
-        (!a.hasEnd && a.end != none)) {
+        (!a.hasEnd && a.end != none) || !Finite(std::array{a.sounds.minDistance, a.sounds.maxDistance})) {
       return false;
     }
   }
@@ -116,7 +126,7 @@ std::string ItemLine(const LevelItemDesc& item) {
   ViewDesc view;
   FixedViewDesc fixed;
   WarpDesc warp;
-  if (item.kind == "CZoneItem" && DecodeZone(item.data, zone)) {
+  if (item.kind == "CZoneItem" && DecodeZone(item.data, zone) && Finite(zone.points)) {
     std::string line = "zone " + Quote(zone.zone) + ItemName(item, zone.zone) + " points" + Numbers(zone.points) +
                        " level " + Quote(zone.level) + " decor " + Quote(zone.decor) + " scene " + Quote(zone.scene);
     if (zone.sequence != 0) {
@@ -125,7 +135,8 @@ std::string ItemLine(const LevelItemDesc& item) {
     }
     return line;
   }
-  if (item.kind == "CViewItem" && DecodeView(item.data, view)) {
+  if (item.kind == "CViewItem" && DecodeView(item.data, view) && Finite(view.rotation) && Finite(view.position) &&
+      std::isfinite(view.fieldOfView)) {
     return "view " + Quote(view.view) + ItemName(item, view.view) + " rotation" + Numbers(view.rotation) +
            " position" + Numbers(view.position) + " fov " + Number(view.fieldOfView);
   }
@@ -209,8 +220,9 @@ class Fields {
     text = m_tokens[m_next++].text;
     return true;
   }
+  // strtof takes nan and inf too; no coordinate, angle or volume is one.
   bool Float(float& value) {
-    return Parse(value, [](const char* s, char** end) { return std::strtof(s, end); });
+    return Parse(value, [](const char* s, char** end) { return std::strtof(s, end); }) && std::isfinite(value);
   }
   bool Int(int32_t& value) {
     long long wide = 0;
@@ -291,6 +303,7 @@ class Parser {
   bool End(const std::vector<Token>& tokens, std::string& error) {
     if (tokens.size() != 1) return error = "end takes nothing", false;
     if (m_scene != nullptr) {
+      CloseFigure();
       m_scene = nullptr;
     } else if (m_decor != nullptr) {
       m_decor = nullptr;
@@ -345,6 +358,8 @@ class Parser {
   }
 
   bool ItemLine(const std::string& keyword, const std::string& name, Fields& fields, std::string& error) {
+    if (keyword == "anim" || keyword == "event") return FigureLine(keyword, name, fields, error);
+    CloseFigure();
     LevelItemDesc item{name, {}, {}};
     bool read = false;
     if (keyword == "zone") {
@@ -391,11 +406,9 @@ class Parser {
                           {"default", TextField(figure.defaultAnimation)}},
                          error);
       figure.active = active != 0;
-      m_figure = figure;
-      item = {item.name, "CSpwItem", EncodeSpw(figure)};
+      m_figure = std::move(figure);
+      item = {item.name, "CSpwItem", {}};
       m_figureItem = m_scene->items.size();
-    } else if (keyword == "anim" || keyword == "event") {
-      return FigureLine(keyword, name, fields, error);
     } else if (keyword == "item") {
       std::string hex;
       read = fields.Read({{"kind", TextField(item.kind)}, {"data", TextField(hex)}}, error) && Unhex(hex, item.data);
@@ -409,10 +422,7 @@ class Parser {
 
   // An animation or a random event of the figure of the scene's last item.
   bool FigureLine(const std::string& keyword, const std::string& name, Fields& fields, std::string& error) {
-    if (m_scene->items.empty() || m_figureItem != m_scene->items.size() - 1 ||
-        m_scene->items.back().kind != "CSpwItem") {
-      return error = keyword + " outside a figure", false;
-    }
+    if (m_figureItem == SIZE_MAX) return error = keyword + " outside a figure", false;
     bool read = false;
     if (keyword == "anim") {
       SpwAnimDesc& a = m_figure.animations.emplace_back();
@@ -450,8 +460,14 @@ class Parser {
                           {"interval", [&](Fields& f) { return f.Unsigned(event.interval, UINT32_MAX); }}},
                          error);
     }
-    m_scene->items.back().data = EncodeSpw(m_figure);
     return read;
+  }
+
+  // A figure takes its anim and event lines until the next item or the
+  // scene's end: its record is encoded then, once.
+  void CloseFigure() {
+    if (m_figureItem != SIZE_MAX) m_scene->items[m_figureItem].data = EncodeSpw(m_figure);
+    m_figureItem = SIZE_MAX;
   }
 
   static bool Unhex(const std::string& hex, std::string& bytes) {

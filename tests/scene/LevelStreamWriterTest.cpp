@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "scene/LevelStreamText.h"
 #include "tests/TestFolder.h"
@@ -155,12 +156,40 @@ TEST(LevelStreamText, ReportsTheLineOfAnError) {
       {"level \"L\"\ndecor \"D\"\n scene \"S\" colour 3\n", "line 3: unknown field colour"},
       {"level \"L\nend\n", "line 1: a text without its closing quote"},
       {"level \"L\"\nzone \"Z\"\n", "line 2: zone outside a decor"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  zone \"Z\" points 1 2 3 4 5 6 7 8 9 10 11 nan\n",
+       "line 4: bad value for points"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  zone \"Z\" points inf 2 3 4 5 6 7 8 9 10 11 12\n",
+       "line 4: bad value for points"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n\n  zone \"Z\" points 1 2 3 4 5 -inf 7 8 9 10 11 12\n",
+       "line 5: bad value for points"},
+      {"level \"L\"\ndecor \"D\"\n scene \"S\"\n  view \"V\" fov infinity\n", "line 4: bad value for fov"},
   };
   for (const Case& c : cases) {
     LevelDesc level;
     std::string error;
     EXPECT_FALSE(LevelStreamText::Parse(c.text, level, error)) << c.text;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
+  }
+}
+
+// The text refuses numbers that are not finite, so records that hold one
+// (from a stream) print as raw data, and build back to the same bytes.
+TEST(LevelStreamText, RecordsWithNumbersThatAreNotFinitePrintAsRawData) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  ZoneDesc zone{"Z", {}, "l", "d", "s", 0, "", ""};
+  zone.points[5] = -inf;
+  ViewDesc view{"V", {0, 0, 0, 1}, {1, 2, 3}, nan};
+  SpwDesc figure;
+  figure.name = "F";
+  figure.animations.emplace_back().sounds.maxDistance = inf;
+  const LevelItemDesc items[] = {{"Z", "CZoneItem", LevelStreamWriter::EncodeZone(zone)},
+                                 {"V", "CViewItem", LevelStreamWriter::EncodeView(view)},
+                                 {"F", "CSpwItem", LevelStreamWriter::EncodeSpw(figure)}};
+  for (const LevelItemDesc& item : items) {
+    const LevelDesc level{"L", {{"D", {{0, "S", "", 0, {item}, {}}}, {}, ""}}};
+    const std::string text = LevelStreamText::Print(level);
+    EXPECT_NE(text.find("    item \"" + item.name + "\" kind \"" + item.kind + "\" data"), std::string::npos) << text;
+    EXPECT_EQ(ParseOk(text), level) << text;
   }
 }
 
@@ -178,6 +207,34 @@ TEST(LevTool, BuildsAndDumpsTheSameLevel) {
   std::string message;
   EXPECT_EQ(RunTool("levtool build " + text + " " + stream, &message, true), 1);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+// A figure's record is encoded once, not again after each of its lines: the
+// processor limit catches a build whose work grows with the square of them.
+TEST(LevTool, BuildsAFigureOfManyLines) {
+  TestFolder folder;
+  std::string text =
+      "level \"L\"\n"
+      "decor \"D\"\n"
+      "  scene \"S\" type 0 script \"\" volume 0\n"
+      "    spw \"Bird\" file \"b.spw\" active 1 cursor 0 default \"a0\"\n";
+  for (int i = 0; i < 20000; ++i) {
+    text += "      anim \"a" + std::to_string(i) +
+            "\" volume 100 pitch 0 chance 100 min 1 max 2 interval -1\n"
+            "      event \"e\" chance 1 interval " + std::to_string(i) + "\n";
+  }
+  text += "    spw \"Cat\" file \"c.spw\" active 0 cursor 0 default \"\"\n"
+          "      anim \"sit\" volume 1 pitch 0 chance 0 min 0 max 0 interval 0\n"
+          "    ambience \"wind\" volume 100 pan 0 pitch 0 probability 100 delay 0\n"
+          "  end\n"
+          "end\n";
+  const std::string source = (folder.Path() / "level.txt").string();
+  const std::string stream = (folder.Path() / "level.lvl").string();
+  std::ofstream(source) << text;
+  ASSERT_EQ(RunTool("levtool build " + source + " " + stream, nullptr, false, 20), 0);
+  std::string dumped;
+  ASSERT_EQ(RunTool("levtool dump " + stream, &dumped), 0);
+  EXPECT_EQ(dumped, text);
 }
 
 }  // namespace
