@@ -16,6 +16,8 @@ const char kUsage[] =
     "usage: vkttool encode IN.wav OUT.vkt    8 or 16-bit PCM, mono or stereo, to VKT\n"
     "       vkttool decode IN.vkt OUT.wav    VKT to 16-bit PCM WAV\n";
 
+constexpr uint32_t kLowestRate = 100, kHighestRate = 100000;
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vkttool: %s\n", message.c_str());
   return 1;
@@ -77,6 +79,11 @@ int Decode(const std::string& input, const std::string& output) {
   if (const int result = AdpcmGetInfo(file.data(), file.size(), &pcmBytes, &rate, &stereo); result != kAdpcmOk) {
     return Fail(input + ": " + vkt::ErrorText(result));
   }
+  // The rates a WAV file may give the encoder; a WAV of no samples is no sound.
+  if (rate < kLowestRate || rate > kHighestRate) {
+    return Fail(input + ": the sample rate " + std::to_string(rate) + " Hz is outside 100 to 100,000 Hz");
+  }
+  if (pcmBytes == 0) return Fail(input + ": the frame count is 0");
   std::vector<int16_t> pcm(pcmBytes / 2);
   if (const int result = AdpcmDecodeAll(file.data(), file.size(), pcm.data()); result != kAdpcmOk) {
     return Fail(input + ": " + vkt::ErrorText(result));

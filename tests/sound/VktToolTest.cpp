@@ -88,6 +88,13 @@ TEST(VktTool, BadInputGivesAClearError) {
   auto cut = EncodeVkt(Sine(100, 1, 500, 22050, 1000), 1, 22050);
   cut.pop_back();
   Write(dir / "cut.vkt", cut);
+  // Header fields: the frame count at byte 12, the sample rate at byte 16.
+  const auto withField = [&](const char* name, size_t at, uint32_t value) {
+    std::vector<uint8_t> file = EncodeVkt(Sine(100, 1, 500, 22050, 1000), 1, 22050);
+    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(value >> (8 * i));
+    Write(dir / name, file);
+    return (dir / name).string();
+  };
   struct Case {
     std::string arguments;
     int exitCode;
@@ -101,6 +108,10 @@ TEST(VktTool, BadInputGivesAClearError) {
       {"decode " + (dir / "cut.vkt").string() + " " + out, 1, "Adpcm Error : File is not a valid VKT file."},
       {"decode " + (dir / "noise.wav").string() + " " + out, 1, "Adpcm Error : File is not a valid VKT file."},
       {"decode " + (dir / "missing.vkt").string() + " " + out, 1, "cannot be opened"},
+      {"decode " + withField("rate0.vkt", 16, 0) + " " + out, 1, "the sample rate 0 Hz is outside"},
+      {"decode " + withField("rate99.vkt", 16, 99) + " " + out, 1, "the sample rate 99 Hz is outside"},
+      {"decode " + withField("rateMax.vkt", 16, 0xFFFFFFFF) + " " + out, 1, "the sample rate 4294967295 Hz"},
+      {"decode " + withField("frames0.vkt", 12, 0) + " " + out, 1, "the frame count is 0"},
       {"squash a b", 2, "usage: vkttool"},
       {"encode a", 2, "usage: vkttool"},
       {"--help", 0, "usage: vkttool"},
