@@ -12,11 +12,9 @@
 
 #include <jpeglib.h>
 
-namespace jpeg {
+#include "tools/PictureSize.h"
 
-// A picture larger than this is refused before anything is allocated for it:
-// the stream's own header sizes the buffer.
-constexpr int64_t kMaxPixels = int64_t(1) << 26;
+namespace jpeg {
 
 // libjpeg reports a fault by calling error_exit, which must not return: it
 // jumps back to the call that started the work. Only C objects live between
@@ -92,7 +90,7 @@ inline bool Decompress(const uint8_t* data, size_t size, int& width, int& height
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   const int64_t pixels = int64_t(info.output_width) * info.output_height;
-  if (info.output_components != 3 || pixels > kMaxPixels) {
+  if (info.output_components != 3 || picture::TooLarge(info.output_width, info.output_height)) {
     jpeg_destroy_decompress(&info);
     error = info.output_components != 3 ? "not an RGB or grey picture" : "picture too large";
     return false;

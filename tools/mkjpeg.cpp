@@ -26,7 +26,7 @@ bool ReadRgb(const char* path, int& width, int& height, std::vector<uint8_t>& rg
   png.format = PNG_FORMAT_RGB;
   width = static_cast<int>(png.width);
   height = static_cast<int>(png.height);
-  if (int64_t(width) * height > jpeg::kMaxPixels) {
+  if (picture::TooLarge(width, height)) {
     png_image_free(&png);
     error = "picture too large";
     return false;

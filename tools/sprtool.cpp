@@ -20,6 +20,7 @@
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/WholeFile.h"
 #include "render3d/Tga.h"
+#include "tools/PictureSize.h"
 #include "tools/ToolMain.h"
 
 namespace {
@@ -42,10 +43,17 @@ const char kUsage[] =
 
 using tool::Fail;
 
+// Wider than any screen or panorama face the engine draws.
+constexpr int kLargestPiece = 4096;
+
 plat::SpriteImage ReadPng(const fs::path& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) Fail(path.string() + ": " + png.message);
+  if (picture::TooLarge(png.width, png.height)) {
+    png_image_free(&png);
+    Fail(path.string() + ": picture too large");
+  }
   // Blue, green, red, alpha bytes: a8r8g8b8 words on this little-endian machine.
   png.format = PNG_FORMAT_BGRA;
   plat::SpriteImage image;
@@ -62,6 +70,7 @@ plat::SpriteImage ReadTgaPicture(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   CTgaHeader header;
   if (!in || !ReadTgaHeader(in, header) || !IsReadableTga(header)) Fail(path.string() + ": not a readable TGA picture");
+  if (picture::TooLarge(header.width, header.height)) Fail(path.string() + ": picture too large");
   CPixelFormat pictureFormat, paletteFormat;
   CMemorySurface picture(header.width, header.height, TgaImageFormat(header, pictureFormat));
   CMemorySurface palette(header.colorMapLength, 1, TgaPaletteFormat(header, paletteFormat));
@@ -80,7 +89,8 @@ plat::SpriteImage ReadTgaPicture(const fs::path& path) {
   return image;
 }
 
-plat::SpriteImage ReadPicture(const fs::path& path, long key) {
+// `piece` is the option that names the picture, for the message.
+plat::SpriteImage ReadPiece(const fs::path& path, long key, const std::string& piece) {
   std::string extension = path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   plat::SpriteImage image;
@@ -90,6 +100,10 @@ plat::SpriteImage ReadPicture(const fs::path& path, long key) {
     image = ReadTgaPicture(path);
   } else {
     Fail(path.string() + ": not a .png or .tga picture", 2);
+  }
+  if (image.width < 1 || image.height < 1 || image.width > kLargestPiece || image.height > kLargestPiece) {
+    Fail(piece + ": a picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+         " pixels; a piece is 1 to " + std::to_string(kLargestPiece) + " pixels on a side");
   }
   if (key >= 0) {
     for (uint32_t& pixel : image.pixels) {
@@ -140,7 +154,7 @@ long ParseKey(const std::string& text) {
 int MakeSprite(const std::vector<std::string>& args) {
   struct Entry {
     int x, y;
-    std::string picture;
+    std::string picture, option;
   };
   std::vector<Entry> entries;
   long key = -1;
@@ -149,14 +163,14 @@ int MakeSprite(const std::vector<std::string>& args) {
     if (option == "--key") {
       key = ParseKey(in.Take());
     } else if (option == "--frame") {
-      const int x = Number(in.Take()), y = Number(in.Take());
-      entries.push_back({x, y, in.Take()});
+      const std::string x = in.Take(), y = in.Take(), picture = in.Take();
+      entries.push_back({Number(x), Number(y), picture, "--frame " + x + " " + y + " " + picture});
     } else {
       Fail("unknown option " + option + "\n" + kUsage, 2);
     }
   }
   std::vector<plat::SpriteFrame> frames;
-  for (const Entry& entry : entries) frames.push_back({ReadPicture(entry.picture, key), entry.x, entry.y});
+  for (const Entry& entry : entries) frames.push_back({ReadPiece(entry.picture, key, entry.option), entry.x, entry.y});
   std::vector<uint8_t> file;
   std::string error;
   if (!plat::WriteSpriteFile(frames, file, error)) Fail(error);
@@ -169,7 +183,7 @@ int MakeSpriteWorld(const std::vector<std::string>& args) {
   long key = -1;
   struct Entry {
     int frame, face, x, y;
-    std::string picture;
+    std::string picture, option;
   };
   std::vector<Entry> entries;
   for (CArguments in(args, 2); !in.Done();) {
@@ -180,11 +194,15 @@ int MakeSpriteWorld(const std::vector<std::string>& args) {
       faceSize = Number(in.Take());
     } else if (option == "--piece") {
       Entry entry;
-      entry.frame = Number(in.Take());
-      entry.face = Number(in.Take());
-      entry.x = Number(in.Take());
-      entry.y = Number(in.Take());
+      entry.option = "--piece";
+      int* const numbers[] = {&entry.frame, &entry.face, &entry.x, &entry.y};
+      for (int* number : numbers) {
+        const std::string text = in.Take();
+        *number = Number(text);
+        entry.option += " " + text;
+      }
       entry.picture = in.Take();
+      entry.option += " " + entry.picture;
       if (entry.frame < 0 || entry.frame > 65535) Fail("frame numbers run from 0 to 65535", 2);
       entries.push_back(entry);
     } else {
@@ -196,7 +214,7 @@ int MakeSpriteWorld(const std::vector<std::string>& args) {
   std::vector<plat::SpwFrame> frames(static_cast<size_t>(frameCount));
   for (const Entry& entry : entries) {
     frames[static_cast<size_t>(entry.frame)].pieces.push_back(
-        {ReadPicture(entry.picture, key), entry.face, entry.x, entry.y});
+        {ReadPiece(entry.picture, key, entry.option), entry.face, entry.x, entry.y});
   }
   std::vector<uint8_t> file;
   std::string error;

@@ -124,4 +124,59 @@ TEST_F(SpriteToolTest, ListNamesWhyAFileIsRefused) {
   EXPECT_NE(output.find("shorter or longer than its header says"), std::string::npos) << output;
 }
 
+// A grey PNG picture's signature and header, then an empty IDAT and IEND:
+// all that a reader sees before it sizes the pixels.
+void WritePngStart(const std::filesystem::path& path, uint32_t width, uint32_t height) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (const char* chunk : {"IDAT", "IEND"}) png_write_chunk(png, reinterpret_cast<png_const_bytep>(chunk), nullptr, 0);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// The header of a top-down 32-bit TGA picture, without its pixels.
+void WriteTgaHeader(const std::filesystem::path& path, uint16_t width, uint16_t height) {
+  const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
+                              uint8_t(height), uint8_t(height >> 8), 32, 0x28};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+}
+
+TEST_F(SpriteToolTest, RefusesPicturesTooLargeAndPiecesOutOfSize) {
+  TestFolder dir;
+  WritePngStart(dir / "huge.png", 65535, 65535);
+  WriteTgaHeader(dir / "huge.tga", 65535, 4096);
+  plat::SpriteImage wide;
+  wide.width = 65535;
+  wide.height = 1;
+  wide.pixels.assign(65535, 0xFF102030);
+  WritePng(dir / "wide.png", wide);
+  WritePng(dir / "tall.png", Picture(std::vector<std::string>(4097, "A")));
+  const std::string out = (dir / "out.spr").string();
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const auto at = [&dir](const char* name) { return (dir / name).string(); };
+  const Case cases[] = {
+      {"spr " + out + " --frame 0 0 " + at("huge.png"), at("huge.png") + ": picture too large"},
+      {"spr " + out + " --frame 0 0 " + at("huge.tga"), at("huge.tga") + ": picture too large"},
+      {"spr " + out + " --frame 3 -4 " + at("wide.png"),
+       "--frame 3 -4 " + at("wide.png") + ": a picture of 65535 x 1 pixels; a piece is 1 to 4096 pixels on a side"},
+      {"spw " + out + " --face-size 65536 --piece 0 1 0 0 " + at("tall.png"),
+       "--piece 0 1 0 0 " + at("tall.png") + ": a picture of 1 x 4097 pixels"},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    EXPECT_EQ(RunTool("sprtool " + c.arguments, &output, true), 1) << c.arguments;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << ": " << output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 }  // namespace
