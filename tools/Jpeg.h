@@ -31,6 +31,12 @@ struct Failure {
   std::longjmp(failure->jump, 1);
 }
 
+// libjpeg reads on past damage with a warning (a picture cut short gets grey
+// rows); an authoring tool refuses a damaged picture instead.
+inline void FailOnWarning(j_common_ptr info, int level) {
+  if (level < 0) Fail(info);
+}
+
 inline jpeg_error_mgr* Install(Failure& failure) {
   jpeg_error_mgr* manager = jpeg_std_error(&failure.manager);
   manager->error_exit = Fail;
@@ -73,12 +79,14 @@ inline bool Compress(const uint8_t* rgb, int width, int height, int quality, std
 }
 
 // Decompresses a stream into rows of R, G, B bytes (grey pictures too);
-// false with `error` set for a damaged stream or one the limit refuses.
+// false with `error` set for a damaged stream, one libjpeg warns about, or
+// one the limit refuses.
 inline bool Decompress(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgb,
                        std::string& error) {
   jpeg_decompress_struct info{};
   Failure failure;
   info.err = Install(failure);
+  info.err->emit_message = FailOnWarning;
   if (setjmp(failure.jump)) {
     jpeg_destroy_decompress(&info);
     error = failure.message;

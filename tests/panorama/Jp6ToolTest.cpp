@@ -48,4 +48,26 @@ TEST(Jp6Tool, RefusesWhatItCannotRead) {
   EXPECT_EQ(RunTool("jp6tool"), 2);
 }
 
+// A face cut short decodes with grey rows and only a warning from libjpeg:
+// the tool refuses it.
+TEST(Jp6Tool, BuildRefusesADamagedFace) {
+  TestFolder folder;
+  std::vector<uint8_t> rgb(32 * 32 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 37 % 251);  // busy, so that most bytes are the scan
+  std::vector<uint8_t> face;
+  std::string error;
+  ASSERT_TRUE(jpeg::Compress(rgb.data(), 32, 32, 90, face, error)) << error;
+  std::string faces;
+  for (int k = 0; k < 6; ++k) {
+    const std::filesystem::path path = folder.Path() / ("face" + std::to_string(k) + ".jpg");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(face.data()), std::streamsize(k == 3 ? face.size() / 2 : face.size()));
+    faces += " " + path.string();
+  }
+  std::string output;
+  EXPECT_EQ(RunTool("jp6tool build " + (folder.Path() / "out.jp6").string() + faces, &output, true), 1);
+  EXPECT_NE(output.find("face3.jpg: Premature end of JPEG file"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.jp6"));
+}
+
 }  // namespace

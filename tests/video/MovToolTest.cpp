@@ -366,6 +366,8 @@ TEST_F(MovTool, BadInputsExitWithAMessageAndWriteNoMovie) {
     std::string message;
   };
   const std::string build = "build {d}/out.yvm --frames {d}/f ";
+  const std::string wholeJpeg = Jpeg(Picture(0));
+  const std::string cutJpeg = wholeJpeg.substr(0, wholeJpeg.size() - 20);  // in its last rows
   const Case cases[] = {
       {{}, "", 2, "usage: movtool"},
       {{}, "build", 2, "needs OUT.yvm"},
@@ -386,6 +388,7 @@ TEST_F(MovTool, BadInputsExitWithAMessageAndWriteNoMovie) {
       {{{"f/a0.ppm", "P6\n64 48\n65535\n"}}, build + "--codec jp", 1, "only 8-bit samples"},
       {{{"f/a0.ppm", "P6\n0 48\n255\n"}}, build + "--codec jp", 1, "bad picture size"},
       {{{"f/a0.jpg", "\xFF\xD8 not really"}}, build + "--codec jp", 1, "a0.jpg: "},
+      {{{"f/a0.jpg", cutJpeg}}, build + "--codec jp", 1, "a0.jpg: Premature end of JPEG file"},
       {{{"f/a0.ppm", good}, {"f/a1.ppm", Ppm(32, 48, Picture(0, 32, 48))}}, build + "--codec jp", 1, "a1.ppm is 32x48, the movie 64x48"},
       {{{"f/a0.ppm", Ppm(60, 48, Picture(0, 60, 48))}}, build + "--codec ix", 1, "multiple of 8"},
       {{{"f/a0.ppm", Ppm(63, 48, Picture(0, 63, 48))}}, build + "--codec xv", 1, "even number"},
