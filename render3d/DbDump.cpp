@@ -56,8 +56,8 @@ void DumpMeshes(std::ostream& out, const CDbScene& scene) {
       << int32_t(vertices) << " vertices, " << int32_t(faces) << " faces" << std::endl;
 }
 
-// Lines deeper than this keep its indentation and say their depth, so that
-// the text of a long chain grows with its nodes only.
+// Lines deeper than this are indented as this deep and say their depth, so
+// that the text of a long chain grows with its nodes only.
 constexpr int kDeepestIndent = 64;
 
 void DumpNode(std::ostream& out, const std::string& key, const CDbNode& node, int depth) {

@@ -169,6 +169,8 @@ TEST_F(DbTool, DumpOfALongChainListsEachNodeOnce) {
     ASSERT_NE(at, std::string::npos) << node.key << " in its place";
   }
   EXPECT_EQ(std::count(part.begin(), part.end(), '\n'), kNodes + 2);
+  EXPECT_NE(part.find("\n" + std::string(128, ' ') + "[19999] c119999 :  :  \n"), std::string::npos)
+      << "the deepest line, indented 64 levels, with its depth";
 }
 
 TEST_F(DbTool, PlainKeysOptionConvertsTcbKeys) {
