@@ -37,9 +37,10 @@ const char kUsage[] =
     "           are empty\n"
     "       sprtool list FILE\n"
     "           prints the kind, the frame count and each frame's pieces\n"
-    "   PICTURE is a PNG (.png) or TGA (.tga) file. Pixels with alpha below 128 are transparent;\n"
-    "   pictures without alpha are opaque, except pixels of the --key colour. All frames share\n"
-    "   one palette of 256 colours (more colours are reduced to 256).\n";
+    "   PICTURE is a PNG (.png) or TGA (.tga) file of 1 to 4096 pixels on a side. Pixels with\n"
+    "   alpha below 128 are transparent; pictures without alpha are opaque, except pixels of the\n"
+    "   --key colour. All frames share one palette of 256 colours (more colours are reduced to\n"
+    "   256).\n";
 
 using tool::Fail;
 
