@@ -47,6 +47,13 @@ using tool::Fail;
 // Wider than any screen or panorama face the engine draws.
 constexpr int kLargestPiece = 4096;
 
+// Why a piece cannot have this size, or nothing.
+std::string PieceSizeProblem(int width, int height) {
+  if (width >= 1 && height >= 1 && width <= kLargestPiece && height <= kLargestPiece) return {};
+  return "a piece of " + std::to_string(width) + " x " + std::to_string(height) + " pixels; a piece is 1 to " +
+         std::to_string(kLargestPiece) + " pixels on a side";
+}
+
 plat::SpriteImage ReadPng(const fs::path& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -102,10 +109,7 @@ plat::SpriteImage ReadPiece(const fs::path& path, long key, const std::string& p
   } else {
     Fail(path.string() + ": not a .png or .tga picture", 2);
   }
-  if (image.width < 1 || image.height < 1 || image.width > kLargestPiece || image.height > kLargestPiece) {
-    Fail(piece + ": a picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-         " pixels; a piece is 1 to " + std::to_string(kLargestPiece) + " pixels on a side");
-  }
+  if (const std::string problem = PieceSizeProblem(image.width, image.height); !problem.empty()) Fail(piece + ": " + problem);
   if (key >= 0) {
     for (uint32_t& pixel : image.pixels) {
       if ((pixel & 0xFFFFFF) == static_cast<uint32_t>(key)) pixel = 0;
@@ -224,6 +228,12 @@ int MakeSpriteWorld(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The library loads pieces that no picture makes: the listing stops at one.
+void CheckListed(const fs::path& path, const std::string& where, const plat::SpritePiece& piece) {
+  const std::string problem = PieceSizeProblem(piece.width, piece.height);
+  if (!problem.empty()) Fail(path.string() + ": " + where + ": " + problem);
+}
+
 int List(const fs::path& path) {
   std::string error;
   const auto bytes = plat::ReadWholeFile(path, &error);
@@ -244,12 +254,14 @@ int List(const fs::path& path) {
     const uint32_t first = sprite.FirstPiece(frame), count = sprite.PieceCount(frame);
     if (!world) {
       const plat::SpritePiece piece = sprite.Piece(first);
+      CheckListed(path, "frame " + std::to_string(frame), piece);
       std::printf("frame %u: %d x %d, export offset (%d, %d)\n", frame, piece.width, piece.height, piece.x, piece.y);
       continue;
     }
     std::printf("frame %u: %u pieces\n", frame, count);
     for (uint32_t index = first; index < first + count; ++index) {
       const plat::SpritePiece piece = sprite.Piece(index);
+      CheckListed(path, "frame " + std::to_string(frame) + ", face " + std::to_string(piece.face), piece);
       std::printf("  face %u at (%d, %d): %d x %d\n", piece.face, piece.x, piece.y, piece.width, piece.height);
     }
   }

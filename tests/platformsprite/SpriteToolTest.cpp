@@ -167,9 +167,9 @@ TEST_F(SpriteToolTest, RefusesPicturesTooLargeAndPiecesOutOfSize) {
       {"spr " + out + " --frame 0 0 " + at("huge.png"), at("huge.png") + ": picture too large"},
       {"spr " + out + " --frame 0 0 " + at("huge.tga"), at("huge.tga") + ": picture too large"},
       {"spr " + out + " --frame 3 -4 " + at("wide.png"),
-       "--frame 3 -4 " + at("wide.png") + ": a picture of 65535 x 1 pixels; a piece is 1 to 4096 pixels on a side"},
+       "--frame 3 -4 " + at("wide.png") + ": a piece of 65535 x 1 pixels; a piece is 1 to 4096 pixels on a side"},
       {"spw " + out + " --face-size 65536 --piece 0 1 0 0 " + at("tall.png"),
-       "--piece 0 1 0 0 " + at("tall.png") + ": a picture of 1 x 4097 pixels"},
+       "--piece 0 1 0 0 " + at("tall.png") + ": a piece of 1 x 4097 pixels"},
   };
   for (const Case& c : cases) {
     std::string output;
@@ -177,6 +177,34 @@ TEST_F(SpriteToolTest, RefusesPicturesTooLargeAndPiecesOutOfSize) {
     EXPECT_NE(output.find(c.message), std::string::npos) << c.arguments << ": " << output;
   }
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Files the library loads may hold pieces no picture makes: the listing
+// names them and fails.
+TEST_F(SpriteToolTest, ListRefusesPiecesOutOfSize) {
+  TestFolder dir;
+  plat::SpriteImage wide;
+  wide.width = 65535;
+  wide.height = 1;
+  wide.pixels.assign(65535, 0xFF102030);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty.spr", SpriteFile({{Picture(kRows), 0, 0}, {plat::SpriteImage{}, 1, 2}}),
+       "frame 1: a piece of 0 x 0 pixels; a piece is 1 to 4096 pixels on a side"},
+      {"wide.SPW", SpriteWorldFile(65535, {{}, {{{Picture(kRows), 2, 0, 0}, {wide, 1, 0, 5}}}}),
+       "frame 1, face 1: a piece of 65535 x 1 pixels"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / c.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+    std::string output;
+    EXPECT_EQ(RunTool("sprtool list " + (dir / c.name).string(), &output, true), 1) << c.name;
+    EXPECT_NE(output.find((dir / c.name).string() + ": " + c.message), std::string::npos) << output;
+  }
 }
 
 }  // namespace
