@@ -265,14 +265,14 @@ bool CCore::Destroy() {
   FreeTabCursor();
   m_textTable.Clear();
   m_scriptManager->Close();
-  ReleaseSprLib();
   DestroyRenderer();
   m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();
 
-  // A current interface other than the main one belongs to the module that
-  // installed it; only the main interface is ours.
+  // The modules are gone and took their interfaces with them: a current
+  // interface other than the main one was handed to the core.
+  if (m_curInterface != m_mainInterface) delete m_curInterface;
   delete m_mainInterface;
   m_mainInterface = nullptr;
   m_curInterface = nullptr;
@@ -287,6 +287,8 @@ bool CCore::Destroy() {
     CloseSoundLibrary();
   }
   m_inputRecorder.reset();
+  // Last, when nothing that draws sprites is left.
+  const bool released = ReleaseSprLib();
   m_created = false;
-  return true;
+  return released;
 }

@@ -164,6 +164,8 @@ class CCore {
   virtual void OnBeforeInterfaceDraw() {}
   virtual void RefreshItems();
   virtual void PreRefreshItems();
+  // Tears down what Create built, the interfaces it holds included; answers
+  // whether the sprite library was released (false when it was not open).
   virtual bool Destroy();
   virtual bool PreCreateWindow() { return true; }
   virtual void ReInitGame();

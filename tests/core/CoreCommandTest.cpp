@@ -319,6 +319,7 @@ TEST_F(CoreCommandTest, StartingBOverAThenStoppingBRestoresAWithItsInterfaceAndC
   EXPECT_EQ(Core().GetRunningModule(), nullptr);
   EXPECT_FALSE(Core().IsModuleMode());
   EXPECT_TRUE(Core().GetCenterViewMode()) << "the mode from before A";
+  Core().SetInterface(main);  // what A's End would do; the core deletes a current interface it was handed
 }
 
 TEST_F(CoreCommandTest, AModuleWhoseInitFailsIsStoppedInTheSamePass) {

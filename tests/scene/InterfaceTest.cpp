@@ -205,6 +205,7 @@ TEST_F(InterfaceTest, ScriptsDragItemsAndReachTheWidgetsOfTheCurrentInterface) {
   EXPECT_EQ(Eval("r = ShowMessageHBox(-1, '', 12, 1, 1)"), "-1");
   EXPECT_FALSE(iface->IsMessageBoxOpen()) << "the answer script -1 opens nothing";
   EXPECT_EQ(Eval("r = CloseMessageBox()"), "0");
+  core->SetInterface(nullptr);
 }
 
 }  // namespace

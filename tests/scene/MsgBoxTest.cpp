@@ -235,6 +235,7 @@ TEST_F(MsgBoxButtonTest, ReleasingAButtonAnswersWithItsNumberAndItsEventsReachTh
   Frame(0.02f, 0.02f, true);
   Frame(0.02f, 0.02f, false);
   EXPECT_EQ(g_answers.size(), 2u) << "clicks outside the box are not delivered";
+  core->SetInterface(nullptr);
 }
 
 }  // namespace
