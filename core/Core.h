@@ -297,6 +297,9 @@ class CCore {
   // ---- Interfaces, menu, mask, print manager, message boxes ----
   void SetInterface(CInterface* interface);
   CInterface* GetCurInterface() const { return m_curInterface; }
+  // The interface camera over a screen of that size: its design size, from
+  // which pictures and hardware-drawn sprites are scaled to the screen.
+  void SizeInterfaceCamera(int width, int height);
   // The core owns the main interface from here on; it becomes current too.
   void SetMainInterface(CInterface* interface);
   CInterface* GetMainInterface() const { return m_mainInterface; }

@@ -99,6 +99,8 @@ void CCore::PlaceInterfaceCamera() {
               sized ? m_mainInterface->GetHeight() : m_screenHeight);
 }
 
+void CCore::SizeInterfaceCamera(int width, int height) { PlaceCamera(*m_interfaceCamera, width, height); }
+
 void CCore::PlaceScreenCamera() { PlaceCamera(*m_screenCamera, m_screenWidth, m_screenHeight); }
 
 void CCore::DestroyRenderer() {

@@ -250,6 +250,7 @@ void CInterface::SetEnabled(bool enabled) {
 void CInterface::SetScreenSize(int width, int height) {
   m_width = width;
   m_height = height;
+  GetCore()->SizeInterfaceCamera(width, height);
 }
 
 void CInterface::ClearAmbientSoundManager(CSoundManagerEx** manager) {

@@ -91,6 +91,8 @@ class CInterface : public CScriptObject {
   virtual const char* Command(const std::string& /*name*/, const std::string& /*arguments*/) { return nullptr; }
   // A widget event after the scripts heard it (kinds: WidgetEventKind).
   virtual void Notify(CWidget* widget, int kind, intptr_t value);
+  // The interface now covers a screen of that size: so does the core's
+  // interface camera.
   virtual void SetScreenSize(int width, int height);
 
   // ---- Hints ----

@@ -44,9 +44,10 @@ class CoreRenderer : public SampleGame {
     if (!hardware) return;
     EXPECT_EQ(sprites->renderer, core->GetRenderer());
     for (int i = 0; i < 4; ++i) EXPECT_EQ(sprites->scratch[i], &core->GetScratchTexture(kSides[i]).Surface());
-    // Sprites are placed in the interface's size and drawn to the screen's.
-    EXPECT_EQ(sprites->interfaceCamera->ViewportWidth(), 1024);
-    EXPECT_EQ(sprites->interfaceCamera->ViewportHeight(), 768);
+    // Sprites are placed in the interface's size and drawn to the screen's;
+    // the game's start sizes its interface to the screen.
+    EXPECT_EQ(sprites->interfaceCamera->ViewportWidth(), 640);
+    EXPECT_EQ(sprites->interfaceCamera->ViewportHeight(), 480);
     EXPECT_EQ(sprites->screenCamera->ViewportWidth(), 640);
     EXPECT_EQ(sprites->screenCamera->ViewportHeight(), 480);
   }
