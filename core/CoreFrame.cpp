@@ -293,8 +293,10 @@ int CCore::PostFrame() {
   if (m_cursorReshown && m_curInterface == nullptr) {
     CZoneItem::EnableAll(true);
     CSpwItem::EnableAll(true);
-    m_cursorReshown = false;
   }
+  // The mark holds for the frame the cursor was shown in: kept longer, it
+  // would keep the forced cursor of the menu's pages from being drawn.
+  m_cursorReshown = false;
   return 0;
 }
 

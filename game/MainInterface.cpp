@@ -6,6 +6,8 @@
 #include "scene/ButtonItem.h"
 #include "scene/Item.h"
 #include "scene/JpegItem.h"
+#include "scene/Menu.h"
+#include "scene/PictureItem.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
@@ -29,6 +31,18 @@ constexpr float kButtonTop = 0.8f;
 constexpr int kNoAlignment = 0;
 const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
 
+// The title's picture covers the whole screen, whatever size the picture
+// was drawn at: the title and the buttons over it are laid out on the screen.
+class CScreenPicture : public CJpegItem {
+ public:
+  void OnPaint() override {
+    CSurface* target = GetDrawSurface();
+    if (!IsVisible() || !IsLoaded() || target == nullptr || !GetPicture().IsCreated()) return;
+    const CCore* core = GetCore();
+    PaintClipped(*target, GetPicture(), CRect(0, 0, core->GetScreenWidth() - 1, core->GetScreenHeight() - 1));
+  }
+};
+
 // A widget that shows its item where the widget is.
 CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item,
                  int hintId = CWidget::kNoText) {
@@ -49,7 +63,7 @@ bool CMainInterface::Create(const std::string& scriptFile) {
 // A part that cannot be made is left out: the title screen shows the rest.
 void CMainInterface::BuildTitleScreen() {
   CCore* core = GetCore();
-  auto* background = new CJpegItem;
+  auto* background = new CScreenPicture;
   if (background->Create("Background", kBackground, core->GetWindow(), 0, 0)) {
     GetRoot()->AddChild(Holding("Background", 0, 0, 1, 1, background));
   } else {
@@ -99,12 +113,18 @@ void CMainInterface::Update(int gameTimeMs) {
   ForEachScreenItem([gameTimeMs](CItem& item) { item.Update(gameTimeMs); });
 }
 
-// The items the scripts made, but the cursors: the core moves and draws those.
+// The items the scripts made, but the cursors, which the core moves and
+// draws, and the items of the menu's pages, which live on while the menu is
+// away (a page keeps its items until another page is shown) and belong to
+// the menu alone.
 template <typename Act>
 void CMainInterface::ForEachScreenItem(Act act) {
   CCore* core = GetCore();
+  const CMenu* menu = core->GetMenu();
   for (CItem* item : core->GetItems()) {
-    if (core->FindCursor(item->GetName()) != item) act(*item);
+    if (core->FindCursor(item->GetName()) == item) continue;
+    if (menu != nullptr && menu->HoldsItem(item)) continue;
+    act(*item);
   }
 }
 

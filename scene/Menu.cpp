@@ -126,6 +126,13 @@ bool CMenu::ChangeScriptPage(const std::string& page, const std::string& script)
   return true;
 }
 
+bool CMenu::HoldsItem(const CItem* item) const {
+  for (const auto& [name, page] : m_pages) {
+    if (page->Holds(item)) return true;
+  }
+  return false;
+}
+
 void CMenu::DeactivatePage() {
   if (m_activePage != nullptr && m_activePage->IsActive()) m_activePage->Deactivate();
 }

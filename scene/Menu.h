@@ -6,6 +6,7 @@
 
 #include "script/ScriptObject.h"
 
+class CItem;
 class CPage;
 
 // The engine menu: a screen of named pages built by its script
@@ -49,6 +50,8 @@ class CMenu : public CScriptObject {
   bool ChangeScriptPage(const std::string& page, const std::string& script);
   void DeactivatePage();
   CPage* GetActivePage() const { return m_activePage; }
+  // Whether the item joined one of the pages: the menu alone shows it.
+  bool HoldsItem(const CItem* item) const;
   size_t GetPageCount() const { return m_pages.size(); }
 
   // "Music" around videos, and the script functions of the same names.

@@ -1,5 +1,7 @@
 #include "scene/Page.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "core/Core.h"
 #include "scene/JpegItem.h"
@@ -156,6 +158,10 @@ CItem* CPage::FindItemPtr(const std::string& name) const {
   }
   LogMessage("Erreur( CPage \\ FindItemPtr ) : Erreur item %s introuvable !\n", name.c_str());
   return nullptr;
+}
+
+bool CPage::Holds(const CItem* item) const {
+  return item != nullptr && std::find(m_items.begin(), m_items.end(), item) != m_items.end();
 }
 
 void CPage::ChangeScript(const std::string& script) {

@@ -47,6 +47,8 @@ class CPage {
   bool SupItem(const std::string& name);
   // Null (logged) for an unknown name.
   CItem* FindItemPtr(const std::string& name) const;
+  // Whether the item joined this page (silent, unlike FindItemPtr).
+  bool Holds(const CItem* item) const;
   // Another page script (none for an empty path), under the page's handle.
   void ChangeScript(const std::string& script);
   // Queues ("Keyboard", "Esc") for the page script.
