@@ -46,13 +46,16 @@ def arrow(size, fill, edge, up):
 
 STATES = [(60, 70, 110, 255), (90, 110, 170, 255), (40, 50, 80, 255)]
 EDGE = (220, 220, 240, 255)
+# Half-way between the list's black lines and its white selected line, so
+# that both read well on it.
+LIST_FILL = (120, 132, 156, 255)
 
 
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     png(out / "Knob.png", 24, 16, framed(24, 16, (200, 170, 60, 255), EDGE))
-    png(out / "ListBack.png", 192, 390, framed(192, 390, (225, 225, 215, 255), (90, 90, 90, 255)))
+    png(out / "ListBack.png", 192, 390, framed(192, 390, LIST_FILL, (90, 90, 90, 255)))
     for state, fill in enumerate(STATES):
         png(out / f"ButtonUp{state}.png", 16, 16, arrow(16, fill, EDGE, True))
         png(out / f"ButtonDown{state}.png", 16, 16, arrow(16, fill, EDGE, False))

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the frames of the sample game's two sprites as 32-bit TGA pictures
-with alpha: an eight-frame spinner shown on the title screen (a ring of dots
-whose bright dot goes round) and the arrow cursor. Transparent pixels have
-alpha 0. Usage: gen_sample_sprites.py OUTPUT_FOLDER"""
+"""Writes the frames of the sample game's sprites as 32-bit TGA pictures with
+alpha: an eight-frame spinner shown on the title screen (a ring of dots whose
+bright dot goes round), the arrow cursor and the cursor over a door (a door
+frame with an arrow going through it). Transparent pixels have alpha 0.
+Usage: gen_sample_sprites.py OUTPUT_FOLDER"""
 import math
 import struct
 import sys
@@ -30,6 +31,32 @@ ARROW = [
     "#    #..#   ",
     "     #..#   ",
     "      ##    ",
+]
+
+# Rows of the door cursor, in the same characters: a door frame and an arrow
+# pointing through it.
+DOOR = [
+    "################",
+    "#..............#",
+    "#.############.#",
+    "#.#          #.#",
+    "#.#          #.#",
+    "#.#          #.#",
+    "#.#     #    #.#",
+    "#.#     ##   #.#",
+    "#.#     #.#  #.#",
+    "#.#######..# #.#",
+    "#.#.........##.#",
+    "#.#.........##.#",
+    "#.#######..# #.#",
+    "#.#     #.#  #.#",
+    "#.#     ##   #.#",
+    "#.#     #    #.#",
+    "#.#          #.#",
+    "#.#          #.#",
+    "#.#          #.#",
+    "#.#          #.#",
+    "###          ###",
 ]
 
 
@@ -65,21 +92,23 @@ def spinner_frame(index):
     return rows
 
 
-def arrow_frame():
-    width = max(len(line) for line in ARROW)
+def outlined_frame(lines):
+    width = max(len(line) for line in lines)
     colours = {"#": (0, 0, 0, 255), ".": (255, 255, 255, 255), " ": (0, 0, 0, 0)}
-    return width, [[colours[c] for c in line.ljust(width)] for line in ARROW]
+    return width, [[colours[c] for c in line.ljust(width)] for line in lines]
 
 
 def main():
     out = Path(sys.argv[1])
     (out / "Spinner").mkdir(parents=True, exist_ok=True)
-    (out / "Arrow").mkdir(parents=True, exist_ok=True)
+    for folder in ("Arrow", "Door"):
+        (out / folder).mkdir(parents=True, exist_ok=True)
     for index in range(SPINNER_FRAMES):
         (out / "Spinner" / ("frame%d.tga" % index)).write_bytes(
             tga(SPINNER_SIZE, SPINNER_SIZE, spinner_frame(index)))
-    width, rows = arrow_frame()
-    (out / "Arrow" / "frame0.tga").write_bytes(tga(width, len(rows), rows))
+    for folder, lines in (("Arrow", ARROW), ("Door", DOOR)):
+        width, rows = outlined_frame(lines)
+        (out / folder / "frame0.tga").write_bytes(tga(width, len(rows), rows))
 
 
 if __name__ == "__main__":

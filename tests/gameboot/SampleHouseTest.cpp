@@ -71,7 +71,7 @@ TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
   EnterHouse();
   EXPECT_EQ(ScriptValue("GetLastDecorName()"), "''") << "the title screen had no decor";
   EXPECT_EQ(ScriptValue("SaveWarpState()"), "0");
-  EXPECT_EQ(ScriptValue("CurLevelFile"), "'Lvl\\Sample.lvl'");
+  EXPECT_EQ(ScriptValue("CurLevelFile"), "'Lvl\\Sample640.lvl'");
   EXPECT_EQ(ScriptValue("CurScene"), "'Hall'");
   EXPECT_EQ(ScriptValue("CurViewFOV"), "nil") << "a fixed view has no camera to keep";
   MoveMouseTo(kKitchenDoor);
