@@ -116,11 +116,16 @@ const CPoint kScenes{380, 443};
 TEST_F(PlayerView, ThePausePageGoesWithTheMenuAndItsQuitNoLongerAnswers) {
   struct Way {
     const char* name;
+    const char* options;
     bool byResumeButton;
   };
-  for (const Way& way : {Way{"Escape", false}, Way{"Resume", true}}) {
+  const Way ways[] = {{"Escape", "bUseHardware=0\n", false},
+                      {"Resume", "bUseHardware=0\n", true},
+                      {"Escape with the 3D device", "bUseHardware=1\n", false},
+                      {"Resume with the 3D device", "bUseHardware=1\n", true}};
+  for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    BootWith("bScreenResolution=1\n");
+    BootWith(std::string("bScreenResolution=1\n") + way.options);
     MoveMouseTo({2, 2});
     const plat::FrameImage title = m_display->LastFrame();
     Tap(kScanEscape);
