@@ -245,18 +245,21 @@ int FarApart(const plat::FrameImage& a, const plat::FrameImage& b) {
 }
 
 TEST_F(PlayerView, TheThreeDDeviceLaysTheTitleAndTheAboutBoxOutAsTheSoftwarePathDoes) {
-  std::vector<plat::FrameImage> frames;
-  for (const char* hardware : {"bUseHardware=0\n", "bUseHardware=1\n"}) {
-    SCOPED_TRACE(hardware);
-    BootWith(std::string("bScreenResolution=1\n") + hardware);
-    ClickAtPixel({280, 501});  // About
-    ASSERT_EQ(ScriptValue("INTERFACE.state"), "'about'");
-    MoveMouseTo({2, 2});
-    frames.push_back(m_display->LastFrame());
+  for (const ScreenSize& size : kScreenSizes) {
+    SCOPED_TRACE(size.width);
+    std::vector<plat::FrameImage> frames;
+    for (const char* hardware : {"bUseHardware=0\n", "bUseHardware=1\n"}) {
+      SCOPED_TRACE(hardware);
+      BootWith("bScreenResolution=" + std::to_string(size.option) + "\n" + hardware);
+      ClickAtPixel({size.width * 35 / 100, size.height * 835 / 1000});  // About
+      ASSERT_EQ(ScriptValue("INTERFACE.state"), "'about'");
+      MoveMouseTo({2, 2});
+      frames.push_back(m_display->LastFrame());
+    }
+    ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
+    EXPECT_LT(FarApart(frames[0], frames[1]), int(frames[0].pixels.size() / 200))
+        << "the buttons, their captions and the box with its text and OK lie where they lie in software";
   }
-  ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
-  EXPECT_LT(FarApart(frames[0], frames[1]), int(frames[0].pixels.size() / 200))
-      << "the buttons, their captions and the box with its text and OK lie where they lie in software";
 }
 
 // ---- The sample game in its house ----
