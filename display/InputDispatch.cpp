@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
+#include <deque>
 
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
@@ -36,6 +38,10 @@ constexpr int kAcquireAttempts = 4;
 std::array<std::shared_ptr<CKeyCallback>, 5> g_handlers;
 std::unique_ptr<CDirectInputDevice> g_keyboard;
 std::unique_ptr<CDirectInputDevice> g_mouse;
+// Key events read but not yet dispatched. The frame polls KeyState once, so
+// a key must not change twice in one pass: a press and its release in the
+// same pass would leave no trace, and the release waits for the next pass.
+std::deque<plat::KeyEvent> g_waitingKeys;
 
 // Handlers run from a copy of their slot, so one that replaces itself is
 // not deleted under its own feet.
@@ -56,18 +62,36 @@ HRESULT ReadReacquiring(CDirectInputDevice& device, Read read) {
   return result;
 }
 
-void DispatchKeys() {
-  if (!g_keyboard) return;
+// Reads at most a pass's worth of events, counting those still waiting.
+void ReadKeys() {
   plat::KeyEvent events[kKeyEventsPerPass];
+  const int capacity = kKeyEventsPerPass - static_cast<int>(g_waitingKeys.size());
+  if (capacity <= 0) return;
   int count = 0;
   const HRESULT result =
-      ReadReacquiring(*g_keyboard, [&] { return g_keyboard->GetDeviceData(events, kKeyEventsPerPass, count); });
+      ReadReacquiring(*g_keyboard, [&] { return g_keyboard->GetDeviceData(events, capacity, count); });
   if (IsLostOrUnacquired(result)) return;
   if (result < 0) ThrowDirectInputError("DXDispatch, keyboard handling", result);
-  for (int i = 0; i < count; ++i) {
-    KeyState[events[i].scanCode] = events[i].pressed ? 1 : 0;
-    LastKey = events[i].scanCode;
-    Invoke(events[i].pressed ? InputHandler::KeyDown : InputHandler::KeyUp);
+  g_waitingKeys.insert(g_waitingKeys.end(), events, events + count);
+}
+
+// Events are dispatched in order until one would change a key a second
+// time in this pass; it and those after it wait for the next.
+void DispatchKeys() {
+  if (!g_keyboard) return;
+  ReadKeys();
+  std::bitset<256> changed;
+  while (!g_waitingKeys.empty()) {
+    const plat::KeyEvent event = g_waitingKeys.front();
+    const uint8_t state = event.pressed ? 1 : 0;
+    if (KeyState[event.scanCode] != state) {
+      if (changed[event.scanCode]) break;
+      changed.set(event.scanCode);
+    }
+    g_waitingKeys.pop_front();
+    KeyState[event.scanCode] = state;
+    LastKey = event.scanCode;
+    Invoke(event.pressed ? InputHandler::KeyDown : InputHandler::KeyUp);
   }
 }
 
@@ -186,6 +210,7 @@ void ResetInputState() {
   g_keyboard.reset();
   g_mouse.reset();
   for (auto& handler : g_handlers) handler.reset();
+  g_waitingKeys.clear();
   std::fill(std::begin(KeyState), std::end(KeyState), 0);
   LastKey = 0;
   SetKeyboardMode(0);

@@ -54,8 +54,9 @@ void CreateMouse(unsigned displayFlags);
 CDirectInputDevice* KeyboardDevice();
 CDirectInputDevice* MouseDevice();
 
-// One pass of the input dispatch task: the key events (at most 256), the
-// mouse, then the window's events and messages; a quit message ends the
+// One pass of the input dispatch task: the key events (at most 256; a key
+// changes at most once a pass, so a key pressed and released between two
+// frames is seen down by the first and up by the next), the mouse, then the window's events and messages; a quit message ends the
 // program through the exit hook.
 void DXDispatch(CTask& task);
 

@@ -35,6 +35,13 @@ class InputDispatchTest : public HeadlessDisplayFixture {
     SetInputHandler(InputHandler::KeyDown, &down);
     SetInputHandler(InputHandler::KeyUp, &up);
   }
+
+  // Every key up and no event waiting, but `held`, which is down.
+  void ResetKeys(int held) {
+    for (int i = 0; i < 8; ++i) Pass();
+    std::fill(std::begin(KeyState), std::end(KeyState), 0);
+    if (held >= 0) KeyState[held] = 1;
+  }
 };
 
 TEST_F(InputDispatchTest, AKeyPressedAndReleasedArrivesOnceWithScanCodeAndCharacter) {
@@ -73,6 +80,39 @@ TEST_F(InputDispatchTest, APassTakesAtMost256KeyEventsAndTheRestNext) {
   Pass();
   EXPECT_EQ(g_seen.size(), 300u);
   EXPECT_EQ(g_seen[299].scanCode, 0x10u + 299 % 8);
+}
+
+struct TapCase {
+  const char* name;
+  int heldBefore;  // a key down before the events, or -1
+  std::vector<plat::KeyEvent> pushed;  // all between two passes
+  std::vector<std::vector<uint8_t>> downAfterPass;  // the keys KeyState holds down after each pass
+};
+
+// The frame polls KeyState once a pass: a key that changes twice in one pass
+// keeps its second change for the next, so every press is seen down once.
+TEST_F(InputDispatchTest, EveryPressIsSeenDownByOnePassEvenWhenReleasedBeforeIt) {
+  const TapCase cases[] = {
+      {"a tap", -1, {{0x1C, true}, {0x1C, false}}, {{0x1C}, {}}},
+      {"a double tap", -1, {{0x1C, true}, {0x1C, false}, {0x1C, true}, {0x1C, false}}, {{0x1C}, {}, {0x1C}, {}}},
+      {"two keys tapped together", -1, {{0x1E, true}, {0x30, true}, {0x1E, false}, {0x30, false}},
+       {{0x1E, 0x30}, {}}},
+      {"order kept behind a waiting release", -1, {{0x1E, true}, {0x1E, false}, {0x30, true}}, {{0x1E}, {0x30}}},
+      {"repeated presses change nothing", -1, {{0x1E, true}, {0x1E, true}, {0x1E, false}}, {{0x1E}, {}}},
+      {"a held key let go and pressed again", 0x39, {{0x39, false}, {0x39, true}}, {{}, {0x39}}},
+  };
+  for (const TapCase& c : cases) {
+    ResetKeys(c.heldBefore);
+    for (const plat::KeyEvent& event : c.pushed) m_input->PushKey(event.scanCode, event.pressed);
+    for (size_t pass = 0; pass < c.downAfterPass.size(); ++pass) {
+      Pass();
+      std::vector<uint8_t> down;
+      for (int scan = 0; scan < 256; ++scan) {
+        if (KeyState[scan] != 0) down.push_back(static_cast<uint8_t>(scan));
+      }
+      EXPECT_EQ(down, c.downAfterPass[pass]) << c.name << ", pass " << pass;
+    }
+  }
 }
 
 TEST_F(InputDispatchTest, ShiftReadsAsBothShiftKeysInScanCodeMode) {

@@ -31,6 +31,18 @@ TEST_F(SampleHouse, ReturnOnTheTitleScreenEntersTheHall) {
   EXPECT_EQ(ScriptValue("GetCurSceneName()"), "'Hall'");
 }
 
+// Pressed and released between two frames, as a quick tap often is.
+TEST_F(SampleHouse, AReturnTappedWithinOneFrameEntersTheHall) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  PressKey(kScanReturn);
+  ReleaseKey(kScanReturn);
+  RunFrames(4);
+  FinishTransition();
+  EXPECT_EQ(CurrentScene(), "Hall");
+}
+
 TEST_F(SampleHouse, AClickOnADoorRunsTheScriptAndMovesToTheOtherRoom) {
   EnterHouse();
   MoveMouseTo(kKitchenDoor);
