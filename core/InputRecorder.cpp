@@ -1,9 +1,11 @@
 #include "core/InputRecorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 
+#include "base/Log.h"
 #include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
@@ -27,6 +29,7 @@ void CInputRecorder::StartRecording(bool recordMouseMoves) {
   m_buttons = MouseButtons;
   m_recordMouseMoves = recordMouseMoves;
   m_events.clear();
+  m_unwritten = false;
   m_startTime = plat::TimeMilliseconds();
   m_recording = true;
   m_playing = false;
@@ -45,7 +48,9 @@ void CInputRecorder::PlaySequence(const char* fileName) {
     files.Close(handle);
     return;
   }
+  // The played events take the place of a recording still unwritten.
   m_events.clear();
+  m_unwritten = false;
   Event event;
   while (files.Read(handle, &event, sizeof event) == int(sizeof event)) {
     m_events.push_back(event);
@@ -56,16 +61,32 @@ void CInputRecorder::PlaySequence(const char* fileName) {
   m_playing = true;
 }
 
-void CInputRecorder::WriteSequence(const char* fileName) {
+bool CInputRecorder::WriteSequence(const char* fileName) {
+  m_playing = false;
   if (m_recording) {
     m_events.push_back(Event{});
     m_recording = false;
-    if (fileName != nullptr) {
-      const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName, "wb"), &std::fclose);
-      if (file) std::fwrite(m_events.data(), sizeof(Event), m_events.size(), file.get());
-    }
+    m_unwritten = true;
   }
-  m_playing = false;
+  if (!m_unwritten || fileName == nullptr) return !m_unwritten;
+  if (!WriteEvents(fileName)) {
+    LogMessage("Error ( CInputRecorder \\ WriteSequence ) : cannot write the input sequence \"%s\" (%s); "
+               "its %zu events are kept for another try.",
+               fileName, std::strerror(errno), m_events.size());
+    return false;
+  }
+  m_unwritten = false;
+  return true;
+}
+
+// Closing is checked too: a full disk often shows only when the last
+// buffered bytes go out.
+bool CInputRecorder::WriteEvents(const char* fileName) const {
+  std::FILE* file = std::fopen(fileName, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(m_events.data(), sizeof(Event), m_events.size(), file) == m_events.size();
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
 }
 
 void CInputRecorder::Tick(int) {

@@ -26,24 +26,29 @@ class CInputRecorder {
   void StartRecording(bool recordMouseMoves);
   // Reads the file through the file manager and starts the replay.
   void PlaySequence(const char* fileName);
-  // Ends a recording and writes it as a disk file.
-  void WriteSequence(const char* fileName);
+  // Ends a recording and writes it as a disk file. A recording that could
+  // not be written is logged and kept, and the next call tries again; false
+  // while it stays unwritten.
+  bool WriteSequence(const char* fileName);
   // The per-frame step: records the changes since the last tick, or feeds
   // the events that are due.
   void Tick(int gameTimeMs);
 
   bool IsPlaying() const { return m_playing; }
   bool IsRecording() const { return m_recording; }
+  bool HasUnwrittenRecording() const { return m_unwritten; }
   const std::vector<Event>& GetEvents() const { return m_events; }
 
  private:
   void Record(uint32_t now);
   void Play(uint32_t now);
   void Apply(const Event& event);
+  bool WriteEvents(const char* fileName) const;
 
   bool m_playing = false;
   bool m_recording = false;
   bool m_recordMouseMoves = false;
+  bool m_unwritten = false;
   std::array<bool, 256> m_keys{};
   uint32_t m_startTime = 0;
   int32_t m_cursorX = 0;
