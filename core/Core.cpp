@@ -197,6 +197,10 @@ void CCore::ReadDisplayOptions() {
   m_use32BitsSprites = value == "1";
   GetMemoVar("bUse32BitsScreen", value);
   m_use32BitsScreen = value == "1";
+  // A still screen would otherwise be drawn as often as the processor can;
+  // benchmarks turn the wait off.
+  GetMemoVar("bVSync", value);
+  m_vsync = value != "0";
 }
 
 CScratchTexture& CCore::GetScratchTexture(int size) {

@@ -386,6 +386,8 @@ class CCore {
   bool UseSoftBilinear() const { return m_softBilinear; }
   bool Use32BitsSprites() const { return m_use32BitsSprites; }
   bool Use32BitsScreen() const { return m_use32BitsScreen; }
+  // The option bVSync (on unless 0): presents wait for the display's refresh.
+  bool UseVSync() const { return m_vsync; }
   bool IsHighResolution() const { return m_highResolution; }
   uint16_t GetScreenWidth() const { return m_screenWidth; }
   uint16_t GetScreenHeight() const { return m_screenHeight; }
@@ -523,6 +525,7 @@ class CCore {
   // What the sprites' hardware path draws through, while it is installed.
   std::unique_ptr<SpriteHardware> m_spriteHardware;
   bool m_use32BitsScreen = false;
+  bool m_vsync = true;
   std::unique_ptr<CDirectDrawWindow> m_window;
   int m_screenFormatId = 0;
   bool m_displayActive = false;

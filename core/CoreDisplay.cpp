@@ -49,6 +49,7 @@ bool CCore::CreateWindow() {
   }
 
   if (!m_window) m_window = std::make_unique<CDirectDrawWindow>();
+  DisplayBackend().SetVSync(m_vsync);
   if (m_useHardware) {
     const CPixelFormat zFormat(PIXEL_D16);
     m_window->Open(m_screenWidth, m_screenHeight, screenFormat, m_fullScreen ? 0x3 : 0x2, &zFormat,

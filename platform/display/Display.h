@@ -82,6 +82,10 @@ class IDisplay {
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // Whether a present waits for the display's next refresh (on at first).
+  // A display that cannot wait for it spaces presents by its refresh
+  // period instead; a headless one only keeps the choice.
+  virtual void SetVSync(bool vsync) = 0;
 
   // Shows a frame at the window's top-left corner, one frame pixel per
   // pixel of the window's size (a full-screen window scales the whole).

@@ -22,6 +22,7 @@ class HeadlessDisplay : public IDisplay {
   void Close() override;
   bool IsOpen() const override { return m_open; }
   void SetTitle(const std::string& title) override { m_shape.title = title; }
+  void SetVSync(bool vsync) override { m_vsync = vsync; }
   PresentResult Present(const Frame& frame) override;
   bool Restore() override;
   std::optional<DisplayEvent> PollEvent() override;
@@ -35,6 +36,7 @@ class HeadlessDisplay : public IDisplay {
   void LoseTarget() { m_lost = true; }
 
   const WindowShape& Shape() const { return m_shape; }
+  bool IsVSync() const { return m_vsync; }
   int OpenCount() const { return m_openCount; }
   int FlipCount() const { return m_flips; }
   int RestoreCount() const { return m_restores; }
@@ -46,6 +48,7 @@ class HeadlessDisplay : public IDisplay {
   WindowShape m_shape;
   bool m_open = false;
   bool m_lost = false;
+  bool m_vsync = true;
   int m_openCount = 0;
   std::atomic<int> m_flips{0};  // a movie player may present from its own thread
   int m_restores = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/system/Messages.h"
 
@@ -67,7 +68,7 @@ std::vector<DisplayMode> SdlDisplay::Modes() const {
 }
 
 bool SdlDisplay::MakeRenderer() {
-  m_renderer = SDL_CreateRenderer(m_window, -1, 0);
+  m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (m_renderer == nullptr) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
   return m_renderer != nullptr;
 }
@@ -121,6 +122,36 @@ void SdlDisplay::SetTitle(const std::string& title) {
   if (m_window != nullptr) SDL_SetWindowTitle(m_window, title.c_str());
 }
 
+void SdlDisplay::SetVSync(bool vsync) {
+  m_vsync = vsync;
+  if (m_renderer != nullptr) SDL_RenderSetVSync(m_renderer, vsync ? 1 : 0);
+}
+
+bool SdlDisplay::RendererWaitsForRefresh() const {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
+// A display that does not say its rate is taken as the common 60 Hz.
+std::chrono::steady_clock::duration SdlDisplay::RefreshPeriod() const {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(m_window);
+  const int rate = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60;
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / rate));
+}
+
+// Renderers that cannot wait for the refresh (SDL's software one) would
+// show a still screen as often as the processor allows: presents are
+// spaced by the refresh period instead, on a steady beat.
+void SdlDisplay::SpacePresents() {
+  if (!m_vsync || RendererWaitsForRefresh()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (m_nextPresent > now) std::this_thread::sleep_until(m_nextPresent);
+  m_nextPresent = std::max(now, m_nextPresent) + RefreshPeriod();
+}
+
 void SdlDisplay::DestroyTexture() {
   if (m_texture != nullptr) SDL_DestroyTexture(m_texture);
   m_texture = nullptr;
@@ -156,6 +187,7 @@ PresentResult SdlDisplay::Present(const Frame& frame) {
     return PresentResult::Failed;
   }
   DrawTexture();
+  SpacePresents();
   SDL_RenderPresent(m_renderer);
   return PresentResult::Shown;
 }

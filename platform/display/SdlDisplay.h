@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 
@@ -32,6 +33,7 @@ class SdlDisplay : public IDisplay {
   void Close() override;
   bool IsOpen() const override { return m_window != nullptr; }
   void SetTitle(const std::string& title) override;
+  void SetVSync(bool vsync) override;
   PresentResult Present(const Frame& frame) override;
   bool Restore() override;
   std::optional<DisplayEvent> PollEvent() override;
@@ -48,6 +50,9 @@ class SdlDisplay : public IDisplay {
   bool EnsureTexture(const Frame& frame);
   void KeepInsideUsableBounds();
   void DrawTexture();
+  bool RendererWaitsForRefresh() const;
+  std::chrono::steady_clock::duration RefreshPeriod() const;
+  void SpacePresents();
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
@@ -56,6 +61,8 @@ class SdlDisplay : public IDisplay {
   int m_textureHeight = 0;
   FrameLayout m_textureLayout = FrameLayout::X8R8G8B8;
   bool m_lost = false;
+  bool m_vsync = true;
+  std::chrono::steady_clock::time_point m_nextPresent;
   int m_listener = 0;
   std::mutex m_mutex;  // the event queue: the pump may run on any thread
   std::deque<DisplayEvent> m_events;

@@ -61,6 +61,21 @@ TEST_F(CoreWindowTest, TheDisplayOptionsChooseSizeDepthAndFullScreen) {
   EXPECT_EQ(Config().find("bUse32BitsScreen=0"), std::string::npos) << "full screen writes nothing back";
 }
 
+TEST_F(CoreWindowTest, TheVSyncOptionReachesTheDisplayAndIsOnUnlessZero) {
+  struct Case {
+    const char* option;
+    bool vsync;
+  };
+  const Case cases[] = {{"", true}, {"bVSync=1\n", true}, {"bVSync=0\n", false}};
+  for (const Case& c : cases) {
+    m_display->SetVSync(!c.vsync);
+    WriteConfig("[OPTION]\n" + std::string(c.option));
+    ASSERT_TRUE(MakeCore().CreateWindow());
+    EXPECT_EQ(Core().UseVSync(), c.vsync) << c.option;
+    EXPECT_EQ(m_display->IsVSync(), c.vsync) << c.option;
+  }
+}
+
 TEST_F(CoreWindowTest, AWindowWritesTheDesktopDepthBack) {
   struct Case {
     int desktopBits;
