@@ -75,10 +75,10 @@ bool SdlDisplay::MakeRenderer() {
 
 bool SdlDisplay::Open(const WindowShape& shape) {
   if (shape.width <= 0 || shape.height <= 0) return false;
-  const Uint32 fullScreen = shape.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   if (m_window == nullptr) {
+    const Uint32 border = shape.fullScreen ? SDL_WINDOW_BORDERLESS : 0;
     m_window = SDL_CreateWindow(shape.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                shape.width, shape.height, SDL_WINDOW_SHOWN | fullScreen);
+                                shape.width, shape.height, SDL_WINDOW_SHOWN | border);
     if (m_window == nullptr) return false;
     if (!MakeRenderer()) {
       Close();
@@ -89,13 +89,29 @@ bool SdlDisplay::Open(const WindowShape& shape) {
     SDL_DisableScreenSaver();
   } else {
     SDL_SetWindowTitle(m_window, shape.title.c_str());
-    SDL_SetWindowFullscreen(m_window, fullScreen);
-    if (!shape.fullScreen) SDL_SetWindowSize(m_window, shape.width, shape.height);
   }
-  if (!shape.fullScreen) KeepInsideUsableBounds();
+  Place(shape);
   SDL_RenderSetLogicalSize(m_renderer, shape.width, shape.height);
   SDL_RaiseWindow(m_window);
   return true;
+}
+
+// Full screen is a borderless window over the whole display, made so by its
+// own geometry rather than asked of a window manager: without one, or with
+// one that ignores the request, SDL would take the window for display-sized
+// while it kept its old size, and show a crop of the enlarged picture. The
+// logical size scales the frame to the window, keeping its proportions.
+void SdlDisplay::Place(const WindowShape& shape) {
+  SDL_Rect bounds{};
+  if (shape.fullScreen && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &bounds) == 0) {
+    SDL_SetWindowBordered(m_window, SDL_FALSE);
+    SDL_SetWindowSize(m_window, bounds.w, bounds.h);
+    SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
+    return;
+  }
+  SDL_SetWindowBordered(m_window, SDL_TRUE);
+  SDL_SetWindowSize(m_window, shape.width, shape.height);
+  KeepInsideUsableBounds();
 }
 
 // The top-left corner is pushed inside the desktop's usable area; the size stays.

@@ -15,7 +15,8 @@ namespace plat {
 
 // The window through SDL2. Frames go to a streaming texture of their own
 // layout, copied onto the renderer with logical scaling, so a full-screen
-// window is a desktop-sized window and the desktop's mode never changes.
+// window is a borderless display-sized window that shows the whole frame
+// letterboxed, and the desktop's mode never changes.
 // Window events arrive through the application's event pump.
 class SdlDisplay : public IDisplay {
  public:
@@ -48,6 +49,7 @@ class SdlDisplay : public IDisplay {
   bool MakeRenderer();
   void DestroyTexture();
   bool EnsureTexture(const Frame& frame);
+  void Place(const WindowShape& shape);
   void KeepInsideUsableBounds();
   void DrawTexture();
   bool RendererWaitsForRefresh() const;

@@ -6,7 +6,8 @@
                                WM_PROTOCOLS protocol
   XWindow.py pixel WINDOW_ID X Y
                                prints the red, green and blue of a pixel of
-                               its 24-bit picture"""
+                               its 24-bit picture; WINDOW_ID "root" reads the
+                               screen as the player sees it"""
 import ctypes
 import sys
 
@@ -24,6 +25,8 @@ xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
 xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
 xlib.XFlush.argtypes = [ctypes.c_void_p]
 xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 
 CLIENT_MESSAGE = 33
 ALL_PLANES = 0xFFFFFFFF
@@ -67,7 +70,7 @@ def main():
     display = xlib.XOpenDisplay(None)
     if not display:
         sys.exit("no X display")
-    window = int(sys.argv[2], 0)
+    window = xlib.XDefaultRootWindow(display) if sys.argv[2] == "root" else int(sys.argv[2], 0)
     if sys.argv[1] == "close":
         close(display, window)
     else:

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -98,6 +99,47 @@ void ShowAndCheck(const char* what, unsigned flags, const CPixelFormat& format, 
   std::printf("xvfb-child: %s frame matches\n", what);
 }
 
+// The colour the X server shows at a point of the screen, through the
+// window tests' X helper; nullopt when it cannot be read.
+std::optional<uint32_t> ScreenPixel(int x, int y) {
+  const std::string command = "python3 '" + std::string(ENGINE_TEST_DATA) + "/../xvfb/XWindow.py' pixel root " +
+                              std::to_string(x) + " " + std::to_string(y);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  unsigned red = 0, green = 0, blue = 0;
+  const bool read = std::fscanf(pipe, "%u %u %u", &red, &green, &blue) == 3;
+  pclose(pipe);
+  if (!read) return std::nullopt;
+  return red << 16 | green << 8 | blue;
+}
+
+// A window smaller than the screen, made full screen, fills the whole
+// screen (the 1024 x 768 screen and a 640 x 480 frame share their
+// proportions, so no band is left): the corners and the middle of the
+// screen show the frame's corners and middle, read from the X server
+// itself, whatever SDL believes of the window's size.
+void CheckSmallFrameFillsTheScreen() {
+  g_window->Open(640, 480, CPixelFormat(PIXEL_X8R8G8B8), 0, nullptr, "xvfb");
+  g_window->Open(640, 480, CPixelFormat(PIXEL_X8R8G8B8), 0x21, nullptr, "xvfb");
+  DrawPattern(CDirectDrawWindow::BackSurface);
+  g_window->Flip();
+  SDL_Delay(300);
+  const double scale = 1024.0 / 640.0;
+  const std::pair<int, int> screenPoints[] = {{6, 6}, {1017, 6}, {6, 761}, {1017, 761}, {520, 390}};
+  for (const auto& [x, y] : screenPoints) {
+    const std::optional<uint32_t> shown = ScreenPixel(x, y);
+    if (!shown) Fail("the screen cannot be read through XWindow.py");
+    const uint32_t expected = PatternColour(static_cast<int>(x / scale), static_cast<int>(y / scale)) & 0xFFFFFF;
+    if (!CloseEnough(*shown, expected, 4)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "a 640x480 frame full screen: screen (%d, %d) is %06X, not %06X", x, y,
+                    *shown, expected);
+      Fail(text);
+    }
+  }
+  std::printf("xvfb-child: a smaller frame full screen fills the screen\n");
+}
+
 void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -137,6 +179,7 @@ void Start(void*) {
   g_window = new CDirectDrawWindow;
   ShowAndCheck("windowed", 0, CPixelFormat(PIXEL_X8R8G8B8), 0);
   ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
+  CheckSmallFrameFillsTheScreen();
   const Uint32 window = SDL_GetWindowID(static_cast<plat::SdlDisplay&>(DisplayBackend()).Window());
   TypeAKey(window);
   // What the window manager sends when the player closes the window.
@@ -201,6 +244,8 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   EXPECT_EQ(run.output.find("FAIL"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: windowed frame matches"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: full screen frame matches"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: a smaller frame full screen fills the screen"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("xvfb-child: key Q arrived with its character"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(kExited), std::string::npos) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
