@@ -7,8 +7,10 @@
 
 #include "base/Application.h"
 #include "game/GameCore.h"
+#include "platform/system/Messages.h"
 
 int main(int argc, char** argv) {
+  plat::HandleTerminationSignals();
   InstallGameHooks();
   const std::vector<std::string> arguments(argv, argv + argc);
   RunApplication(SplitCommandLine(JoinCommandLine(arguments)));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Messages.h"
+
 namespace plat {
 namespace {
 
@@ -55,6 +57,7 @@ std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::str
   const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(),
                                static_cast<int>(data.size()), data.data(), nullptr};
   int pressed = -1;
+  const ModalWait wait;
   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return std::nullopt;
   return choices[static_cast<size_t>(pressed)].answer;
 }

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -15,6 +17,21 @@ std::deque<Message> g_queue;
 EventListener g_listener;
 std::map<int, EventListener> g_listeners;
 int g_nextListener = 1;
+
+// Lock-free atomics: the signal handler may touch nothing else.
+std::atomic<int> g_modalWaits{0};
+std::atomic<bool> g_terminationAsked{false};
+std::atomic<bool> g_terminationPending{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+void OnTerminationSignal(int signal) {
+  if (g_modalWaits.load() > 0 || g_terminationAsked.exchange(true)) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  g_terminationPending.store(true);
+}
 
 std::vector<EventListener> Listeners() {
   std::lock_guard lock(g_mutex);
@@ -41,6 +58,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 std::optional<Message> PollMessage() {
+  if (g_terminationPending.exchange(false)) PostQuitMessage(0);
   PumpEvents();
   std::lock_guard lock(g_mutex);
   if (g_queue.empty()) return std::nullopt;
@@ -70,5 +88,16 @@ void ClearMessages() {
   std::lock_guard lock(g_mutex);
   g_queue.clear();
 }
+
+void HandleTerminationSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = &OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
+}
+
+ModalWait::ModalWait() { g_modalWaits.fetch_add(1); }
+ModalWait::~ModalWait() { g_modalWaits.fetch_sub(1); }
 
 }  // namespace plat

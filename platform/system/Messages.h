@@ -35,4 +35,22 @@ void RemoveEventListener(int id);
 // Drops every queued message (tests).
 void ClearMessages();
 
+// Takes the termination signals (SIGTERM, SIGINT) from SDL, which would
+// only queue a quit event that nobody reads while a modal box waits. The
+// first signal becomes a quit message, so the game ends through its exit
+// hook; a second one, or any while a modal wait runs, ends the process at
+// once by the signal's own default. Called first thing by the program,
+// before SDL starts.
+void HandleTerminationSignals();
+
+// Marks a wait in which no message is read (a modal message box): a
+// termination signal meanwhile ends the process at once.
+class ModalWait {
+ public:
+  ModalWait();
+  ~ModalWait();
+  ModalWait(const ModalWait&) = delete;
+  ModalWait& operator=(const ModalWait&) = delete;
+};
+
 }  // namespace plat
