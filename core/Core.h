@@ -471,7 +471,9 @@ class CCore {
   void DestroyRenderer();
   bool CreateSoundManager();
   static void SetSoundSceneHooks();
-  bool Fail(const char* logLine, const std::string& detail = {});
+  // Logs the line and says why for the player (GetCreateError); false.
+  bool Fail(const char* logLine, const std::string& reason);
+  std::string DataFolderProblem() const;
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;

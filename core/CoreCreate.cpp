@@ -1,5 +1,6 @@
 // The core's creation: each step may rely on the ones before it, and the
 // first that fails ends it with its log line.
+#include <filesystem>
 #include <memory>
 
 #include "base/Application.h"
@@ -60,12 +61,26 @@ void OnWindowActivation(CDirectDrawWindow* window) {
 
 }  // namespace
 
-bool CCore::Fail(const char* logLine, const std::string& detail) {
+// The log keeps the engine's own line; the player reads the reason alone,
+// which names the file or folder at fault.
+bool CCore::Fail(const char* logLine, const std::string& reason) {
   LogMessage("%s", logLine);
-  m_createError = logLine;
-  while (!m_createError.empty() && m_createError.back() == '\n') m_createError.pop_back();
-  if (!detail.empty()) m_createError += " (" + detail + ")";
+  LogMessage("%s\n", reason.c_str());
+  m_createError = reason;
   return false;
+}
+
+// Why the list file was not found: most often the data folder named in
+// config.ini is not there, or is not the game's.
+std::string CCore::DataFolderProblem() const {
+  const std::string config = m_configPath.string();
+  if (m_dataRoot.empty()) {
+    return "no data folder is named: " + config + " needs PATH=<the data folder> in its [INSTALL] section";
+  }
+  std::error_code error;
+  const std::string where = "the data folder \"" + m_dataRoot + "\" (PATH in the [INSTALL] section of " + config + ")";
+  if (!std::filesystem::is_directory(m_dataRoot, error)) return where + " does not exist";
+  return where + " holds no usable list file " + kListFile + ": " + m_fileManager.GetListError();
 }
 
 // Level streams name their item classes. The sprite-world kind takes its
@@ -152,11 +167,12 @@ bool CCore::CreateSoundManager() {
 
 bool CCore::Create(const CCoreCreateParams& params) {
   if (m_created) {
-    return Fail("Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n");
+    return Fail("Erreur( CCore \\ Create ) : Erreur l'objet Core ne peut être instancié qu'une fois !\n",
+                "the engine was started twice");
   }
   m_createError.clear();
   if (params.mainInterface == nullptr) {
-    return Fail("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n");
+    return Fail("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n", "the game gave no main interface");
   }
   SetMainInterface(params.mainInterface);
   InitialisalizeLoader();
@@ -173,8 +189,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
 
   SetupFileManager(params);
   if (!m_devMode && !m_fileManager.LoadList(kListFile, false)) {
-    return Fail("Erreur( CCore \\ Create ) : Erreur création file manager !\n",
-                std::string(kListFile) + ": " + m_fileManager.GetListError());
+    return Fail("Erreur( CCore \\ Create ) : Erreur création file manager !\n", DataFolderProblem());
   }
   int major = 0, minor = 0, revision = 0;
   if (m_fileManager.GetGameVersion(major, minor, revision)) SetGameVersion(major, minor, revision);
@@ -185,7 +200,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   AllocTabCursor();
 
   if (!PreCreateWindow()) return false;
-  if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
+  if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n", "the window cannot be opened");
   InitializeSprLib();
   const CWindowCallback activation(&OnWindowActivation);
   m_window->SetActivationHandler(&activation);
@@ -200,10 +215,13 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   m_fontSet = std::make_unique<CFontSet>();
   if (params.fonts == nullptr || params.fontCount <= 0 || params.fontCount > 255 ||
       !m_fontSet->Create(static_cast<unsigned char>(params.fontCount), params.fonts, m_charSet)) {
-    return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n");
+    return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n", "the fonts cannot be made");
   }
   m_fontSet->SetScreenSize(m_screenWidth, m_screenHeight);
-  if (!CreateSoundManager()) return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n");
+  if (!CreateSoundManager()) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n",
+                "the sound library cannot be opened");
+  }
   SetSaveManager(params.saveManager);
 
   RegisterSpriteScriptApi();
@@ -217,14 +235,16 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
                 std::string(kGlobalScript) + " cannot be run");
   }
   if (!m_mainInterface->PreCreate(kInterfaceScript)) {
-    return Fail("Erreur( CCore \\ Create ) : Erreur precreate interface !\n");
+    return Fail("Erreur( CCore \\ Create ) : Erreur precreate interface !\n",
+                std::string(kInterfaceScript) + ": the main interface cannot be prepared");
   }
   if (!m_mainInterface->Create(kInterfaceScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur allocation interface !\n",
                 std::string(kInterfaceScript) + " cannot be run");
   }
   if (!m_mainInterface->PostCreate(kInterfaceScript)) {
-    return Fail("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n");
+    return Fail("Erreur( CCore \\ Create ) : Erreur postcreate interface !\n",
+                std::string(kInterfaceScript) + ": the main interface cannot be completed");
   }
   m_created = true;
   m_inputRecorder = std::make_unique<CInputRecorder>();

@@ -288,6 +288,47 @@ TEST_P(BrokenGame, EndsWithAClearMessageAndAFailureCode) {
   EXPECT_EQ(CCore::PeekInstance(), nullptr);
 }
 
+struct DataFolderCase {
+  const char* why;
+  const char* install;  // the [INSTALL] section's lines; "%s" is a folder that is not the game's
+  const char* expected;
+};
+
+// The player is told which folder is at fault, where it is named, and what
+// is wrong with it, in plain words.
+TEST_F(HeadlessGame, AWrongOrMissingDataFolderIsNamedInTheStartFailure) {
+  const std::filesystem::path notTheGames = Folder() / "empty";
+  std::filesystem::create_directories(notTheGames);
+  const std::string missing = (Folder() / "nowhere").string();
+  const DataFolderCase cases[] = {
+      {"a folder that does not exist", "PATH=%m\n", "does not exist"},
+      {"a folder without the game", "PATH=%s\n", "holds no usable list file INS\\Install.ins"},
+      {"no folder named", "", "needs PATH=<the data folder> in its [INSTALL] section"},
+  };
+  for (const DataFolderCase& c : cases) {
+    std::string install = c.install;
+    std::string folder;
+    if (const size_t at = install.find('%'); at != std::string::npos) {
+      folder = install[at + 1] == 'm' ? missing : notTheGames.string();
+      install.replace(at, 2, folder);
+    }
+    std::ofstream(Folder() / "config.ini") << "[INSTALL]\n" << install << "[OPTION]\nLOG=1\n";
+    std::string shown;
+    plat::SetMessageBoxResponder([&](std::string_view text, std::string_view, plat::MessageButtons) {
+      shown = text;
+      return plat::MessageAnswer::Ok;
+    });
+    const std::optional<int> code = RunStartHook();
+    plat::SetMessageBoxResponder({});
+    ASSERT_TRUE(code.has_value()) << c.why;
+    EXPECT_EQ(*code, 1) << c.why;
+    EXPECT_NE(shown.find(c.expected), std::string::npos) << c.why << ": " << shown;
+    EXPECT_NE(shown.find((Folder() / "config.ini").string()), std::string::npos) << c.why << ": " << shown;
+    if (!folder.empty()) EXPECT_NE(shown.find("\"" + folder + "\""), std::string::npos) << c.why << ": " << shown;
+    EXPECT_EQ(shown.find("Erreur"), std::string::npos) << c.why << ": the player reads no log line: " << shown;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Data, BrokenGame,
     ::testing::Values(

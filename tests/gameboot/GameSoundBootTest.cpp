@@ -91,7 +91,7 @@ TEST_F(SampleGame, ASoundLibraryThatCannotOpenEndsCreationWithItsLogLine) {
   GetSoundLibrary().SetDeviceFactory([](size_t) { return std::unique_ptr<plat::CAudioDevice>(); });
   EXPECT_FALSE(Boot());
   EXPECT_TRUE(Logged("Erreur initialisation SoundManager( static ) !"));
-  EXPECT_NE(Game().GetCreateError().find("SoundManager( static )"), std::string::npos);
+  EXPECT_NE(Game().GetCreateError().find("the sound library cannot be opened"), std::string::npos);
   EXPECT_EQ(Game().GetSoundManager(), nullptr);
   EXPECT_FALSE(GetSoundLibrary().IsOpen());
 }
