@@ -474,6 +474,7 @@ class CCore {
   // Logs the line and says why for the player (GetCreateError); false.
   bool Fail(const char* logLine, const std::string& reason);
   std::string DataFolderProblem() const;
+  static void WarnIfGameFolderUnwritable();
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;

@@ -1,5 +1,6 @@
 // The core's creation: each step may rely on the ones before it, and the
 // first that fails ends it with its log line.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +17,8 @@
 #include "panorama/SpwItem.h"
 #include "panorama/SpwScriptApi.h"
 #include "panorama/WarpItem.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Time.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
@@ -81,6 +84,17 @@ std::string CCore::DataFolderProblem() const {
   const std::string where = "the data folder \"" + m_dataRoot + "\" (PATH in the [INSTALL] section of " + config + ")";
   if (!std::filesystem::is_directory(m_dataRoot, error)) return where + " does not exist";
   return where + " holds no usable list file " + kListFile + ": " + m_fileManager.GetListError();
+}
+
+// Settings, profiles and the log are kept in the game's folder: a player
+// whose folder cannot be written would lose them without knowing why.
+void CCore::WarnIfGameFolderUnwritable() {
+  const std::filesystem::path folder = plat::ExecutableDir();
+  if (plat::CanCreateFilesIn(folder)) return;
+  const std::string text = "Warning: the game folder \"" + folder.string() +
+                           "\" cannot be written: settings, profiles and the log will not be kept.";
+  LogMessage("%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // Level streams name their item classes. The sprite-world kind takes its
@@ -186,6 +200,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   CInterface::SetSteeringArea(&CWarpItem::SetCameraScreen);
   CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
+  WarnIfGameFolderUnwritable();
 
   SetupFileManager(params);
   if (!m_devMode && !m_fileManager.LoadList(kListFile, false)) {

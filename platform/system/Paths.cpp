@@ -1,5 +1,8 @@
 #include "platform/system/Paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -114,6 +117,15 @@ SplitPathParts SplitPath(std::string_view path) {
   parts.name = std::string(file.substr(0, dot));
   if (dot != std::string_view::npos) parts.ext = std::string(file.substr(dot));
   return parts;
+}
+
+bool CanCreateFilesIn(const std::filesystem::path& folder) {
+  const std::filesystem::path probe = folder / (".write-test-" + std::to_string(getpid()));
+  const int file = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (file < 0) return false;
+  close(file);
+  unlink(probe.c_str());
+  return true;
 }
 
 }  // namespace plat

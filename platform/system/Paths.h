@@ -41,4 +41,9 @@ struct SplitPathParts {
 };
 SplitPathParts SplitPath(std::string_view path);
 
+// Whether a new file can be made in `folder`, tried with a file of its own
+// that is removed at once: permissions alone do not say it (a read-only
+// file system, a full disk, or root's rights).
+bool CanCreateFilesIn(const std::filesystem::path& folder);
+
 }  // namespace plat

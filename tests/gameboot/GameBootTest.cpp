@@ -10,6 +10,7 @@
 #include "core/InputRecorder.h"
 #include "display/KeyTable.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/Time.h"
 #include "script/ScriptManager.h"
 
 namespace gameboot {
@@ -324,9 +325,34 @@ TEST_F(HeadlessGame, AWrongOrMissingDataFolderIsNamedInTheStartFailure) {
     EXPECT_EQ(*code, 1) << c.why;
     EXPECT_NE(shown.find(c.expected), std::string::npos) << c.why << ": " << shown;
     EXPECT_NE(shown.find((Folder() / "config.ini").string()), std::string::npos) << c.why << ": " << shown;
-    if (!folder.empty()) EXPECT_NE(shown.find("\"" + folder + "\""), std::string::npos) << c.why << ": " << shown;
+    if (!folder.empty()) {
+      EXPECT_NE(shown.find("\"" + folder + "\""), std::string::npos) << c.why << ": " << shown;
+    }
     EXPECT_EQ(shown.find("Erreur"), std::string::npos) << c.why << ": the player reads no log line: " << shown;
   }
+}
+
+// /sys refuses new files even to root, as a read-only game folder would.
+TEST_F(HeadlessGame, AGameFolderThatCannotBeWrittenIsWarnedOf) {
+  struct Case {
+    std::filesystem::path folder;
+    bool warned;
+  };
+  const Case cases[] = {{Folder(), false}, {"/sys", true}};
+  for (const Case& c : cases) {
+    if (!c.warned) WriteConfig("bIntro=0\n");
+    plat::SetExecutableDirForTests(c.folder);
+    plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
+      return plat::MessageAnswer::Ok;
+    });
+    ::testing::internal::CaptureStderr();
+    RunStartHook();
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    plat::SetMessageBoxResponder({});
+    const std::string warning = "the game folder \"" + c.folder.string() + "\" cannot be written";
+    EXPECT_EQ(written.find(warning) != std::string::npos, c.warned) << c.folder << ": " << written;
+  }
+  plat::SetExecutableDirForTests(Folder());
 }
 
 INSTANTIATE_TEST_SUITE_P(
