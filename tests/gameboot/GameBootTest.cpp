@@ -119,7 +119,9 @@ TEST_F(SampleGame, AltF4EndsTheGameAndF4AloneDoesNothing) {
   ASSERT_TRUE(Boot());
   PressKey(kScanF4);
   ReleaseKey(kScanF4);
-  RunFrames(2);
+  // The first frame activates the window; a tap is seen down by one frame
+  // and up by the next.
+  RunFrames(3);
   EXPECT_FALSE(Exited());
   PressKey(kScanLeftAlt);
   PressKey(kScanF4);
