@@ -107,6 +107,7 @@ bool CJP6Loader::ReadChunkHeader(Jp6::ChunkHeader& chunk) {
 }
 
 bool CJP6Loader::ReadFace(CSurface& dest) {
+  m_lastFaceWhole = false;
   if (!IsOpen() || m_faceIndex >= m_faceCount) return false;
   const Jp6::FaceEntry& entry = m_header.entries[m_faceIndex];
   if (!FitsInFile(entry.offset, entry.size)) return false;
@@ -121,7 +122,7 @@ bool CJP6Loader::ReadFace(CSurface& dest) {
   const bool read = m_stream->ReadParams();
   ++m_faceIndex;
   // A face that does not decode leaves the surface as it was; reading goes on.
-  if (read) m_stream->ReadImage(dest);
+  m_lastFaceWhole = read && m_stream->ReadImage(dest);
   return true;
 }
 

@@ -36,6 +36,9 @@ class CJP6Loader {
   // whose data runs past the file, or a chunked face without its "JPG"
   // chunk first, fails and is not consumed.
   virtual bool ReadFace(CSurface& dest);
+  // Whether the face ReadFace took last decoded whole: a face that does not
+  // decode is consumed all the same, its surface left as it was.
+  bool WasLastFaceWhole() const { return m_lastFaceWhole; }
   // Kind 256: the last face's alpha runs into the fourth byte of each
   // 4-byte pixel (all 255 when the face has none, with false).
   virtual bool ReadExtra(CSurface& dest, unsigned kind);
@@ -61,6 +64,7 @@ class CJP6Loader {
   Jp6::Header m_header;
   uint32_t m_faceCount = Jp6::kFaceCount;
   uint32_t m_faceIndex = 0;
+  bool m_lastFaceWhole = false;
   uint32_t m_fileSize = 0;
   Jp6::ChunkHeader m_chunk;
   uint32_t m_chunkMark = 0;

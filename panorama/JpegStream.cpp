@@ -53,13 +53,15 @@ bool CJpegStream::ReadParams() {
   return true;
 }
 
-void CJpegStream::ReadImage(CSurface& dest) {
+bool CJpegStream::ReadImage(CSurface& dest) {
   // A picture that ends early decodes whole (its missing rows grey) and is
   // reported by its warning.
   const int code = DecodeJpegInto(m_decoder, m_buffer.data(), m_buffer.size(), dest);
-  if (code != 0 || m_decoder.LastWarning() != 0) LogMessage("Jpg %d\n", code != 0 ? code : m_decoder.LastWarning());
+  const bool whole = code == 0 && m_decoder.LastWarning() == 0;
+  if (!whole) LogMessage("Jpg %d\n", code != 0 ? code : m_decoder.LastWarning());
   m_buffer.clear();
   m_buffer.shrink_to_fit();
+  return whole;
 }
 
 bool CJpegStream::Read(void* buffer, unsigned size) {

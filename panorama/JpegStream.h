@@ -27,8 +27,8 @@ class CJpegStream {
   // format chooses the layout: 24 bits get B, G, R bytes, 15/16 bits a
   // dithered 555 or 565 picture, 32 bits opaque pixels. A failure, or a
   // picture whose data ends early, is logged as "Jpg <code>"; nothing is
-  // ever written past the surface.
-  void ReadImage(CSurface& dest);
+  // ever written past the surface. True when the picture decoded whole.
+  bool ReadImage(CSurface& dest);
 
   bool Read(void* buffer, unsigned size);
   bool Write(const void* data, unsigned size);

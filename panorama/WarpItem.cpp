@@ -160,10 +160,20 @@ bool CWarpItem::Loadpanorama(const std::string& file) {
   for (int face = 0; face < kFaceCount; ++face) {
     // The ambience plays on while the faces decode.
     if (CDecor* decor = GetCore()->GetCurDecorPtr()) decor->UpdateSounds(GetCore()->ComputeGameTime());
-    LoadFace(*loader, face, changed);
+    // The room is still shown, with what its other faces hold.
+    if (!LoadFace(*loader, face, changed)) {
+      LogMessage("Error ( CWarpItem \\ Loadpanorama ) : face %d of %s cannot be read: the file is damaged.\n", face,
+                 file.c_str());
+    }
   }
   return true;
 }
+
+namespace {
+
+bool ReadWholeFace(CJP6Loader& loader, CSurface& face) { return loader.ReadFace(face) && loader.WasLastFaceWhole(); }
+
+}  // namespace
 
 // Decodes the next face straight into its surface in the screen's format.
 bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
@@ -172,7 +182,7 @@ bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
   s_cubeMesh.SetFaceSize(size);
   if (!GetCore()->UseHardware()) {
     if (changed) slot.software.Create(uint32_t(size), uint32_t(size), ScreenFormat(), size + 32, 1);
-    return loader.ReadFace(slot.software);
+    return ReadWholeFace(loader, slot.software);
   }
   if (size == kPaddedFace) {
     if (changed) slot.hardware.Initialize(kHardwareTextureSize, kHardwareTextureSize, ScreenFormat(), kTextureFlags);
@@ -181,13 +191,13 @@ bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
     CMemorySurface corner;
     corner.Attach(kPaddedFace, kPaddedFace, slot.hardware.format, slot.hardware.pixels);
     corner.pitch = slot.hardware.pitch;
-    const bool read = slot.hardware.pixels != nullptr && loader.ReadFace(corner);
+    const bool read = slot.hardware.pixels != nullptr && ReadWholeFace(loader, corner);
     UnlockWritten(slot.hardware);
     return read;
   }
   s_cubeMeshD3D.SetFaceSize(kHardwareTextureSize);
   if (changed) slot.hardware.Initialize(unsigned(size), unsigned(size), ScreenFormat(), kTextureFlags);
-  return loader.ReadFace(slot.hardware);
+  return ReadWholeFace(loader, slot.hardware);
 }
 
 void CWarpItem::OnPaint() {

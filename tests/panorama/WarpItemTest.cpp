@@ -131,6 +131,28 @@ TEST_F(WarpItemTest, LoadFailuresAreLoggedAndReported) {
   EXPECT_TRUE(log.Contains("Taille de face 16384"));
 }
 
+// A damaged file still makes its room (the faces that read are shown), but
+// every face that cannot be read is logged with the file's name.
+TEST_F(WarpItemTest, AFaceThatCannotBeReadIsLoggedWithItsFile) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> cut = SolidPanorama(64);
+  cut.resize(cut.size() * 2 / 3);
+  std::vector<uint8_t> garbled = SolidPanorama(64);
+  std::fill(garbled.begin() + std::ptrdiff_t(garbled.size() / 2), garbled.end(), uint8_t{0});
+  const Case cases[] = {{"CUT.JP6", cut}, {"GARBLED.JP6", garbled}};
+  for (const Case& c : cases) {
+    Put(c.name, c.bytes);
+    CLogCapture::Clear();
+    CWarpItem item;
+    EXPECT_TRUE(item.Create("Pano", c.name, 0, 0, 160, 120)) << c.name;
+    EXPECT_TRUE(log.Contains("cannot be read")) << c.name << ": " << CLogCapture::Text();
+    EXPECT_TRUE(log.Contains(c.name)) << c.name << ": " << CLogCapture::Text();
+  }
+}
+
 TEST_F(WarpItemTest, LevelStreamsMakeThePanoramaTheScenesView) {
   CItem::ClearLoaders();
   ASSERT_TRUE(CWarpItem::RegisterLoader());
