@@ -358,7 +358,7 @@ class CCore {
   void SetVolumeAmbient(float volume);
   void SetVolumeSfx3d(float volume);
   bool StopAllSounds();
-  void PostQuitMessage();
+  void PostQuitMessage(const char* origin = "the game's script");
 
   // The scratch texture of 16, 32, 64 or 128 pixels; any other size gives
   // the 256-pixel one.

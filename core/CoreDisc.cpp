@@ -75,7 +75,7 @@ bool CCore::WaitForDiscBeforeWindow() {
   const std::string caption = GetAppTitle();
   for (;;) {
     if (plat::ShowMessageBox(text, caption, plat::MessageButtons::OkCancel) == plat::MessageAnswer::Cancel) {
-      PostQuitMessage();
+      PostQuitMessage("the disc prompt was cancelled");
       return false;
     }
     const int drive = FindDiscDrive(s_wantedDisc);

@@ -279,7 +279,7 @@ void CCore::OnItemEvent(int /*scriptHandle*/, const std::string& /*item*/, const
 }
 
 // The input task sees the quit message and ends the application.
-void CCore::PostQuitMessage() { plat::PostQuitMessage(0); }
+void CCore::PostQuitMessage(const char* origin) { plat::PostQuitMessage(0, origin); }
 
 // ---- Sound managers ----
 

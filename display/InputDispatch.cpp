@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 
+#include "base/Log.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
 #include "display/DirectInput.h"
@@ -127,12 +128,15 @@ void DispatchMouse() {
   MousePreviousButtons = MouseButtons;
 }
 
-// The window's events, then the messages: a quit ends the program at once.
+// The window's events, then the messages: a quit ends the program at once,
+// and the log says who asked for it.
 void PumpMessages() {
   std::optional<plat::Message> message = plat::PollMessage();
   if (CDirectDrawWindow* window = CDirectDrawWindow::Instance()) window->HandleEvents();
   if (!message) message = plat::PollMessage();
-  if (message && message->type == plat::MessageType::Quit) ExitApplication(nullptr, message->param);
+  if (!message || message->type != plat::MessageType::Quit) return;
+  LogMessage("Quit asked by %s.\n", message->origin);
+  ExitApplication(nullptr, message->param);
 }
 
 std::unique_ptr<CDirectInputDevice> FirstDeviceOf(uint32_t type) {

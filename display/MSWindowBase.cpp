@@ -32,7 +32,7 @@ void CMSWindowBase::Close() {
   if (!m_window) return;
   DisplayBackend().Close();
   m_window = false;
-  plat::PostQuitMessage(0);
+  plat::PostQuitMessage(0, "the window was closed");
 }
 
 void CMSWindowBase::SetTitle(const std::string& title) {

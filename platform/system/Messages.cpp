@@ -45,20 +45,20 @@ void PumpEvents() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
-    if (event.type == SDL_QUIT) PostQuitMessage(0);
+    if (event.type == SDL_QUIT) PostQuitMessage(0, "the window system's quit event");
     for (const EventListener& listener : Listeners()) listener(event);
   }
 }
 
 }  // namespace
 
-void PostQuitMessage(int exitCode) {
+void PostQuitMessage(int exitCode, const char* origin) {
   std::lock_guard lock(g_mutex);
-  g_queue.push_back({MessageType::Quit, exitCode});
+  g_queue.push_back({MessageType::Quit, exitCode, origin});
 }
 
 std::optional<Message> PollMessage() {
-  if (g_terminationPending.exchange(false)) PostQuitMessage(0);
+  if (g_terminationPending.exchange(false)) PostQuitMessage(0, "a termination signal");
   PumpEvents();
   std::lock_guard lock(g_mutex);
   if (g_queue.empty()) return std::nullopt;

@@ -15,9 +15,10 @@ enum class MessageType { Quit };
 struct Message {
   MessageType type;
   int param;  // Quit: the exit code
+  const char* origin;  // who asked, for the log: a string that lives forever
 };
 
-void PostQuitMessage(int exitCode);
+void PostQuitMessage(int exitCode, const char* origin = "a quit request");
 
 // Pumps the window system's events when SDL runs (its quit event becomes a
 // quit message; every event goes to the event listener), then takes the

@@ -6,6 +6,7 @@
 #include "base/Application.h"
 #include "display/KeyTable.h"
 #include "platform/text/CodePage.h"
+#include "tests/LogCapture.h"
 
 namespace {
 
@@ -222,6 +223,22 @@ TEST_F(ProgramEndTest, ClosingTheWindowEndsTheMainLoopThroughTheExitHook) {
   }
   EXPECT_EQ(g_exitHookCalls, 1);
   EXPECT_FALSE(m_display->IsOpen());
+}
+
+// A quit that ends the game by surprise must say where it came from.
+TEST_F(ProgramEndTest, AQuitIsLoggedWithWhoAskedForIt) {
+  const char* const origins[] = {"the window was closed", "the disc prompt was cancelled"};
+  for (const char* origin : origins) {
+    OpenWindow(640, 480, CPixelFormat(PIXEL_R5G6B5), 0);
+    CLogCapture log;
+    if (origin == origins[0]) {
+      m_display->InjectEvent(plat::DisplayEvent::CloseRequested);
+    } else {
+      plat::PostQuitMessage(0, origin);
+    }
+    EXPECT_THROW(Pass(), ProgramEnd) << origin;
+    EXPECT_TRUE(CLogCapture::Contains(std::string("Quit asked by ") + origin + ".")) << CLogCapture::Text();
+  }
 }
 
 }  // namespace
