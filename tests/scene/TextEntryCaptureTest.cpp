@@ -32,12 +32,14 @@ class TextEntryCaptureTest : public HeadlessDisplayFixture {
     HeadlessDisplayFixture::TearDown();
   }
 
-  // A key typed on the headless keyboard, with the text it types.
+  // A key typed on the headless keyboard, with the text it types; a key
+  // changes once a pass, so its release is dispatched by a second one.
   void Type(uint8_t scanCode, const char* utf8 = nullptr, bool release = true) {
     m_input->PushKey(scanCode, true);
     if (utf8 != nullptr) m_input->PushText(utf8);
     if (release) m_input->PushKey(scanCode, false);
     Pass();
+    if (release) Pass();
   }
 
   std::vector<int> Drain() {
