@@ -248,6 +248,19 @@ TEST_F(ReplayedGame, ARecordingHoldsEachChangeWithItsTimeAndEndsWithTheEndEvent)
 
 // ---- A game that cannot start ----
 
+// Runs `start` with its message boxes answered OK; the text of the last one.
+template <typename Start>
+std::string ShownWhile(Start start) {
+  std::string shown;
+  plat::SetMessageBoxResponder([&](std::string_view text, std::string_view, plat::MessageButtons) {
+    shown = text;
+    return plat::MessageAnswer::Ok;
+  });
+  start();
+  plat::SetMessageBoxResponder({});
+  return shown;
+}
+
 struct BrokenData {
   const char* name;
   const char* file;      // replaced ("" content) or removed (nullptr content)
@@ -277,13 +290,8 @@ TEST_P(BrokenGame, EndsWithAClearMessageAndAFailureCode) {
   if (std::string(data.name) == "MalformedList") {
     std::ofstream(DataFolder() / "cmn" / "cmn" / "INS" / "Install.ins", std::ios::app) << "AddFile(\"x\n";
   }
-  std::string shown;
-  plat::SetMessageBoxResponder([&](std::string_view text, std::string_view, plat::MessageButtons) {
-    shown = text;
-    return plat::MessageAnswer::Ok;
-  });
-  const std::optional<int> code = RunStartHook();
-  plat::SetMessageBoxResponder({});
+  std::optional<int> code;
+  const std::string shown = ShownWhile([&] { code = RunStartHook(); });
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 1);
   EXPECT_NE(shown.find("The game cannot start"), std::string::npos) << shown;
@@ -316,13 +324,8 @@ TEST_F(HeadlessGame, AWrongOrMissingDataFolderIsNamedInTheStartFailure) {
       install.replace(at, 2, folder);
     }
     std::ofstream(Folder() / "config.ini") << "[INSTALL]\n" << install << "[OPTION]\nLOG=1\n";
-    std::string shown;
-    plat::SetMessageBoxResponder([&](std::string_view text, std::string_view, plat::MessageButtons) {
-      shown = text;
-      return plat::MessageAnswer::Ok;
-    });
-    const std::optional<int> code = RunStartHook();
-    plat::SetMessageBoxResponder({});
+    std::optional<int> code;
+    const std::string shown = ShownWhile([&] { code = RunStartHook(); });
     ASSERT_TRUE(code.has_value()) << c.why;
     EXPECT_EQ(*code, 1) << c.why;
     EXPECT_NE(shown.find(c.expected), std::string::npos) << c.why << ": " << shown;
@@ -344,13 +347,9 @@ TEST_F(HeadlessGame, AGameFolderThatCannotBeWrittenIsWarnedOf) {
   for (const Case& c : cases) {
     if (!c.warned) WriteConfig("bIntro=0\n");
     plat::SetExecutableDirForTests(c.folder);
-    plat::SetMessageBoxResponder([](std::string_view, std::string_view, plat::MessageButtons) {
-      return plat::MessageAnswer::Ok;
-    });
     ::testing::internal::CaptureStderr();
-    RunStartHook();
+    ShownWhile([&] { RunStartHook(); });
     const std::string written = ::testing::internal::GetCapturedStderr();
-    plat::SetMessageBoxResponder({});
     const std::string warning = "the game folder \"" + c.folder.string() + "\" cannot be written";
     EXPECT_EQ(written.find(warning) != std::string::npos, c.warned) << c.folder << ": " << written;
   }
