@@ -109,10 +109,18 @@ function strfind(s, pattern, init, ...)
   return stringFind(s, pattern, init)
 end
 
--- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int, and took
--- `%d$` (d from 1 to 9) as "the d-th argument"; 5.1 knows neither.
+-- 4.0 gave %o, %u, %x and %X the 32 bits of an unsigned int, %d and %i a
+-- 32-bit int (a number beyond its range became its lowest value, as the
+-- processor converts it), and took `%d$` (d from 1 to 9) as "the d-th
+-- argument"; 5.1 knows none of these.
 local concat = table.concat
 local unsigned = {o = true, u = true, x = true, X = true}
+local signed = {d = true, i = true}
+local function int32(x)
+  local n = trunc(x)
+  if n >= -2147483648 and n <= 2147483647 then return n end
+  return -2147483648
+end
 function format(text, ...)
   local args = pack(...)
   local pieces, values, count, sequential, position = {}, {}, 0, 0, 1
@@ -130,6 +138,7 @@ function format(text, ...)
       end
       local value, number = args[index], tonumber(args[index])
       if number and unsigned[conversion] then value = trunc(number) % 4294967296 end
+      if number and signed[conversion] then value = int32(number) end
       count = count + 1
       values[count] = value
     end
@@ -262,8 +271,18 @@ function setglobal(name, value) _G[globalName(name)] = value end
 function rawgetglobal(name) return rawget(_G, globalName(name)) end
 function rawsetglobal(name, value) rawset(_G, globalName(name), value) end
 
--- 4.0's error handed the message on as it was; 5.1 puts the position first.
-function error(message) raise(message, 0) end
+-- 4.0's error handed the message on as it was (5.1 puts the position
+-- first), and raised without one when called without one; a message that
+-- is neither text nor number was refused as any library function refuses
+-- an argument.
+function error(...)
+  local message = ...
+  local kind = type(message)
+  if select("#", ...) > 0 and kind ~= "string" and kind ~= "number" then
+    raise("bad argument #1 to `error' (string expected, got " .. kind .. ")", 0)
+  end
+  raise(message, 0)
+end
 local collect = collectgarbage
 function collectgarbage() collect("collect") end
 
