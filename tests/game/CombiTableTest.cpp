@@ -189,6 +189,38 @@ TEST(CombiTable, ItemsOfOneNameTakeTheFirstPlacesOfThatName) {
   EXPECT_TRUE(table.IsCombinationComplete(opened.id));
 }
 
+// Two recipes of the test's own beside the built-in ones: the first in name
+// order has one place for a stone, the second two. A place holds one item,
+// so two stones fit only the second, whether they come together or one
+// after the other.
+TEST(CombiTable, APlaceOfARecipeTakesOneItem) {
+  CCombiTable table;
+  ASSERT_TRUE(table.AddCombi("TestOneStone"));
+  ASSERT_TRUE(table.AddCombiComponent("TestOneStone", "Stone"));
+  ASSERT_TRUE(table.AddCombiComponent("TestOneStone", "Stick"));
+  ASSERT_TRUE(table.AddCombiResult("TestOneStone", "Axe"));
+  ASSERT_TRUE(table.AddCombi("TestTwoStones"));
+  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stone"));
+  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stone"));
+  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stick"));
+  ASSERT_TRUE(table.AddCombiResult("TestTwoStones", "Hammer"));
+
+  int slotA, slotB;
+  const CombiOpened together = table.BeginCombination(Item("Stone", 1), Item("Stone", 2), slotA, slotB);
+  ASSERT_TRUE(together.found);
+  EXPECT_EQ(table.GetRecipeName(together.id), "TestTwoStones");
+  EXPECT_EQ(slotA, 0);
+  EXPECT_EQ(slotB, 1);
+
+  const CombiOpened apart = table.BeginCombination(Item("Stone", 3), Item("Stick", 4), slotA, slotB);
+  ASSERT_TRUE(apart.found);
+  EXPECT_EQ(table.GetRecipeName(apart.id), "TestOneStone");
+  EXPECT_EQ(table.AddToCombination(apart.id, Item("Stone", 5)), 0);
+  EXPECT_EQ(table.GetRecipeName(apart.id), "TestTwoStones");
+  EXPECT_TRUE(table.IsCombinationComplete(apart.id));
+  EXPECT_EQ(Walk(table, apart.id), (std::vector<std::string>{"c:Stone", "c:Stone", "c:Stick", "r:Hammer"}));
+}
+
 TEST(CombiTable, APairNoRecipeHoldsUsesNoId) {
   CCombiTable table;
   const int32_t before = CCombiTable::NextId();

@@ -233,10 +233,17 @@ TEST_F(ControlItems, DraggingTheKnobToTheEndsGivesTheRangeEnds) {
   Mouse(405, 900, true, true);
   bar.Update(10);
   EXPECT_EQ(bar.GetValue(), 20) << "beyond the track: the maximum";
-  Mouse(405, 250, true, true);
-  bar.Update(20);
-  EXPECT_GT(bar.GetValue(), 0);
-  EXPECT_LT(bar.GetValue(), 20);
+  // The knob's top runs from row 80 to row 300 and the cursor holds it 10
+  // rows below its top: 11 rows a step, and the nearest step is taken.
+  struct Case {
+    int row, value;
+  };
+  for (const Case c : {Case{96, 1}, Case{104, 1}, Case{123, 3}, Case{140, 5}, Case{250, 15}, Case{290, 18}}) {
+    Mouse(405, c.row, true, true);
+    bar.Update(20);
+    EXPECT_EQ(bar.GetValue(), c.value) << "row " << c.row;
+    EXPECT_NEAR(bar.GetKnob()->GetY() * 600.0f, 80.0f + 11.0f * float(c.value), 0.01f) << "row " << c.row;
+  }
   Mouse(405, 0, true, true);
   bar.Update(30);
   EXPECT_EQ(bar.GetValue(), 0);

@@ -227,13 +227,17 @@ TEST_F(LevelTest, DecorFramesComeFromItsDbFile) {
   WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n db \"house\"\nend\ndecor \"F\"\n db \"future\"\nend\n");
   const auto level = Load("LEVEL.LVL");
   ASSERT_NE(level, nullptr);
+  CDecor* known = level->FindDecor("D");
+  CDecor* future = level->FindDecor("F");
+  ASSERT_NE(known, nullptr);
+  ASSERT_NE(future, nullptr);
   CFrame3D frame;
-  ASSERT_TRUE(level->FindDecor("D")->GetFrame("warp007", frame));
+  ASSERT_TRUE(known->GetFrame("warp007", frame));
   const C3DVector position = frame.GetPosition(CFrame3D::Root());
   EXPECT_EQ(position.x, 1);
   EXPECT_EQ(position.z, 3);
-  EXPECT_EQ(level->FindDecor("D")->GetCameras().size(), 1u);
-  EXPECT_FALSE(level->FindDecor("F")->GetFrame("warp007", frame));
+  EXPECT_EQ(known->GetCameras().size(), 1u);
+  EXPECT_FALSE(future->GetFrame("warp007", frame));
   EXPECT_TRUE(log.Contains("probleme de chargement de db"));
 }
 
@@ -250,6 +254,7 @@ TEST_F(LevelTest, CurrentWarpFrameFollowsTheSceneNumber) {
   ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->SetCurDecor("D"));
   CDecor* decor = level->GetCurDecor();
+  ASSERT_NE(decor, nullptr);
   for (const auto& [scene, x] : {std::pair{"Warp_12", 12.0f}, std::pair{"Hall", 0.5f}}) {
     ASSERT_TRUE(level->SetCurScene(scene));
     CFrame3D frame;
@@ -266,6 +271,7 @@ TEST_F(LevelTest, ActivationMakesItemsAndDeactivationDeletesThem) {
   EXPECT_FALSE(level->SetCurDecor("Cellar"));
   ASSERT_TRUE(level->SetCurDecor("House"));
   CDecor* house = level->GetCurDecor();
+  ASSERT_NE(house, nullptr);
   ASSERT_NE(house->GetSoundManager(), nullptr) << "an active decor has its own sound manager";
   EXPECT_FALSE(house->ActiveCurScene()) << "no scene is current yet";
   EXPECT_TRUE(log.Contains("Erreur( CDecor \\ ActiveCurScene ) : Erreur iterateur de scene invalide !"));
@@ -273,6 +279,7 @@ TEST_F(LevelTest, ActivationMakesItemsAndDeactivationDeletesThem) {
   house->GetSoundNames()["stale"] = "stale";
   ASSERT_TRUE(level->SetCurScene("Hall"));
   CScene* hall = house->GetCurScene();
+  ASSERT_NE(hall, nullptr);
   EXPECT_TRUE(hall->IsActive());
   ASSERT_NE(hall->GetViewItem(), nullptr);
   EXPECT_EQ(hall->GetViewItem()->GetName(), "pano") << "the last view item made is the scene's";
@@ -290,11 +297,13 @@ TEST_F(LevelTest, ActivationMakesItemsAndDeactivationDeletesThem) {
   Seen().clear();
   ASSERT_TRUE(level->SetCurScene("Kitchen")) << "the current scene is made again";
   EXPECT_EQ(Seen(), (std::vector<std::string>{"delete c"}));
+  ASSERT_NE(house->GetCurScene(), nullptr);
   EXPECT_NE(house->GetCurScene()->FindItemPtr("c"), nullptr);
 
   EXPECT_FALSE(level->SetCurScene("Attic"));
   EXPECT_TRUE(log.Contains("Erreur( CDecor \\ SetCurScene ) : Erreur scene Attic inexistant !"));
   EXPECT_TRUE(level->SetCurDecor("House")) << "the current decor stays as it is";
+  ASSERT_NE(house->GetCurScene(), nullptr);
   EXPECT_TRUE(house->GetCurScene()->IsActive());
 
   Seen().clear();
@@ -309,23 +318,28 @@ TEST_F(LevelTest, ActivationMakesItemsAndDeactivationDeletesThem) {
 TEST_F(LevelTest, ScenesUpdateAndDrawInTheirFixedOrder) {
   WriteLevel("LEVEL.LVL", kTwoScenes);
   CLevel* level = LoadIntoCore("LEVEL.LVL", "Sample");
+  ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->SetCurDecor("House"));
   ASSERT_TRUE(level->SetCurScene("Hall"));
+  CDecor* house = level->GetCurDecor();
+  ASSERT_NE(house, nullptr);
+  ASSERT_NE(house->GetCurScene(), nullptr);
   core->GetHoverKey() = "ZCNold";
   Seen().clear();
-  level->GetCurDecor()->Update(1000);
+  house->Update(1000);
   // The panorama first, then the hover key is cleared and the others go in
   // stream order; the first of them takes the key, which becomes the last.
   EXPECT_EQ(Seen(), (std::vector<std::string>{"update pano after ZCNold", "update a", "update back after ZCNa",
                                               "update b after ZCNa"}));
   EXPECT_EQ(core->GetLastHoverKey(), "ZCNa");
   Seen().clear();
-  level->GetCurDecor()->GetCurScene()->Draw();
+  house->GetCurScene()->Draw();
   EXPECT_EQ(Seen(), (std::vector<std::string>{"paint pano", "paint a", "paint b"}));
 
   ASSERT_TRUE(level->SetCurScene("Warp_7"));
+  ASSERT_NE(house->GetCurScene(), nullptr);
   Seen().clear();
-  level->GetCurDecor()->GetCurScene()->Draw();
+  house->GetCurScene()->Draw();
   EXPECT_TRUE(Seen().empty()) << "a panorama scene of type 3 draws nothing";
 }
 
@@ -333,9 +347,12 @@ TEST_F(LevelTest, ACreaterThatMakesNothingStopsTheItemsAfterIt) {
   WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n scene \"S\"\n" + Item("first", 12) +
                               "    fixedview \"broken\" picture \"none\"\n" + Item("after", 12) + " end\nend\n");
   CLevel* level = LoadIntoCore("LEVEL.LVL", "L");
+  ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->SetCurDecor("D"));
   ASSERT_TRUE(level->SetCurScene("S"));
+  ASSERT_NE(level->GetCurDecor(), nullptr);
   CScene* scene = level->GetCurDecor()->GetCurScene();
+  ASSERT_NE(scene, nullptr);
   EXPECT_NE(scene->FindItemPtr("first"), nullptr);
   EXPECT_EQ(scene->FindItemPtr("after"), nullptr);
   Seen().clear();
@@ -353,14 +370,18 @@ TEST_F(LevelTest, ZonesAreMadeAfterTheirSceneView) {
   WriteLevel("LEVEL.LVL", "level \"L\"\ndecor \"D\"\n scene \"Good\"\n" + view + zone + " end\n scene \"Bad\"\n" + zone +
                               view + " end\nend\n");
   CLevel* level = LoadIntoCore("LEVEL.LVL", "L");
+  ASSERT_NE(level, nullptr);
   ASSERT_TRUE(level->SetCurDecor("D"));
   ASSERT_TRUE(level->SetCurScene("Good"));
+  ASSERT_NE(level->GetCurDecor(), nullptr);
   CScene* good = level->GetCurDecor()->GetCurScene();
+  ASSERT_NE(good, nullptr);
   ASSERT_NE(good->GetViewItem(), nullptr);
   ASSERT_NE(good->FindItemPtr("Door"), nullptr);
   EXPECT_EQ(good->FindItemPtr("Door")->GetKind(), kItemZone);
   ASSERT_TRUE(level->SetCurScene("Bad"));
   CScene* bad = level->GetCurDecor()->GetCurScene();
+  ASSERT_NE(bad, nullptr);
   EXPECT_EQ(bad->FindItemPtr("Door"), nullptr);
   EXPECT_EQ(bad->GetViewItem(), nullptr) << "the creation stopped at the zone";
   EXPECT_TRUE(log.Contains("Erreur pointeur de warp invalide"));

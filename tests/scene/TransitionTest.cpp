@@ -100,10 +100,14 @@ TEST_P(TransitionTest, ADissolveShowsTheOldPictureTheMixAndTheNewPictureExactly)
   EXPECT_FALSE(dissolve.Step());
   EXPECT_EQ(Shown(), before) << "t = 0";
 
-  Draw(later);
-  dissolve.Update(1175);
-  EXPECT_FALSE(dissolve.Step());
-  EXPECT_EQ(Shown(), HalfWay(before, after)) << "t = 1/2";
+  // Each step mixes from the old picture as it was captured, not from what
+  // the step before put on screen: a second step at one time shows the same.
+  for (const char* when : {"t = 1/2", "t = 1/2 again"}) {
+    Draw(later);
+    dissolve.Update(1175);
+    EXPECT_FALSE(dissolve.Step());
+    EXPECT_EQ(Shown(), HalfWay(before, after)) << when;
+  }
 
   Draw(later);
   dissolve.Update(1350);
