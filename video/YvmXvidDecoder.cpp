@@ -9,6 +9,11 @@
 
 namespace {
 
+// The decoder's bit reader fetches whole 32-bit words ahead of the bit it is
+// at, so it reads a few bytes past the end of the stream it is given; the
+// payload is handed over in a copy with this many zero bytes after it.
+constexpr size_t kBitstreamPadding = 16;
+
 void InitialiseXvid() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -34,10 +39,10 @@ CYvmXvidDecoder::~CYvmXvidDecoder() {
 
 // One call of the decoder: the stream's header (which gives its size) or a
 // picture. Before the size is known nothing is written anywhere.
-bool CYvmXvidDecoder::DecodeInto(const uint8_t*& payload, int& length, void* target, int stride, bool& pictureOut) {
+bool CYvmXvidDecoder::DecodeInto(const uint8_t*& stream, int& length, void* target, int stride, bool& pictureOut) {
   xvid_dec_frame_t frame{};
   frame.version = XVID_VERSION;
-  frame.bitstream = const_cast<uint8_t*>(payload);
+  frame.bitstream = const_cast<uint8_t*>(stream);
   frame.length = length;
   frame.output.csp = target ? XVID_CSP_BGRA : XVID_CSP_NULL;
   frame.output.plane[0] = target;
@@ -51,7 +56,7 @@ bool CYvmXvidDecoder::DecodeInto(const uint8_t*& payload, int& length, void* tar
     m_streamHeight = stats.data.vol.height;
   }
   pictureOut = stats.type > 0;
-  payload += std::min(used, length);
+  stream += std::min(used, length);
   length -= std::min(used, length);
   return true;
 }
@@ -60,6 +65,9 @@ bool CYvmXvidDecoder::Decode(const uint8_t* payload, size_t length, uint8_t* out
   if (!m_handle || !payload || !output || length == 0 || length > size_t(INT_MAX) || width <= 0 || height <= 0) {
     return false;
   }
+  m_bitstream.assign(payload, payload + length);
+  m_bitstream.resize(length + kBitstreamPadding, 0);
+  const uint8_t* stream = m_bitstream.data();
   int left = static_cast<int>(length);
   while (left > 0) {
     // The decoder writes the stream's own size: straight into the output
@@ -78,7 +86,7 @@ bool CYvmXvidDecoder::Decode(const uint8_t* payload, size_t length, uint8_t* out
     }
     bool picture = false;
     const int streamWidth = m_streamWidth, streamHeight = m_streamHeight;
-    if (!DecodeInto(payload, left, target, stride, picture)) return false;
+    if (!DecodeInto(stream, left, target, stride, picture)) return false;
     if (!picture) continue;
     if (!target) return false;  // a picture before the stream said its size
     if (target == m_scratch.data()) {

@@ -22,9 +22,10 @@ class CYvmXvidDecoder {
   bool Decode(const uint8_t* payload, size_t length, uint8_t* output, int width, int height);
 
  private:
-  bool DecodeInto(const uint8_t*& payload, int& length, void* target, int stride, bool& pictureOut);
+  bool DecodeInto(const uint8_t*& stream, int& length, void* target, int stride, bool& pictureOut);
 
   void* m_handle = nullptr;
   int m_streamWidth = 0, m_streamHeight = 0;  // from the stream's own header
   std::vector<uint8_t> m_scratch;             // the stream's picture when its size differs
+  std::vector<uint8_t> m_bitstream;           // the payload being decoded, padded with zeros
 };
