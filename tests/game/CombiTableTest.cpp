@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/CombiRecipes.h"
@@ -194,23 +195,26 @@ TEST(CombiTable, ItemsOfOneNameTakeTheFirstPlacesOfThatName) {
 // so two stones fit only the second, whether they come together or one
 // after the other.
 TEST(CombiTable, APlaceOfARecipeTakesOneItem) {
+  struct Recipe {
+    const char* name;
+    std::vector<std::string> components;
+    const char* result;
+  };
   CCombiTable table;
-  ASSERT_TRUE(table.AddCombi("TestOneStone"));
-  ASSERT_TRUE(table.AddCombiComponent("TestOneStone", "Stone"));
-  ASSERT_TRUE(table.AddCombiComponent("TestOneStone", "Stick"));
-  ASSERT_TRUE(table.AddCombiResult("TestOneStone", "Axe"));
-  ASSERT_TRUE(table.AddCombi("TestTwoStones"));
-  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stone"));
-  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stone"));
-  ASSERT_TRUE(table.AddCombiComponent("TestTwoStones", "Stick"));
-  ASSERT_TRUE(table.AddCombiResult("TestTwoStones", "Hammer"));
+  for (const Recipe& recipe : {Recipe{"TestOneStone", {"Stone", "Stick"}, "Axe"},
+                               Recipe{"TestTwoStones", {"Stone", "Stone", "Stick"}, "Hammer"}}) {
+    ASSERT_TRUE(table.AddCombi(recipe.name));
+    for (const std::string& component : recipe.components) {
+      ASSERT_TRUE(table.AddCombiComponent(recipe.name, component));
+    }
+    ASSERT_TRUE(table.AddCombiResult(recipe.name, recipe.result));
+  }
 
   int slotA, slotB;
   const CombiOpened together = table.BeginCombination(Item("Stone", 1), Item("Stone", 2), slotA, slotB);
   ASSERT_TRUE(together.found);
   EXPECT_EQ(table.GetRecipeName(together.id), "TestTwoStones");
-  EXPECT_EQ(slotA, 0);
-  EXPECT_EQ(slotB, 1);
+  EXPECT_EQ(std::make_pair(slotA, slotB), std::make_pair(0, 1));
 
   const CombiOpened apart = table.BeginCombination(Item("Stone", 3), Item("Stick", 4), slotA, slotB);
   ASSERT_TRUE(apart.found);
