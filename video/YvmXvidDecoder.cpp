@@ -14,6 +14,16 @@ namespace {
 // payload is handed over in a copy with this many zero bytes after it.
 constexpr size_t kBitstreamPadding = 16;
 
+// The decoder's colour conversion writes past the right edge and the last
+// row of a picture that is no whole number of macroblocks (16 x 16 pixels),
+// by hundreds of bytes for a narrow one: it always writes into a picture of
+// its own, whole macroblocks wide and high, which is then cut to the movie's
+// size. A stream larger than this is refused rather than given one.
+constexpr int kBlock = 16;
+constexpr int64_t kMaxStreamPixels = int64_t(4096) * 4096;
+
+int WholeBlocks(int pixels) { return (pixels + kBlock - 1) / kBlock * kBlock; }
+
 void InitialiseXvid() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -70,30 +80,21 @@ bool CYvmXvidDecoder::Decode(const uint8_t* payload, size_t length, uint8_t* out
   const uint8_t* stream = m_bitstream.data();
   int left = static_cast<int>(length);
   while (left > 0) {
-    // The decoder writes the stream's own size: straight into the output
-    // when that is the movie's, else into a picture of its own that is then
-    // cut to what both have.
-    const bool known = m_streamWidth > 0 && m_streamHeight > 0;
-    const bool direct = m_streamWidth == width && m_streamHeight == height && height % 2 == 0;
+    const int streamWidth = m_streamWidth, streamHeight = m_streamHeight;
+    const int stride = WholeBlocks(streamWidth) * 4;
     void* target = nullptr;
-    int stride = width * 4;
-    if (known && direct) {
-      target = output;
-    } else if (known) {
-      stride = m_streamWidth * 4;
-      m_scratch.resize(size_t(stride) * size_t(m_streamHeight + 1));
+    if (streamWidth > 0 && streamHeight > 0) {
+      if (int64_t(WholeBlocks(streamWidth)) * WholeBlocks(streamHeight) > kMaxStreamPixels) return false;
+      m_scratch.resize(size_t(stride) * size_t(WholeBlocks(streamHeight)));
       target = m_scratch.data();
     }
     bool picture = false;
-    const int streamWidth = m_streamWidth, streamHeight = m_streamHeight;
     if (!DecodeInto(stream, left, target, stride, picture)) return false;
     if (!picture) continue;
     if (!target) return false;  // a picture before the stream said its size
-    if (target == m_scratch.data()) {
-      const size_t rowBytes = size_t(std::min(width, streamWidth)) * 4;
-      for (int y = 0; y < std::min(height, streamHeight); ++y) {
-        std::memcpy(output + size_t(y) * size_t(width) * 4, m_scratch.data() + size_t(y) * size_t(stride), rowBytes);
-      }
+    const size_t rowBytes = size_t(std::min(width, streamWidth)) * 4;
+    for (int y = 0; y < std::min(height, streamHeight); ++y) {
+      std::memcpy(output + size_t(y) * size_t(width) * 4, m_scratch.data() + size_t(y) * size_t(stride), rowBytes);
     }
     return true;
   }

@@ -26,6 +26,6 @@ class CYvmXvidDecoder {
 
   void* m_handle = nullptr;
   int m_streamWidth = 0, m_streamHeight = 0;  // from the stream's own header
-  std::vector<uint8_t> m_scratch;             // the stream's picture when its size differs
+  std::vector<uint8_t> m_scratch;             // the stream's picture, whole macroblocks wide and high
   std::vector<uint8_t> m_bitstream;           // the payload being decoded, padded with zeros
 };
