@@ -12,8 +12,8 @@ namespace playthrough {
 namespace {
 
 // How many words each verb takes.
-const std::map<std::string, size_t> kVerbs = {{"option", 1}, {"wait", 1}, {"settle", 0}, {"key", 1},
-                                              {"move", 2},   {"click", 0}, {"shot", 1}, {"ends", 1}};
+const std::map<std::string, size_t> kVerbs = {{"option", 1}, {"wait", 1},  {"settle", 0}, {"key", 1}, {"tap", 1},
+                                              {"move", 2},   {"click", 0}, {"shot", 1},   {"ends", 1}};
 
 bool IsNumber(const std::string& word) {
   char* end = nullptr;
@@ -37,7 +37,7 @@ bool CheckStep(const TourStep& step, std::string& why) {
     why = "'" + step.verb + "' takes numbers";
     return false;
   }
-  if (step.verb == "key" && ScanCodeOf(step.words[0]) == 0) {
+  if ((step.verb == "key" || step.verb == "tap") && ScanCodeOf(step.words[0]) == 0) {
     why = "unknown key '" + step.words[0] + "'";
     return false;
   }

@@ -8,6 +8,7 @@
 //   settle             a frame, then frames until no movie plays and no
 //                      dissolve runs (ten seconds at most)
 //   key NAME           the key pressed for one frame, then released for one
+//   tap NAME           the key pressed and released between two frames
 //   move X Y           the mouse to that fraction of the screen, then a frame
 //   click              the left button down for a frame, then up for a frame
 //   shot NAME          the frame last presented, compared with its reference

@@ -1,0 +1,81 @@
+// The sample game played through its tours in every setting: each shot is
+// compared with its reference picture under tests/data/playthrough/ (see
+// ShotCheck.h for the reduction and the tolerance), and the software mode
+// plays each tour twice into the same frames, bit for bit.
+// ENGINE_UPDATE_REFERENCES=1 writes the references instead of comparing
+// (scripts/update-references.sh); a failing shot leaves the frame seen and a
+// difference picture under ENGINE_PLAYTHROUGH_OUTPUT and names them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "display/InputDispatch.h"
+#include "tests/playthrough/PlayThrough.h"
+#include "tests/playthrough/ShotCheck.h"
+
+namespace playthrough {
+namespace {
+
+void CheckShot(const std::string& shot, const Picture& frame) {
+  // Shots taken for a person to look at are not judged.
+  if (std::getenv("ENGINE_TOUR_SHOTS") != nullptr) return;
+  const ShotFolders folders{TourFolder(), ENGINE_PLAYTHROUGH_OUTPUT};
+  const char* update = std::getenv("ENGINE_UPDATE_REFERENCES");
+  const std::string failure = update != nullptr && std::string(update) == "1" ? UpdateReference(folders, shot, frame)
+                                                                             : JudgeShot(folders, shot, frame);
+  if (!failure.empty()) ADD_FAILURE() << failure;
+}
+
+Tour LoadTour(const std::string& name) {
+  Tour tour;
+  std::string error;
+  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
+  return tour;
+}
+
+class Tours : public PlayThrough, public ::testing::WithParamInterface<std::tuple<std::string, Setting>> {};
+
+TEST_P(Tours, ShowTheirReferenceFrames) {
+  const auto& [name, setting] = GetParam();
+  const Tour tour = LoadTour(name);
+  ASSERT_FALSE(tour.steps.empty());
+  Play(tour, setting, [&setting = setting](const std::string& shot, const Picture& frame) {
+    CheckShot(setting.Name() + "/" + shot, frame);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayThrough, Tours,
+                         ::testing::Combine(::testing::ValuesIn(TourNames(TourFolder())),
+                                            ::testing::ValuesIn(AllSettings())),
+                         [](const ::testing::TestParamInfo<Tours::ParamType>& info) {
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param).Name();
+                         });
+
+class TwiceTheSame : public PlayThrough, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TwiceTheSame, GivesTheSameFramesBitForBitInSoftware) {
+  const Tour tour = LoadTour(GetParam());
+  const Setting setting{false, 1};
+  auto play = [&] {
+    std::vector<std::pair<std::string, Picture>> shots;
+    Play(tour, setting, [&](const std::string& shot, const Picture& frame) { shots.emplace_back(shot, frame); });
+    return shots;
+  };
+  const auto first = play();
+  Restart();
+  MousePosition = {0, 0};
+  const auto second = play();
+  ASSERT_FALSE(first.empty()) << "the tour takes shots";
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_TRUE(first[i].second.pixels == second[i].second.pixels) << first[i].first;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayThrough, TwiceTheSame, ::testing::ValuesIn(TourNames(TourFolder())));
+
+}  // namespace
+}  // namespace playthrough
