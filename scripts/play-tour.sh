@@ -3,16 +3,16 @@
 # (xvfb-run) and writes a screenshot of every shot, read back from the
 # window, into a folder: the whole game to look at in a minute.
 # Usage: scripts/play-tour.sh [FOLDER [FILTER]]
-#   FOLDER  where the screenshots go (default: tour-shots), one folder per
+#   FOLDER  where the screenshots go (default: build/tour-shots), one folder per
 #           setting, each picture named <tour>-<index>-<shot>.png
 #   FILTER  the tours and settings to play, as a GoogleTest filter on
 #           "<tour>_<mode>_<width>x<height>" (default: all; e.g. '*house*',
 #           '*software_800x600')
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-folder="$(realpath -m "${1:-tour-shots}")"
-filter="${2:-*}"
 build="$root/build"
+folder="$(realpath -m "${1:-$build/tour-shots}")"
+filter="${2:-*}"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target playthrough_tests
