@@ -48,6 +48,8 @@ const std::vector<Setting>& AllSettings() {
 
 std::filesystem::path TourFolder() { return std::filesystem::path(ENGINE_TEST_DATA) / "playthrough"; }
 
+bool TakingScreenshots() { return std::getenv(kShotsVariable) != nullptr; }
+
 void PlayThrough::SetUp() {
   HeadlessGame::SetUp();
   UseSampleGame();
@@ -57,7 +59,7 @@ void PlayThrough::SetUp() {
 // The frames go to a real window only for the tour's screenshots; the
 // input stays the scripted one.
 void PlayThrough::UseWindowWhenPossible() {
-  if (std::getenv(kShotsVariable) == nullptr) return;
+  if (!TakingScreenshots()) return;
   std::unique_ptr<plat::SdlDisplay> window = plat::SdlDisplay::Create();
   if (!window) {
     std::printf("play-through: no screen here, the frames stay headless\n");
@@ -108,14 +110,11 @@ void PlayThrough::RunStep(const TourStep& step, const ShotHandler& onShot) {
     Wait(std::atof(words[0].c_str()));
   } else if (step.verb == "settle") {
     Settle();
-  } else if (step.verb == "key") {
-    PressKey(uint8_t(ScanCodeOf(words[0])));
-    RunFrame();
-    ReleaseKey(uint8_t(ScanCodeOf(words[0])));
-    RunFrame();
-  } else if (step.verb == "tap") {
-    PressKey(uint8_t(ScanCodeOf(words[0])));
-    ReleaseKey(uint8_t(ScanCodeOf(words[0])));
+  } else if (step.verb == "key" || step.verb == "tap") {
+    const auto key = uint8_t(ScanCodeOf(words[0]));
+    PressKey(key);
+    if (step.verb == "key") RunFrame();
+    ReleaseKey(key);
     RunFrame();
   } else if (step.verb == "move") {
     MoveMouse(float(std::atof(words[0].c_str())), float(std::atof(words[1].c_str())));

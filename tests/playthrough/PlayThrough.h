@@ -38,6 +38,9 @@ const std::vector<Setting>& AllSettings();
 // Where the tours and their references lie.
 std::filesystem::path TourFolder();
 
+// Whether ENGINE_TOUR_SHOTS asks for screenshots for a person to look at.
+bool TakingScreenshots();
+
 class PlayThrough : public gameboot::HeadlessGame {
  protected:
   using ShotHandler = std::function<void(const std::string& shot, const Picture& frame)>;
@@ -45,7 +48,8 @@ class PlayThrough : public gameboot::HeadlessGame {
   void SetUp() override;
 
   // Plays `tour` from a fresh start in `setting`; steps stop at the first
-  // failure. Each shot is named "<index>-<name>" in the tour's order.
+  // failure. Each shot is named "<tour>-<index>-<name>", counted in the
+  // tour's order.
   void Play(const Tour& tour, const Setting& setting, const ShotHandler& onShot);
 
  private:

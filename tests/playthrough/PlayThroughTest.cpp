@@ -21,7 +21,7 @@ namespace {
 
 void CheckShot(const std::string& shot, const Picture& frame) {
   // Shots taken for a person to look at are not judged.
-  if (std::getenv("ENGINE_TOUR_SHOTS") != nullptr) return;
+  if (TakingScreenshots()) return;
   const ShotFolders folders{TourFolder(), ENGINE_PLAYTHROUGH_OUTPUT};
   const char* update = std::getenv("ENGINE_UPDATE_REFERENCES");
   const std::string failure = update != nullptr && std::string(update) == "1" ? UpdateReference(folders, shot, frame)
