@@ -1,5 +1,7 @@
 #include "platform/d3d/SoftwareDevice.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,44 +11,68 @@ namespace plat {
 
 namespace {
 
-// A colour as four channels of 0..255, kept unrounded until it is stored
-// so that filtering, the stage operation and the blend round once.
-struct Rgba {
-  float r = 0;
-  float g = 0;
-  float b = 0;
-  float a = 0;
-};
+// A colour as four channels of 0..255 in one register, blue in the lowest
+// lane and alpha in the highest (the order of a pixel's bytes), kept
+// unrounded until it is stored so that filtering, the stage operation and the
+// blend round once. Every channel goes through the same operations in the
+// same order as it would one at a time, so the lanes change no result.
+using Rgba = __m128;
+constexpr int kAlphaLane = 3;
+
+Rgba Splat(float value) { return _mm_set1_ps(value); }
 
 Rgba Unpack(uint32_t argb) {
-  return {static_cast<float>(argb >> 16 & 0xFF), static_cast<float>(argb >> 8 & 0xFF),
-          static_cast<float>(argb & 0xFF), static_cast<float>(argb >> 24)};
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(argb));
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
 }
 
-constexpr float kInverse255 = 1.0f / 255.0f;
+float AlphaOf(Rgba c) { return _mm_cvtss_f32(_mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3))); }
 
-float Mul(float a, float b) { return a * b * kInverse255; }
+// Each channel rounded half up and clamped to 0..255, packed as 0xAARRGGBB.
+uint32_t Pack(Rgba c) {
+  const __m128i whole = _mm_cvttps_epi32(c + Splat(0.5f));
+  const __m128i words = _mm_packs_epi32(whole, whole);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
 
 int Round(float channel) { return std::clamp(static_cast<int>(channel + 0.5f), 0, 255); }
 
+Rgba Full() { return Splat(255.0f); }
+Rgba Mul(Rgba a, Rgba b) { return a * b * Splat(1.0f / 255.0f); }
+Rgba Min255(Rgba c) { return _mm_min_ps(c, Full()); }
+
+// Where a stage argument comes from.
+enum Source { kTexel, kDiffuse, kFactor };
+
+Source SourceOf(uint32_t arg) {
+  switch (arg & 0xF) {
+    case D3DTA_TEXTURE: return kTexel;
+    case D3DTA_TFACTOR: return kFactor;
+    default: return kDiffuse;
+  }
+}
+
 // The per-draw reading of the device state.
 struct Pipeline {
-  const DeviceTexture* texture = nullptr;
+  const uint32_t* texels = nullptr;  // null without a texture
+  int width = 0;
+  int height = 0;
   bool wrapU = true;
   bool wrapV = true;
   bool linear = false;
   uint32_t colorOp = D3DTOP_MODULATE;
-  uint32_t colorArg1 = D3DTA_TEXTURE;
-  uint32_t colorArg2 = D3DTA_DIFFUSE;
+  Source colorArg1 = kTexel;
+  Source colorArg2 = kDiffuse;
   uint32_t alphaOp = D3DTOP_SELECTARG1;
-  uint32_t alphaArg1 = D3DTA_TEXTURE;
-  uint32_t alphaArg2 = D3DTA_DIFFUSE;
-  Rgba factor;
+  Source alphaArg1 = kTexel;
+  Source alphaArg2 = kDiffuse;
+  Rgba factor = Splat(0);
   bool alphaTest = false;
   uint32_t alphaFunc = D3DCMP_ALWAYS;
   int alphaRef = 0;
   bool blend = false;
-  uint32_t sourceBlend = D3DBLEND_ONE;
+  uint32_t sourceBlend = D3DBLEND_ONE;  // the two-in-one modes already split
   uint32_t destinationBlend = D3DBLEND_ZERO;
   bool zTest = false;
   bool zWrite = false;
@@ -55,16 +81,20 @@ struct Pipeline {
 
 Pipeline ReadState(const DeviceState& state) {
   Pipeline p;
-  p.texture = state.texture;
+  if (state.texture != nullptr) {
+    p.texels = state.texture->Texels();
+    p.width = static_cast<int>(state.texture->Width());
+    p.height = static_cast<int>(state.texture->Height());
+  }
   p.wrapU = state.Stage0(D3DTSS_ADDRESSU) != D3DTADDRESS_CLAMP;
   p.wrapV = state.Stage0(D3DTSS_ADDRESSV) != D3DTADDRESS_CLAMP;
   p.linear = state.Stage0(D3DTSS_MAGFILTER) == D3DTFG_LINEAR;
   p.colorOp = state.Stage0(D3DTSS_COLOROP);
-  p.colorArg1 = state.Stage0(D3DTSS_COLORARG1);
-  p.colorArg2 = state.Stage0(D3DTSS_COLORARG2);
+  p.colorArg1 = SourceOf(state.Stage0(D3DTSS_COLORARG1));
+  p.colorArg2 = SourceOf(state.Stage0(D3DTSS_COLORARG2));
   p.alphaOp = state.Stage0(D3DTSS_ALPHAOP);
-  p.alphaArg1 = state.Stage0(D3DTSS_ALPHAARG1);
-  p.alphaArg2 = state.Stage0(D3DTSS_ALPHAARG2);
+  p.alphaArg1 = SourceOf(state.Stage0(D3DTSS_ALPHAARG1));
+  p.alphaArg2 = SourceOf(state.Stage0(D3DTSS_ALPHAARG2));
   p.factor = Unpack(state.render[D3DRS_TEXTUREFACTOR]);
   p.alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
   p.alphaFunc = state.render[D3DRS_ALPHAFUNC];
@@ -72,6 +102,13 @@ Pipeline ReadState(const DeviceState& state) {
   p.blend = state.render[D3DRS_ALPHABLENDENABLE] != 0;
   p.sourceBlend = state.render[D3DRS_SRCBLEND];
   p.destinationBlend = state.render[D3DRS_DESTBLEND];
+  if (p.sourceBlend == D3DBLEND_BOTHSRCALPHA) {
+    p.sourceBlend = D3DBLEND_SRCALPHA;
+    p.destinationBlend = D3DBLEND_INVSRCALPHA;
+  } else if (p.sourceBlend == D3DBLEND_BOTHINVSRCALPHA) {
+    p.sourceBlend = D3DBLEND_INVSRCALPHA;
+    p.destinationBlend = D3DBLEND_SRCALPHA;
+  }
   p.zTest = state.render[D3DRS_ZENABLE] != 0;
   p.zWrite = p.zTest && state.render[D3DRS_ZWRITEENABLE] != 0;
   p.zFunc = state.render[D3DRS_ZFUNC];
@@ -102,135 +139,196 @@ int Address(int i, int size, bool wrap) {
   return std::clamp(i, 0, size - 1);
 }
 
-// Integer part for coordinates far outside the texture too.
-int Floor(float s) { return static_cast<int>(std::clamp(std::floor(s), -1.0e8f, 1.0e8f)); }
+// Integer part for coordinates far outside the texture too; truncation
+// moved down for negative fractions, as a call to floor would be per pixel.
+int Floor(float s) {
+  const float bounded = std::clamp(s, -1.0e8f, 1.0e8f);
+  const int whole = static_cast<int>(bounded);
+  return whole - (bounded < static_cast<float>(whole) ? 1 : 0);
+}
 
+enum class Filter { kNone, kPoint, kLinear };
+
+// The texel at (u, v); without a texture, opaque white.
+template <Filter kFilter>
 Rgba Sample(const Pipeline& p, float u, float v) {
-  const DeviceTexture& texture = *p.texture;
-  const int w = static_cast<int>(texture.Width());
-  const int h = static_cast<int>(texture.Height());
-  const uint32_t* texels = texture.Texels();
-  if (!p.linear) {
-    const int x = Address(Floor(u * w), w, p.wrapU);
-    const int y = Address(Floor(v * h), h, p.wrapV);
-    return Unpack(texels[y * w + x]);
-  }
-  const float s = u * w - 0.5f;
-  const float t = v * h - 0.5f;
-  const int x0 = Floor(s);
-  const int y0 = Floor(t);
-  const float fx = s - static_cast<float>(x0);
-  const float fy = t - static_cast<float>(y0);
-  const int xa = Address(x0, w, p.wrapU), xb = Address(x0 + 1, w, p.wrapU);
-  const int ya = Address(y0, h, p.wrapV), yb = Address(y0 + 1, h, p.wrapV);
-  const uint32_t c00 = texels[ya * w + xa], c10 = texels[ya * w + xb];
-  const uint32_t c01 = texels[yb * w + xa], c11 = texels[yb * w + xb];
-  const auto channel = [&](int shift) {
-    const float top = (1 - fx) * static_cast<float>(c00 >> shift & 0xFF) + fx * static_cast<float>(c10 >> shift & 0xFF);
-    const float bottom =
-        (1 - fx) * static_cast<float>(c01 >> shift & 0xFF) + fx * static_cast<float>(c11 >> shift & 0xFF);
-    return (1 - fy) * top + fy * bottom;
-  };
-  return {channel(16), channel(8), channel(0), channel(24)};
-}
-
-const Rgba& Argument(uint32_t arg, const Rgba& texel, const Rgba& diffuse, const Rgba& factor) {
-  switch (arg & 0xF) {
-    case D3DTA_TEXTURE: return texel;
-    case D3DTA_TFACTOR: return factor;
-    default: return diffuse;
+  if constexpr (kFilter == Filter::kNone) {
+    return Full();
+  } else {
+    const int w = p.width;
+    const int h = p.height;
+    const uint32_t* texels = p.texels;
+    if constexpr (kFilter == Filter::kPoint) {
+      const int x = Address(Floor(u * static_cast<float>(w)), w, p.wrapU);
+      const int y = Address(Floor(v * static_cast<float>(h)), h, p.wrapV);
+      return Unpack(texels[y * w + x]);
+    } else {
+      const float s = u * static_cast<float>(w) - 0.5f;
+      const float t = v * static_cast<float>(h) - 0.5f;
+      const int x0 = Floor(s);
+      const int y0 = Floor(t);
+      const Rgba fx = Splat(s - static_cast<float>(x0));
+      const Rgba fy = Splat(t - static_cast<float>(y0));
+      const int xa = Address(x0, w, p.wrapU), xb = Address(x0 + 1, w, p.wrapU);
+      const int ya = Address(y0, h, p.wrapV), yb = Address(y0 + 1, h, p.wrapV);
+      const Rgba one = Splat(1.0f);
+      const Rgba top = (one - fx) * Unpack(texels[ya * w + xa]) + fx * Unpack(texels[ya * w + xb]);
+      const Rgba bottom = (one - fx) * Unpack(texels[yb * w + xa]) + fx * Unpack(texels[yb * w + xb]);
+      return (one - fy) * top + fy * bottom;
+    }
   }
 }
 
-float Operate(uint32_t op, float a, float b, float diffuse) {
+Rgba Operate(uint32_t op, Rgba a, Rgba b, Rgba diffuse) {
   switch (op) {
     case D3DTOP_SELECTARG1: return a;
     case D3DTOP_SELECTARG2: return b;
     case D3DTOP_MODULATE: return Mul(a, b);
-    case D3DTOP_MODULATE2X: return std::min(255.0f, 2 * Mul(a, b));
+    case D3DTOP_MODULATE2X: return Min255(Splat(2) * Mul(a, b));
     default: return diffuse;
   }
 }
 
-Rgba Combine(const Pipeline& p, const Rgba& texel, const Rgba& diffuse) {
-  const Rgba& c1 = Argument(p.colorArg1, texel, diffuse, p.factor);
-  const Rgba& c2 = Argument(p.colorArg2, texel, diffuse, p.factor);
-  const Rgba& a1 = Argument(p.alphaArg1, texel, diffuse, p.factor);
-  const Rgba& a2 = Argument(p.alphaArg2, texel, diffuse, p.factor);
-  return {Operate(p.colorOp, c1.r, c2.r, diffuse.r), Operate(p.colorOp, c1.g, c2.g, diffuse.g),
-          Operate(p.colorOp, c1.b, c2.b, diffuse.b), Operate(p.alphaOp, a1.a, a2.a, diffuse.a)};
+// The stage's colour operation gives red, green and blue, its alpha
+// operation the alpha lane.
+Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
+  const Rgba sources[] = {texel, diffuse, p.factor};
+  const Rgba colour = Operate(p.colorOp, sources[p.colorArg1], sources[p.colorArg2], diffuse);
+  const Rgba alpha = Operate(p.alphaOp, sources[p.alphaArg1], sources[p.alphaArg2], diffuse);
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, alpha));
 }
 
-// The blend factor for one colour channel.
-float Factor(uint32_t blend, float sourceChannel, float sourceAlpha, float destinationChannel) {
+// The blend factor of every colour channel.
+Rgba Factor(uint32_t blend, Rgba source, Rgba sourceAlpha, Rgba destination) {
   switch (blend) {
-    case D3DBLEND_ZERO: return 0;
-    case D3DBLEND_SRCCOLOR: return sourceChannel;
-    case D3DBLEND_INVSRCCOLOR: return 255 - sourceChannel;
+    case D3DBLEND_ZERO: return Splat(0);
+    case D3DBLEND_SRCCOLOR: return source;
+    case D3DBLEND_INVSRCCOLOR: return Full() - source;
     case D3DBLEND_SRCALPHA: return sourceAlpha;
-    case D3DBLEND_INVSRCALPHA: return 255 - sourceAlpha;
-    case D3DBLEND_DESTCOLOR: return destinationChannel;
-    case D3DBLEND_INVDESTCOLOR: return 255 - destinationChannel;
-    case D3DBLEND_DESTALPHA: return 255;
-    case D3DBLEND_INVDESTALPHA: return 0;
-    default: return 255;
+    case D3DBLEND_INVSRCALPHA: return Full() - sourceAlpha;
+    case D3DBLEND_DESTCOLOR: return destination;
+    case D3DBLEND_INVDESTCOLOR: return Full() - destination;
+    case D3DBLEND_INVDESTALPHA: return Splat(0);
+    default: return Full();  // ONE, and the destination's alpha, which is always full
   }
 }
 
-Rgba Blend(const Pipeline& p, const Rgba& s, const Rgba& d) {
-  uint32_t sourceBlend = p.sourceBlend, destinationBlend = p.destinationBlend;
-  if (sourceBlend == D3DBLEND_BOTHSRCALPHA) {
-    sourceBlend = D3DBLEND_SRCALPHA;
-    destinationBlend = D3DBLEND_INVSRCALPHA;
-  } else if (sourceBlend == D3DBLEND_BOTHINVSRCALPHA) {
-    sourceBlend = D3DBLEND_INVSRCALPHA;
-    destinationBlend = D3DBLEND_SRCALPHA;
-  }
-  const auto channel = [&](float sc, float dc) {
-    return std::min(255.0f, Mul(sc, Factor(sourceBlend, sc, s.a, dc)) + Mul(dc, Factor(destinationBlend, sc, s.a, dc)));
-  };
-  return {channel(s.r, d.r), channel(s.g, d.g), channel(s.b, d.b), s.a};
+// The alpha lane comes out meaningless: targets keep no alpha.
+Rgba Blend(const Pipeline& p, Rgba s, Rgba d) {
+  const Rgba sourceAlpha = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3));
+  return Min255(Mul(s, Factor(p.sourceBlend, s, sourceAlpha, d)) +
+                Mul(d, Factor(p.destinationBlend, s, sourceAlpha, d)));
 }
 
-Rgba ReadPixel(const uint8_t* at, TargetLayout layout) {
-  if (layout == TargetLayout::Xrgb8888) {
-    uint32_t pixel;
-    std::memcpy(&pixel, at, 4);
-    return Unpack(pixel | 0xFF000000);
+// The two pixel layouts of a target: reading a pixel as a colour and
+// storing one.
+struct Xrgb8888 {
+  using Pixel = uint32_t;
+  static constexpr Pixel kKept = 0xFF000000;
+  static Rgba Read(Pixel pixel) { return Unpack(pixel | 0xFF000000); }
+  // The byte above red stays as it was.
+  static Pixel Write(Pixel old, Rgba c) { return (old & 0xFF000000) | (Pack(c) & 0x00FFFFFF); }
+};
+
+struct Rgb565 {
+  using Pixel = uint16_t;
+  static constexpr Pixel kKept = 0;
+  static Rgba Read(Pixel pixel) {
+    const uint32_t r = pixel >> 11, g = pixel >> 5 & 63, b = pixel & 31;
+    return Unpack(0xFF000000 | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2));
   }
-  uint16_t pixel;
-  std::memcpy(&pixel, at, 2);
-  const int r = pixel >> 11, g = pixel >> 5 & 63, b = pixel & 31;
-  return {static_cast<float>(r << 3 | r >> 2), static_cast<float>(g << 2 | g >> 4), static_cast<float>(b << 3 | b >> 2),
-          255.0f};
+  static Pixel Write(Pixel, Rgba c) {
+    const uint32_t packed = Pack(c);
+    return static_cast<Pixel>((packed >> 19 & 31) << 11 | (packed >> 10 & 63) << 5 | (packed >> 3 & 31));
+  }
+};
+
+// The attributes of one pixel of a span and their steps to the next: depth
+// and rhw linearly, the rest divided by w so that they are linear in screen
+// space too. Stepped in single precision, as the plane is only evaluated
+// afresh at the start of each span.
+struct Gradient {
+  float z = 0;
+  float q = 0;
+  float u = 0;
+  float v = 0;
+  Rgba colour = Splat(0);
+
+  void Add(const Gradient& step) {
+    z += step.z;
+    q += step.q;
+    u += step.u;
+    v += step.v;
+    colour = colour + step.colour;
+  }
+};
+
+// One run of pixels of a row, all inside the triangle.
+struct Span {
+  void* pixels;
+  float* depth;
+  int count;
+};
+
+using SpanRoutine = void (*)(const Pipeline&, const Span&, Gradient, const Gradient&);
+
+// A span for one target layout, filter, blend and depth test, fixed at
+// compile time so that the per-pixel work holds no test of them.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
+void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
+  auto* pixel = static_cast<typename Layout::Pixel*>(span.pixels);
+  float* depth = span.depth;
+  for (int i = 0; i < span.count; ++i, ++pixel, ++depth, at.Add(step)) {
+    const float z = at.z;
+    if (!(z >= 0.0f && z <= 1.0f)) continue;
+    if (kZTest && !Compare(p.zFunc, z, *depth)) continue;
+    if (!(at.q > 0.0f)) continue;
+    const float w = 1.0f / at.q;
+    const Rgba diffuse = at.colour * Splat(w);
+    Rgba colour = Combine(p, Sample<kFilter>(p, at.u * w, at.v * w), diffuse);
+    if (p.alphaTest && !Compare(p.alphaFunc, Round(AlphaOf(colour)), p.alphaRef)) continue;
+    if (kBlend) colour = Blend(p, colour, Layout::Read(*pixel));
+    *pixel = Layout::Write(*pixel, colour);
+    if (kZTest && p.zWrite) *depth = z;
+  }
 }
 
-void WritePixel(uint8_t* at, TargetLayout layout, const Rgba& c) {
-  if (layout == TargetLayout::Xrgb8888) {
-    uint32_t pixel;
-    std::memcpy(&pixel, at, 4);
-    pixel = (pixel & 0xFF000000) | static_cast<uint32_t>(Round(c.r) << 16 | Round(c.g) << 8 | Round(c.b));
-    std::memcpy(at, &pixel, 4);
-    return;
+template <typename Layout, Filter kFilter>
+SpanRoutine ChooseSpan(const Pipeline& p) {
+  if (p.blend) {
+    return p.zTest ? ShadeSpan<Layout, kFilter, true, true> : ShadeSpan<Layout, kFilter, true, false>;
   }
-  const auto pixel = static_cast<uint16_t>((Round(c.r) >> 3) << 11 | (Round(c.g) >> 2) << 5 | Round(c.b) >> 3);
-  std::memcpy(at, &pixel, 2);
+  return p.zTest ? ShadeSpan<Layout, kFilter, false, true> : ShadeSpan<Layout, kFilter, false, false>;
 }
 
-// Attributes interpolated over a triangle: depth and rhw linearly, the rest
-// divided by w so that they are linear in screen space too.
+template <typename Layout>
+SpanRoutine ChooseSpan(const Pipeline& p) {
+  if (p.texels == nullptr) return ChooseSpan<Layout, Filter::kNone>(p);
+  return p.linear ? ChooseSpan<Layout, Filter::kLinear>(p) : ChooseSpan<Layout, Filter::kPoint>(p);
+}
+
+SpanRoutine ChooseSpan(const Pipeline& p, TargetLayout layout) {
+  return layout == TargetLayout::Xrgb8888 ? ChooseSpan<Xrgb8888>(p) : ChooseSpan<Rgb565>(p);
+}
+
+// Attributes set up over a triangle, one plane each.
 enum Attribute { kZ, kQ, kU, kV, kR, kG, kB, kA, kAttributes };
 
 void VertexAttributes(const TLVertex& v, float (&out)[kAttributes]) {
-  const Rgba c = Unpack(v.diffuse);
+  const uint32_t c = v.diffuse;
   out[kZ] = v.z;
   out[kQ] = v.rhw;
   out[kU] = v.u0 * v.rhw;
   out[kV] = v.v0 * v.rhw;
-  out[kR] = c.r * v.rhw;
-  out[kG] = c.g * v.rhw;
-  out[kB] = c.b * v.rhw;
-  out[kA] = c.a * v.rhw;
+  out[kR] = static_cast<float>(c >> 16 & 0xFF) * v.rhw;
+  out[kG] = static_cast<float>(c >> 8 & 0xFF) * v.rhw;
+  out[kB] = static_cast<float>(c & 0xFF) * v.rhw;
+  out[kA] = static_cast<float>(c >> 24) * v.rhw;
+}
+
+Gradient GradientOf(const float (&value)[kAttributes]) {
+  return {value[kZ], value[kQ], value[kU], value[kV], _mm_setr_ps(value[kB], value[kG], value[kR], value[kA])};
 }
 
 struct Edge {
@@ -248,9 +346,34 @@ struct Edge {
     topLeft = a > 0 || (a == 0 && b > 0);
   }
   double At(double x, double y) const { return a * x + b * y + c; }
-};
+  bool Inside(int x, int y) const {
+    const double w = At(x, y);
+    return w > 0 || (w == 0 && topLeft);
+  }
 
-bool Inside(double w, const Edge& edge) { return w > 0 || (w == 0 && edge.topLeft); }
+  // Narrows [first, last] of row y to the pixels inside this edge. The
+  // edge function is monotonic along a row even as rounded, so the inside
+  // is one run; its end is estimated, then settled by the test itself.
+  void Narrow(int y, int& first, int& last) const {
+    if (a == 0) {
+      if (!Inside(first, y)) last = first - 1;
+      return;
+    }
+    const double crossing = -(b * y + c) / a;
+    const int bound = static_cast<int>(std::clamp(std::floor(crossing), static_cast<double>(first) - 1, static_cast<double>(last) + 1));
+    if (a > 0) {
+      int x = bound;
+      while (x > first && Inside(x - 1, y)) --x;
+      while (x <= last && !Inside(x, y)) ++x;
+      first = std::max(first, x);
+    } else {
+      int x = bound;
+      while (x < last && Inside(x + 1, y)) ++x;
+      while (x >= first && !Inside(x, y)) --x;
+      last = std::min(last, x);
+    }
+  }
+};
 
 // Where a draw may write: the viewport inside the target.
 struct Clip {
@@ -269,7 +392,7 @@ Clip ClipOf(const RenderTarget& target, const DeviceViewport& viewport) {
 class TriangleRasterizer {
  public:
   TriangleRasterizer(const RenderTarget& target, std::vector<float>& depth, const Clip& clip, const Pipeline& p)
-      : m_target(target), m_depth(depth), m_clip(clip), m_p(p),
+      : m_target(target), m_depth(depth), m_clip(clip), m_p(p), m_span(ChooseSpan(p, target.layout)),
         m_bytes(target.layout == TargetLayout::Xrgb8888 ? 4 : 2) {}
 
   void Draw(const TLVertex& v0, const TLVertex& v1In, const TLVertex& v2In) {
@@ -284,7 +407,7 @@ class TriangleRasterizer {
       area = -area;
     }
     if (!(area > 0)) return;
-    const Edge e0(*v1, *v2), e1(*v2, v0), e2(v0, *v1);
+    const Edge edges[3] = {Edge(*v1, *v2), Edge(*v2, v0), Edge(v0, *v1)};
     float a0[kAttributes], a1[kAttributes], a2[kAttributes];
     VertexAttributes(v0, a0);
     VertexAttributes(*v1, a1);
@@ -294,66 +417,54 @@ class TriangleRasterizer {
     const double dx1 = static_cast<double>(v1->x) - v0.x, dy1 = static_cast<double>(v1->y) - v0.y;
     const double dx2 = static_cast<double>(v2->x) - v0.x, dy2 = static_cast<double>(v2->y) - v0.y;
     double stepX[kAttributes], stepY[kAttributes];
-    // Locals, not members: the pixel stores could otherwise alias them and
-    // force a reload of every attribute after each pixel.
-    float step[kAttributes], value[kAttributes] = {};
+    float step[kAttributes];
     for (int i = 0; i < kAttributes; ++i) {
       const double d1 = static_cast<double>(a1[i]) - a0[i], d2 = static_cast<double>(a2[i]) - a0[i];
       stepX[i] = (d1 * dy2 - d2 * dy1) / area;
       stepY[i] = (d2 * dx1 - d1 * dx2) / area;
       step[i] = static_cast<float>(stepX[i]);
     }
+    const Gradient perPixel = GradientOf(step);
     const int left = std::max(m_clip.left, static_cast<int>(std::ceil(std::min({v0.x, v1->x, v2->x}))));
     const int right = std::min(m_clip.right - 1, static_cast<int>(std::floor(std::max({v0.x, v1->x, v2->x}))));
     const int top = std::max(m_clip.top, static_cast<int>(std::ceil(std::min({v0.y, v1->y, v2->y}))));
     const int bottom = std::min(m_clip.bottom - 1, static_cast<int>(std::floor(std::max({v0.y, v1->y, v2->y}))));
     for (int y = top; y <= bottom; ++y) {
-      double w0 = e0.At(left, y), w1 = e1.At(left, y), w2 = e2.At(left, y);
+      int first = left, last = right;
+      for (const Edge& edge : edges) edge.Narrow(y, first, last);
+      if (first > last) continue;
+      // Each span starts from the plane itself, so stepping errors never
+      // carry from one row to the next.
+      float value[kAttributes];
+      for (int i = 0; i < kAttributes; ++i) {
+        value[i] = static_cast<float>(a0[i] + stepX[i] * (first - v0.x) + stepY[i] * (y - v0.y));
+      }
       uint8_t* row = static_cast<uint8_t*>(m_target.pixels) + y * m_target.pitchBytes;
       float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
-      bool entered = false;
-      for (int x = left; x <= right; ++x, w0 += e0.a, w1 += e1.a, w2 += e2.a) {
-        if (!(Inside(w0, e0) && Inside(w1, e1) && Inside(w2, e2))) {
-          if (entered) break;  // a triangle's row is one run
-          continue;
-        }
-        if (!entered) {
-          entered = true;
-          // Each row starts from the plane itself, so stepping errors never
-          // carry from one row to the next.
-          for (int i = 0; i < kAttributes; ++i) {
-            value[i] = static_cast<float>(a0[i] + stepX[i] * (x - v0.x) + stepY[i] * (y - v0.y));
-          }
-        }
-        Shade(value, row + x * m_bytes, depthRow[x]);
-        for (int i = 0; i < kAttributes; ++i) value[i] += step[i];
-      }
+      m_span(m_p, Span{row + first * m_bytes, depthRow + first, last - first + 1}, GradientOf(value), perPixel);
     }
   }
 
  private:
-  void Shade(const float (&value)[kAttributes], uint8_t* pixel, float& depth) const {
-    const float z = value[kZ];
-    if (!(z >= 0.0f && z <= 1.0f)) return;
-    if (m_p.zTest && !Compare(m_p.zFunc, z, depth)) return;
-    const float q = value[kQ];
-    if (!(q > 0.0f)) return;
-    const float w = 1.0f / q;
-    const Rgba diffuse{value[kR] * w, value[kG] * w, value[kB] * w, value[kA] * w};
-    const Rgba texel = m_p.texture ? Sample(m_p, value[kU] * w, value[kV] * w) : Rgba{255.0f, 255.0f, 255.0f, 255.0f};
-    Rgba colour = Combine(m_p, texel, diffuse);
-    if (m_p.alphaTest && !Compare(m_p.alphaFunc, Round(colour.a), m_p.alphaRef)) return;
-    if (m_p.blend) colour = Blend(m_p, colour, ReadPixel(pixel, m_target.layout));
-    WritePixel(pixel, m_target.layout, colour);
-    if (m_p.zWrite) depth = z;
-  }
-
   const RenderTarget& m_target;
   std::vector<float>& m_depth;
   Clip m_clip;
   const Pipeline& m_p;
+  SpanRoutine m_span;
   int m_bytes;
 };
+
+// A colour packed once in the target's layout and repeated over the rows;
+// what the layout keeps of a pixel it writes stays.
+template <typename Layout>
+void FillRows(const RenderTarget& target, const Clip& clip, uint32_t argb) {
+  using Pixel = typename Layout::Pixel;
+  const Pixel fill = Layout::Write(0, Unpack(argb));
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    auto* row = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(target.pixels) + y * target.pitchBytes);
+    for (int x = clip.left; x < clip.right; ++x) row[x] = static_cast<Pixel>((row[x] & Layout::kKept) | fill);
+  }
+}
 
 }  // namespace
 
@@ -385,14 +496,17 @@ void SoftwareDevice::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const T
 void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
   if (!m_inScene) AcquireTarget();
   const Clip clip = ClipOf(m_target, m_state.viewport);
-  const Rgba colour = Unpack(argb);
-  const int bytes = m_target.layout == TargetLayout::Xrgb8888 ? 4 : 2;
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    uint8_t* row = static_cast<uint8_t*>(m_target.pixels) + y * m_target.pitchBytes;
-    float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
-    if (flags & D3DCLEAR_ZBUFFER) std::fill(depthRow + clip.left, depthRow + clip.right, z);
-    if (!(flags & D3DCLEAR_TARGET)) continue;
-    for (int x = clip.left; x < clip.right; ++x) WritePixel(row + x * bytes, m_target.layout, colour);
+  if (flags & D3DCLEAR_ZBUFFER) {
+    for (int y = clip.top; y < clip.bottom; ++y) {
+      float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
+      std::fill(depthRow + clip.left, depthRow + clip.right, z);
+    }
+  }
+  if (!(flags & D3DCLEAR_TARGET)) return;
+  if (m_target.layout == TargetLayout::Xrgb8888) {
+    FillRows<Xrgb8888>(m_target, clip, argb);
+  } else {
+    FillRows<Rgb565>(m_target, clip, argb);
   }
 }
 

@@ -199,3 +199,128 @@ TEST(SoftwareDevice, SixteenBitTargetsAndTheViewportClip) {
     }
   }
 }
+
+namespace {
+
+// A small generator of our own: the standard distributions differ between
+// libraries, and these pictures must not.
+class Numbers {
+ public:
+  uint32_t Next() {
+    m_state = m_state * 1664525u + 1013904223u;
+    return m_state >> 8;
+  }
+  float Between(float low, float high) { return low + (high - low) * static_cast<float>(Next() & 0xFFFF) / 65535.0f; }
+
+ private:
+  uint32_t m_state = 12345;
+};
+
+// FNV-1a over bytes.
+uint64_t Hash(const void* data, size_t bytes, uint64_t hash = 14695981039346656037ull) {
+  const auto* at = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ at[i]) * 1099511628211ull;
+  return hash;
+}
+
+enum class Sampling { kNone, kPoint, kLinear };
+
+// Every blend, depth test, alpha test and stage operation the device knows,
+// drawn one after another over random overlapping triangles (perspective,
+// depth partly outside 0..1, texture pairs outside 0..1) into one frame.
+uint64_t DrawEveryState(TargetLayout layout, Sampling sampling) {
+  constexpr int kWidth = 48, kHeight = 40;
+  const int bytes = layout == TargetLayout::Xrgb8888 ? 4 : 2;
+  std::vector<uint8_t> pixels(kWidth * kHeight * bytes);
+  Numbers numbers;
+  for (uint8_t& byte : pixels) byte = static_cast<uint8_t>(numbers.Next());
+  SoftwareDevice device([&] { return RenderTarget{pixels.data(), kWidth, kHeight, kWidth * bytes, layout}; });
+  DeviceTexture square(16, 16), odd(12, 10);
+  for (DeviceTexture* texture : {&square, &odd}) {
+    uint32_t* texels = texture->Lock();
+    for (uint32_t i = 0; i < texture->Width() * texture->Height(); ++i) texels[i] = numbers.Next() * 2654435761u;
+  }
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, sampling == Sampling::kLinear ? D3DTFG_LINEAR : D3DTFG_POINT);
+  device.SetRenderState(D3DRS_TEXTUREFACTOR, 0xA0C08040);
+  device.BeginScene();
+  device.Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_TARGET, 0x80336699, 0.75f);
+  device.SetViewport({2, 1, 44, 37});
+  const uint32_t blends[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},           {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                {D3DBLEND_ONE, D3DBLEND_ONE},            {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ONE},
+                                {D3DBLEND_BOTHINVSRCALPHA, D3DBLEND_ONE}, {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA},
+                                {D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR}, {D3DBLEND_INVDESTCOLOR, D3DBLEND_INVSRCCOLOR}};
+  const uint32_t operations[][3] = {{D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+                                    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT},
+                                    {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE},
+                                    {D3DTOP_MODULATE2X, D3DTA_TFACTOR, D3DTA_TEXTURE},
+                                    {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE}};
+  const uint32_t depthTests[] = {D3DCMP_LESSEQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
+  int draw = 0;
+  for (bool blend : {false, true}) {
+    for (const auto& factors : blends) {
+      for (int depth = -1; depth < 3; ++depth) {
+        const auto& operation = operations[draw % 5];
+        const auto& alphaOperation = operations[(draw + 2) % 5];
+        device.SetTexture(0, sampling == Sampling::kNone ? nullptr : draw % 3 == 0 ? &odd : &square);
+        device.SetTextureStageState(0, D3DTSS_ADDRESSU, draw % 2 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
+        device.SetTextureStageState(0, D3DTSS_ADDRESSV, draw % 4 < 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+        device.SetTextureStageState(0, D3DTSS_COLOROP, operation[0]);
+        device.SetTextureStageState(0, D3DTSS_COLORARG1, operation[1]);
+        device.SetTextureStageState(0, D3DTSS_COLORARG2, operation[2]);
+        device.SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOperation[0]);
+        device.SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaOperation[1]);
+        device.SetTextureStageState(0, D3DTSS_ALPHAARG2, alphaOperation[2]);
+        device.SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+        device.SetRenderState(D3DRS_SRCBLEND, factors[0]);
+        device.SetRenderState(D3DRS_DESTBLEND, factors[1]);
+        device.SetRenderState(D3DRS_ZENABLE, depth >= 0);
+        device.SetRenderState(D3DRS_ZFUNC, depthTests[std::max(depth, 0)]);
+        device.SetRenderState(D3DRS_ZWRITEENABLE, depth != 1);
+        device.SetRenderState(D3DRS_ALPHATESTENABLE, draw % 3 == 1);
+        device.SetRenderState(D3DRS_ALPHAREF, 0x60);
+        device.SetRenderState(D3DRS_ALPHAFUNC, draw % 2 ? D3DCMP_GREATEREQUAL : D3DCMP_LESS);
+        TLVertex triangles[6];
+        for (TLVertex& v : triangles) {
+          v = {numbers.Between(-8, 56), numbers.Between(-8, 48), numbers.Between(-0.1f, 1.1f), numbers.Between(0.25f, 1),
+               numbers.Next() * 2654435761u, 0, numbers.Between(-1, 3), numbers.Between(-1, 3)};
+        }
+        device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, 6, 0);
+        ++draw;
+      }
+    }
+  }
+  device.EndScene();
+  uint64_t hash = Hash(pixels.data(), pixels.size());
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const float depth = device.DepthAt(x, y);
+      hash = Hash(&depth, sizeof depth, hash);
+    }
+  }
+  return hash;
+}
+
+}  // namespace
+
+// The pixels and depths of every state combination, per target layout and
+// filter, as the device has always drawn them: a faster path must give
+// these very bits.
+TEST(SoftwareDevice, EveryStateCombinationDrawsTheSameBits) {
+  struct Case {
+    TargetLayout layout;
+    Sampling sampling;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {TargetLayout::Xrgb8888, Sampling::kNone, 0x243A4D38DAA48B8Dull},
+      {TargetLayout::Xrgb8888, Sampling::kPoint, 0x0413BA0EE88009A6ull},
+      {TargetLayout::Xrgb8888, Sampling::kLinear, 0x3E06BE87FFC144BEull},
+      {TargetLayout::Rgb565, Sampling::kNone, 0xF4ABCC61E4D54BA4ull},
+      {TargetLayout::Rgb565, Sampling::kPoint, 0x67F9DBB8D677235Eull},
+      {TargetLayout::Rgb565, Sampling::kLinear, 0x25524553B52193B9ull},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DrawEveryState(c.layout, c.sampling), c.hash)
+        << "layout " << int(c.layout) << ", sampling " << int(c.sampling);
+  }
+}
