@@ -53,6 +53,9 @@ Source SourceOf(uint32_t arg) {
   }
 }
 
+// The per-pixel stages below are forced inline: the spans are many
+// instances, and left to itself the compiler calls the stages out of line.
+
 // The per-draw reading of the device state.
 struct Pipeline {
   const uint32_t* texels = nullptr;  // null without a texture
@@ -116,7 +119,7 @@ Pipeline ReadState(const DeviceState& state) {
 }
 
 template <typename T>
-bool Compare(uint32_t func, T value, T reference) {
+[[gnu::always_inline]] inline bool Compare(uint32_t func, T value, T reference) {
   switch (func) {
     case D3DCMP_NEVER: return false;
     case D3DCMP_LESS: return value < reference;
@@ -129,7 +132,7 @@ bool Compare(uint32_t func, T value, T reference) {
   }
 }
 
-int Address(int i, int size, bool wrap) {
+[[gnu::always_inline]] inline int Address(int i, int size, bool wrap) {
   if (wrap) {
     // Texture sizes are nearly always powers of two: a mask, not a division.
     if ((size & (size - 1)) == 0) return i & (size - 1);
@@ -141,7 +144,7 @@ int Address(int i, int size, bool wrap) {
 
 // Integer part for coordinates far outside the texture too; truncation
 // moved down for negative fractions, as a call to floor would be per pixel.
-int Floor(float s) {
+[[gnu::always_inline]] inline int Floor(float s) {
   const float bounded = std::clamp(s, -1.0e8f, 1.0e8f);
   const int whole = static_cast<int>(bounded);
   return whole - (bounded < static_cast<float>(whole) ? 1 : 0);
@@ -151,7 +154,7 @@ enum class Filter { kNone, kPoint, kLinear };
 
 // The texel at (u, v); without a texture, opaque white.
 template <Filter kFilter>
-Rgba Sample(const Pipeline& p, float u, float v) {
+[[gnu::always_inline]] inline Rgba Sample(const Pipeline& p, float u, float v) {
   if constexpr (kFilter == Filter::kNone) {
     return Full();
   } else {
@@ -179,7 +182,7 @@ Rgba Sample(const Pipeline& p, float u, float v) {
   }
 }
 
-Rgba Operate(uint32_t op, Rgba a, Rgba b, Rgba diffuse) {
+[[gnu::always_inline]] inline Rgba Operate(uint32_t op, Rgba a, Rgba b, Rgba diffuse) {
   switch (op) {
     case D3DTOP_SELECTARG1: return a;
     case D3DTOP_SELECTARG2: return b;
@@ -191,7 +194,7 @@ Rgba Operate(uint32_t op, Rgba a, Rgba b, Rgba diffuse) {
 
 // The stage's colour operation gives red, green and blue, its alpha
 // operation the alpha lane.
-Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
+[[gnu::always_inline]] inline Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
   const Rgba sources[] = {texel, diffuse, p.factor};
   const Rgba colour = Operate(p.colorOp, sources[p.colorArg1], sources[p.colorArg2], diffuse);
   const Rgba alpha = Operate(p.alphaOp, sources[p.alphaArg1], sources[p.alphaArg2], diffuse);
@@ -200,7 +203,7 @@ Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
 }
 
 // The blend factor of every colour channel.
-Rgba Factor(uint32_t blend, Rgba source, Rgba sourceAlpha, Rgba destination) {
+[[gnu::always_inline]] inline Rgba Factor(uint32_t blend, Rgba source, Rgba sourceAlpha, Rgba destination) {
   switch (blend) {
     case D3DBLEND_ZERO: return Splat(0);
     case D3DBLEND_SRCCOLOR: return source;
@@ -215,7 +218,7 @@ Rgba Factor(uint32_t blend, Rgba source, Rgba sourceAlpha, Rgba destination) {
 }
 
 // The alpha lane comes out meaningless: targets keep no alpha.
-Rgba Blend(const Pipeline& p, Rgba s, Rgba d) {
+[[gnu::always_inline]] inline Rgba Blend(const Pipeline& p, Rgba s, Rgba d) {
   const Rgba sourceAlpha = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3));
   return Min255(Mul(s, Factor(p.sourceBlend, s, sourceAlpha, d)) +
                 Mul(d, Factor(p.destinationBlend, s, sourceAlpha, d)));
