@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "display/Blit.h"
@@ -72,6 +73,8 @@ void CDirectDrawSurface::Release() {
 
 void CDirectDrawSurface::Lock(int level) {
   if (m_surface == nullptr) ThrowDirectDrawError("CDirectDrawSurface::Lock", DDERR_INVALIDOBJECT);
+  // Only level 0 has a device copy, and a lock for reading leaves it as it is.
+  m_uploadOnUnlock = level == 0 && (flags & SURFACE_LOCK_MASK) != SURFACE_LOCK_READ;
   m_surface->Lock(level);
   m_savedWidth = width;
   m_savedHeight = height;
@@ -87,21 +90,110 @@ void CDirectDrawSurface::Unlock() {
   pixels = m_surface->pixels;
   width = m_savedWidth;
   height = m_savedHeight;
-  UploadTexture();
+  if (m_uploadOnUnlock) UploadTexture();
 }
 
 namespace {
 
+// Where a source format keeps its channels.
+struct TexelMasks {
+  uint32_t alpha;
+  uint32_t red;
+  uint32_t green;
+  uint32_t blue;
+};
+
 // A channel widened to eight bits by repeating its top bits, as display
-// hardware does, so that a 4-bit 0xF reads as 0xFF (full intensity).
-uint32_t Widen(uint32_t pixel, uint32_t mask) {
-  const int bits = MaskBitCount(mask);
-  if (bits == 0) return 0;
-  uint32_t value = (pixel & mask) >> MaskShift(mask);
+// hardware does, so that a 4-bit 0xF reads as 0xFF (full intensity). Only
+// the lowest run of set bits counts as the channel. Inline and constant
+// for the fixed formats, so that their rows vectorise.
+constexpr uint32_t Widen(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const int bits = std::countr_one(mask >> shift);
+  uint32_t value = (pixel & mask) >> shift;
   if (bits >= 8) return value >> (bits - 8);
   uint32_t wide = 0;
   for (int filled = 0; filled < 8; filled += bits) wide = wide << bits | value;
   return wide >> (((8 + bits - 1) / bits) * bits - 8);
+}
+
+constexpr uint32_t ToTexel(uint32_t pixel, const TexelMasks& masks) {
+  const uint32_t alpha = masks.alpha != 0 ? Widen(pixel, masks.alpha) : 0xFF;
+  return alpha << 24 | Widen(pixel, masks.red) << 16 | Widen(pixel, masks.green) << 8 | Widen(pixel, masks.blue);
+}
+
+uint32_t LoadPixel(const uint8_t* at, int bytes) {
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, at, static_cast<size_t>(bytes));
+  return pixel;
+}
+
+// A whole 16- or 32-bit load where the size allows: the vectoriser takes
+// those, not a part of a wider value.
+template <int kBytes>
+uint32_t LoadPixel(const uint8_t* at) {
+  if constexpr (kBytes == 2) {
+    uint16_t pixel;
+    std::memcpy(&pixel, at, 2);
+    return pixel;
+  } else if constexpr (kBytes == 4) {
+    uint32_t pixel;
+    std::memcpy(&pixel, at, 4);
+    return pixel;
+  } else {
+    return LoadPixel(at, kBytes);
+  }
+}
+
+// One row of a format textures are made in, its size and masks constant.
+template <int kBytes, TexelMasks kMasks>
+void UploadFixedRow(uint32_t* to, const uint8_t* from, uint32_t count, const CPixelFormat&) {
+  // A 64-bit index keeps the source address affine, so the loop vectorises.
+  for (size_t x = 0; x < count; ++x) to[x] = ToTexel(LoadPixel<kBytes>(from + x * kBytes), kMasks);
+}
+
+// One row of any other RGB format, through its masks as they come.
+void UploadAnyRow(uint32_t* to, const uint8_t* from, uint32_t count, const CPixelFormat& format) {
+  const int bytes = format.BytesPerPixel();
+  const TexelMasks masks{format.alphaMask, format.redMask, format.greenMask, format.blueMask};
+  for (uint32_t x = 0; x < count; ++x) to[x] = ToTexel(LoadPixel(from + x * bytes, bytes), masks);
+}
+
+using UploadRow = void (*)(uint32_t*, const uint8_t*, uint32_t, const CPixelFormat&);
+
+struct FixedFormat {
+  uint32_t bitsPerPixel;
+  TexelMasks masks;
+  UploadRow row;
+};
+
+template <int kBits, TexelMasks kMasks>
+constexpr FixedFormat Fixed() {
+  return {kBits, kMasks, UploadFixedRow<(kBits + 7) / 8, kMasks>};
+}
+
+// The formats textures are made in: pictures with and without alpha in the
+// screen's depths, the sprites' scratch textures and the white texel.
+constexpr FixedFormat kFixedFormats[] = {
+    Fixed<32, TexelMasks{0xFF000000, 0xFF0000, 0xFF00, 0xFF}>(),
+    Fixed<32, TexelMasks{0, 0xFF0000, 0xFF00, 0xFF}>(),
+    Fixed<24, TexelMasks{0, 0xFF0000, 0xFF00, 0xFF}>(),
+    Fixed<16, TexelMasks{0, 0xF800, 0x07E0, 0x1F}>(),
+    Fixed<16, TexelMasks{0, 0x7C00, 0x03E0, 0x1F}>(),
+    Fixed<16, TexelMasks{0x8000, 0x7C00, 0x03E0, 0x1F}>(),
+    Fixed<16, TexelMasks{0xF000, 0x0F00, 0x00F0, 0x0F}>(),
+};
+
+UploadRow UploadRowFor(const CPixelFormat& format) {
+  for (const FixedFormat& fixed : kFixedFormats) {
+    if (format.bitsPerPixel == fixed.bitsPerPixel && format.alphaMask == fixed.masks.alpha &&
+        format.redMask == fixed.masks.red && format.greenMask == fixed.masks.green &&
+        format.blueMask == fixed.masks.blue) {
+      return fixed.row;
+    }
+  }
+  return UploadAnyRow;
 }
 
 }  // namespace
@@ -117,15 +209,10 @@ void CDirectDrawSurface::UploadTexture() {
     m_texture->Unlock();
     return;
   }
-  for (uint32_t y = 0; y < m_texture->Height(); ++y) {
-    const uint8_t* row = m_surface->Row(static_cast<int>(y));
-    for (uint32_t x = 0; x < m_texture->Width(); ++x, ++texel) {
-      uint32_t pixel = 0;
-      std::memcpy(&pixel, row + x * bytes, bytes);
-      const uint32_t alpha = source.alphaMask != 0 ? Widen(pixel, source.alphaMask) : 0xFF;
-      *texel = alpha << 24 | Widen(pixel, source.redMask) << 16 | Widen(pixel, source.greenMask) << 8 |
-               Widen(pixel, source.blueMask);
-    }
+  const UploadRow row = UploadRowFor(source);
+  const uint32_t width = m_texture->Width();
+  for (uint32_t y = 0; y < m_texture->Height(); ++y, texel += width) {
+    row(texel, m_surface->Row(static_cast<int>(y)), width, source);
   }
   m_texture->Unlock();
 }

@@ -56,7 +56,8 @@ class CDirectDrawSurface : public CSurface {
   // DirectDraw object exists. A texture with the full-mip-chain flag gets one
   // level per bit of its smaller side. Throws when the memory cannot be had.
   // While a 3D device is selected a texture also gets the device's copy,
-  // brought up to date at every unlock, as managed textures are.
+  // brought up to date at every unlock, as managed textures are (except
+  // after locks for reading only, or of a smaller mip level).
   void Initialize(unsigned w, unsigned h, const CPixelFormat& pixelFormat, unsigned creationFlags);
   // Shows `surface` without owning it (flags 0, one level).
   void Initialize(CMipmapSurface* surface);
@@ -80,6 +81,7 @@ class CDirectDrawSurface : public CSurface {
   CMipmapSurface* m_surface = nullptr;
   uint32_t m_savedWidth = 0;
   uint32_t m_savedHeight = 0;
+  bool m_uploadOnUnlock = true;
   CDirectDrawPalette m_palette;
   std::unique_ptr<CSurfaceTextContext> m_dc;
   std::unique_ptr<plat::DeviceTexture> m_texture;

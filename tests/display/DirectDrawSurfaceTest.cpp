@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "HeadlessDisplayFixture.h"
 #include "display/DirectDrawSurface.h"
 #include "display/PixelAccess.h"
+#include "platform/d3d/RecordingDevice.h"
 
 namespace {
 
@@ -99,6 +102,42 @@ TEST_F(DirectDrawSurfaceTest, ReleasingALockedSurfaceUnlocksAndEmptiesIt) {
   EXPECT_FALSE(surface.IsLocked());
   EXPECT_EQ(surface.pitch, 0);
   EXPECT_TRUE(surface.IsEmpty());
+}
+
+// Each format a texture can be made in reaches the device as a8r8g8b8,
+// every channel widened by repeating its top bits (so a full channel stays
+// full) and alpha opaque where the format has none; the formats of the
+// engine's textures have rows of their own, any other goes by its masks.
+TEST_F(DirectDrawSurfaceTest, TexturesReachTheDeviceWithEveryChannelWidened) {
+  InstallDevice3D(std::make_unique<plat::RecordingDevice>(plat::FullCaps()));
+  CDirectDraw::Driver(*CDirectDraw::DriverBegin());
+  CDirect3D::SetDevice(&CDirect3D::Devices().front());
+  struct Case {
+    int format;
+    uint32_t pixel;
+    uint32_t texel;
+  };
+  const Case cases[] = {
+      {PIXEL_A8R8G8B8, 0x80102030, 0x80102030}, {PIXEL_X8R8G8B8, 0x12102030, 0xFF102030},
+      {PIXEL_R8G8B8, 0x102030, 0xFF102030},     {PIXEL_R5G6B5, 0xF81F, 0xFFFF00FF},
+      {PIXEL_R5G6B5, 0x8410, 0xFF848284},       {PIXEL_R5G5B5, 0x4210, 0xFF848484},
+      {PIXEL_A1R5G5B5, 0x801F, 0xFF0000FF},     {PIXEL_A1R5G5B5, 0x7C00, 0x00FF0000},
+      {PIXEL_A4R4G4B4, 0xF0A5, 0xFF00AA55},     {PIXEL_X8B8G8R8, 0x00302010, 0xFF102030},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format);
+    // Odd sizes: no row is a whole number of vectors.
+    CDirectDrawSurface surface(7, 3, CPixelFormat(c.format), DDSURFACE_TEXTURE);
+    ASSERT_NE(surface.GetTexture(), nullptr);
+    {
+      CSurfaceLock lock(surface, SURFACE_LOCK_WRITE);
+      for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) std::memcpy(surface.Row(y) + x * surface.BytesPerPixel(), &c.pixel, size_t(surface.BytesPerPixel()));
+      }
+    }
+    const uint32_t* texels = surface.GetTexture()->Texels();
+    for (int i = 0; i < 7 * 3; ++i) ASSERT_EQ(texels[i], c.texel) << "texel " << i;
+  }
 }
 
 }  // namespace
