@@ -1,11 +1,13 @@
 // Presenting a finished 1024x768 frame through the headless display (its
-// conversion into the stored frame) beside a memcpy of the frame's bytes,
-// measured in the same run.
+// conversion into the stored frame) beside a memcpy of the frame's bytes and
+// the 2D layer's widening row over the same 16-bit frame, measured in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "display/PixelRows.h"
 #include "platform/display/HeadlessDisplay.h"
 
 namespace {
@@ -31,6 +33,22 @@ void Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(Memcpy)->Arg(16)->Arg(32);
+
+// The fastest 5-6-5 to 8-8-8 row the 2D layer has, over every row.
+void WidenRow565(benchmark::State& state) {
+  const std::vector<uint8_t> from = Pattern(size_t{kWidth} * kHeight * 2);
+  std::vector<uint32_t> to(size_t{kWidth} * kHeight);
+  const CPixelRows& rows = PixelRows();
+  for (auto _ : state) {
+    for (int y = 0; y < kHeight; ++y) {
+      rows.widen565(reinterpret_cast<uint8_t*>(to.data() + y * kWidth), from.data() + y * kWidth * 2, kWidth, 0);
+    }
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
+}
+BENCHMARK(WidenRow565);
 
 void Present(benchmark::State& state, plat::FrameLayout layout) {
   const int bytesPerPixel = plat::BitsPerPixel(layout) / 8;

@@ -39,8 +39,9 @@ struct X8R8G8B8 {
 
 // The sizes are copied out first: `out` may alias the frame's int fields, and
 // a width read again on every store would keep the loop from vectorising.
+// Inlined into each build of ConvertFrameToXrgb.
 template <typename Layout>
-void ConvertRows(const Frame& frame, uint32_t* out) {
+[[gnu::always_inline]] inline void ConvertRows(const Frame& frame, uint32_t* out) {
   const auto* row = static_cast<const uint8_t*>(frame.pixels);
   const int width = frame.width;
   const int height = frame.height;
@@ -63,7 +64,9 @@ int BitsPerPixel(FrameLayout layout) {
   return 16;
 }
 
-void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
+// Built for AVX2 beside the portable build, the processor's best chosen
+// when the program loads: twice the pixels per instruction.
+[[gnu::target_clones("avx2", "default")]] void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
   switch (frame.layout) {
     case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
     case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
