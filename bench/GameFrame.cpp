@@ -1,6 +1,8 @@
 // Headless frames of a started game: the idle core (a title interface with
-// nothing to draw, no level) and the sample game's title screen, beside a
-// copy of one 800 x 600 frame of 16-bit pixels (what each frame presents).
+// nothing to draw, no level), the sample game's title screen and its
+// panorama room with either renderer, beside a copy of one 800 x 600 frame
+// of 16-bit pixels (what each frame presents). The intro movie is off, so
+// each times the screen it is named after.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/Processor.h"
+#include "base/ScanCodes.h"
 #include "base/Task.h"
 #include "display/DirectDraw.h"
 #include "display/InputDispatch.h"
@@ -52,9 +56,49 @@ void WriteIdleGame(const fs::path& data) {
          "AddFile(\"Scp\\Interface.scp\",0,1)\nAddFile(\"Txt\\TW9.bin\",0,1)\n";
 }
 
+// The screen a benchmark times, and the renderer it is drawn with.
+enum class Screen { kIdle, kTitle, kPanoramaRoom };
+
+plat::HeadlessInput* g_input = nullptr;
+
+void StepFrames(int count) {
+  for (int i = 0; i < count; ++i) {
+    g_micros += 16667;
+    CTask::StepAll();
+  }
+}
+
+void FinishTransition() {
+  for (int frame = 0; frame < 300 && GetCore()->IsTransitionRunning(); ++frame) StepFrames(1);
+}
+
+// From the title screen into the hall with Return, then through its left
+// door into the panorama room, as a player would.
+bool WalkToThePanoramaRoom() {
+  StepFrames(2);
+  FinishTransition();
+  g_input->PushKey(kScanReturn, true);
+  StepFrames(1);
+  g_input->PushKey(kScanReturn, false);
+  StepFrames(4);
+  FinishTransition();
+  g_input->PushMotion(100 - MousePosition.x, 250 - MousePosition.y);
+  StepFrames(2);
+  g_input->PushButton(0, true);
+  StepFrames(1);
+  g_input->PushButton(0, false);
+  StepFrames(3);
+  FinishTransition();
+  g_input->PushMotion(320 - MousePosition.x, 240 - MousePosition.y);
+  StepFrames(2);
+  const char* scene = GetCore()->GetCurSceneName();
+  return scene != nullptr && std::string(scene) == "Warp_1";
+}
+
 // Boots a game from a fresh folder, runs the frames the benchmark asks for
 // and tears everything down.
-void RunGame(benchmark::State& state, bool sample) {
+void RunGame(benchmark::State& state, Screen screen, bool hardware) {
+  const bool sample = screen != Screen::kIdle;
   const fs::path folder = fs::temp_directory_path() / ("bench-gameframe-" + std::to_string(getpid()));
   fs::remove_all(folder);
   const fs::path data = folder / "Datas";
@@ -65,9 +109,12 @@ void RunGame(benchmark::State& state, bool sample) {
     WriteIdleGame(data);
   }
   std::ofstream(folder / "config.ini") << "[INSTALL]\nPATH=" << data.string()
-                                       << "\n[OPTION]\nbScreenResolution=1\n";
+                                       << "\n[OPTION]\nbScreenResolution=1\nbIntro=0\nbUseHardware="
+                                       << (hardware ? 1 : 0) << "\n";
   plat::SetExecutableDirForTests(folder);
-  InstallDisplayBackends(std::make_unique<plat::HeadlessDisplay>(), std::make_unique<plat::HeadlessInput>());
+  auto input = std::make_unique<plat::HeadlessInput>();
+  g_input = input.get();
+  InstallDisplayBackends(std::make_unique<plat::HeadlessDisplay>(), std::move(input));
   ResetInputState();
   CTask::ResetScheduler();
   SetClockSource(&Clock);
@@ -75,25 +122,28 @@ void RunGame(benchmark::State& state, bool sample) {
   plat::SetSleepEnabled(false);
   if (!StartGame()) {
     state.SkipWithError("the game did not start");
+  } else if (screen == Screen::kPanoramaRoom && !WalkToThePanoramaRoom()) {
+    state.SkipWithError("the panorama room was not reached");
   } else {
-    for (auto _ : state) {
-      g_micros += 16667;
-      CTask::StepAll();
-    }
+    for (auto _ : state) StepFrames(1);
   }
   // Closing the window asks the program to quit; the next run starts afresh.
   CCore::SetInstance(nullptr);
   CTask::ResetScheduler();
   plat::ClearMessages();
   InstallDisplayBackends(nullptr, nullptr);
+  g_input = nullptr;
   SetClockSource(nullptr);
   plat::SetTimeMillisecondsForTests(nullptr);
   plat::SetExecutableDirForTests({});
   fs::remove_all(folder);
 }
 
-void BM_IdleCoreFrame(benchmark::State& state) { RunGame(state, false); }
-void BM_SampleTitleFrame(benchmark::State& state) { RunGame(state, true); }
+void BM_IdleCoreFrame(benchmark::State& state) { RunGame(state, Screen::kIdle, false); }
+void BM_SampleTitleFrame(benchmark::State& state) { RunGame(state, Screen::kTitle, false); }
+void BM_SampleTitleFrameHardware(benchmark::State& state) { RunGame(state, Screen::kTitle, true); }
+void BM_PanoramaRoomFrame(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, false); }
+void BM_PanoramaRoomFrameHardware(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, true); }
 
 void BM_CopyOfOneFrame(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 1), to(from.size());
@@ -106,6 +156,9 @@ void BM_CopyOfOneFrame(benchmark::State& state) {
 
 BENCHMARK(BM_IdleCoreFrame);
 BENCHMARK(BM_SampleTitleFrame);
+BENCHMARK(BM_SampleTitleFrameHardware);
+BENCHMARK(BM_PanoramaRoomFrame);
+BENCHMARK(BM_PanoramaRoomFrameHardware);
 BENCHMARK(BM_CopyOfOneFrame);
 
 }  // namespace
