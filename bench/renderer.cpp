@@ -1,9 +1,16 @@
 // The polygon batch (quads sorted by depth, bound by material and turned
 // into triangle lists) and the software 3D device (a full-screen textured,
-// blended quad at 1024x768), each beside a memcpy of the 1024x768 frame in
-// the same run.
+// blended, depth-tested quad at 1024x768), each beside a memcpy of the
+// 1024x768 frame in the same run; the quad also beside Mesa's llvmpipe on
+// one thread drawing the same triangles with the same states.
 #include <benchmark/benchmark.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -71,13 +78,31 @@ void BatchFlush(benchmark::State& state) {
 }
 BENCHMARK(BatchFlush)->Arg(1000)->Arg(20000);
 
+// A 256x256 texture of half-transparent noise, and the full-screen quad
+// over it: two texture repeats each way, four vertex colours, nearer at the
+// left than at the right (so the perspective correction has work to do).
+std::vector<uint32_t> QuadTexels() {
+  std::vector<uint32_t> texels(256 * 256);
+  for (uint32_t i = 0; i < texels.size(); ++i) texels[i] = 0x80000000 | (i * 2654435761u >> 8);
+  return texels;
+}
+
+std::vector<plat::TLVertex> QuadTriangles() {
+  const float w = kWidth, h = kHeight;
+  const plat::TLVertex corners[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                                     {w, 0, 0.5f, 0.5f, 0xFFFF8080, 0, 2, 0},
+                                     {w, h, 0.5f, 0.5f, 0xFF8080FF, 0, 2, 2},
+                                     {0, h, 0.5f, 1, 0xFF80FF80, 0, 0, 2}};
+  return {corners[0], corners[1], corners[2], corners[2], corners[0], corners[3]};
+}
+
 void SoftwareDeviceQuad(benchmark::State& state) {
   using namespace plat;
   std::vector<uint32_t> frame(size_t{kWidth} * kHeight, 0x00405060);
   SoftwareDevice device([&] { return RenderTarget{frame.data(), kWidth, kHeight, kWidth * 4, TargetLayout::Xrgb8888}; });
   DeviceTexture texture(256, 256);
-  uint32_t* texels = texture.Lock();
-  for (uint32_t i = 0; i < 256 * 256; ++i) texels[i] = 0x80000000 | (i * 2654435761u >> 8);
+  const std::vector<uint32_t> texels = QuadTexels();
+  std::memcpy(texture.Lock(), texels.data(), texels.size() * 4);
   device.SetTexture(0, &texture);
   device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
@@ -86,21 +111,114 @@ void SoftwareDeviceQuad(benchmark::State& state) {
   device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device.SetRenderState(D3DRS_ZENABLE, 1);
-  const float w = kWidth, h = kHeight;
-  const TLVertex corners[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
-                               {w, 0, 0.5f, 0.5f, 0xFFFF8080, 0, 2, 0},
-                               {w, h, 0.5f, 0.5f, 0xFF8080FF, 0, 2, 2},
-                               {0, h, 0.5f, 1, 0xFF80FF80, 0, 0, 2}};
-  const TLVertex list[6] = {corners[0], corners[1], corners[2], corners[2], corners[0], corners[3]};
+  const std::vector<TLVertex> list = QuadTriangles();
   for (auto _ : state) {
     device.BeginScene();
     device.Clear(D3DCLEAR_ZBUFFER, 0, 1.0f);
-    device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, list, 6, 0);
+    device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, list.data(), static_cast<uint32_t>(list.size()), 0);
     device.EndScene();
     benchmark::DoNotOptimize(frame.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
 BENCHMARK(SoftwareDeviceQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// An OpenGL context of Mesa's software rasterizer without a window, drawing
+// into a 1024x768 buffer of its own; llvmpipe renders in the calling thread.
+class Llvmpipe {
+ public:
+  Llvmpipe() {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("LP_NUM_THREADS", "0", 1);
+    const auto platformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (platformDisplay == nullptr) return;
+    m_display = platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr)) return;
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                             EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config;
+    EGLint count = 0;
+    if (!eglChooseConfig(m_display, wanted, &config, 1, &count) || count == 0) return;
+    const EGLint size[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+    m_surface = eglCreatePbufferSurface(m_display, config, size);
+    m_context = eglCreateContext(m_display, config, EGL_NO_CONTEXT, nullptr);
+    m_ready = m_surface != EGL_NO_SURFACE && m_context != EGL_NO_CONTEXT &&
+              eglMakeCurrent(m_display, m_surface, m_surface, m_context);
+  }
+  ~Llvmpipe() {
+    if (m_display == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
+    if (m_surface != EGL_NO_SURFACE) eglDestroySurface(m_display, m_surface);
+    eglTerminate(m_display);
+  }
+  Llvmpipe(const Llvmpipe&) = delete;
+  Llvmpipe& operator=(const Llvmpipe&) = delete;
+
+  bool Ready() const { return m_ready; }
+  bool IsLlvmpipe() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+  }
+
+ private:
+  EGLDisplay m_display = EGL_NO_DISPLAY;
+  EGLSurface m_surface = EGL_NO_SURFACE;
+  EGLContext m_context = EGL_NO_CONTEXT;
+  bool m_ready = false;
+};
+
+// A pre-transformed vertex as OpenGL takes it: the screen position back in
+// clip space with w = 1 / rhw, so that llvmpipe corrects the perspective
+// of the texture pairs and colours as the device does.
+void EmitVertex(const plat::TLVertex& v) {
+  const float w = 1.0f / v.rhw;
+  glColor4ub(static_cast<GLubyte>(v.diffuse >> 16), static_cast<GLubyte>(v.diffuse >> 8),
+             static_cast<GLubyte>(v.diffuse), static_cast<GLubyte>(v.diffuse >> 24));
+  glTexCoord2f(v.u0, v.v0);
+  const float x = v.x / (kWidth / 2.0f) - 1.0f, y = 1.0f - v.y / (kHeight / 2.0f), z = 2.0f * v.z - 1.0f;
+  glVertex4f(x * w, y * w, z * w, w);
+}
+
+void LlvmpipeQuad(benchmark::State& state) {
+  Llvmpipe gl;
+  if (!gl.Ready() || !gl.IsLlvmpipe()) {
+    state.SkipWithError("no llvmpipe context");
+    return;
+  }
+  glViewport(0, 0, kWidth, kHeight);
+  glClearColor(0x40 / 255.0f, 0x50 / 255.0f, 0x60 / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const std::vector<uint32_t> texels = QuadTexels();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  const GLint filter = state.range(0) ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  const std::vector<plat::TLVertex> list = QuadTriangles();
+  for (auto _ : state) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_TRIANGLES);
+    for (const plat::TLVertex& v : list) EmitVertex(v);
+    glEnd();
+    glFinish();
+  }
+  glDeleteTextures(1, &texture);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(LlvmpipeQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

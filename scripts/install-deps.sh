@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
+  libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic
   libjpeg62-turbo-dev zlib1g-dev libpng-dev
