@@ -276,24 +276,55 @@ struct Span {
 
 using SpanRoutine = void (*)(const Pipeline&, const Span&, Gradient, const Gradient&);
 
+// The pixels of a stretch of a span that pass the depth range, the depth
+// test and rhw, with what they carry into sampling and shading.
+struct Fragments {
+  static constexpr int kMost = 16;
+  int count = 0;
+  int index[kMost];  // from the stretch's first pixel
+  float z[kMost];
+  float u[kMost];
+  float v[kMost];
+  Rgba diffuse[kMost];
+  Rgba texel[kMost];
+};
+
 // A span for one target layout, filter, blend and depth test, fixed at
-// compile time so that the per-pixel work holds no test of them.
+// compile time so that the per-pixel work holds no test of them. It runs in
+// stretches of a few pixels, one stage at a time over the whole stretch: one
+// pixel's work from rhw to the stored colour is a long chain of dependent
+// steps, and stage by stage the processor overlaps the steps of several
+// pixels instead of waiting on each chain in turn.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
 void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
-  auto* pixel = static_cast<typename Layout::Pixel*>(span.pixels);
-  float* depth = span.depth;
-  for (int i = 0; i < span.count; ++i, ++pixel, ++depth, at.Add(step)) {
-    const float z = at.z;
-    if (!(z >= 0.0f && z <= 1.0f)) continue;
-    if (kZTest && !Compare(p.zFunc, z, *depth)) continue;
-    if (!(at.q > 0.0f)) continue;
-    const float w = 1.0f / at.q;
-    const Rgba diffuse = at.colour * Splat(w);
-    Rgba colour = Combine(p, Sample<kFilter>(p, at.u * w, at.v * w), diffuse);
-    if (p.alphaTest && !Compare(p.alphaFunc, Round(AlphaOf(colour)), p.alphaRef)) continue;
-    if (kBlend) colour = Blend(p, colour, Layout::Read(*pixel));
-    *pixel = Layout::Write(*pixel, colour);
-    if (kZTest && p.zWrite) *depth = z;
+  Fragments f;
+  for (int first = 0; first < span.count; first += Fragments::kMost) {
+    const int count = std::min(Fragments::kMost, span.count - first);
+    auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
+    float* depths = span.depth + first;
+    f.count = 0;
+    for (int i = 0; i < count; ++i, at.Add(step)) {
+      const float z = at.z;
+      if (!(z >= 0.0f && z <= 1.0f)) continue;
+      if (kZTest && !Compare(p.zFunc, z, depths[i])) continue;
+      if (!(at.q > 0.0f)) continue;
+      const float w = 1.0f / at.q;
+      f.index[f.count] = i;
+      f.z[f.count] = z;
+      f.u[f.count] = at.u * w;
+      f.v[f.count] = at.v * w;
+      f.diffuse[f.count] = at.colour * Splat(w);
+      ++f.count;
+    }
+    for (int k = 0; k < f.count; ++k) f.texel[k] = Sample<kFilter>(p, f.u[k], f.v[k]);
+    for (int k = 0; k < f.count; ++k) {
+      Rgba colour = Combine(p, f.texel[k], f.diffuse[k]);
+      if (p.alphaTest && !Compare(p.alphaFunc, Round(AlphaOf(colour)), p.alphaRef)) continue;
+      auto& pixel = pixels[f.index[k]];
+      if (kBlend) colour = Blend(p, colour, Layout::Read(pixel));
+      pixel = Layout::Write(pixel, colour);
+      if (kZTest && p.zWrite) depths[f.index[k]] = f.z[k];
+    }
   }
 }
 
