@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "display/Blit.h"
 #include "display/DirectDraw.h"
@@ -133,13 +134,10 @@ uint32_t LoadPixel(const uint8_t* at, int bytes) {
 // those, not a part of a wider value.
 template <int kBytes>
 uint32_t LoadPixel(const uint8_t* at) {
-  if constexpr (kBytes == 2) {
-    uint16_t pixel;
-    std::memcpy(&pixel, at, 2);
-    return pixel;
-  } else if constexpr (kBytes == 4) {
-    uint32_t pixel;
-    std::memcpy(&pixel, at, 4);
+  using Word = std::conditional_t<kBytes == 2, uint16_t, uint32_t>;
+  if constexpr (kBytes == sizeof(Word)) {
+    Word pixel;
+    std::memcpy(&pixel, at, sizeof pixel);
     return pixel;
   } else {
     return LoadPixel(at, kBytes);

@@ -17,7 +17,6 @@ namespace {
 // blend round once. Every channel goes through the same operations in the
 // same order as it would one at a time, so the lanes change no result.
 using Rgba = __m128;
-constexpr int kAlphaLane = 3;
 
 Rgba Splat(float value) { return _mm_set1_ps(value); }
 
