@@ -62,6 +62,7 @@ struct Pipeline {
   int height = 0;
   bool wrapU = true;
   bool wrapV = true;
+  bool wrapsByDivision = false;  // a wrapped side that is no power of two
   bool linear = false;
   uint32_t colorOp = D3DTOP_MODULATE;
   Source colorArg1 = kTexel;
@@ -90,6 +91,8 @@ Pipeline ReadState(const DeviceState& state) {
   }
   p.wrapU = state.Stage0(D3DTSS_ADDRESSU) != D3DTADDRESS_CLAMP;
   p.wrapV = state.Stage0(D3DTSS_ADDRESSV) != D3DTADDRESS_CLAMP;
+  const auto powerOfTwo = [](int size) { return (size & (size - 1)) == 0; };
+  p.wrapsByDivision = (p.wrapU && !powerOfTwo(p.width)) || (p.wrapV && !powerOfTwo(p.height));
   p.linear = state.Stage0(D3DTSS_MAGFILTER) == D3DTFG_LINEAR;
   p.colorOp = state.Stage0(D3DTSS_COLOROP);
   p.colorArg1 = SourceOf(state.Stage0(D3DTSS_COLORARG1));
@@ -191,6 +194,85 @@ template <Filter kFilter>
   }
 }
 
+// Four fragments' texels at once, one fragment per lane: coordinates,
+// addresses and the filter take the same operations in the same order as
+// Sample does for one, so the texels are the same. Wrapping sides are
+// powers of two here.
+using Lanes = __m128i;
+
+struct Floored {
+  Lanes whole;
+  Rgba fraction;
+};
+
+[[gnu::always_inline]] inline Floored FloorFour(Rgba s) {
+  // With the bound first, the lanes pick what std::clamp picks, a NaN too.
+  const Rgba bounded = _mm_max_ps(Splat(-1.0e8f), _mm_min_ps(Splat(1.0e8f), s));
+  const Lanes whole = _mm_cvttps_epi32(bounded);
+  const Lanes floored = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmplt_ps(bounded, _mm_cvtepi32_ps(whole))));
+  return {floored, s - _mm_cvtepi32_ps(floored)};
+}
+
+[[gnu::always_inline]] inline Lanes AddressFour(Lanes i, int size, bool wrap) {
+  const Lanes last = _mm_set1_epi32(size - 1);
+  if (wrap) return _mm_and_si128(i, last);
+  const Lanes low = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
+  const Lanes over = _mm_cmpgt_epi32(low, last);
+  return _mm_or_si128(_mm_and_si128(over, last), _mm_andnot_si128(over, low));
+}
+
+// The texels at rows `y` and columns `x`.
+[[gnu::always_inline]] inline Lanes GatherFour(const Pipeline& p, Lanes y, Lanes x) {
+  const Lanes width = _mm_set1_epi32(p.width);
+  const Lanes even = _mm_mul_epu32(y, width);
+  const Lanes odd = _mm_mul_epu32(_mm_srli_epi64(y, 32), width);
+  const Lanes rows = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                        _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+  alignas(16) int32_t at[4];
+  _mm_store_si128(reinterpret_cast<Lanes*>(at), _mm_add_epi32(rows, x));
+  const uint32_t* texels = p.texels;
+  return _mm_setr_epi32(static_cast<int>(texels[at[0]]), static_cast<int>(texels[at[1]]),
+                        static_cast<int>(texels[at[2]]), static_cast<int>(texels[at[3]]));
+}
+
+[[gnu::always_inline]] inline Rgba ChannelOf(Lanes texels, int shift) {
+  return _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(texels, shift), _mm_set1_epi32(0xFF)));
+}
+
+template <Filter kFilter>
+[[gnu::always_inline]] inline void SampleFour(const Pipeline& p, const float* u, const float* v, Rgba* texel) {
+  const Rgba width = Splat(static_cast<float>(p.width));
+  const Rgba height = Splat(static_cast<float>(p.height));
+  if constexpr (kFilter == Filter::kPoint) {
+    const Lanes x = AddressFour(FloorFour(_mm_loadu_ps(u) * width).whole, p.width, p.wrapU);
+    const Lanes y = AddressFour(FloorFour(_mm_loadu_ps(v) * height).whole, p.height, p.wrapV);
+    alignas(16) uint32_t texels[4];
+    _mm_store_si128(reinterpret_cast<Lanes*>(texels), GatherFour(p, y, x));
+    for (int k = 0; k < 4; ++k) texel[k] = Unpack(texels[k]);
+  } else {
+    const Floored s = FloorFour(_mm_loadu_ps(u) * width - Splat(0.5f));
+    const Floored t = FloorFour(_mm_loadu_ps(v) * height - Splat(0.5f));
+    const Lanes one = _mm_set1_epi32(1);
+    const Lanes xa = AddressFour(s.whole, p.width, p.wrapU);
+    const Lanes xb = AddressFour(_mm_add_epi32(s.whole, one), p.width, p.wrapU);
+    const Lanes ya = AddressFour(t.whole, p.height, p.wrapV);
+    const Lanes yb = AddressFour(_mm_add_epi32(t.whole, one), p.height, p.wrapV);
+    const Lanes c00 = GatherFour(p, ya, xa), c10 = GatherFour(p, ya, xb);
+    const Lanes c01 = GatherFour(p, yb, xa), c11 = GatherFour(p, yb, xb);
+    const Rgba fx = s.fraction, fy = t.fraction;
+    const Rgba restX = Splat(1.0f) - fx, restY = Splat(1.0f) - fy;
+    Rgba channel[4];
+    for (int c = 0; c < 4; ++c) {
+      const int shift = 8 * c;
+      const Rgba top = restX * ChannelOf(c00, shift) + fx * ChannelOf(c10, shift);
+      const Rgba bottom = restX * ChannelOf(c01, shift) + fx * ChannelOf(c11, shift);
+      channel[c] = restY * top + fy * bottom;
+    }
+    _MM_TRANSPOSE4_PS(channel[0], channel[1], channel[2], channel[3]);
+    for (int k = 0; k < 4; ++k) texel[k] = channel[k];
+  }
+}
+
 // The stage's colour operation gives red, green and blue, its alpha
 // operation the alpha lane.
 [[gnu::always_inline]] inline Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
@@ -288,6 +370,18 @@ struct Fragments {
   Rgba texel[kMost];
 };
 
+// The texels of every fragment, four at a time where the texture allows;
+// the lanes past the last fragment sample (0, 0) and are not used.
+template <Filter kFilter>
+void SampleAll(const Pipeline& p, Fragments& f) {
+  if (kFilter == Filter::kNone || p.wrapsByDivision) {
+    for (int k = 0; k < f.count; ++k) f.texel[k] = Sample<kFilter>(p, f.u[k], f.v[k]);
+    return;
+  }
+  for (int k = f.count; k % 4 != 0; ++k) f.u[k] = f.v[k] = 0.0f;
+  for (int k = 0; k < f.count; k += 4) SampleFour<kFilter>(p, f.u + k, f.v + k, f.texel + k);
+}
+
 // A span for one target layout, filter, blend and depth test, fixed at
 // compile time so that the per-pixel work holds no test of them. It runs in
 // stretches of a few pixels, one stage at a time over the whole stretch: one
@@ -315,7 +409,7 @@ void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient&
       f.diffuse[f.count] = at.colour * Splat(w);
       ++f.count;
     }
-    for (int k = 0; k < f.count; ++k) f.texel[k] = Sample<kFilter>(p, f.u[k], f.v[k]);
+    SampleAll<kFilter>(p, f);
     for (int k = 0; k < f.count; ++k) {
       Rgba colour = Combine(p, f.texel[k], f.diffuse[k]);
       if (p.alphaTest && !Compare(p.alphaFunc, Round(AlphaOf(colour)), p.alphaRef)) continue;
