@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace plat {
@@ -52,6 +53,9 @@ Source SourceOf(uint32_t arg) {
   }
 }
 
+// Fragments shaded together, one stage at a time (see ShadeSpan).
+constexpr int kStretch = 16;
+
 // The per-pixel stages below are forced inline: the spans are many
 // instances, and left to itself the compiler calls the stages out of line.
 
@@ -70,7 +74,7 @@ struct Pipeline {
   uint32_t alphaOp = D3DTOP_SELECTARG1;
   Source alphaArg1 = kTexel;
   Source alphaArg2 = kDiffuse;
-  Rgba factor = Splat(0);
+  Rgba factor[kStretch];  // the texture factor, once per fragment of a stretch
   bool alphaTest = false;
   uint32_t alphaFunc = D3DCMP_ALWAYS;
   int alphaRef = 0;
@@ -100,7 +104,7 @@ Pipeline ReadState(const DeviceState& state) {
   p.alphaOp = state.Stage0(D3DTSS_ALPHAOP);
   p.alphaArg1 = SourceOf(state.Stage0(D3DTSS_ALPHAARG1));
   p.alphaArg2 = SourceOf(state.Stage0(D3DTSS_ALPHAARG2));
-  p.factor = Unpack(state.render[D3DRS_TEXTUREFACTOR]);
+  std::fill(std::begin(p.factor), std::end(p.factor), Unpack(state.render[D3DRS_TEXTUREFACTOR]));
   p.alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
   p.alphaFunc = state.render[D3DRS_ALPHAFUNC];
   p.alphaRef = static_cast<int>(state.render[D3DRS_ALPHAREF] & 0xFF);
@@ -184,16 +188,6 @@ template <Filter kFilter>
   }
 }
 
-[[gnu::always_inline]] inline Rgba Operate(uint32_t op, Rgba a, Rgba b, Rgba diffuse) {
-  switch (op) {
-    case D3DTOP_SELECTARG1: return a;
-    case D3DTOP_SELECTARG2: return b;
-    case D3DTOP_MODULATE: return Mul(a, b);
-    case D3DTOP_MODULATE2X: return Min255(Splat(2) * Mul(a, b));
-    default: return diffuse;
-  }
-}
-
 // Four fragments' texels at once, one fragment per lane: coordinates,
 // addresses and the filter take the same operations in the same order as
 // Sample does for one, so the texels are the same. Wrapping sides are
@@ -273,36 +267,62 @@ template <Filter kFilter>
   }
 }
 
-// The stage's colour operation gives red, green and blue, its alpha
-// operation the alpha lane.
-[[gnu::always_inline]] inline Rgba Combine(const Pipeline& p, Rgba texel, Rgba diffuse) {
-  const Rgba sources[] = {texel, diffuse, p.factor};
-  const Rgba colour = Operate(p.colorOp, sources[p.colorArg1], sources[p.colorArg2], diffuse);
-  const Rgba alpha = Operate(p.alphaOp, sources[p.alphaArg1], sources[p.alphaArg2], diffuse);
-  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
-  return _mm_or_ps(_mm_andnot_ps(alphaLane, colour), _mm_and_ps(alphaLane, alpha));
-}
-
-// The blend factor of every colour channel.
-[[gnu::always_inline]] inline Rgba Factor(uint32_t blend, Rgba source, Rgba sourceAlpha, Rgba destination) {
-  switch (blend) {
-    case D3DBLEND_ZERO: return Splat(0);
-    case D3DBLEND_SRCCOLOR: return source;
-    case D3DBLEND_INVSRCCOLOR: return Full() - source;
-    case D3DBLEND_SRCALPHA: return sourceAlpha;
-    case D3DBLEND_INVSRCALPHA: return Full() - sourceAlpha;
-    case D3DBLEND_DESTCOLOR: return destination;
-    case D3DBLEND_INVDESTCOLOR: return Full() - destination;
-    case D3DBLEND_INVDESTALPHA: return Splat(0);
-    default: return Full();  // ONE, and the destination's alpha, which is always full
+// The operations of the stage and the blend over the fragments of a
+// stretch: each is chosen once for them all, and a selection hands on its
+// argument itself.
+const Rgba* Operate(uint32_t op, const Rgba* a, const Rgba* b, const Rgba* diffuse, int count, Rgba* out) {
+  switch (op) {
+    case D3DTOP_SELECTARG1: return a;
+    case D3DTOP_SELECTARG2: return b;
+    case D3DTOP_MODULATE:
+      for (int k = 0; k < count; ++k) out[k] = Mul(a[k], b[k]);
+      return out;
+    case D3DTOP_MODULATE2X:
+      for (int k = 0; k < count; ++k) out[k] = Min255(Splat(2) * Mul(a[k], b[k]));
+      return out;
+    default: return diffuse;
   }
 }
 
-// The alpha lane comes out meaningless: targets keep no alpha.
-[[gnu::always_inline]] inline Rgba Blend(const Pipeline& p, Rgba s, Rgba d) {
-  const Rgba sourceAlpha = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3));
-  return Min255(Mul(s, Factor(p.sourceBlend, s, sourceAlpha, d)) +
-                Mul(d, Factor(p.destinationBlend, s, sourceAlpha, d)));
+// The stage's colour operation gives red, green and blue, its alpha
+// operation the alpha lane.
+void Combine(const Pipeline& p, const Rgba* texel, const Rgba* diffuse, int count, Rgba* colour) {
+  const Rgba* sources[] = {texel, diffuse, p.factor};
+  Rgba colourResult[kStretch], alphaResult[kStretch];
+  const Rgba* c = Operate(p.colorOp, sources[p.colorArg1], sources[p.colorArg2], diffuse, count, colourResult);
+  const Rgba* a = Operate(p.alphaOp, sources[p.alphaArg1], sources[p.alphaArg2], diffuse, count, alphaResult);
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  for (int k = 0; k < count; ++k) colour[k] = _mm_or_ps(_mm_andnot_ps(alphaLane, c[k]), _mm_and_ps(alphaLane, a[k]));
+}
+
+Rgba AlphaEverywhere(Rgba c) { return _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3)); }
+
+// The blend factor of every colour channel.
+const Rgba* Factor(uint32_t blend, const Rgba* source, const Rgba* destination, int count, Rgba* out) {
+  const auto fill = [&](auto factorOf) {
+    for (int k = 0; k < count; ++k) out[k] = factorOf(k);
+    return out;
+  };
+  switch (blend) {
+    case D3DBLEND_ZERO:
+    case D3DBLEND_INVDESTALPHA: return fill([](int) { return Splat(0); });
+    case D3DBLEND_SRCCOLOR: return source;
+    case D3DBLEND_INVSRCCOLOR: return fill([&](int k) { return Full() - source[k]; });
+    case D3DBLEND_SRCALPHA: return fill([&](int k) { return AlphaEverywhere(source[k]); });
+    case D3DBLEND_INVSRCALPHA: return fill([&](int k) { return Full() - AlphaEverywhere(source[k]); });
+    case D3DBLEND_DESTCOLOR: return destination;
+    case D3DBLEND_INVDESTCOLOR: return fill([&](int k) { return Full() - destination[k]; });
+    default: return fill([](int) { return Full(); });  // ONE, and the destination's alpha, which is always full
+  }
+}
+
+// Blends `colour` over `destination` in place. The alpha lane comes out
+// meaningless: targets keep no alpha.
+void Blend(const Pipeline& p, Rgba* colour, const Rgba* destination, int count) {
+  Rgba sourceFactors[kStretch], destinationFactors[kStretch];
+  const Rgba* s = Factor(p.sourceBlend, colour, destination, count, sourceFactors);
+  const Rgba* d = Factor(p.destinationBlend, colour, destination, count, destinationFactors);
+  for (int k = 0; k < count; ++k) colour[k] = Min255(Mul(colour[k], s[k]) + Mul(destination[k], d[k]));
 }
 
 // The two pixel layouts of a target: reading a pixel as a colour and
@@ -360,15 +380,28 @@ using SpanRoutine = void (*)(const Pipeline&, const Span&, Gradient, const Gradi
 // The pixels of a stretch of a span that pass the depth range, the depth
 // test and rhw, with what they carry into sampling and shading.
 struct Fragments {
-  static constexpr int kMost = 16;
   int count = 0;
-  int index[kMost];  // from the stretch's first pixel
-  float z[kMost];
-  float u[kMost];
-  float v[kMost];
-  Rgba diffuse[kMost];
-  Rgba texel[kMost];
+  int index[kStretch];  // from the stretch's first pixel
+  float z[kStretch];
+  float u[kStretch];
+  float v[kStretch];
+  Rgba diffuse[kStretch];
+  Rgba texel[kStretch];
+  Rgba colour[kStretch];
 };
+
+// Drops the fragments whose alpha fails the alpha test.
+void KeepAlphaPassing(const Pipeline& p, Fragments& f) {
+  int kept = 0;
+  for (int k = 0; k < f.count; ++k) {
+    if (!Compare(p.alphaFunc, Round(AlphaOf(f.colour[k])), p.alphaRef)) continue;
+    f.index[kept] = f.index[k];
+    f.z[kept] = f.z[k];
+    f.colour[kept] = f.colour[k];
+    ++kept;
+  }
+  f.count = kept;
+}
 
 // The texels of every fragment, four at a time where the texture allows;
 // the lanes past the last fragment sample (0, 0) and are not used.
@@ -391,8 +424,8 @@ void SampleAll(const Pipeline& p, Fragments& f) {
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
 void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
   Fragments f;
-  for (int first = 0; first < span.count; first += Fragments::kMost) {
-    const int count = std::min(Fragments::kMost, span.count - first);
+  for (int first = 0; first < span.count; first += kStretch) {
+    const int count = std::min(kStretch, span.count - first);
     auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
     float* depths = span.depth + first;
     f.count = 0;
@@ -410,12 +443,16 @@ void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient&
       ++f.count;
     }
     SampleAll<kFilter>(p, f);
+    Combine(p, f.texel, f.diffuse, f.count, f.colour);
+    if (p.alphaTest) KeepAlphaPassing(p, f);
+    if (kBlend) {
+      Rgba destination[kStretch];
+      for (int k = 0; k < f.count; ++k) destination[k] = Layout::Read(pixels[f.index[k]]);
+      Blend(p, f.colour, destination, f.count);
+    }
     for (int k = 0; k < f.count; ++k) {
-      Rgba colour = Combine(p, f.texel[k], f.diffuse[k]);
-      if (p.alphaTest && !Compare(p.alphaFunc, Round(AlphaOf(colour)), p.alphaRef)) continue;
       auto& pixel = pixels[f.index[k]];
-      if (kBlend) colour = Blend(p, colour, Layout::Read(pixel));
-      pixel = Layout::Write(pixel, colour);
+      pixel = Layout::Write(pixel, f.colour[k]);
       if (kZTest && p.zWrite) depths[f.index[k]] = f.z[k];
     }
   }
