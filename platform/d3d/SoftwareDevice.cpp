@@ -390,6 +390,26 @@ struct Fragments {
   Rgba colour[kStretch];
 };
 
+// The fragments of the next `count` pixels, stepping `at` past them.
+template <bool kZTest>
+void CollectFragments(const Pipeline& p, Gradient& at, const Gradient& step, int count, const float* depths,
+                      Fragments& f) {
+  f.count = 0;
+  for (int i = 0; i < count; ++i, at.Add(step)) {
+    const float z = at.z;
+    if (!(z >= 0.0f && z <= 1.0f)) continue;
+    if (kZTest && !Compare(p.zFunc, z, depths[i])) continue;
+    if (!(at.q > 0.0f)) continue;
+    const float w = 1.0f / at.q;
+    f.index[f.count] = i;
+    f.z[f.count] = z;
+    f.u[f.count] = at.u * w;
+    f.v[f.count] = at.v * w;
+    f.diffuse[f.count] = at.colour * Splat(w);
+    ++f.count;
+  }
+}
+
 // Drops the fragments whose alpha fails the alpha test.
 void KeepAlphaPassing(const Pipeline& p, Fragments& f) {
   int kept = 0;
@@ -428,20 +448,7 @@ void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient&
     const int count = std::min(kStretch, span.count - first);
     auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
     float* depths = span.depth + first;
-    f.count = 0;
-    for (int i = 0; i < count; ++i, at.Add(step)) {
-      const float z = at.z;
-      if (!(z >= 0.0f && z <= 1.0f)) continue;
-      if (kZTest && !Compare(p.zFunc, z, depths[i])) continue;
-      if (!(at.q > 0.0f)) continue;
-      const float w = 1.0f / at.q;
-      f.index[f.count] = i;
-      f.z[f.count] = z;
-      f.u[f.count] = at.u * w;
-      f.v[f.count] = at.v * w;
-      f.diffuse[f.count] = at.colour * Splat(w);
-      ++f.count;
-    }
+    CollectFragments<kZTest>(p, at, step, count, depths, f);
     SampleAll<kFilter>(p, f);
     Combine(p, f.texel, f.diffuse, f.count, f.colour);
     if (p.alphaTest) KeepAlphaPassing(p, f);
