@@ -7,21 +7,29 @@ namespace plat {
 
 namespace {
 
-// A 5- or 6-bit channel widened to 8 bits by repeating its top bits.
-constexpr uint32_t Widen5(uint32_t value) { return (value << 3) | (value >> 2); }
-constexpr uint32_t Widen6(uint32_t value) { return (value << 2) | (value >> 4); }
+// A 5- or 6-bit channel widened to 8 bits by repeating its top bits. The
+// channels stay in 16 bits until red joins green and blue, so that the
+// vectorised loop works on twice the pixels per instruction.
+constexpr uint16_t Widen5(uint16_t value) { return static_cast<uint16_t>(value << 3 | value >> 2); }
+constexpr uint16_t Widen6(uint16_t value) { return static_cast<uint16_t>(value << 2 | value >> 4); }
+
+constexpr uint32_t Join(uint16_t red, uint16_t green, uint16_t blue) {
+  return uint32_t{red} << 16 | static_cast<uint16_t>(green << 8 | blue);
+}
 
 struct R5G6B5 {
   using Pixel = uint16_t;
-  static uint32_t ToXrgb(uint32_t p) {
-    return Widen5(p >> 11) << 16 | Widen6((p >> 5) & 0x3F) << 8 | Widen5(p & 0x1F);
+  static uint32_t ToXrgb(uint16_t p) {
+    return Join(Widen5(static_cast<uint16_t>(p >> 11)), Widen6(static_cast<uint16_t>(p >> 5 & 0x3F)),
+                Widen5(static_cast<uint16_t>(p & 0x1F)));
   }
 };
 
 struct R5G5B5 {
   using Pixel = uint16_t;
-  static uint32_t ToXrgb(uint32_t p) {
-    return Widen5((p >> 10) & 0x1F) << 16 | Widen5((p >> 5) & 0x1F) << 8 | Widen5(p & 0x1F);
+  static uint32_t ToXrgb(uint16_t p) {
+    return Join(Widen5(static_cast<uint16_t>(p >> 10 & 0x1F)), Widen5(static_cast<uint16_t>(p >> 5 & 0x1F)),
+                Widen5(static_cast<uint16_t>(p & 0x1F)));
   }
 };
 
