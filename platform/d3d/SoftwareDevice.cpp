@@ -56,6 +56,23 @@ Source SourceOf(uint32_t arg) {
 // Fragments shaded together, one stage at a time (see ShadeSpan).
 constexpr int kStretch = 16;
 
+// A comparison as one bit for each outcome of comparing: unordered (a NaN),
+// less, equal and greater. Testing a bit costs no jump through a table per
+// pixel, as a switch on the comparison would.
+uint32_t PassingOutcomes(uint32_t func) {
+  constexpr uint32_t unordered = 1, less = 2, equal = 4, greater = 16;
+  switch (func) {
+    case D3DCMP_NEVER: return 0;
+    case D3DCMP_LESS: return less;
+    case D3DCMP_EQUAL: return equal;
+    case D3DCMP_LESSEQUAL: return less | equal;
+    case D3DCMP_GREATER: return greater;
+    case D3DCMP_NOTEQUAL: return unordered | less | greater;
+    case D3DCMP_GREATEREQUAL: return equal | greater;
+    default: return unordered | less | equal | greater;
+  }
+}
+
 // The per-pixel stages below are forced inline: the spans are many
 // instances, and left to itself the compiler calls the stages out of line.
 
@@ -76,14 +93,14 @@ struct Pipeline {
   Source alphaArg2 = kDiffuse;
   Rgba factor[kStretch];  // the texture factor, once per fragment of a stretch
   bool alphaTest = false;
-  uint32_t alphaFunc = D3DCMP_ALWAYS;
+  uint32_t alphaPasses = 0;  // as PassingOutcomes gives
   int alphaRef = 0;
   bool blend = false;
   uint32_t sourceBlend = D3DBLEND_ONE;  // the two-in-one modes already split
   uint32_t destinationBlend = D3DBLEND_ZERO;
   bool zTest = false;
   bool zWrite = false;
-  uint32_t zFunc = D3DCMP_LESSEQUAL;
+  uint32_t zPasses = 0;
 };
 
 Pipeline ReadState(const DeviceState& state) {
@@ -106,7 +123,7 @@ Pipeline ReadState(const DeviceState& state) {
   p.alphaArg2 = SourceOf(state.Stage0(D3DTSS_ALPHAARG2));
   std::fill(std::begin(p.factor), std::end(p.factor), Unpack(state.render[D3DRS_TEXTUREFACTOR]));
   p.alphaTest = state.render[D3DRS_ALPHATESTENABLE] != 0;
-  p.alphaFunc = state.render[D3DRS_ALPHAFUNC];
+  p.alphaPasses = PassingOutcomes(state.render[D3DRS_ALPHAFUNC]);
   p.alphaRef = static_cast<int>(state.render[D3DRS_ALPHAREF] & 0xFF);
   p.blend = state.render[D3DRS_ALPHABLENDENABLE] != 0;
   p.sourceBlend = state.render[D3DRS_SRCBLEND];
@@ -120,22 +137,14 @@ Pipeline ReadState(const DeviceState& state) {
   }
   p.zTest = state.render[D3DRS_ZENABLE] != 0;
   p.zWrite = p.zTest && state.render[D3DRS_ZWRITEENABLE] != 0;
-  p.zFunc = state.render[D3DRS_ZFUNC];
+  p.zPasses = PassingOutcomes(state.render[D3DRS_ZFUNC]);
   return p;
 }
 
 template <typename T>
-[[gnu::always_inline]] inline bool Compare(uint32_t func, T value, T reference) {
-  switch (func) {
-    case D3DCMP_NEVER: return false;
-    case D3DCMP_LESS: return value < reference;
-    case D3DCMP_EQUAL: return value == reference;
-    case D3DCMP_LESSEQUAL: return value <= reference;
-    case D3DCMP_GREATER: return value > reference;
-    case D3DCMP_NOTEQUAL: return value != reference;
-    case D3DCMP_GREATEREQUAL: return value >= reference;
-    default: return true;
-  }
+[[gnu::always_inline]] inline bool Passes(uint32_t outcomes, T value, T reference) {
+  const int outcome = (value < reference) + 2 * (value == reference) + 4 * (value > reference);
+  return (outcomes >> outcome & 1) != 0;
 }
 
 [[gnu::always_inline]] inline int Address(int i, int size, bool wrap) {
@@ -398,7 +407,7 @@ void CollectFragments(const Pipeline& p, Gradient& at, const Gradient& step, int
   for (int i = 0; i < count; ++i, at.Add(step)) {
     const float z = at.z;
     if (!(z >= 0.0f && z <= 1.0f)) continue;
-    if (kZTest && !Compare(p.zFunc, z, depths[i])) continue;
+    if (kZTest && !Passes(p.zPasses, z, depths[i])) continue;
     if (!(at.q > 0.0f)) continue;
     const float w = 1.0f / at.q;
     f.index[f.count] = i;
@@ -414,7 +423,7 @@ void CollectFragments(const Pipeline& p, Gradient& at, const Gradient& step, int
 void KeepAlphaPassing(const Pipeline& p, Fragments& f) {
   int kept = 0;
   for (int k = 0; k < f.count; ++k) {
-    if (!Compare(p.alphaFunc, Round(AlphaOf(f.colour[k])), p.alphaRef)) continue;
+    if (!Passes(p.alphaPasses, Round(AlphaOf(f.colour[k])), p.alphaRef)) continue;
     f.index[kept] = f.index[k];
     f.z[kept] = f.z[k];
     f.colour[kept] = f.colour[k];
