@@ -157,6 +157,7 @@ bool CWarpItem::Loadpanorama(const std::string& file) {
   }
   const bool changed = size != s_loadedFaceSize;
   s_loadedFaceSize = size;
+  if (changed) ++s_faceGeneration;
   for (int face = 0; face < kFaceCount; ++face) {
     // The ambience plays on while the faces decode.
     if (CDecor* decor = GetCore()->GetCurDecorPtr()) decor->UpdateSounds(GetCore()->ComputeGameTime());

@@ -117,6 +117,9 @@ class CWarpItem : public CSceneItem {
   static CWarpRasterizer* GetWarpRasterizer() { return s_warpRasterizer.get(); }
   static CFaceBackup& FaceSet() { return s_faceSet; }
   static int GetLoadedFaceSize() { return s_loadedFaceSize; }
+  // How many times the face surfaces have been made since the program
+  // started: tells a kept set from one made again at the same address.
+  static int GetFaceGeneration() { return s_faceGeneration; }
   // Drops the face surfaces and the renderer before the display is rebuilt.
   static void ReleaseSharedSurfaces();
   // Puts every shared setting back as the program starts with (tests).
@@ -156,6 +159,7 @@ class CWarpItem : public CSceneItem {
   static CRenderer3D& PanoramaBatch();
   static inline int s_screenWidth = 0, s_screenHeight = 0;
   static inline int s_loadedFaceSize = -1;
+  static inline int s_faceGeneration = 0;
 
   static inline float s_projectionCenter[2] = {0.5f, 0.5f};
   static inline float s_speedFactor = 1.0f;

@@ -81,21 +81,27 @@ class WarpItemTest : public HeadlessDisplayFixture {
   CLogCapture log;
 };
 
+// The faces are told apart by their generation, not by their address: a
+// set made again may well land where the last one was.
 TEST_F(WarpItemTest, FacesAreMadeOnceForASizeAndAgainForAnotherOrAfterARefresh) {
-  auto first = Make("Room.jp6");
-  const void* pixels = CWarpItem::FaceSet().GetFace(0)->pixels;
-  ASSERT_NE(pixels, nullptr);
+  auto item = Make("Room.jp6");
+  ASSERT_NE(CWarpItem::FaceSet().GetFace(0)->pixels, nullptr);
   EXPECT_EQ(CWarpItem::GetLoadedFaceSize(), 64);
   EXPECT_EQ(CWarpItem::FaceSet().GetFace(0)->format, CDirectDrawWindow::BackSurface.format);
-  first.reset();
-  auto second = Make("Other.jp6");
-  EXPECT_EQ(CWarpItem::FaceSet().GetFace(0)->pixels, pixels) << "same size: the faces are kept";
-  second.reset();
-  auto small = Make("Small.jp6");
+  const int made = CWarpItem::GetFaceGeneration();
+  ASSERT_TRUE(item->Loadpanorama("Other.jp6"));
+  EXPECT_EQ(CWarpItem::GetFaceGeneration(), made) << "same size: the faces are kept";
+  ASSERT_TRUE(item->Loadpanorama("Small.jp6"));
+  EXPECT_EQ(CWarpItem::GetFaceGeneration(), made + 1) << "another size: made again";
   EXPECT_EQ(CWarpItem::GetLoadedFaceSize(), 32);
   EXPECT_EQ(CWarpItem::FaceSet().GetFace(0)->width, 32u);
-  small->Refresh();
+  item->Refresh();
   EXPECT_EQ(CWarpItem::GetLoadedFaceSize(), -1) << "a refresh makes the next load remake them";
+  ASSERT_TRUE(item->Loadpanorama("Small.jp6"));
+  EXPECT_EQ(CWarpItem::GetFaceGeneration(), made + 2);
+  item.reset();
+  auto next = Make("Small.jp6");
+  EXPECT_EQ(CWarpItem::GetFaceGeneration(), made + 3) << "a new item starts without faces";
 }
 
 TEST_F(WarpItemTest, APaintShowsTheFaceTheViewLooksAt) {
