@@ -59,7 +59,7 @@ void CListBoxItem::UpdateScrollRange() {
   m_scrollBar->SetRange(0, m_pageSize < count ? count - m_pageSize : 0);
 }
 
-int CListBoxItem::Insert(std::vector<std::string>::iterator at, const std::string& text) {
+int CListBoxItem::Insert(std::deque<std::string>::iterator at, const std::string& text) {
   if (m_maximumLines != -1 && GetCount() >= m_maximumLines) return GetCount();
   m_lines.insert(at, text);
   if (GetCount() > m_pageSize) UpdateScrollRange();

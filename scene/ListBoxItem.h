@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "scene/KeyboardReceiverItem.h"
 
@@ -71,7 +71,7 @@ class CListBoxItem : public CKeyboardReceiverItem {
   bool shadow = false;
 
  private:
-  int Insert(std::vector<std::string>::iterator at, const std::string& text);
+  int Insert(std::deque<std::string>::iterator at, const std::string& text);
   void ComputeTextRect();
   void ComputePage();
   void UpdateScrollRange();
@@ -84,7 +84,8 @@ class CListBoxItem : public CKeyboardReceiverItem {
   void DrawLines(bool asShadow);
 
   SelectCallback m_callback;
-  std::vector<std::string> m_lines;
+  // A deque: scripts fill long lists from the front one line at a time.
+  std::deque<std::string> m_lines;
   int m_selected = 0;
   int m_topLine = 0;
   int m_maximumLines = -1;

@@ -83,6 +83,25 @@ class ControlItems : public ItemEventGame {
 
 // ---- List box ----
 
+TEST_F(ControlItems, LinesGoWhereTheirInsertionSaysAndAFullListTakesNone) {
+  CListBoxItem list;
+  ASSERT_TRUE(list.Create("List", 0.25f, 0.25f, 0.5f, 0.5f, 0, 0.125f, 0xFFFFFFFF, 0xFF000000, 0xFF323232, 8));
+  EXPECT_EQ(list.AddLine("b"), 1);
+  EXPECT_EQ(list.AddLineFront("a"), 2);
+  EXPECT_EQ(list.InsertLine(1, "x"), 3);
+  EXPECT_EQ(list.InsertLine(-3, "first"), 4) << "an index of 0 or less inserts first";
+  EXPECT_EQ(list.InsertLine(100, "last"), 5) << "beyond the end appends";
+  const char* const front[] = {"p", nullptr, "q"};
+  EXPECT_EQ(list.AddLinesFront(3, front), 7) << "each text before the first, a null one skipped";
+  EXPECT_EQ(list.AddLineFront("full"), 8);
+  EXPECT_EQ(list.AddLineFront("refused"), 8);
+  EXPECT_EQ(list.InsertLine(3, "refused"), 8);
+  const char* const expected[] = {"full", "q", "p", "first", "a", "x", "b", "last"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(list.GetLineText(i), expected[i]) << i;
+  EXPECT_EQ(list.GetLineText(8), "");
+  EXPECT_EQ(list.FindLine("x"), 5);
+}
+
 TEST_F(ControlItems, AListOfTenLinesPagesByFourWithTheKeys) {
   auto list = TenLines();
   ASSERT_EQ(list->GetPageSize(), 4);
