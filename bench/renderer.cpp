@@ -76,7 +76,8 @@ void BatchFlush(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * polygons);
 }
-BENCHMARK(BatchFlush)->Arg(1000)->Arg(20000);
+// The time per quad should not grow with the count.
+BENCHMARK(BatchFlush)->Arg(1000)->Arg(20000)->Arg(100000);
 
 // A 256x256 texture of half-transparent noise, and the full-screen quad
 // over it: two texture repeats each way, four vertex colours, nearer at the

@@ -1,6 +1,8 @@
 #include "render3d/PolygonBatch.h"
 
-#include <algorithm>
+#include <utility>
+#include <array>
+#include <bit>
 
 #include "math3d/Camera.h"
 #include "platform/system/Time.h"
@@ -9,6 +11,32 @@
 namespace {
 
 constexpr size_t kReserved = 2048;
+// Polygons drawn ahead of the one whose corners are fetched early: about a
+// memory latency's worth of drawing.
+constexpr size_t kFetchAhead = 8;
+
+// The depth as an unsigned key that orders as the floats do; both zeros
+// give one key, as they compare equal.
+uint32_t DepthKey(float depth) {
+  const uint32_t bits = depth == 0.0f ? 0u : std::bit_cast<uint32_t>(depth);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// A least-significant-digit radix sort of the upper halves, 11 bits a pass:
+// each pass is stable, so equal keys keep the order of their lower halves.
+void SortUpperHalves(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+  constexpr int kDigitBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  scratch.resize(keys.size());
+  for (int shift = 32; shift < 64; shift += kDigitBits) {
+    std::array<size_t, kBuckets> start{};
+    for (uint64_t key : keys) ++start[(key >> shift) & (kBuckets - 1)];
+    size_t total = 0;
+    for (size_t& bucket : start) total += std::exchange(bucket, total);
+    for (uint64_t key : keys) scratch[start[(key >> shift) & (kBuckets - 1)]++] = key;
+    keys.swap(scratch);
+  }
+}
 
 }  // namespace
 
@@ -16,6 +44,8 @@ CPolygonBatch::CPolygonBatch() {
   vertices.reserve(kReserved);
   polygons.reserve(kReserved);
   drawOrder.reserve(kReserved);
+  m_keys.reserve(kReserved);
+  m_keyScratch.reserve(kReserved);
 }
 
 void CPolygonBatch::Clear() {
@@ -71,14 +101,19 @@ void CPolygonBatch::EndPolygon() {
 
 void CPolygonBatch::FlushDeferredPolygons() {
   if (polygons.empty() || m_output == nullptr || m_state == nullptr) return;
-  drawOrder.clear();
-  for (CBatchPolygon& polygon : polygons) drawOrder.push_back(&polygon);
-  std::stable_sort(drawOrder.begin(), drawOrder.end(),
-                   [](const CBatchPolygon* a, const CBatchPolygon* b) { return a->depth < b->depth; });
+  SortByDepth();
   startTime = plat::ClockSeconds();
   const CMaterial* material = nullptr;
   uint32_t secondKey = 0;
-  for (const CBatchPolygon* polygon : drawOrder) {
+  for (size_t i = 0; i < drawOrder.size(); ++i) {
+    // The order jumps about the arrays: fetch the polygons and their
+    // corners before they are drawn.
+    if (i + 2 * kFetchAhead < drawOrder.size()) __builtin_prefetch(drawOrder[i + 2 * kFetchAhead]);
+    if (i + kFetchAhead < drawOrder.size()) {
+      const uint32_t first = drawOrder[i + kFetchAhead]->firstVertex;
+      if (first < vertices.size()) __builtin_prefetch(&vertices[first]);
+    }
+    const CBatchPolygon* polygon = drawOrder[i];
     if (polygon->material != material || polygon->secondKey != secondKey) {
       m_output->Flush();
       material = polygon->material;
@@ -89,6 +124,14 @@ void CPolygonBatch::FlushDeferredPolygons() {
   }
   m_output->Flush();
   batchTime += plat::ClockSeconds() - startTime;
+}
+
+void CPolygonBatch::SortByDepth() {
+  m_keys.clear();
+  for (size_t i = 0; i < polygons.size(); ++i) m_keys.push_back(uint64_t{DepthKey(polygons[i].depth)} << 32 | i);
+  SortUpperHalves(m_keys, m_keyScratch);
+  drawOrder.clear();
+  for (uint64_t key : m_keys) drawOrder.push_back(&polygons[static_cast<uint32_t>(key)]);
 }
 
 void CPolygonBatch::Draw(const CBatchPolygon& polygon) {

@@ -104,7 +104,14 @@ class CPolygonBatch {
   uint32_t passWord = 0;
 
  private:
+  // Fills the draw order by ascending depth, equal depths in order of
+  // addition, without reading the polygons more than once.
+  void SortByDepth();
   void Draw(const CBatchPolygon& polygon);
+
+  // Depth keys with the polygon index in the low half, and the sort's
+  // second buffer.
+  std::vector<uint64_t> m_keys, m_keyScratch;
 
   CRenderer3D* m_output = nullptr;
   CD3DRenderState* m_state = nullptr;

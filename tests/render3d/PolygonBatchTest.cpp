@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +168,29 @@ TEST_F(PolygonBatchTest, FarthestFirstAndEqualDepthsInOrderOfAddition) {
   std::vector<float> firstCorners;
   for (size_t i = 0; i < draws[0]->vertices.size(); i += 6) firstCorners.push_back(draws[0]->vertices[i].x);
   EXPECT_EQ(firstCorners, (std::vector<float>{10, 30, 0, 20}));
+}
+
+// Thousands of depths, among them repeats, both zeros, negatives and
+// infinities, come out in the order a stable sort by `<` gives them.
+TEST_F(PolygonBatchTest, ManyDepthsDrawInTheOrderOfAStableSort) {
+  const CMaterial one = Material(Texture("alpha.tga"), 0);
+  const float special[] = {0.0f, -0.0f, -1.0f, 1e-30f, -1e-30f, INFINITY, -INFINITY, 3.0f, 0.5f};
+  std::mt19937 random(5);
+  std::vector<float> depths;
+  for (int i = 0; i < 3000; ++i) {
+    const float depth = i % 3 == 0 ? special[random() % std::size(special)]
+                                   : std::ldexp(static_cast<float>(random() % 1000) - 300.0f, -int(random() % 40));
+    depths.push_back(depth);
+    AddQuad(&one, depth, 0, 4.0f * static_cast<float>(i));
+  }
+  std::vector<int> expected(depths.size());
+  std::iota(expected.begin(), expected.end(), 0);
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return depths[size_t(a)] < depths[size_t(b)]; });
+  std::vector<int> drawn;
+  for (const auto* draw : Flush()) {
+    for (size_t i = 0; i < draw->vertices.size(); i += 6) drawn.push_back(static_cast<int>(draw->vertices[i].x) / 4);
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST_F(PolygonBatchTest, EachBindingOfNoMaterialGivesTheNextFlatColour) {
