@@ -16,9 +16,11 @@ bool CDissolveTransition::Step() {
     PrepareTarget();
     m_drawnSteps = 1;
   }
-  Blend(m_target, m_source, NewPictureAlpha());
-  ShowOnScreen(m_source);
-  Copy(m_source, m_savedSource);
+  if (!BlendOnScreen(m_target, m_savedSource, NewPictureAlpha())) {
+    Blend(m_target, m_source, NewPictureAlpha());
+    ShowOnScreen(m_source);
+    Copy(m_source, m_savedSource);
+  }
   return done;
 }
 

@@ -61,6 +61,11 @@ class CTransition : public CScreenTransition {
   // Each channel of `into` moves alpha / 256 of the way to `from`; nothing
   // on a layout other than 5-5-5, 5-6-5 or 32-bit.
   static void Blend(CDirectDrawSurface& from, CDirectDrawSurface& into, int alpha);
+  // Shows `over` moved alpha / 256 of the way to `from` without changing
+  // either: what Blend into a copy of `over` and ShowOnScreen of it would
+  // show. False, with nothing drawn, unless both and the screen share one
+  // size and a layout Blend takes.
+  static bool BlendOnScreen(CDirectDrawSurface& from, CDirectDrawSurface& over, int alpha);
   // Whole-surface copies; nothing while either surface is missing.
   static void Copy(CDirectDrawSurface& to, CDirectDrawSurface& from);
   static void CopyScreen(CDirectDrawSurface& to);
