@@ -1,7 +1,8 @@
 // The software rasterizer's families side by side: the portable rows, the
 // Pentium II rows and the K6-3D rows of the same flags, drawing 10,000 random textured
 // triangles or two screen-filling ones into a 640x480 target, in megapixels
-// per second, beside a memset of the target (the floor of any fill).
+// per second, beside a memset of the target (the floor of any fill) and a
+// plain textured 32-bit loop (the reference of the 32-bit rows).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -124,6 +125,28 @@ RASTER_FAMILY_BENCHMARKS(Texture8Perspective, 0x20800au);
 RASTER_FAMILY_BENCHMARKS(ZTexture8PerspectiveShaded, 0x30810eu);
 RASTER_FAMILY_BENCHMARKS(Texture32Perspective, 0x20400au);
 RASTER_FAMILY_BENCHMARKS(ZTexture32PerspectiveShaded, 0x30410eu);
+
+// The reference of the 32-bit rows: a plain textured loop over the whole
+// target, one nearest texel of a 256x256 32-bit texture per pixel at about
+// one texel per pixel, without depth, light or perspective.
+void PlainTexturedLoop32(benchmark::State& state) {
+  std::vector<uint32_t> target(kWidth * kHeight);
+  std::vector<uint32_t> texels(256 * 256);
+  std::mt19937 random(3);
+  for (uint32_t& t : texels) t = random();
+  for (auto _ : state) {
+    for (uint32_t y = 0; y < kHeight; ++y) {
+      uint32_t* row = &target[y * kWidth];
+      // 16.16 coordinates, slightly sheared so that rows do not repeat.
+      uint32_t u = y << 12, v = y << 16;
+      for (uint32_t x = 0; x < kWidth; ++x, u += 0xF000, v += 0x1000) row[x] = texels[(u >> 16 & 255) | (v >> 8 & 0xFF00)];
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(static_cast<double>(target.size()) * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(PlainTexturedLoop32);
 
 // The floor: writing every pixel of the target once.
 void MemsetTarget(benchmark::State& state) {

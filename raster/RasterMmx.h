@@ -1,5 +1,6 @@
 #pragma once
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -127,6 +128,24 @@ inline uint32_t ShadeBytes(uint32_t t, uint32_t level) {
   return even | odd << 8;
 }
 
+// The four values from `first` a step apart, as the loops below step them.
+inline __m128i Ramp(uint32_t first, uint32_t step) {
+  return _mm_setr_epi32(static_cast<int32_t>(first), static_cast<int32_t>(first + step),
+                        static_cast<int32_t>(first + 2 * step), static_cast<int32_t>(first + 3 * step));
+}
+
+// ShadeBytes of four pixels, each by the level of its 16-bit light lane as
+// LaneLevel reads it; the lanes come unsaturated in 32 bits.
+inline __m128i ShadeFour(__m128i colour, __m128i lanes) {
+  const __m128i levels = _mm_and_si128(_mm_srli_epi16(_mm_packs_epi32(lanes, lanes), 10), _mm_set1_epi16(31));
+  // Each pixel's level in both halves of its 32 bits, against bytes 0 and
+  // 2, then bytes 1 and 3, each widened to 16 bits.
+  const __m128i level = _mm_unpacklo_epi16(levels, levels);
+  const __m128i even = _mm_mullo_epi16(_mm_and_si128(colour, _mm_set1_epi32(0x00ff00ff)), level);
+  const __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(colour, 8), level);
+  return _mm_or_si128(_mm_srli_epi16(even, 5), _mm_slli_epi16(_mm_srli_epi16(odd, 5), 8));
+}
+
 // Bytes of the palette block in front of an 8-bit texture's texels, and
 // where its shade rows begin.
 constexpr std::ptrdiff_t kPaletteBlockBytes = 17920;
@@ -181,6 +200,20 @@ class Pixels : public raster_span::TexelKind<Flags> {
     uint32_t z = depth;
     int32_t lane = m_lane, nextLane = m_nextLane;
     const int32_t pairStep = m_pairStep;
+    if constexpr (kTexel32 && Dest != RASTER_DEST_24) {
+      const int fours = count / 4;
+      RunFours32(reinterpret_cast<uint32_t*>(dest) + x, zBuffer + x, fours, u, v, du, dv, z, dz, lane, nextLane);
+      x += 4 * fours;
+      count -= 4 * fours;
+      const uint32_t done = 4 * static_cast<uint32_t>(fours);
+      u += done * du;
+      v += done * dv;
+      z += done * dz;
+      if constexpr (kShade) {
+        lane += 2 * fours * pairStep;
+        nextLane += 2 * fours * pairStep;
+      }
+    }
     for (const int end = x + count; x < end; ++x, u += du, v += dv, z += dz) {
       // The pixel takes the current lane; the lane of the pixel after next
       // is this one a pair further on.
@@ -205,6 +238,58 @@ class Pixels : public raster_span::TexelKind<Flags> {
   }
 
  private:
+  // Groups of four pixels of 32-bit texels into 32-bit pixels, as the
+  // loop of Run would draw them: the coordinates, depths and lanes step in
+  // vectors, the texels are fetched one by one, and the depth test and the
+  // colour key become a mask over the stores.
+  void RunFours32(uint32_t* pixels, uint32_t* zBuffer, int fours, uint32_t u0, uint32_t v0, uint32_t du, uint32_t dv,
+                  uint32_t z0, uint32_t dz, int32_t lane, int32_t nextLane) const {
+    const Texel* const texels = m_texels;
+    const __m128i uMask = _mm_set1_epi32(static_cast<int32_t>(m_uMask));
+    const __m128i vMask = _mm_set1_epi32(static_cast<int32_t>(m_vMask));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(m_shift));
+    const __m128i key = _mm_set1_epi32(static_cast<int32_t>(m_key));
+    // Unsigned depth compares through signed ones with the top bits flipped.
+    const __m128i flip = _mm_set1_epi32(INT32_MIN);
+    __m128i u = Ramp(u0, du), v = Ramp(v0, dv), z = _mm_xor_si128(Ramp(z0, dz), flip);
+    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(4 * du)), dv4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+    const __m128i dz4 = _mm_set1_epi32(static_cast<int32_t>(4 * dz));
+    const uint32_t pairStep = static_cast<uint32_t>(m_pairStep);
+    __m128i lanes = _mm_setr_epi32(lane, nextLane, static_cast<int32_t>(static_cast<uint32_t>(lane) + pairStep),
+                                   static_cast<int32_t>(static_cast<uint32_t>(nextLane) + pairStep));
+    const __m128i lanesStep = _mm_set1_epi32(static_cast<int32_t>(2 * pairStep));
+    for (int group = 0; group < fours; ++group, pixels += 4, zBuffer += 4) {
+      alignas(16) uint32_t index[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                      _mm_srl_epi32(_mm_or_si128(_mm_and_si128(u, uMask), _mm_and_si128(v, vMask)), shift));
+      __m128i colour =
+          _mm_setr_epi32(static_cast<int32_t>(texels[index[0]]), static_cast<int32_t>(texels[index[1]]),
+                         static_cast<int32_t>(texels[index[2]]), static_cast<int32_t>(texels[index[3]]));
+      __m128i drawn = _mm_set1_epi32(-1);
+      if constexpr (kKey) drawn = _mm_xor_si128(drawn, _mm_cmpeq_epi32(colour, key));
+      [[maybe_unused]] __m128i stored;
+      if constexpr (kZBuffer) {
+        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zBuffer));
+        drawn = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_xor_si128(stored, flip), z), drawn);
+      }
+      if constexpr (kShade) colour = ShadeFour(colour, lanes);
+      // Most groups draw all four pixels: they need not read what they cover.
+      const bool all = !(kKey || kZBuffer) || _mm_movemask_epi8(drawn) == 0xFFFF;
+      if constexpr (kWritesDepth) {
+        const __m128i depth = _mm_xor_si128(z, flip);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zBuffer),
+                         all ? depth : _mm_or_si128(_mm_and_si128(drawn, depth), _mm_andnot_si128(drawn, stored)));
+      }
+      __m128i* out = reinterpret_cast<__m128i*>(pixels);
+      _mm_storeu_si128(out, all ? colour
+                                : _mm_or_si128(_mm_and_si128(drawn, colour), _mm_andnot_si128(drawn, _mm_loadu_si128(out))));
+      u = _mm_add_epi32(u, du4);
+      v = _mm_add_epi32(v, dv4);
+      z = _mm_add_epi32(z, dz4);
+      lanes = _mm_add_epi32(lanes, lanesStep);
+    }
+  }
+
   static void Store(uint8_t* dest, int x, uint32_t t, uint32_t level, const RasterChannels& channels,
                     const Texel* texels) {
     if constexpr (kTexel32) {
