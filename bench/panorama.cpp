@@ -2,7 +2,8 @@
 // renderer) at two screen sizes and depths, looking along an axis and into a
 // three-face corner, drawn by each processor class's routines (class 1 is
 // the portable reference; the label names the routine), beside a memcpy of
-// the frame's bytes in the same run.
+// the frame's bytes and a nearest-texel gather of the same 32-bit frame in
+// the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -43,48 +44,95 @@ void Memcpy(benchmark::State& state) {
 }
 BENCHMARK(Memcpy)->ArgsProduct({{0, 1}, {2, 4}})->Unit(benchmark::kMillisecond);
 
-void PanoramaFrame(benchmark::State& state) {
-  const Screen screen = kScreens[state.range(0)];
-  const int format = state.range(1) == 2 ? PIXEL_R5G6B5 : PIXEL_X8R8G8B8;
-  std::mt19937 random(7);
-  std::vector<std::unique_ptr<CMemorySurface>> surfaces;
-  CSurface* faces[6];
-  for (auto& face : faces) {
-    surfaces.push_back(std::make_unique<CMemorySurface>(kFace, kFace, CPixelFormat(format)));
-    auto* bytes = static_cast<uint8_t*>(surfaces.back()->pixels);
-    for (size_t i = 0; i < size_t(kFace) * kFace * surfaces.back()->BytesPerPixel(); ++i) bytes[i] = uint8_t(random());
-    face = surfaces.back().get();
+// Six faces of random texels (or each texel its own face and index), a
+// target and a view along an axis or into a corner.
+struct Scene {
+  Scene(const Screen& screen, int format, bool corner, bool selfIndexed)
+      : target(uint32_t(screen.width), uint32_t(screen.height), CPixelFormat(format)) {
+    std::mt19937 random(7);
+    for (int f = 0; f < 6; ++f) {
+      surfaces.push_back(std::make_unique<CMemorySurface>(kFace, kFace, CPixelFormat(format)));
+      CMemorySurface& face = *surfaces.back();
+      if (selfIndexed) {
+        auto* texels = static_cast<uint32_t*>(face.pixels);
+        for (uint32_t i = 0; i < uint32_t(kFace) * kFace; ++i) texels[i] = uint32_t(f) << 20 | i;
+      } else {
+        auto* bytes = static_cast<uint8_t*>(face.pixels);
+        for (size_t i = 0; i < size_t(kFace) * kFace * face.BytesPerPixel(); ++i) bytes[i] = uint8_t(random());
+      }
+      faces[f] = &face;
+    }
+    const float centre[2] = {float(screen.width) / 2, float(screen.height) / 2};
+    view.SetProjectionCenter(centre);
+    view.SetViewportRect(CRect(0, 0, screen.width - 1, screen.height - 1));
+    view.SetFieldOfView(1.3f, screen.width, screen.height, 4, 3);
+    const float third = 1.0f / std::sqrt(3.0f);
+    const C3DVector direction = corner ? C3DVector(third, -third, third) : C3DVector(0, 0, 1);
+    view.Frame().SetRotation(CFrame3D::Root(), CQuaternion(direction, C3DVector(0, -1, 0)));
+    mesh.SetRenderer(&warp);
+    mesh.SetFaceSize(kFace);
   }
-  CMemorySurface target(uint32_t(screen.width), uint32_t(screen.height), CPixelFormat(format));
-  CCamera view;
-  const float centre[2] = {float(screen.width) / 2, float(screen.height) / 2};
-  view.SetProjectionCenter(centre);
-  view.SetViewportRect(CRect(0, 0, screen.width - 1, screen.height - 1));
-  view.SetFieldOfView(1.3f, screen.width, screen.height, 4, 3);
-  const float third = 1.0f / std::sqrt(3.0f);
-  const C3DVector direction = state.range(2) == 0 ? C3DVector(0, 0, 1) : C3DVector(third, -third, third);
-  view.Frame().SetRotation(CFrame3D::Root(), CQuaternion(direction, C3DVector(0, -1, 0)));
 
-  CWarpRasterizer warp;
-  warp.SetProcessorClass(kClassFeatures[state.range(3)]);
-  CCubeMesh mesh;
-  mesh.SetRenderer(&warp);
-  mesh.SetFaceSize(kFace);
-  for (auto _ : state) {
-    warp.SetClipRect(CRect(0, 0, screen.width - 1, screen.height - 1));
+  void Draw() {
+    warp.SetClipRect(CRect(0, 0, int(target.width) - 1, int(target.height) - 1));
     warp.SetDestination(&target);
     warp.SetZBuffer(nullptr);
     warp.BeginFrame();
     mesh.Draw(view, faces);
     warp.EndFrame();
+  }
+
+  std::vector<std::unique_ptr<CMemorySurface>> surfaces;
+  CSurface* faces[6];
+  CMemorySurface target;
+  CCamera view;
+  CWarpRasterizer warp;
+  CCubeMesh mesh;
+};
+
+void PanoramaFrame(benchmark::State& state) {
+  const Screen screen = kScreens[state.range(0)];
+  Scene scene(screen, state.range(1) == 2 ? PIXEL_R5G6B5 : PIXEL_X8R8G8B8, state.range(2) != 0, false);
+  scene.warp.SetProcessorClass(kClassFeatures[state.range(3)]);
+  for (auto _ : state) {
+    scene.Draw();
     benchmark::ClobberMemory();
   }
   state.SetLabel(RasterState.routineName);
-  state.SetBytesProcessed(int64_t(state.iterations()) * screen.width * screen.height * target.BytesPerPixel());
+  state.SetBytesProcessed(int64_t(state.iterations()) * screen.width * screen.height * scene.target.BytesPerPixel());
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Arguments: screen (1024x768, 1280x1024), bytes per pixel, view (axis,
 // corner), class (index into kClassFeatures).
 BENCHMARK(PanoramaFrame)->ArgsProduct({{0, 1}, {2, 4}, {0, 1}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
+
+
+// The reference of the 32-bit frames: the same frame as a plain gather, each
+// pixel one texel of the six faces at an offset found beforehand (by drawing
+// faces whose texels hold their own face and index). Arguments: screen,
+// view.
+void NearestGather(benchmark::State& state) {
+  const Screen screen = kScreens[state.range(0)];
+  std::vector<uint32_t> offsets;
+  {
+    Scene indexed(screen, PIXEL_X8R8G8B8, state.range(1) != 0, true);
+    indexed.warp.SetProcessorClass(kClassFeatures[0]);
+    indexed.Draw();
+    const auto* pixels = static_cast<const uint32_t*>(indexed.target.pixels);
+    for (size_t i = 0; i < size_t(screen.width) * screen.height; ++i) {
+      offsets.push_back((pixels[i] >> 20 & 7) * uint32_t(kFace) * kFace + (pixels[i] & 0xFFFFF));
+    }
+  }
+  std::mt19937 random(7);
+  std::vector<uint32_t> texels(size_t(6) * kFace * kFace);
+  for (uint32_t& t : texels) t = random();
+  std::vector<uint32_t> frame(offsets.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < offsets.size(); ++i) frame[i] = texels[offsets[i]];
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frame.size()) * 4);
+}
+BENCHMARK(NearestGather)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "panorama/WarpState.h"
 #include "panorama/WarpVariants.h"
@@ -198,6 +201,56 @@ int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, i
 }
 #endif
 
+#if defined(__x86_64__)
+// Sixteen 32-bit pixels per step with the processor's gather: the words of
+// sixteen pixels side by side (each 128-bit half holds eight), their texel
+// indices by the same multiply-add. Returns the pixels done, a multiple of
+// sixteen.
+[[gnu::target("avx2")]] int32_t CopyFaceWordsAvx2(uint32_t* out, const uint32_t* texels, const Words& words,
+                                                  int32_t length) {
+  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m256i u = _mm256_add_epi16(_mm256_set1_epi16(short(words.u)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.du))));
+  __m256i v = _mm256_add_epi16(_mm256_set1_epi16(short(words.v)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.dv))));
+  const __m256i du16 = _mm256_set1_epi16(short(words.du << 4)), dv16 = _mm256_set1_epi16(short(words.dv << 4));
+  const __m256i pitchPair = _mm256_set1_epi32(int32_t(WarpState.pitchWords[0]));
+  const int* const base = reinterpret_cast<const int*>(texels);
+  int32_t i = 0;
+  for (; i + 16 <= length; i += 16) {
+    const __m256i uu = _mm256_srli_epi16(u, 6), vv = _mm256_srli_epi16(v, 6);
+    // Pixels 0-3 and 8-11, then 4-7 and 12-15.
+    const __m256i low = _mm256_i32gather_epi32(base, _mm256_madd_epi16(_mm256_unpacklo_epi16(uu, vv), pitchPair), 4);
+    const __m256i high = _mm256_i32gather_epi32(base, _mm256_madd_epi16(_mm256_unpackhi_epi16(uu, vv), pitchPair), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    u = _mm256_add_epi16(u, du16);
+    v = _mm256_add_epi16(v, dv16);
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// The widest word copy the processor runs; the caller does the rest.
+template <class Texel>
+int32_t CopyFaceWords(Texel* out, const Texel* texels, const Words& words, int32_t length) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(Texel) == 4) {
+    if (HasAvx2()) {
+      const int32_t done = CopyFaceWordsAvx2(out, texels, words, length);
+      Words rest = words;
+      rest.u = uint16_t(words.u + done * words.du);
+      rest.v = uint16_t(words.v + done * words.dv);
+      return done + CopyFaceWordsSse2(out + done, texels, rest, length - done);
+    }
+  }
+#endif
+  return CopyFaceWordsSse2(out, texels, words, length);
+}
+
 template <class Texel>
 void CopySpan(Segmentation cut) {
   const WarpStateRecord& warp = WarpState;
@@ -213,7 +266,7 @@ void CopySpan(Segmentation cut) {
     const FaceAddress at;
     auto pixel = [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; };
     ForEachWordSegment<false>(cut, [&](int32_t x, Words words, int32_t length) {
-      const int32_t done = CopyFaceWordsSse2(out + x, texels, words, length);
+      const int32_t done = CopyFaceWords(out + x, texels, words, length);
       words.u = uint16_t(words.u + done * words.du);
       words.v = uint16_t(words.v + done * words.dv);
       RunWords<false>(pixel, x + done, words, length - done);

@@ -256,6 +256,43 @@ class WarpVariantDraw : public ::testing::Test {
   static void Clear(CSurface& surface) {
     std::memset(surface.pixels, 0xFF, size_t(surface.RowBytes()) * surface.height);
   }
+
+  struct View {
+    const char* name;
+    C3DVector direction, up;
+  };
+
+  // The cube seen along `view`, drawn by one class into a cleared surface.
+  static void DrawCube(uint32_t warpClass, CSurface& surface, CSurface* const (&faces)[6], int faceSize,
+                       const View& view) {
+    const int width = int(surface.width), height = int(surface.height);
+    CCamera camera;
+    const float centre[2] = {float(width) / 2.0f, float(height) / 2.0f};
+    camera.SetProjectionCenter(centre);
+    camera.SetViewportRect(CRect(0, 0, width - 1, height - 1));
+    camera.SetFieldOfView(1.3f, width, height, 4, 3);
+    camera.Frame().SetRotation(CFrame3D::Root(), CQuaternion(view.direction, view.up));
+    Clear(surface);
+    CWarpRasterizer warp;
+    warp.SetProcessorClass(FeaturesOf(warpClass));
+    CCubeMesh mesh;
+    mesh.SetRenderer(&warp);
+    mesh.SetFaceSize(faceSize);
+    warp.SetClipRect(CRect(0, 0, width - 1, height - 1));
+    warp.SetDestination(&surface);
+    warp.SetZBuffer(nullptr);
+    warp.BeginFrame();
+    CSurface* drawn[6];
+    std::copy(std::begin(faces), std::end(faces), drawn);
+    mesh.Draw(camera, drawn);
+    warp.EndFrame();
+  }
+
+  static constexpr View kViews[] = {
+      {"axis", C3DVector(0, 0, 1), C3DVector(0, -1, 0)},
+      {"corner", C3DVector(0.577f, -0.577f, 0.577f), C3DVector(0, -1, 0)},
+      {"steep", C3DVector(0.05f, -0.99f, 0.1f), C3DVector(0, 0, 1)},
+  };
 };
 
 struct Variant {
@@ -270,14 +307,6 @@ CPixelFormat DestFormat(int bytes) {
 }
 
 TEST_F(WarpVariantDraw, EveryVariantDrawsTheCubeWithinATexelOfTheReference) {
-  const struct {
-    const char* name;
-    C3DVector direction, up;
-  } views[] = {
-      {"axis", C3DVector(0, 0, 1), C3DVector(0, -1, 0)},
-      {"corner", C3DVector(0.577f, -0.577f, 0.577f), C3DVector(0, -1, 0)},
-      {"steep", C3DVector(0.05f, -0.99f, 0.1f), C3DVector(0, 0, 1)},
-  };
   const int width = 320, height = 240;
   for (const Variant& variant : kVariants) {
     const int faceSize = variant.bytes == 2 ? 64 : 1024;
@@ -288,31 +317,41 @@ TEST_F(WarpVariantDraw, EveryVariantDrawsTheCubeWithinATexelOfTheReference) {
       textures.push_back(IdTexture(faceSize, texelBytes, f));
       faces[f] = textures.back().get();
     }
-    for (const auto& view : views) {
-      CCamera camera;
-      const float centre[2] = {width / 2.0f, height / 2.0f};
-      camera.SetProjectionCenter(centre);
-      camera.SetViewportRect(CRect(0, 0, width - 1, height - 1));
-      camera.SetFieldOfView(1.3f, width, height, 4, 3);
-      camera.Frame().SetRotation(CFrame3D::Root(), CQuaternion(view.direction, view.up));
+    for (const View& view : kViews) {
       CMemorySurface reference(width, height, DestFormat(variant.bytes)), drawn(width, height, DestFormat(variant.bytes));
-      for (auto [surface, warpClass] : {std::pair{&reference, 1u}, {&drawn, variant.warpClass}}) {
-        Clear(*surface);
-        CWarpRasterizer warp;
-        warp.SetProcessorClass(FeaturesOf(warpClass));
-        CCubeMesh mesh;
-        mesh.SetRenderer(&warp);
-        mesh.SetFaceSize(faceSize);
-        warp.SetClipRect(CRect(0, 0, width - 1, height - 1));
-        warp.SetDestination(surface);
-        warp.SetZBuffer(nullptr);
-        warp.BeginFrame();
-        mesh.Draw(camera, faces);
-        warp.EndFrame();
-      }
+      DrawCube(1, reference, faces, faceSize, view);
+      DrawCube(variant.warpClass, drawn, faces, faceSize, view);
       EXPECT_EQ(Uncovered(drawn), 0) << "class " << variant.warpClass << ", " << view.name;
       EXPECT_EQ(Mismatches(reference, drawn, faceSize), 0)
           << "class " << variant.warpClass << ", " << variant.bytes << " bytes, " << view.name;
+    }
+  }
+}
+
+// The 32-bit face copies fetch many texels per step (with the processor's
+// gather where it has one); the 24-bit rows of the same family walk the
+// same words one pixel at a time. Both must pick the very same texels.
+TEST_F(WarpVariantDraw, ThirtyTwoBitCopiesPickTheTexelsOfTheWordWalk) {
+  const int width = 333, height = 250;
+  std::vector<std::unique_ptr<CMemorySurface>> textures;
+  CSurface* faces[6];
+  for (uint32_t f = 0; f < 6; ++f) {
+    textures.push_back(IdTexture(1024, 4, f));
+    faces[f] = textures.back().get();
+  }
+  for (uint32_t warpClass : {8u, 16u}) {
+    for (const View& view : kViews) {
+      CMemorySurface copied(width, height, DestFormat(4)), walked(width, height, DestFormat(3));
+      DrawCube(warpClass, copied, faces, 1024, view);
+      DrawCube(warpClass, walked, faces, 1024, view);
+      int differ = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t* p = walked.Row(y) + 3 * x;
+          differ += (reinterpret_cast<const uint32_t*>(copied.Row(y))[x] & 0xFFFFFF) != uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+        }
+      }
+      EXPECT_EQ(differ, 0) << "class " << warpClass << ", " << view.name;
     }
   }
 }
