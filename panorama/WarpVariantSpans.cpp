@@ -241,6 +241,7 @@ int32_t CopyFaceWords(Texel* out, const Texel* texels, const Words& words, int32
   if constexpr (sizeof(Texel) == 4) {
     if (HasAvx2()) {
       const int32_t done = CopyFaceWordsAvx2(out, texels, words, length);
+      if (length - done < 8) return done;
       Words rest = words;
       rest.u = uint16_t(words.u + done * words.du);
       rest.v = uint16_t(words.v + done * words.dv);
