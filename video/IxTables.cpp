@@ -55,19 +55,10 @@ Dequantisers MakeDequantisers(const std::array<uint8_t, 64>& base, int quality) 
   return d;
 }
 
-constexpr int kTableLow = -256, kTableHigh = 511;
-
 }  // namespace
 
 QualityTables MakeQualityTables(int quality) {
   return {MakeDequantisers(kLumaBase, quality), MakeDequantisers(kChromaBase, quality)};
 }
-
-int32_t ChromaRedTerm(int32_t v) {
-  v = std::clamp(v, kTableLow, kTableHigh);
-  return (16 * v + 8) / 10;
-}
-
-int32_t ChromaThirdTerm(int32_t u) { return std::clamp(u, kTableLow, kTableHigh) / 3; }
 
 }  // namespace ix

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 
 // Fixed tables of the IX picture codec, shared by the decoder and our encoder.
@@ -35,8 +37,22 @@ struct QualityTables {
 QualityTables MakeQualityTables(int quality);
 
 // Colour conversion terms for chroma indices -256..511; indices outside are
-// clamped so a hostile stream never reads past the tables.
-int32_t ChromaRedTerm(int32_t v);    // (16 v + 8) / 10, truncated toward zero
-int32_t ChromaThirdTerm(int32_t u);  // u / 3, truncated toward zero
+// clamped so a hostile stream never reads past the tables. They are inline
+// and divide by multiplying (exact over the clamped range, signs restored
+// for truncation toward zero): the colour conversion runs them twice per
+// pixel and vectorises only so.
+inline constexpr int32_t kChromaLow = -256, kChromaHigh = 511;
+// (16 v + 8) / 10, truncated toward zero
+inline int32_t ChromaRedTerm(int32_t v) {
+  const int32_t x = 16 * std::clamp(v, kChromaLow, kChromaHigh) + 8;
+  const int32_t tenth = (std::abs(x) * 52429) >> 19;
+  return x < 0 ? -tenth : tenth;
+}
+// u / 3, truncated toward zero
+inline int32_t ChromaThirdTerm(int32_t u) {
+  const int32_t x = std::clamp(u, kChromaLow, kChromaHigh);
+  const int32_t third = (std::abs(x) * 21846) >> 16;
+  return x < 0 ? -third : third;
+}
 
 }  // namespace ix

@@ -39,8 +39,9 @@ int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
 
 int Clamp255(int32_t v) { return std::clamp(v, 0, 255); }
 
+// Inlined into each build of ConvertBlock below.
 template <Format F>
-void Convert(const std::array<std::array<int32_t, 64>, 3>& s, uint8_t* target, int pitch) {
+[[gnu::always_inline]] inline void Convert(const std::array<std::array<int32_t, 64>, 3>& s, uint8_t* target, int pitch) {
   for (int j = 0; j < 8; ++j) {
     uint8_t* row = target + j * pitch;
     for (int i = 0; i < 8; ++i) {
@@ -90,7 +91,11 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   }
 }
 
-void ConvertBlock(Format format, const std::array<std::array<int32_t, 64>, 3>& samples, uint8_t* target, int pitch) {
+// Built twice, the processor choosing at load time: the clamps of the
+// conversion are single instructions with AVX2, a sequence of four without.
+[[gnu::target_clones("avx2", "default")]] void ConvertBlock(Format format,
+                                                            const std::array<std::array<int32_t, 64>, 3>& samples,
+                                                            uint8_t* target, int pitch) {
   switch (format) {
     case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
     case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);

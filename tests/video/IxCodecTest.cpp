@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -231,6 +232,18 @@ TEST(IxColour, GreenStopsBelowFullInSixteenBitsAndEveryChannelClamps) {
 
 const std::vector<uint8_t> kGolden = {0xCE, 0xFF, 0xFF, 0xFF, 0x18, 0, 0, 0, 0x1C, 0, 0, 0, 0x1C, 0, 0, 0, 0x1C, 0,
                                       0,    0,    0x21, 0,    0,    0, 0, 0, 0, 0xC0, 0xA0, 0, 0, 0, 0};
+
+// The terms divide by multiplying: every index, clamped or not, must give
+// what the truncating division gives.
+TEST(IxColour, ChromaTermsAreTheTruncatedQuotientsOfTheClampedIndex) {
+  for (int32_t index = -3000; index <= 3000; ++index) {
+    const int32_t clamped = std::clamp(index, -256, 511);
+    ASSERT_EQ(ix::ChromaRedTerm(index), (16 * clamped + 8) / 10) << index;
+    ASSERT_EQ(ix::ChromaThirdTerm(index), clamped / 3) << index;
+  }
+  EXPECT_EQ(ix::ChromaRedTerm(INT32_MIN), (16 * -256 + 8) / 10);
+  EXPECT_EQ(ix::ChromaThirdTerm(INT32_MAX), 511 / 3);
+}
 
 TEST(IxDecode, TheGoldenPayloadIsGrey148InEveryFormat) {
   ASSERT_EQ(kGolden.size(), 33u);
