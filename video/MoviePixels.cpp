@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -134,6 +139,34 @@ struct DitherTables {
 template <bool k565>
 constexpr DitherTables<k565> kDitherTables{};
 
+#if defined(__SSE2__)
+// Eight 32-bit pixels a step, as the tables would give them: each byte
+// saturates up by its column's offset and down by 3, then is cut to its
+// field. Returns the pixels done, a multiple of eight.
+template <bool k565>
+int DitherEightsSse2(const uint8_t* src, uint8_t* dst, int width, const uint8_t (&offsets)[4][3]) {
+  alignas(16) uint8_t bytes[16] = {};
+  for (int k = 0; k < 4; ++k) std::memcpy(bytes + 4 * k, offsets[k], 3);
+  const __m128i offset = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i three = _mm_set1_epi8(3);
+  const auto fields = [&](const uint8_t* p) {
+    const __m128i d = _mm_subs_epu8(_mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), offset), three);
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(d, 3), _mm_set1_epi32(0x1F));
+    const __m128i green = k565 ? _mm_and_si128(_mm_srli_epi32(d, 5), _mm_set1_epi32(0x3F << 5))
+                               : _mm_and_si128(_mm_srli_epi32(d, 6), _mm_set1_epi32(0x1F << 5));
+    const __m128i red = k565 ? _mm_and_si128(_mm_srli_epi32(d, 8), _mm_set1_epi32(0x1F << 11))
+                             : _mm_and_si128(_mm_srli_epi32(d, 9), _mm_set1_epi32(0x1F << 10));
+    // Sign-extended from 16 bits, so that the signed pack keeps every bit.
+    return _mm_srai_epi32(_mm_slli_epi32(_mm_or_si128(_mm_or_si128(blue, green), red), 16), 16);
+  };
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), _mm_packs_epi32(fields(src + 4 * x), fields(src + 4 * x + 16)));
+  }
+  return x;
+}
+#endif
+
 // The table row of an output row is (rows still to write) & 3, so the pattern
 // runs down the table backwards. Pixels go in groups of 4, one per column of
 // the table, read as whole words.
@@ -149,6 +182,12 @@ void DitherRows(const void* source, void* destination, int width, int rows, int 
       return static_cast<uint16_t>(t[0][bgr & 255] | t[1][bgr >> 8 & 255] | t[2][bgr >> 16 & 255]);
     };
     int x = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<In, Argb32>) {
+      x = DitherEightsSse2<k565>(src, dst, width, kDither[(rows - row) & 3]);
+      src += x * In::kBytes;
+    }
+#endif
     for (; x + 4 <= width; x += 4, src += 4 * In::kBytes) {
       uint32_t words[4];
       In::Group(src, words);
