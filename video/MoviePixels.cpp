@@ -370,13 +370,42 @@ void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480
 void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }
 void Scale565x5to8Fixed(const void* s, void* d, int p) { Scale565x5to8(s, d, 480, p); }
 
+#if defined(__SSE2__)
+// Four pixels a step in 16-bit lanes: d x 256 + alpha x (s - d) always lies
+// in 0..65280, so its wrapped 16-bit sum is exact and BlendChannel is one
+// multiply, add and shift per channel. Returns the pixels done.
+int BlendFoursSse2(const uint8_t* src, uint8_t* dst, int width) {
+  const __m128i zero = _mm_setzero_si128(), alphaByte = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const auto blend = [](__m128i s, __m128i d) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(alpha, _mm_sub_epi16(s, d))), 8);
+  };
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 4 * x);
+    const __m128i d = _mm_loadu_si128(out);
+    const __m128i blended = _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                             blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    // The destination keeps its own alpha byte.
+    _mm_storeu_si128(out, _mm_or_si128(_mm_andnot_si128(alphaByte, blended), _mm_and_si128(alphaByte, d)));
+  }
+  return x;
+}
+#endif
+
 void AlphaBlendPixels32(const void* source, void* destination, int width, int rows, int pitch) {
   const uint8_t* src = static_cast<const uint8_t*>(source);
   for (int row = 0; row < rows; ++row) {
     uint8_t* dst = static_cast<uint8_t*>(destination) + int64_t(row) * pitch * 4;
-    // Whole words, the channels taken apart by shifts: a loop the compiler
-    // turns into vector code. The destination keeps its own alpha byte.
-    for (int x = 0; x < width; ++x, src += 4) {
+    int x = 0;
+#if defined(__SSE2__)
+    x = BlendFoursSse2(src, dst, width);
+    src += 4 * x;
+#endif
+    // The channels taken apart by shifts; the destination keeps its own
+    // alpha byte.
+    for (; x < width; ++x, src += 4) {
       const uint32_t s = Load32(src), d = Load32(dst + x * 4);
       const int alpha = static_cast<int>(s >> 24);
       uint32_t blended = d & 0xFF000000u;
