@@ -22,7 +22,7 @@ std::string Unescape(std::string_view text) {
       continue;
     }
     const char next = text[++i];
-    out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
   }
   return out;
 }

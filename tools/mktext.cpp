@@ -11,8 +11,9 @@ namespace {
 
 const char kUsage[] =
     "usage: mktext SOURCE OUTPUT [--from-utf8 CODEPAGE]\n"
-    "  SOURCE holds one text per line: ID<TAB>TEXT[<TAB>VOICE]; in TEXT, \\n, \\t and \\\\\n"
-    "  stand for a line break, a tab and a backslash; blank lines and lines starting\n"
+    "  SOURCE holds one text per line: ID<TAB>TEXT[<TAB>VOICE]; in TEXT, \\r, \\n, \\t and\n"
+    "  \\\\ stand for a carriage return, a line feed, a tab and a backslash (the\n"
+    "  game's fonts break lines at \\r\\n); blank lines and lines starting\n"
     "  with '#' are skipped. Without --from-utf8 the bytes are copied as they are (a\n"
     "  source already in the game's code page); with it, a UTF-8 source is re-encoded\n"
     "  into CODEPAGE (CP1252, CP1251, CP1250, CP932, ...).\n";

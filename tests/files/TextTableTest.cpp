@@ -129,6 +129,15 @@ TEST_F(TextTableTest, TextsHandedOutStayValidWhenALaterLoadReplacesThem) {
   EXPECT_STREQ(seven, "seven");
 }
 
+// The game's fonts break a text's lines where it holds a carriage return and
+// a line feed.
+TEST_F(TextTableTest, SourceEscapesGiveTheLineBreaksTheFontsTake) {
+  CTextTableWriter writer;
+  ASSERT_TRUE(writer.ParseSource("192\tFirst line\\r\\nsecond line\n"));
+  ASSERT_TRUE(LoadBytes(writer.ToBytes()));
+  EXPECT_STREQ(table.GetString(192), "First line\r\nsecond line");
+}
+
 TEST_F(TextTableTest, ReadsTablesFromArchives) {
   CTextTableWriter writer;
   ASSERT_TRUE(writer.ParseSource("# comment\n\n300\tHello\\nworld\twav\\hello.wav\r\n1300\tTitle\\\\Tab\\t\n"));
