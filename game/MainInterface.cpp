@@ -24,11 +24,14 @@ constexpr uint32_t kTitleColour = 0xFFFFFFFFu;
 constexpr uint32_t kCaptionNormal = 0xFF302010u;
 constexpr uint32_t kCaptionFocus = 0xFFC4544Bu;
 constexpr uint32_t kCaptionDisabled = 0xFF808080u;
-constexpr int kCentred = 4;
+// Where the title's buttons lie: their pictures are centred on this rectangle.
 constexpr float kButtonWidth = 0.2f;
 constexpr float kButtonHeight = 0.07f;
 constexpr float kButtonTop = 0.8f;
 constexpr int kNoAlignment = 0;
+constexpr float kFittedToText = -1;
+constexpr int kCaptionOverSprite = 4;
+constexpr int kCentredAlong = 0;
 const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
 
 // The title's picture covers the whole screen, whatever size the picture
@@ -81,16 +84,20 @@ void CMainInterface::BuildTitleScreen() {
   AddTitleButton("Quit", kQuitTextId, kQuitHintId, 0.55f);
 }
 
+// The button is laid out around its picture, which is drawn at its own pixel
+// size on every screen: centred on its place, with the caption over it, so
+// that the caption stays on the picture whatever the screen's size.
 void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, float x) {
   const char* caption = GetCore()->GetTextTable().GetString(textId);
-  auto* button = new CButtonItem;
-  if (!button->Create(name, kButtonSprite, kCentred, caption, kButtonFont, kCentred, x, kButtonTop, kButtonWidth,
-                      kButtonHeight, false)) {
+  auto* button = new CButtonItem2;
+  if (!button->Create(name, x + kButtonWidth / 2, kButtonTop + kButtonHeight / 2, kButtonSprite, caption,
+                      kButtonFont, kFittedToText, kCaptionOverSprite, kCentredAlong, 0, false)) {
     delete button;
     return;
   }
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
-  GetRoot()->AddChild(Holding(name, x, kButtonTop, kButtonWidth, kButtonHeight, button, hintId));
+  GetRoot()->AddChild(
+      Holding(name, button->GetX(), button->GetY(), button->GetWidth(), button->GetHeight(), button, hintId));
 }
 
 void CMainInterface::ShowTitle(bool shown) {

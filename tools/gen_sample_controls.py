@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the frames of the sample game's menu controls as RGBA PNG pictures:
-the volume slider's knob, the list box's background and its scroll bar's up
-button, down button and knob (three frames each: normal, under the cursor,
-pressed). Usage: gen_sample_controls.py OUTPUT_FOLDER"""
+the volume slider's knob, the list box's background for each screen width
+the game offers and its scroll bar's up button, down button and knob (three
+frames each: normal, under the cursor, pressed). Usage: gen_sample_controls.py OUTPUT_FOLDER"""
 import struct
 import sys
 import zlib
@@ -49,13 +49,19 @@ EDGE = (220, 220, 240, 255)
 # Half-way between the list's black lines and its white selected line, so
 # that both read well on it.
 LIST_FILL = (120, 132, 156, 255)
+# The list's scroll bar lies between 0.158 and 0.742 of the screen's height
+# (with its down button below) whatever the screen's size, while the
+# background keeps its pixel size: each screen has a background 0.65 of its
+# height, as the list is at 0.125.
+LIST_HEIGHTS = {640: 312, 800: 390, 1024: 499, 1280: 666}
 
 
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     png(out / "Knob.png", 24, 16, framed(24, 16, (200, 170, 60, 255), EDGE))
-    png(out / "ListBack.png", 192, 390, framed(192, 390, LIST_FILL, (90, 90, 90, 255)))
+    for width, height in LIST_HEIGHTS.items():
+        png(out / f"ListBack{width}.png", 192, height, framed(192, height, LIST_FILL, (90, 90, 90, 255)))
     for state, fill in enumerate(STATES):
         png(out / f"ButtonUp{state}.png", 16, 16, arrow(16, fill, EDGE, True))
         png(out / f"ButtonDown{state}.png", 16, 16, arrow(16, fill, EDGE, False))

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the sample game's title-screen and message-box pictures as PNG:
 the title background (made into a JPEG by mkjpeg in the data build), the
-message box's frame and the four frames (normal, hovered, disabled, pressed)
-of its two button pictures, which sprtool turns into sprites. Usage:
+message box's frame, the four frames (normal, hovered, disabled, pressed)
+of its two button pictures, each with a clear margin around it, and those of
+the title's button, the first of them without the margin; sprtool turns
+them into sprites. Usage:
 gen_sample_pictures.py DATA_FOLDER (the repository's data/)."""
 import math
 import struct
@@ -13,6 +15,10 @@ from pathlib import Path
 TITLE_SIZE = (640, 480)
 POPUP_SIZE = (360, 180)
 BUTTON_SIZE = (110, 32)
+# The message box puts its buttons in its corners and takes the box's and the
+# buttons' sizes in 800x600 pixels whatever the screen's size: this margin
+# keeps the drawn button inside the box's frame from 640x480 to 1024x768.
+BOX_BUTTON_SIZE = (216, 80)
 # Normal, hovered, disabled, pressed: the order the button's frames follow.
 BUTTON_FILLS = {
     "G": [(214, 196, 150), (238, 220, 172), (160, 160, 160), (182, 162, 120)],
@@ -62,6 +68,17 @@ def framed(size, fill, border, thickness):
     return pixel
 
 
+def with_margin(size, inner_size, inner):
+    left = (size[0] - inner_size[0]) // 2
+    top = (size[1] - inner_size[1]) // 2
+
+    def pixel(x, y):
+        inside = left <= x < left + inner_size[0] and top <= y < top + inner_size[1]
+        return inner(x - left, y - top) if inside else (0, 0, 0, 0)
+
+    return pixel
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -73,8 +90,11 @@ def main():
     (popup / "frame.png").write_bytes(png(*POPUP_SIZE, framed(POPUP_SIZE, (240, 232, 210), (120, 96, 70), 4)))
     for side, fills in BUTTON_FILLS.items():
         for index, fill in enumerate(fills):
-            picture = png(*BUTTON_SIZE, framed(BUTTON_SIZE, fill, (90, 70, 50), 2))
-            (popup / f"button{side}{index}.png").write_bytes(picture)
+            button = framed(BUTTON_SIZE, fill, (90, 70, 50), 2)
+            if side == "G":
+                (popup / f"button{side}{index}.png").write_bytes(png(*BUTTON_SIZE, button))
+            in_box = with_margin(BOX_BUTTON_SIZE, BUTTON_SIZE, button)
+            (popup / f"boxbutton{side}{index}.png").write_bytes(png(*BOX_BUTTON_SIZE, in_box))
 
 
 if __name__ == "__main__":

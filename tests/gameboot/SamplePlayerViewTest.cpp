@@ -1,18 +1,23 @@
 // The sample game as a player sees it, read from the presented frames at the
 // screen sizes the game offers: the menu's pages go when the menu goes, the
 // cursor shows on them after the intro, doors are drawn where their zones
-// answer, the title fills the screen, the title's spinner stays on the title
+// answer, the title fills the screen, its buttons' captions lie on their
+// pictures, the About box holds its text and its OK, the menu's pages lie
+// inside the screen without overlaps, the title's spinner stays on the title
 // and Return enters the house from the title only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/ScanCodes.h"
 #include "display/InputDispatch.h"
+#include "scene/Item.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
 #include "tests/gameboot/SampleHouse.h"
@@ -41,7 +46,15 @@ int Luminance(uint32_t pixel) {
 struct Box {
   int left, top, right, bottom;  // right and bottom excluded
   bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  bool Holds(const Box& b) const { return b.left >= left && b.right <= right && b.top >= top && b.bottom <= bottom; }
+  bool Meets(const Box& b) const { return b.left < right && left < b.right && b.top < bottom && top < b.bottom; }
+  bool Empty() const { return left >= right; }
+  Box Grown(int by) const { return {left - by, top - by, right + by, bottom + by}; }
 };
+
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+}
 
 // The hall's doors as gen_sample_rooms draws them and their zones in
 // data/Lvl/Sample.txt.in: pixels of 640x480, scaled to the screen.
@@ -97,6 +110,41 @@ class PlayerView : public SampleHouse {
       }
     }
     return count;
+  }
+  // The smallest box around the pixels of `area` in that colour; empty
+  // (left = right) when there are none.
+  Box Around(Colour colour, const Box& area, int tolerance) const {
+    Box found{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (!Near(Pixel(x, y), colour, tolerance)) continue;
+        found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                 std::max(found.bottom, y + 1)};
+      }
+    }
+    return found.left < found.right ? found : Box{0, 0, 0, 0};
+  }
+  // Boots the game at each screen size in each render mode and checks it.
+  void AtEverySetting(const std::function<void(const ScreenSize&)>& check) {
+    for (const char* mode : {"bUseHardware=0\n", "bUseHardware=1\n"}) {
+      for (const ScreenSize& size : kScreenSizes) {
+        const std::string options = "bScreenResolution=" + std::to_string(size.option) + "\n" + mode;
+        SCOPED_TRACE(options);
+        BootWith(options);
+        if (HasFatalFailure()) return;
+        check(size);
+      }
+    }
+  }
+  // A menu page item's rectangle in screen pixels.
+  Box ItemPixels(const char* page, const char* name, const ScreenSize& size) {
+    const CItem* item = Game().GetMenu()->FindPagePtr(page)->FindItemPtr(name);
+    EXPECT_NE(item, nullptr) << name;
+    if (item == nullptr) return {0, 0, 0, 0};
+    const auto column = [&](float x) { return int(x * float(size.width) + 0.5f); };
+    const auto row = [&](float y) { return int(y * float(size.height) + 0.5f); };
+    return {column(item->GetX()), row(item->GetY()), column(item->GetX() + item->GetWidth()),
+            row(item->GetY() + item->GetHeight())};
   }
   // Inside the arrow cursor's white fill, relative to its tip.
   bool ArrowAt(CPoint tip) const {
@@ -260,6 +308,92 @@ TEST_F(PlayerView, TheThreeDDeviceLaysTheTitleAndTheAboutBoxOutAsTheSoftwarePath
     EXPECT_LT(FarApart(frames[0], frames[1]), int(frames[0].pixels.size() / 200))
         << "the buttons, their captions and the box with its text and OK lie where they lie in software";
   }
+}
+
+// ---- What the title, its About box and the menu's pages hold, at every size ----
+
+// The title's button picture (gen_sample_pictures.py) and its captions' colour
+// (game/MainInterface.cpp).
+const Colour kButtonFill{214, 196, 150};
+const Colour kCaption{48, 32, 16};
+
+TEST_F(PlayerView, TheTitlesButtonCaptionsLieOnTheirPictures) {
+  AtEverySetting([this](const ScreenSize& size) {
+    const int width = size.width, height = size.height;
+    MoveMouseTo({width / 2, 2});
+    for (const int centre : {width * 35 / 100, width * 65 / 100}) {
+      const Box around = {centre - 120, height * 835 / 1000 - 40, centre + 120, height * 835 / 1000 + 40};
+      const Box picture = Around(kButtonFill, around, 10);
+      const Box caption = Around(kCaption, around, 12);
+      ASSERT_FALSE(picture.Empty()) << "a button at " << centre;
+      ASSERT_FALSE(caption.Empty()) << "its caption";
+      EXPECT_TRUE(picture.Grown(-2).Holds(caption)) << "caption " << caption << " on picture " << picture;
+      EXPECT_NEAR((caption.left + caption.right) / 2, (picture.left + picture.right) / 2, 3) << "centred";
+    }
+  });
+}
+
+// The About box picture's frame (gen_sample_pictures.py), 4 pixels wide; its
+// message and its button's label are black.
+const Colour kBoxFrame{120, 96, 70};
+constexpr int kBoxFrameWidth = 4;
+const Colour kBlack{0, 0, 0};
+
+TEST_F(PlayerView, TheAboutBoxHoldsItsTextAndItsOkButton) {
+  AtEverySetting([this](const ScreenSize& size) {
+    const int width = size.width, height = size.height;
+    ClickAtPixel({width * 35 / 100, height * 835 / 1000});  // About
+    ASSERT_EQ(ScriptValue("INTERFACE.state"), "'about'");
+    MoveMouseTo({2, 2});
+    const Box frame = Around(kBoxFrame, {width / 2 - 250, height / 2 - 150, width / 2 + 250, height / 2 + 150}, 10);
+    ASSERT_FALSE(frame.Empty());
+    const Box box = frame.Grown(-kBoxFrameWidth);
+    // Short of the title's buttons, below the box.
+    const Box around = frame.Grown(40);
+    const Box text = Around(kBlack, around, 12);
+    const Box ok = Around(kButtonFill, around, 10);
+    ASSERT_FALSE(text.Empty());
+    ASSERT_FALSE(ok.Empty()) << "the OK button";
+    EXPECT_TRUE(box.Holds(text)) << "text " << text << " in box " << box;
+    EXPECT_TRUE(box.Holds(ok)) << "OK " << ok << " in box " << box;
+    ClickAtPixel({(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2});
+    EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'") << "OK closes the box";
+  });
+}
+
+TEST_F(PlayerView, ThePausePageLiesInsideTheScreenWithoutOverlaps) {
+  AtEverySetting([this](const ScreenSize& size) {
+    const Box screen{0, 0, size.width, size.height};
+    Tap(kScanEscape);
+    ASSERT_TRUE(Game().IsMenuMode());
+    std::vector<Box> placed;
+    for (const char* name : {"Resume", "Quit", "Scenes", "VolumeLabel", "Volume"}) {
+      SCOPED_TRACE(name);
+      const Box box = ItemPixels("Pause", name, size);
+      EXPECT_TRUE(screen.Holds(box)) << box;
+      for (const Box& other : placed) EXPECT_FALSE(other.Meets(box)) << box << " meets " << other;
+      placed.push_back(box);
+    }
+  });
+}
+
+// The scenes list's background (gen_sample_controls.py).
+const Colour kListFill{120, 132, 156};
+
+TEST_F(PlayerView, TheRoomsPagesBackButtonLiesInsideTheScreenClearOfTheList) {
+  AtEverySetting([this](const ScreenSize& size) {
+    const Box screen{0, 0, size.width, size.height};
+    Tap(kScanEscape);
+    // Below the Quit button, which the Scenes button may overlap.
+    const Box scenes = ItemPixels("Pause", "Scenes", size);
+    ClickAtPixel({(scenes.left + scenes.right) / 2, scenes.bottom - 4});
+    ASSERT_EQ(Game().GetMenu()->GetActivePage()->GetName(), "Scenes");
+    MoveMouseTo({2, 2});
+    const Box list = Around(kListFill, screen, 6);
+    const Box back = ItemPixels("Scenes", "Back", size);
+    EXPECT_TRUE(screen.Holds(back)) << back;
+    EXPECT_FALSE(list.Meets(back)) << "the list " << list << " and Back " << back;
+  });
 }
 
 // ---- The sample game in its house ----

@@ -70,7 +70,8 @@ TEST_F(TitleScreen, ShowsAPictureTheTitleAndTwoButtonsInWidgets) {
   }
   EXPECT_EQ(root->FindByName("Background")->GetItem()->GetKind(), kItemJpeg);
   EXPECT_EQ(root->FindByName("Title")->GetItem()->GetKind(), kItemText);
-  EXPECT_EQ(root->FindByName("About")->GetItem()->GetKind(), kItemButton);
+  // A button placed by its picture, so that its caption stays on it at every screen size.
+  EXPECT_EQ(root->FindByName("About")->GetItem()->GetKind(), kItemButton2);
   EXPECT_NE(Pixel(CPoint{5, 5}), Pixel(CPoint{5, Game().GetScreenHeight() - 5}))
       << "the sky and the hills of the background picture";
   EXPECT_FALSE(Logged("Missing"));
