@@ -9,6 +9,8 @@ namespace ix {
 
 namespace {
 
+using Samples = std::array<std::array<int32_t, 64>, 3>;
+
 // The fast AAN inverse transform of eight values `step` apart, its four
 // multiplications replaced by shift-and-add fractions. Right shifts are
 // arithmetic, as the decoded result depends on it.
@@ -39,9 +41,9 @@ int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
 
 int Clamp255(int32_t v) { return std::clamp(v, 0, 255); }
 
-// Inlined into each build of ConvertBlock below.
+// Inlined into each build of the conversion below.
 template <Format F>
-[[gnu::always_inline]] inline void Convert(const std::array<std::array<int32_t, 64>, 3>& s, uint8_t* target, int pitch) {
+[[gnu::always_inline]] inline void Convert(const Samples& s, uint8_t* target, int pitch) {
   for (int j = 0; j < 8; ++j) {
     uint8_t* row = target + j * pitch;
     for (int i = 0; i < 8; ++i) {
@@ -64,6 +66,34 @@ template <Format F>
     }
   }
 }
+
+[[gnu::always_inline]] inline void ConvertAny(Format format, const Samples& samples, uint8_t* target, int pitch) {
+  switch (format) {
+    case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
+    case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);
+    case Format::Rgb32: return Convert<Format::Rgb32>(samples, target, pitch);
+  }
+}
+
+void ConvertBlockPortable(Format format, const Samples& samples, uint8_t* target, int pitch) {
+  ConvertAny(format, samples, target, pitch);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The clamps of the conversion are single instructions with AVX2, a sequence
+// of four without. Chosen at the first call rather than by the loader, whose
+// choice runs before a sanitizer's runtime is up.
+[[gnu::target("avx2")]] void ConvertBlockAvx2(Format format, const Samples& samples, uint8_t* target, int pitch) {
+  ConvertAny(format, samples, target, pitch);
+}
+
+auto ChooseBlockConversion() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? &ConvertBlockAvx2 : &ConvertBlockPortable;
+}
+#else
+auto ChooseBlockConversion() { return &ConvertBlockPortable; }
+#endif
 
 }  // namespace
 
@@ -91,16 +121,9 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   }
 }
 
-// Built twice, the processor choosing at load time: the clamps of the
-// conversion are single instructions with AVX2, a sequence of four without.
-[[gnu::target_clones("avx2", "default")]] void ConvertBlock(Format format,
-                                                            const std::array<std::array<int32_t, 64>, 3>& samples,
-                                                            uint8_t* target, int pitch) {
-  switch (format) {
-    case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
-    case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);
-    case Format::Rgb32: return Convert<Format::Rgb32>(samples, target, pitch);
-  }
+void ConvertBlock(Format format, const Samples& samples, uint8_t* target, int pitch) {
+  static const auto convert = ChooseBlockConversion();
+  convert(format, samples, target, pitch);
 }
 
 }  // namespace ix

@@ -47,7 +47,7 @@ struct X8R8G8B8 {
 
 // The sizes are copied out first: `out` may alias the frame's int fields, and
 // a width read again on every store would keep the loop from vectorising.
-// Inlined into each build of ConvertFrameToXrgb.
+// Inlined into each build of the conversion.
 template <typename Layout>
 [[gnu::always_inline]] inline void ConvertRows(const Frame& frame, uint32_t* out) {
   const auto* row = static_cast<const uint8_t*>(frame.pixels);
@@ -59,6 +59,30 @@ template <typename Layout>
     for (int x = 0; x < width; ++x) out[x] = Layout::ToXrgb(in[x]);
   }
 }
+
+[[gnu::always_inline]] inline void ConvertFrame(const Frame& frame, uint32_t* out) {
+  switch (frame.layout) {
+    case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
+    case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
+    case FrameLayout::B8G8R8: ConvertRows<B8G8R8>(frame, out); break;
+    case FrameLayout::X8R8G8B8: ConvertRows<X8R8G8B8>(frame, out); break;
+  }
+}
+
+void ConvertFramePortable(const Frame& frame, uint32_t* out) { ConvertFrame(frame, out); }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Twice the pixels per instruction. Chosen at the first call rather than by
+// the loader, whose choice runs before a sanitizer's runtime is up.
+[[gnu::target("avx2")]] void ConvertFrameAvx2(const Frame& frame, uint32_t* out) { ConvertFrame(frame, out); }
+
+auto ChooseFrameConversion() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? &ConvertFrameAvx2 : &ConvertFramePortable;
+}
+#else
+auto ChooseFrameConversion() { return &ConvertFramePortable; }
+#endif
 
 }  // namespace
 
@@ -72,15 +96,9 @@ int BitsPerPixel(FrameLayout layout) {
   return 16;
 }
 
-// Built for AVX2 beside the portable build, the processor's best chosen
-// when the program loads: twice the pixels per instruction.
-[[gnu::target_clones("avx2", "default")]] void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
-  switch (frame.layout) {
-    case FrameLayout::R5G6B5: ConvertRows<R5G6B5>(frame, out); break;
-    case FrameLayout::R5G5B5: ConvertRows<R5G5B5>(frame, out); break;
-    case FrameLayout::B8G8R8: ConvertRows<B8G8R8>(frame, out); break;
-    case FrameLayout::X8R8G8B8: ConvertRows<X8R8G8B8>(frame, out); break;
-  }
+void ConvertFrameToXrgb(const Frame& frame, uint32_t* out) {
+  static const auto convert = ChooseFrameConversion();
+  convert(frame, out);
 }
 
 std::unique_ptr<IDisplay> CreateDisplay() {
