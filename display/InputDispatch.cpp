@@ -103,6 +103,8 @@ int MovedAndClamped(int position, int delta, float sensitivity, int low, int hig
   return static_cast<int>(std::clamp<int64_t>(moved, low, std::max(low, high)));
 }
 
+// The device gives each button at most one change a pass, as the keys are
+// given, so a click between two frames is seen down by one and up by the next.
 void DispatchMouse() {
   if (!g_mouse) return;
   plat::MouseState state;

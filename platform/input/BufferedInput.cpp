@@ -68,6 +68,7 @@ void BufferedInput::Unacquire(InputDevice device) {
   } else {
     m_mouseAcquired = false;
     m_mouse = {};
+    m_buttonChanges = {};
   }
 }
 
@@ -85,8 +86,16 @@ InputResult BufferedInput::ReadKeys(KeyEvent* events, int capacity, int& count) 
   return InputResult::Ok;
 }
 
+// Each button changes at most once a read: the game polls the buttons once
+// a frame, so a click between two reads is seen down by one and up by the
+// next instead of leaving no trace.
 InputResult BufferedInput::ReadMouse(MouseState& state) {
   if (!m_mouseAcquired) return InputResult::NotAcquired;
+  for (size_t button = 0; button < m_buttonChanges.size(); ++button) {
+    if (m_buttonChanges[button] == 0) continue;
+    m_mouse.buttons[button] = !m_mouse.buttons[button];
+    --m_buttonChanges[button];
+  }
   state = m_mouse;
   m_mouse.dx = 0;
   m_mouse.dy = 0;
@@ -115,9 +124,15 @@ void BufferedInput::PushWheel(int steps) {
   if (m_mouseAcquired) m_mouse.wheel = SaturatingAdd(m_mouse.wheel, static_cast<int64_t>(steps) * 120);
 }
 
+// A change is kept only when it differs from the button's last one; past
+// the capacity a whole click is dropped, which keeps the last state.
 void BufferedInput::PushButton(int button, bool pressed) {
   if (!m_mouseAcquired || button < 0 || button >= static_cast<int>(m_mouse.buttons.size())) return;
-  m_mouse.buttons[static_cast<size_t>(button)] = pressed;
+  const auto index = static_cast<size_t>(button);
+  int& changes = m_buttonChanges[index];
+  const bool latest = m_mouse.buttons[index] != (changes % 2 == 1);
+  if (pressed == latest) return;
+  changes += changes < kButtonChangeCapacity ? 1 : -1;
 }
 
 }  // namespace plat

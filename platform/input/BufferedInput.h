@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <string_view>
 
@@ -8,14 +9,17 @@
 namespace plat {
 
 // The state both backends share: the key buffer, the mouse movement summed
-// between reads, the held buttons, the acquisition of each device and the
-// character each key last typed. A backend feeds it through the Push calls;
+// between reads, the held buttons with their changes not yet read, the
+// acquisition of each device and the character each key last typed. A backend feeds it through the Push calls;
 // what arrives for a device that is not acquired is dropped, as input meant
 // for another window would be.
 class BufferedInput : public IInput {
  public:
   // Keys beyond this many unread events are dropped.
   static constexpr size_t kKeyCapacity = 1024;
+  // Unread changes of one button are held to this many (an even count): a
+  // flood of clicks keeps its last state, not its length.
+  static constexpr int kButtonChangeCapacity = 16;
 
   void Acquire(InputDevice device) override;
   void Unacquire(InputDevice device) override;
@@ -43,6 +47,9 @@ class BufferedInput : public IInput {
   int m_lastPressed = -1;
   uint8_t m_characters[256] = {};
   MouseState m_mouse;
+  // Per button, the changes pushed but not yet read, each the opposite of
+  // the one before: a read takes one of them.
+  std::array<int, 4> m_buttonChanges{};
 };
 
 // Headless input: tests push events straight into the buffer.

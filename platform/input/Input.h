@@ -21,12 +21,14 @@ struct KeyEvent {
   bool pressed = false;
 };
 
-// What the mouse did since the last read.
+// What the mouse did since the last read. A button changes at most once a
+// read: a click made between two reads is held in one and released in the
+// next, so a reader that polls once a frame sees every click.
 struct MouseState {
   int dx = 0;
   int dy = 0;
   int wheel = 0;  // 120 per notch, positive away from the player
-  std::array<bool, 4> buttons{};  // left, right, middle, fourth: held now
+  std::array<bool, 4> buttons{};  // left, right, middle, fourth: held as of this read
 };
 
 class IInput {

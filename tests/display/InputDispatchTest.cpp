@@ -170,6 +170,41 @@ TEST_F(InputDispatchTest, TheMouseMovesWithinTheScreenAndRecordsItsButtons) {
   EXPECT_EQ(MouseWheelDelta, 0);
 }
 
+struct ClickCase {
+  const char* name;
+  std::vector<std::pair<int, bool>> pushed;  // (button, pressed), all between two passes
+  std::vector<uint32_t> buttonsAfterPass;
+  std::vector<bool> downCalls;  // the button handlers called, in order: true for a press
+};
+
+std::vector<bool> g_buttonCalls;
+
+// The frame polls MouseButtons once a pass: a button that changes twice in
+// one pass keeps its second change for the next, so every click is seen.
+TEST_F(InputDispatchTest, EveryClickIsSeenDownByOnePassEvenWhenReleasedBeforeIt) {
+  const CKeyCallback down([](void*) { g_buttonCalls.push_back(true); });
+  const CKeyCallback up([](void*) { g_buttonCalls.push_back(false); });
+  SetInputHandler(InputHandler::MouseButtonDown, &down);
+  SetInputHandler(InputHandler::MouseButtonUp, &up);
+  const ClickCase cases[] = {
+      {"a click", {{0, true}, {0, false}}, {0b1, 0}, {true, false}},
+      {"a double click", {{0, true}, {0, false}, {0, true}, {0, false}}, {0b1, 0, 0b1, 0}, {true, false, true, false}},
+      {"two buttons clicked together", {{0, true}, {1, true}, {0, false}, {1, false}}, {0b11, 0}, {true, true, false, false}},
+      {"a repeated press changes nothing", {{2, true}, {2, true}, {2, false}}, {0b100, 0}, {true, false}},
+      {"a button held", {{3, true}}, {0b1000, 0b1000}, {true}},
+      {"and let go, then pressed again", {{3, false}, {3, true}}, {0, 0b1000}, {false, true}},
+  };
+  for (const ClickCase& c : cases) {
+    g_buttonCalls.clear();
+    for (const auto& [button, pressed] : c.pushed) m_input->PushButton(button, pressed);
+    for (size_t pass = 0; pass < c.buttonsAfterPass.size(); ++pass) {
+      Pass();
+      EXPECT_EQ(MouseButtons, c.buttonsAfterPass[pass]) << c.name << ", pass " << pass;
+    }
+    EXPECT_EQ(g_buttonCalls, c.downCalls) << c.name;
+  }
+}
+
 TEST(KeyTables, LaterIdsWinSharedCodes) {
   const CKeyTables& tables = KeyTables();
   EXPECT_EQ(tables.scanCodeToKey[0x1D], 121);

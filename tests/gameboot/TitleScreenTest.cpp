@@ -140,6 +140,17 @@ TEST_F(TitleScreen, AButtonsHintShowsBesideTheCursorAfterItRestsASecond) {
 namespace gameboot {
 namespace {
 
+// A player's quick click is pressed and released between two frames.
+TEST_F(TitleScreen, AClickBetweenTwoFramesOpensTheAboutBox) {
+  MousePosition = Centre(*Title().GetRoot(), "About");
+  RunFrames(1);
+  m_input->PushButton(kLeftButton, true);
+  m_input->PushButton(kLeftButton, false);
+  RunFrames(3);
+  EXPECT_TRUE(Title().IsMessageBoxOpen());
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'about'");
+}
+
 TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
   const CPoint quit = Centre(*Title().GetRoot(), "Quit");
   PressKey(kScanReturn);

@@ -81,6 +81,27 @@ TEST_F(BufferedInputTest, MouseMovementAndWheelAddUpUntilRead) {
   EXPECT_EQ(input.ReadMouse(state), plat::InputResult::NotAcquired);
 }
 
+TEST_F(BufferedInputTest, AButtonChangesOnceAReadSoThatAClickBetweenReadsIsSeen) {
+  plat::MouseState state;
+  input.PushButton(0, true);
+  input.PushButton(0, false);
+  input.PushButton(0, true);
+  const bool held[] = {true, false, true, true};
+  for (const bool expected : held) {
+    ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+    EXPECT_EQ(state.buttons[0], expected);
+  }
+  for (int i = 0; i < 1001; ++i) input.PushButton(1, i % 2 == 0);  // the last one a press
+  for (int i = 0; i < plat::BufferedInput::kButtonChangeCapacity; ++i) input.ReadMouse(state);
+  EXPECT_TRUE(state.buttons[1]) << "a flood of clicks is read in a bounded number of reads";
+  input.ReadMouse(state);
+  EXPECT_TRUE(state.buttons[1]) << "and ends in its last state";
+  input.Unacquire(plat::InputDevice::Mouse);
+  input.Acquire(plat::InputDevice::Mouse);
+  input.ReadMouse(state);
+  EXPECT_FALSE(state.buttons[1]) << "changes not read are forgotten with the device";
+}
+
 struct ScancodeCase {
   SDL_Scancode sdl;
   uint8_t scanCode;
