@@ -466,6 +466,9 @@ class CCore {
   void CreateScratchTextures();
   void ReleaseScratchTextures();
   void CreateRenderer();
+  void SetUpRenderer();
+  bool RendererFitsRenderMode() const;
+  void DropSpriteHardware();
   void PlaceScreenCamera();
   void PlaceInterfaceCamera();
   void DestroyRenderer();

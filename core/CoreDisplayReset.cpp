@@ -39,6 +39,8 @@ bool CCore::ResetDisplay() {
     }
     // Opening again gives the window its first caption; the game's stays.
     m_window->SetTitle(GetAppTitle());
+    // The options may have changed the render mode.
+    if (m_renderer != nullptr && !RendererFitsRenderMode()) SetUpRenderer();
   }
   m_windowCreated = true;
   InitializeSprLib();

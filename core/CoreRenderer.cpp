@@ -73,6 +73,14 @@ void CCore::ReleaseScratchTextures() {
 
 void CCore::CreateRenderer() {
   m_renderer = std::make_unique<CRenderer3D>();
+  SetUpRenderer();
+}
+
+// The renderer takes the render mode's device, and the sprites their
+// hardware path only when there is one. It is set up again in place when a
+// display reset changed the mode: panoramas keep pointing at it.
+void CCore::SetUpRenderer() {
+  DropSpriteHardware();
   CRendererSetup setup;
   setup.device = m_useHardware ? CDirect3D::Device() : nullptr;
   setup.screenWidth = m_screenWidth;
@@ -103,9 +111,17 @@ void CCore::SizeInterfaceCamera(int width, int height) { PlaceCamera(*m_interfac
 
 void CCore::PlaceScreenCamera() { PlaceCamera(*m_screenCamera, m_screenWidth, m_screenHeight); }
 
-void CCore::DestroyRenderer() {
+bool CCore::RendererFitsRenderMode() const {
+  return m_renderer->Device() == (m_useHardware ? CDirect3D::Device() : nullptr);
+}
+
+void CCore::DropSpriteHardware() {
   if (m_spriteHardware != nullptr && CSprite::GetHardware() == m_spriteHardware.get()) CSprite::SetHardware(nullptr);
   m_spriteHardware.reset();
+}
+
+void CCore::DestroyRenderer() {
+  DropSpriteHardware();
   m_renderer.reset();
   ReleaseScratchTextures();
 }
