@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
 
 // Fixed tables of the IX picture codec, shared by the decoder and our encoder.
@@ -37,22 +35,16 @@ struct QualityTables {
 QualityTables MakeQualityTables(int quality);
 
 // Colour conversion terms for chroma indices -256..511; indices outside are
-// clamped so a hostile stream never reads past the tables. They are inline
-// and divide by multiplying (exact over the clamped range, signs restored
-// for truncation toward zero): the colour conversion runs them twice per
-// pixel and vectorises only so.
-inline constexpr int32_t kChromaLow = -256, kChromaHigh = 511;
-// (16 v + 8) / 10, truncated toward zero
-inline int32_t ChromaRedTerm(int32_t v) {
-  const int32_t x = 16 * std::clamp(v, kChromaLow, kChromaHigh) + 8;
-  const int32_t tenth = (std::abs(x) * 52429) >> 19;
-  return x < 0 ? -tenth : tenth;
+// clamped as the tables they replace were. Inline, so that the conversion
+// loop over a row of pixels stays vector code. The divisions go through
+// single floats, which hold every numerator here exactly and divide with
+// correct rounding, so the truncated quotient is the integer one; unlike an
+// integer division they are single vector instructions.
+inline int32_t ClampChroma(int32_t c) { return c < -256 ? -256 : c > 511 ? 511 : c; }
+inline int32_t TruncatedQuotient(int32_t numerator, float divisor) {
+  return static_cast<int32_t>(static_cast<float>(numerator) / divisor);
 }
-// u / 3, truncated toward zero
-inline int32_t ChromaThirdTerm(int32_t u) {
-  const int32_t x = std::clamp(u, kChromaLow, kChromaHigh);
-  const int32_t third = (std::abs(x) * 21846) >> 16;
-  return x < 0 ? -third : third;
-}
+inline int32_t ChromaRedTerm(int32_t v) { return TruncatedQuotient(16 * ClampChroma(v) + 8, 10.0f); }  // (16 v + 8) / 10
+inline int32_t ChromaThirdTerm(int32_t u) { return TruncatedQuotient(ClampChroma(u), 3.0f); }          // u / 3
 
 }  // namespace ix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "video/IxTables.h"
 
@@ -9,91 +10,73 @@ namespace ix {
 
 namespace {
 
-using Samples = std::array<std::array<int32_t, 64>, 3>;
-
 // The fast AAN inverse transform of eight values `step` apart, its four
 // multiplications replaced by shift-and-add fractions. Right shifts are
-// arithmetic, as the decoded result depends on it.
-void Transform8(int32_t* x, int step) {
-  const int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
-  const int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
-  const int32_t t10 = x0 + x4, t11 = x0 - x4, t13 = x2 + x6;
-  const int32_t t12 = ((3 * (x2 - x6)) >> 1) - t13;
-  const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-  const int32_t z13 = x5 + x3, z10 = x5 - x3, z11 = x1 + x7, z12 = x1 - x7;
-  const int32_t s = z10 + z12;
-  const int32_t o7 = z11 + z13;
-  const int32_t o11 = (3 * (z11 - z13)) >> 1;
-  const int32_t o10 = (17 * z12 - 30 * s) >> 4;
-  const int32_t o12 = (30 * s - 40 * z10) >> 4;
-  const int32_t o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
-  x[0] = e0 + o7;
-  x[7 * step] = e0 - o7;
-  x[step] = e1 + o6;
-  x[6 * step] = e1 - o6;
-  x[2 * step] = e2 + o5;
-  x[5 * step] = e2 - o5;
-  x[4 * step] = e3 + o4;
-  x[3 * step] = e3 - o4;
+// arithmetic, as the decoded result depends on it. `kLanes` neighbouring
+// sets are transformed side by side, a loop the compiler turns into vector
+// code when they are the eight columns of a block.
+template <int kLanes>
+void Transform(int32_t* b, int step) {
+  for (int lane = 0; lane < kLanes; ++lane) {
+    int32_t* x = b + lane;
+    const int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
+    const int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
+    const int32_t t10 = x0 + x4, t11 = x0 - x4, t13 = x2 + x6;
+    const int32_t t12 = ((3 * (x2 - x6)) >> 1) - t13;
+    const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+    const int32_t z13 = x5 + x3, z10 = x5 - x3, z11 = x1 + x7, z12 = x1 - x7;
+    const int32_t s = z10 + z12;
+    const int32_t o7 = z11 + z13;
+    const int32_t o11 = (3 * (z11 - z13)) >> 1;
+    const int32_t o10 = (17 * z12 - 30 * s) >> 4;
+    const int32_t o12 = (30 * s - 40 * z10) >> 4;
+    const int32_t o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
+    x[0] = e0 + o7;
+    x[7 * step] = e0 - o7;
+    x[step] = e1 + o6;
+    x[6 * step] = e1 - o6;
+    x[2 * step] = e2 + o5;
+    x[5 * step] = e2 - o5;
+    x[4 * step] = e3 + o4;
+    x[3 * step] = e3 - o4;
+  }
 }
+
+void Transform8(int32_t* x, int step) { Transform<1>(x, step); }
 
 int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
 
-int Clamp255(int32_t v) { return std::clamp(v, 0, 255); }
+int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-// Inlined into each build of the conversion below.
+// One row of eight pixels at a time, each pixel's channels worked out and
+// packed in a loop without calls or branches, which the compiler turns into
+// vector code.
 template <Format F>
-[[gnu::always_inline]] inline void Convert(const Samples& s, uint8_t* target, int pitch) {
+void Convert(const std::array<std::array<int32_t, 64>, 3>& s, uint8_t* target, int pitch) {
+  using Pixel = std::conditional_t<F == Format::Rgb32, uint32_t, uint16_t>;
   for (int j = 0; j < 8; ++j) {
-    uint8_t* row = target + j * pitch;
+    const int32_t* ys = s[0].data() + j * 8;
+    const int32_t* us = s[1].data() + j * 8;
+    const int32_t* vs = s[2].data() + j * 8;
+    Pixel row[8];
     for (int i = 0; i < 8; ++i) {
-      const int n = j * 8 + i;
-      const int32_t luma = (s[0][n] >> 4) + 128, u = s[1][n] >> 4, v = s[2][n] >> 4;
+      const int32_t luma = (ys[i] >> 4) + 128, u = us[i] >> 4, v = vs[i] >> 4;
       const int32_t redTerm = ChromaRedTerm(v);
-      const int r = Clamp255(luma + redTerm);
-      const int g = Clamp255(luma - (redTerm >> 1) - ChromaThirdTerm(u));
-      const int b = Clamp255(luma + (s[1][n] >> 3));
+      const int32_t r = Clamp255(luma + redTerm);
+      const int32_t g = Clamp255(luma - (redTerm >> 1) - ChromaThirdTerm(u));
+      const int32_t b = Clamp255(luma + (us[i] >> 3));
       if constexpr (F == Format::Rgb32) {
-        const uint32_t pixel = static_cast<uint32_t>(r) << 16 | g << 8 | b;
-        std::memcpy(row + i * 4, &pixel, 4);
-      } else {
+        row[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
+      } else if constexpr (F == Format::Rgb565) {
         // Green never reaches its full value in the 16-bit formats.
-        const uint16_t pixel = F == Format::Rgb565
-                                   ? static_cast<uint16_t>((r >> 3) << 11 | std::min(g >> 2, 62) << 5 | b >> 3)
-                                   : static_cast<uint16_t>((r >> 3) << 10 | std::min(g >> 3, 30) << 5 | b >> 3);
-        std::memcpy(row + i * 2, &pixel, 2);
+        row[i] = static_cast<uint16_t>((r >> 3) << 11 | std::min(g >> 2, 62) << 5 | b >> 3);
+      } else {
+        row[i] = static_cast<uint16_t>((r >> 3) << 10 | std::min(g >> 3, 30) << 5 | b >> 3);
       }
     }
+    std::memcpy(target + j * pitch, row, sizeof(row));
   }
 }
-
-[[gnu::always_inline]] inline void ConvertAny(Format format, const Samples& samples, uint8_t* target, int pitch) {
-  switch (format) {
-    case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
-    case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);
-    case Format::Rgb32: return Convert<Format::Rgb32>(samples, target, pitch);
-  }
-}
-
-void ConvertBlockPortable(Format format, const Samples& samples, uint8_t* target, int pitch) {
-  ConvertAny(format, samples, target, pitch);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// The clamps of the conversion are single instructions with AVX2, a sequence
-// of four without. Chosen at the first call rather than by the loader, whose
-// choice runs before a sanitizer's runtime is up.
-[[gnu::target("avx2")]] void ConvertBlockAvx2(Format format, const Samples& samples, uint8_t* target, int pitch) {
-  ConvertAny(format, samples, target, pitch);
-}
-
-auto ChooseBlockConversion() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &ConvertBlockAvx2 : &ConvertBlockPortable;
-}
-#else
-auto ChooseBlockConversion() { return &ConvertBlockPortable; }
-#endif
 
 }  // namespace
 
@@ -109,7 +92,7 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
     if (rows == 1) {
       for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
     } else {
-      for (int c = 0; c < 8; ++c) Transform8(b + c, 8);
+      Transform<8>(b, 8);
     }
   } else {
     for (int c = 0; c <= HighestBit(columns); ++c) Transform8(b + c, 8);
@@ -121,9 +104,12 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   }
 }
 
-void ConvertBlock(Format format, const Samples& samples, uint8_t* target, int pitch) {
-  static const auto convert = ChooseBlockConversion();
-  convert(format, samples, target, pitch);
+void ConvertBlock(Format format, const std::array<std::array<int32_t, 64>, 3>& samples, uint8_t* target, int pitch) {
+  switch (format) {
+    case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
+    case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);
+    case Format::Rgb32: return Convert<Format::Rgb32>(samples, target, pitch);
+  }
 }
 
 }  // namespace ix

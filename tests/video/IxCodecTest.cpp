@@ -230,6 +230,67 @@ TEST(IxColour, GreenStopsBelowFullInSixteenBitsAndEveryChannelClamps) {
   }
 }
 
+uint64_t Hash(const uint8_t* bytes, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// Samples far past every clamp, in every format: the bytes must stay those of
+// the first, scalar conversion (hashes taken from it).
+TEST(IxColour, ConversionKeepsItsBytesOverWideSamples) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> sample(-12000, 12000);
+  const std::pair<Format, uint64_t> cases[] = {
+      {Format::Rgb555, 0x6b9f602232d5f1f8ull}, {Format::Rgb565, 0xe0606c491ec965d7ull}, {Format::Rgb32, 0xe52575e26901a5caull}};
+  for (const auto& [format, hash] : cases) {
+    std::vector<uint8_t> out(8 * 40 * 4, 0xA5);
+    uint64_t h = 0;
+    for (int round = 0; round < 200; ++round) {
+      std::array<std::array<int32_t, 64>, 3> s;
+      for (auto& block : s) {
+        for (int32_t& v : block) v = round < 100 ? sample(random) : sample(random) / 16;
+      }
+      ix::ConvertBlock(format, s, out.data() + 4, 40 * 4);
+      h = h * 31 + Hash(out.data(), out.size());
+    }
+    EXPECT_EQ(h, hash) << int(format) << " 0x" << std::hex << h;
+  }
+}
+
+// A whole encoded picture decoded in every format: transforms and conversion
+// together keep their bytes.
+TEST(IxDecode, AnEncodedPictureKeepsItsBytes) {
+  const int w = 72, h = 40;
+  std::vector<uint8_t> rgb(w * h * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(y * w + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 11 + (y & 4) * 40);
+      p[1] = static_cast<uint8_t>(128 + 120 * std::sin(x * y / 13.0));
+      p[2] = static_cast<uint8_t>((x ^ y) * 9);
+    }
+  }
+  struct Case {
+    int quality;
+    Format format;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {20, Format::Rgb555, 0xe08a76180a29af91ull}, {20, Format::Rgb565, 0x16f092b0c744ef2bull},
+      {20, Format::Rgb32, 0xa79dcaf80f40c205ull},  {95, Format::Rgb555, 0x9329a82898ddc133ull},
+      {95, Format::Rgb565, 0xa4119b779785205cull}, {95, Format::Rgb32, 0x635dde59bca25122ull}};
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> payload = IxEncodeFrame(rgb.data(), w, h, c.quality);
+    CIxDecoder codec;
+    codec.SetOutputFormat(c.format, h, w);
+    std::vector<uint8_t> out(w * h * 4);
+    ASSERT_TRUE(codec.DecodeFrame(payload.data(), payload.size(), nullptr, out.data()));
+    EXPECT_EQ(Hash(out.data(), out.size()), c.hash) << int(c.format) << " " << c.quality << " 0x" << std::hex
+                                                    << Hash(out.data(), out.size());
+  }
+}
+
 const std::vector<uint8_t> kGolden = {0xCE, 0xFF, 0xFF, 0xFF, 0x18, 0, 0, 0, 0x1C, 0, 0, 0, 0x1C, 0, 0, 0, 0x1C, 0,
                                       0,    0,    0x21, 0,    0,    0, 0, 0, 0, 0xC0, 0xA0, 0, 0, 0, 0};
 
