@@ -149,6 +149,34 @@ TEST_F(SpriteBlendTest, TranslucentBlendRoundsExactlyForEveryValueAndLevel) {
   }
 }
 
+// The 16-bit layouts: every grey over backgrounds that take each field
+// through all its values, at every level, rounded like the formula.
+TEST_F(SpriteBlendTest, SixteenBitBlendRoundsExactlyOverEveryFieldValue) {
+  plat::SpriteImage greys;
+  greys.width = 256;
+  greys.height = 1;
+  for (uint32_t v = 0; v < 256; ++v) greys.pixels.push_back(0xFF000000 | v * 0x010307);
+  const std::vector<uint8_t> file = SpriteFile({{greys, 0, 0}});
+  for (const Layout* layout : {&k565, &k555}) {
+    SetScreen(*layout);
+    std::vector<uint8_t> block = Load(file);
+    const uint32_t greenBits = layout->bytes[0] == 0 ? 6 : 5, redShift = 5 + greenBits;
+    for (int level = 0; level <= 30; ++level) {
+      for (uint32_t f = 0; f < 64; ++f) {
+        const uint32_t background = (f & 31) << redShift | (f & ((1u << greenBits) - 1)) << 5 | (31 - (f & 31));
+        Canvas canvas(256, 1, 16);
+        canvas.Fill(background);
+        const SprTarget target = canvas.Whole();
+        ASSERT_EQ(Spr_AffTrs(block.data(), &target, 0, 0, 0, level), SPR_OK);
+        for (uint32_t v = 0; v < 256; ++v) {
+          ASSERT_EQ(canvas.Get(int(v), 0), Blended(*layout, greys.pixels[v], background, level))
+              << layout->name << " level " << level << " source " << v << " over " << background;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SpriteDrawTest, ::testing::Values(&k565, &k555, &k32, &k32Bgr),
                          [](const auto& info) { return std::string("Screen") + info.param->name; });
 
