@@ -36,15 +36,17 @@ QualityTables MakeQualityTables(int quality);
 
 // Colour conversion terms for chroma indices -256..511; indices outside are
 // clamped as the tables they replace were. Inline, so that the conversion
-// loop over a row of pixels stays vector code. The divisions go through
-// single floats, which hold every numerator here exactly and divide with
-// correct rounding, so the truncated quotient is the integer one; unlike an
-// integer division they are single vector instructions.
+// loop over a row of pixels stays vector code. The quotients are taken as
+// single-float products with a reciprocal a little above the true one, so
+// that exact multiples do not round down; over the clamped indices the
+// truncated product is the integer quotient (a test goes through them all).
+// Unlike an integer division this is a few vector instructions.
 inline int32_t ClampChroma(int32_t c) { return c < -256 ? -256 : c > 511 ? 511 : c; }
-inline int32_t TruncatedQuotient(int32_t numerator, float divisor) {
-  return static_cast<int32_t>(static_cast<float>(numerator) / divisor);
+inline int32_t TruncatedProduct(int32_t value, float factor) {
+  return static_cast<int32_t>(static_cast<float>(value) * factor);
 }
-inline int32_t ChromaRedTerm(int32_t v) { return TruncatedQuotient(16 * ClampChroma(v) + 8, 10.0f); }  // (16 v + 8) / 10
-inline int32_t ChromaThirdTerm(int32_t u) { return TruncatedQuotient(ClampChroma(u), 3.0f); }          // u / 3
+constexpr float kTenth = 0.1f + 1.0f / (1 << 20), kThird = 1.0f / 3 + 1.0f / (1 << 20);
+inline int32_t ChromaRedTerm(int32_t v) { return TruncatedProduct(16 * ClampChroma(v) + 8, kTenth); }  // (16 v + 8) / 10
+inline int32_t ChromaThirdTerm(int32_t u) { return TruncatedProduct(ClampChroma(u), kThird); }         // u / 3
 
 }  // namespace ix

@@ -42,7 +42,13 @@ void Transform(int32_t* b, int step) {
   }
 }
 
-void Transform8(int32_t* x, int step) { Transform<1>(x, step); }
+void Transpose(int32_t* b) {
+  int32_t t[64];
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) t[c * 8 + r] = b[r * 8 + c];
+  }
+  std::memcpy(b, t, sizeof(t));
+}
 
 int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
 
@@ -50,9 +56,9 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // One row of eight pixels at a time, each pixel's channels worked out and
 // packed in a loop without calls or branches, which the compiler turns into
-// vector code.
+// vector code. Always inlined, so that each build compiles its own copy.
 template <Format F>
-void Convert(const std::array<std::array<int32_t, 64>, 3>& s, uint8_t* target, int pitch) {
+[[gnu::always_inline]] inline void Convert(const SampleBlocks& s, uint8_t* target, int pitch) {
   using Pixel = std::conditional_t<F == Format::Rgb32, uint32_t, uint16_t>;
   for (int j = 0; j < 8; ++j) {
     const int32_t* ys = s[0].data() + j * 8;
@@ -88,28 +94,72 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   const uint8_t rows = mask >> 8, columns = mask & 0xFF;
   int32_t* b = block.data();
   if (static_cast<int8_t>(rows) < static_cast<int8_t>(columns)) {
-    for (int r = 0; r <= HighestBit(rows); ++r) Transform8(b + r * 8, 1);
+    for (int r = 0; r <= HighestBit(rows); ++r) Transform<1>(b + r * 8, 1);
     if (rows == 1) {
       for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
     } else {
       Transform<8>(b, 8);
     }
   } else {
-    for (int c = 0; c <= HighestBit(columns); ++c) Transform8(b + c, 8);
+    for (int c = 0; c <= HighestBit(columns); ++c) Transform<1>(b + c, 8);
     if (columns == 1) {
       for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
     } else {
-      for (int r = 0; r < 8; ++r) Transform8(b + r * 8, 1);
+      // The rows as columns, so that all eight go side by side too.
+      Transpose(b);
+      Transform<8>(b, 8);
+      Transpose(b);
     }
   }
 }
 
-void ConvertBlock(Format format, const std::array<std::array<int32_t, 64>, 3>& samples, uint8_t* target, int pitch) {
+BlockConverter PortableBlockConverter(Format format) {
   switch (format) {
-    case Format::Rgb555: return Convert<Format::Rgb555>(samples, target, pitch);
-    case Format::Rgb565: return Convert<Format::Rgb565>(samples, target, pitch);
-    case Format::Rgb32: return Convert<Format::Rgb32>(samples, target, pitch);
+    case Format::Rgb555: return &Convert<Format::Rgb555>;
+    case Format::Rgb565: return &Convert<Format::Rgb565>;
+    case Format::Rgb32: break;
   }
+  return &Convert<Format::Rgb32>;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+// The portable loop inlined into a function compiled for AVX2, where the
+// clamps are single instructions and eight pixels go at once.
+template <Format F>
+[[gnu::target("avx2")]] void ConvertAvx2(const SampleBlocks& s, uint8_t* target, int pitch) {
+  Convert<F>(s, target, pitch);
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+BlockConverter Avx2BlockConverter(Format format) {
+  static const bool present = HasAvx2();
+  if (!present) return nullptr;
+  switch (format) {
+    case Format::Rgb555: return &ConvertAvx2<Format::Rgb555>;
+    case Format::Rgb565: return &ConvertAvx2<Format::Rgb565>;
+    case Format::Rgb32: break;
+  }
+  return &ConvertAvx2<Format::Rgb32>;
+}
+
+#else
+
+BlockConverter Avx2BlockConverter(Format) { return nullptr; }
+
+#endif
+
+void ConvertBlock(Format format, const SampleBlocks& samples, uint8_t* target, int pitch) {
+  const BlockConverter wide = Avx2BlockConverter(format);
+  (wide ? wide : PortableBlockConverter(format))(samples, target, pitch);
 }
 
 }  // namespace ix

@@ -13,8 +13,16 @@ enum class Format { Rgb555, Rgb565, Rgb32 };
 // result.
 void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask);
 
+using SampleBlocks = std::array<std::array<int32_t, 64>, 3>;
+
 // Writes the 8x8 pixels of three sample blocks (Y, Cb, Cr) at `target`,
-// rows `pitch` bytes apart.
-void ConvertBlock(Format format, const std::array<std::array<int32_t, 64>, 3>& samples, uint8_t* target, int pitch);
+// rows `pitch` bytes apart, with the fastest build this processor runs.
+void ConvertBlock(Format format, const SampleBlocks& samples, uint8_t* target, int pitch);
+
+// The same conversion built for one instruction set; each gives the same
+// bytes. The AVX2 build is null where the processor has no AVX2.
+using BlockConverter = void (*)(const SampleBlocks& samples, uint8_t* target, int pitch);
+BlockConverter PortableBlockConverter(Format format);
+BlockConverter Avx2BlockConverter(Format format);
 
 }  // namespace ix

@@ -194,6 +194,37 @@ TEST(IxTransform, TheMasksChooseShortcutsAndPassOrder) {
   EXPECT_GT(differing, 0);
 }
 
+uint64_t Hash(const uint8_t* bytes, size_t size) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+// Sparse blocks under every kind of mask (one row, one column, rows or
+// columns first, the signed-byte cases): the values must stay those of the
+// first, scalar transform (hash taken from it).
+TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
+  std::mt19937 random(5);
+  std::vector<std::pair<std::array<int32_t, 64>, uint16_t>> blocks;
+  for (int round = 0; round < 400; ++round) {
+    std::array<int32_t, 64> block{};
+    uint16_t mask = 0;
+    const int values = 1 + static_cast<int>(random() % (round % 4 == 0 ? 40 : 6));
+    for (int k = 0; k < values; ++k) {
+      const int p = round % 5 == 0 ? static_cast<int>(random() % 8) : static_cast<int>(random() % 64);
+      block[p] = static_cast<int32_t>(random() % 4001) - 2000;
+      mask |= static_cast<uint16_t>(1u << (p & 7) | 1u << (8 + (p >> 3)));
+    }
+    blocks.push_back({block, mask});
+  }
+  uint64_t h = 0;
+  for (auto [block, mask] : blocks) {
+    ix::InverseTransform(block, mask);
+    h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
+  }
+  EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << " 0x" << std::hex << h;
+}
+
 std::array<std::array<int32_t, 64>, 3> Flat(int32_t y, int32_t cb, int32_t cr) {
   std::array<std::array<int32_t, 64>, 3> s;
   s[0].fill(y);
@@ -230,31 +261,42 @@ TEST(IxColour, GreenStopsBelowFullInSixteenBitsAndEveryChannelClamps) {
   }
 }
 
-uint64_t Hash(const uint8_t* bytes, size_t size) {
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  return h;
+// Every chroma index, clamped ones on both sides: the terms are the
+// integer quotients, truncated toward zero.
+TEST(IxColour, ChromaTermsAreTheTruncatedIntegerQuotients) {
+  for (int32_t c = -700; c <= 900; ++c) {
+    const int32_t clamped = std::clamp(c, -256, 511);
+    ASSERT_EQ(ix::ChromaRedTerm(c), (16 * clamped + 8) / 10) << c;
+    ASSERT_EQ(ix::ChromaThirdTerm(c), clamped / 3) << c;
+  }
 }
 
-// Samples far past every clamp, in every format: the bytes must stay those of
-// the first, scalar conversion (hashes taken from it).
-TEST(IxColour, ConversionKeepsItsBytesOverWideSamples) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int32_t> sample(-12000, 12000);
+// Samples far past every clamp, in every format and every build this
+// processor runs: the bytes must stay those of the first, scalar conversion
+// (hashes taken from it).
+TEST(IxColour, ConversionKeepsItsBytesOverWideSamplesInEveryBuild) {
   const std::pair<Format, uint64_t> cases[] = {
       {Format::Rgb555, 0x6b9f602232d5f1f8ull}, {Format::Rgb565, 0xe0606c491ec965d7ull}, {Format::Rgb32, 0xe52575e26901a5caull}};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> sample(-12000, 12000);
   for (const auto& [format, hash] : cases) {
-    std::vector<uint8_t> out(8 * 40 * 4, 0xA5);
-    uint64_t h = 0;
-    for (int round = 0; round < 200; ++round) {
-      std::array<std::array<int32_t, 64>, 3> s;
-      for (auto& block : s) {
+    std::vector<ix::SampleBlocks> rounds(200);
+    for (size_t round = 0; round < rounds.size(); ++round) {
+      for (auto& block : rounds[round]) {
         for (int32_t& v : block) v = round < 100 ? sample(random) : sample(random) / 16;
       }
-      ix::ConvertBlock(format, s, out.data() + 4, 40 * 4);
-      h = h * 31 + Hash(out.data(), out.size());
     }
-    EXPECT_EQ(h, hash) << int(format) << " 0x" << std::hex << h;
+    std::vector<std::pair<const char*, ix::BlockConverter>> builds = {{"portable", ix::PortableBlockConverter(format)}};
+    if (ix::Avx2BlockConverter(format)) builds.push_back({"avx2", ix::Avx2BlockConverter(format)});
+    for (const auto& [name, convert] : builds) {
+      std::vector<uint8_t> out(8 * 40 * 4, 0xA5);
+      uint64_t h = 0;
+      for (const ix::SampleBlocks& s : rounds) {
+        convert(s, out.data() + 4, 40 * 4);
+        h = h * 31 + Hash(out.data(), out.size());
+      }
+      EXPECT_EQ(h, hash) << name << " " << int(format) << " 0x" << std::hex << h;
+    }
   }
 }
 
