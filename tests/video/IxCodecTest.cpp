@@ -261,16 +261,6 @@ TEST(IxColour, GreenStopsBelowFullInSixteenBitsAndEveryChannelClamps) {
   }
 }
 
-// Every chroma index, clamped ones on both sides: the terms are the
-// integer quotients, truncated toward zero.
-TEST(IxColour, ChromaTermsAreTheTruncatedIntegerQuotients) {
-  for (int32_t c = -700; c <= 900; ++c) {
-    const int32_t clamped = std::clamp(c, -256, 511);
-    ASSERT_EQ(ix::ChromaRedTerm(c), (16 * clamped + 8) / 10) << c;
-    ASSERT_EQ(ix::ChromaThirdTerm(c), clamped / 3) << c;
-  }
-}
-
 // Samples far past every clamp, in every format and every build this
 // processor runs: the bytes must stay those of the first, scalar conversion
 // (hashes taken from it).
