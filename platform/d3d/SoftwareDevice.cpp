@@ -101,9 +101,52 @@ struct Pipeline {
   bool zTest = false;
   bool zWrite = false;
   uint32_t zPasses = 0;
+  // Whether the integer spans draw these states (see ShadeSpanInteger), and
+  // the channels, as 16-bit lanes, where their stage operation leaves out
+  // the texel or the diffuse colour: those lanes are read as 255.
+  bool integer = false;
+  __m128i texelUnused = _mm_setzero_si128();
+  __m128i diffuseUnused = _mm_setzero_si128();
 };
 
-Pipeline ReadState(const DeviceState& state) {
+// Which of the texel and the diffuse colour a stage operation takes, as
+// Operate applies it; none where the integer spans cannot apply it.
+enum Operands { kNeither = 0, kTexelOnly = 1, kDiffuseOnly = 2, kBoth = 3 };
+
+Operands OperandsOf(uint32_t op, Source a, Source b) {
+  const auto only = [](Source s) { return s == kTexel ? kTexelOnly : s == kDiffuse ? kDiffuseOnly : kNeither; };
+  switch (op) {
+    case D3DTOP_SELECTARG1: return only(a);
+    case D3DTOP_SELECTARG2: return only(b);
+    case D3DTOP_MODULATE: return (only(a) | only(b)) == kBoth ? kBoth : kNeither;
+    case D3DTOP_MODULATE2X: return kNeither;
+    default: return kDiffuseOnly;
+  }
+}
+
+// The 16-bit lanes of blue, green and red, or of alpha alone, as a mask.
+__m128i ChannelLanes(bool colour) {
+  return colour ? _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0) : _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, 0);
+}
+
+// The states the integer spans draw: a texture that wraps by masking, the
+// stage taking the texel and the diffuse colour alone, and either no blend
+// or the source's alpha over the target.
+void ChooseIntegerSpans(Pipeline& p) {
+  const Operands colour = OperandsOf(p.colorOp, p.colorArg1, p.colorArg2);
+  const Operands alpha = OperandsOf(p.alphaOp, p.alphaArg1, p.alphaArg2);
+  const bool overTarget = p.sourceBlend == D3DBLEND_SRCALPHA && p.destinationBlend == D3DBLEND_INVSRCALPHA;
+  p.integer = p.texels != nullptr && !p.wrapsByDivision && colour != kNeither && alpha != kNeither &&
+              (!p.blend || overTarget);
+  const __m128i byteMax = _mm_set1_epi16(255);
+  for (const auto& [operands, lanes] : {std::pair{colour, ChannelLanes(true)}, std::pair{alpha, ChannelLanes(false)}}) {
+    const __m128i mask = _mm_and_si128(lanes, byteMax);
+    if (operands == kDiffuseOnly) p.texelUnused = _mm_or_si128(p.texelUnused, mask);
+    if (operands == kTexelOnly) p.diffuseUnused = _mm_or_si128(p.diffuseUnused, mask);
+  }
+}
+
+Pipeline ReadState(const DeviceState& state, bool exact) {
   Pipeline p;
   if (state.texture != nullptr) {
     p.texels = state.texture->Texels();
@@ -138,6 +181,7 @@ Pipeline ReadState(const DeviceState& state) {
   p.zTest = state.render[D3DRS_ZENABLE] != 0;
   p.zWrite = p.zTest && state.render[D3DRS_ZWRITEENABLE] != 0;
   p.zPasses = PassingOutcomes(state.render[D3DRS_ZFUNC]);
+  if (!exact) ChooseIntegerSpans(p);
   return p;
 }
 
@@ -335,26 +379,29 @@ void Blend(const Pipeline& p, Rgba* colour, const Rgba* destination, int count) 
 }
 
 // The two pixel layouts of a target: reading a pixel as a colour and
-// storing one.
+// storing one, as colours or as packed 0xAARRGGBB.
 struct Xrgb8888 {
   using Pixel = uint32_t;
   static constexpr Pixel kKept = 0xFF000000;
-  static Rgba Read(Pixel pixel) { return Unpack(pixel | 0xFF000000); }
+  static uint32_t ReadPacked(Pixel pixel) { return pixel | 0xFF000000; }
   // The byte above red stays as it was.
-  static Pixel Write(Pixel old, Rgba c) { return (old & 0xFF000000) | (Pack(c) & 0x00FFFFFF); }
+  static Pixel WritePacked(Pixel old, uint32_t packed) { return (old & 0xFF000000) | (packed & 0x00FFFFFF); }
+  static Rgba Read(Pixel pixel) { return Unpack(ReadPacked(pixel)); }
+  static Pixel Write(Pixel old, Rgba c) { return WritePacked(old, Pack(c)); }
 };
 
 struct Rgb565 {
   using Pixel = uint16_t;
   static constexpr Pixel kKept = 0;
-  static Rgba Read(Pixel pixel) {
+  static uint32_t ReadPacked(Pixel pixel) {
     const uint32_t r = pixel >> 11, g = pixel >> 5 & 63, b = pixel & 31;
-    return Unpack(0xFF000000 | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2));
+    return 0xFF000000 | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
   }
-  static Pixel Write(Pixel, Rgba c) {
-    const uint32_t packed = Pack(c);
+  static Pixel WritePacked(Pixel, uint32_t packed) {
     return static_cast<Pixel>((packed >> 19 & 31) << 11 | (packed >> 10 & 63) << 5 | (packed >> 3 & 31));
   }
+  static Rgba Read(Pixel pixel) { return Unpack(ReadPacked(pixel)); }
+  static Pixel Write(Pixel old, Rgba c) { return WritePacked(old, Pack(c)); }
 };
 
 // The attributes of one pixel of a span and their steps to the next: depth
@@ -474,12 +521,206 @@ void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient&
   }
 }
 
+// Colours of the integer spans: four channels of 0..255 as 16-bit lanes,
+// blue in the lowest and alpha in the fourth.
+using Channels = __m128i;
+
+Channels Widen(uint32_t argb) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
+}
+
+uint32_t Narrow(Channels c) { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c))); }
+
+// Lanes of 0..65025 divided by 255 and rounded to nearest, exactly: a
+// channel times 255 comes back as itself.
+Channels Divide255(Channels x) {
+  const Channels biased = _mm_add_epi16(x, _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
+}
+
+// The attributes `count` pixels along from `start`, each from the start
+// itself rather than stepped, so that no error gathers along a span.
+Gradient Along(const Gradient& start, const Gradient& step, int count) {
+  const float n = static_cast<float>(count);
+  return {start.z + step.z * n, start.q + step.q * n, start.u + step.u * n, start.v + step.v * n,
+          start.colour + step.colour * Splat(n)};
+}
+
+// Where the integer spans take the perspective afresh: between, texture
+// coordinates and colours follow straight lines, off by a small fraction
+// of a texel, where the exact spans divide at every pixel.
+constexpr int kCorrectionStep = 8;
+
+// Texture coordinates in texels as the filter reads them (less half a
+// texel for the linear filter) and the diffuse colour, at one pixel.
+struct Knot {
+  float s = 0;
+  float t = 0;
+  Rgba diffuse = Splat(0);
+};
+
+// Coordinates are kept in 16.16 fixed point, so that those of two knots
+// stay apart by less than the range of an int.
+constexpr float kCoordinateLimit = 16000.0f;
+
+int32_t Fixed(float coordinate) { return static_cast<int32_t>(coordinate * 65536.0f); }
+
+// False where rhw is not positive or a coordinate is beyond the fixed point.
+template <Filter kFilter>
+bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
+  if (!(at.q > 0.0f)) return false;
+  const float w = 1.0f / at.q;
+  const float half = kFilter == Filter::kLinear ? 0.5f : 0.0f;
+  knot.s = at.u * w * static_cast<float>(p.width) - half;
+  knot.t = at.v * w * static_cast<float>(p.height) - half;
+  knot.diffuse = at.colour * Splat(w);
+  return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
+}
+
+// What each pixel of a stretch samples with and shades by.
+struct Interpolated {
+  int32_t s[kStretch];
+  int32_t t[kStretch];
+  Rgba diffuse[kStretch];
+};
+
+void SetPixel(Interpolated& out, int i, const Knot& knot) {
+  out.s[i] = Fixed(knot.s);
+  out.t[i] = Fixed(knot.t);
+  out.diffuse[i] = knot.diffuse;
+}
+
+// Exact at the first pixel of the stretch, every kCorrectionStep pixels
+// and at the last; false where a knot is not, and the stretch is left to
+// the exact span.
+template <Filter kFilter>
+bool Interpolate(const Pipeline& p, const Gradient& at, const Gradient& step, int count, Interpolated& out) {
+  Knot from;
+  if (!KnotAt<kFilter>(p, at, from)) return false;
+  SetPixel(out, 0, from);
+  for (int start = 0; start + 1 < count; start += kCorrectionStep) {
+    const int end = std::min(start + kCorrectionStep, count - 1);
+    Knot to;
+    if (!KnotAt<kFilter>(p, Along(at, step, end), to)) return false;
+    SetPixel(out, end, to);
+    const int length = end - start;
+    const int32_t ds = (out.s[end] - out.s[start]) / length, dt = (out.t[end] - out.t[start]) / length;
+    const Rgba dDiffuse = (to.diffuse - from.diffuse) * Splat(1.0f / static_cast<float>(length));
+    for (int j = 1; j < length; ++j) {
+      out.s[start + j] = out.s[start] + ds * j;
+      out.t[start + j] = out.t[start] + dt * j;
+      out.diffuse[start + j] = from.diffuse + dDiffuse * Splat(static_cast<float>(j));
+    }
+    from = to;
+  }
+  return true;
+}
+
+// The pixels of the next `count` inside the depth range that pass the
+// depth test, and their depths. Depth steps one pixel at a time from the
+// span's start as in the exact spans, so that the decisions are theirs.
+template <bool kZTest>
+int Cover(const Pipeline& p, float& z, float step, int count, const float* depths, int* index, float* covered) {
+  int n = 0;
+  for (int i = 0; i < count; ++i, z += step) {
+    if (!(z >= 0.0f && z <= 1.0f)) continue;
+    if (kZTest && !Passes(p.zPasses, z, depths[i])) continue;
+    index[n] = i;
+    covered[n] = z;
+    ++n;
+  }
+  return n;
+}
+
+// The texel at fixed-point (s, t). The linear filter weighs in 1/256ths:
+// each column's two rows are weighed by one multiply-add, halved to fit
+// 16-bit lanes, then the two columns by another.
+template <Filter kFilter>
+[[gnu::always_inline]] inline Channels SampleFixed(const Pipeline& p, int32_t s, int32_t t) {
+  const int w = p.width, h = p.height;
+  const uint32_t* texels = p.texels;
+  const int x = s >> 16, y = t >> 16;
+  if constexpr (kFilter == Filter::kPoint) {
+    return Widen(texels[Address(y, h, p.wrapV) * w + Address(x, w, p.wrapU)]);
+  } else {
+    const int top = Address(y, h, p.wrapV) * w, bottom = Address(y + 1, h, p.wrapV) * w;
+    const auto column = [&](int at) {
+      const Lanes rows = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texels[top + at])),
+                                           _mm_cvtsi32_si128(static_cast<int>(texels[bottom + at])));
+      return _mm_unpacklo_epi8(rows, _mm_setzero_si128());
+    };
+    const int fx = s >> 8 & 0xFF, fy = t >> 8 & 0xFF;
+    const Lanes rowWeights = _mm_set1_epi32(fy << 16 | (256 - fy));
+    const Lanes left = _mm_srli_epi32(_mm_madd_epi16(column(Address(x, w, p.wrapU)), rowWeights), 1);
+    const Lanes right = _mm_srli_epi32(_mm_madd_epi16(column(Address(x + 1, w, p.wrapU)), rowWeights), 1);
+    const Lanes both = _mm_packs_epi32(left, right);
+    const Lanes paired = _mm_unpacklo_epi16(both, _mm_unpackhi_epi64(both, both));
+    const Lanes sum = _mm_madd_epi16(paired, _mm_set1_epi32(fx << 16 | (256 - fx)));
+    const Lanes rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
+    return _mm_packs_epi32(rounded, rounded);
+  }
+}
+
+// The stage operation as the exact spans apply it, with the lanes an
+// operation leaves out read as 255.
+[[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texel, Rgba diffuse) {
+  const Channels d = _mm_or_si128(Widen(Pack(diffuse)), p.diffuseUnused);
+  return Divide255(_mm_mullo_epi16(_mm_or_si128(texel, p.texelUnused), d));
+}
+
+// The source by its alpha over the destination by the rest.
+[[gnu::always_inline]] inline Channels Over(Channels source, Channels destination) {
+  const Channels alpha = _mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3));
+  const Channels rest = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  return Divide255(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(destination, rest)));
+}
+
+// A span of the states ChooseIntegerSpans picks, within a few levels of
+// the exact span: the perspective corrected every few pixels, the filter,
+// the stage and the blend in integers rounded at each step. Depth, its
+// test and the pixels covered are the exact span's own.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
+void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
+  const Gradient start = at;
+  Interpolated along;
+  int index[kStretch];
+  float z[kStretch];
+  for (int first = 0; first < span.count; first += kStretch) {
+    const int count = std::min(kStretch, span.count - first);
+    auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
+    float* depths = span.depth + first;
+    Gradient here = Along(start, step, first);
+    here.z = at.z;
+    const int covered = Cover<kZTest>(p, at.z, step.z, count, depths, index, z);
+    if (!Interpolate<kFilter>(p, here, step, count, along)) {
+      ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{pixels, depths, count}, here, step);
+      continue;
+    }
+    for (int k = 0; k < covered; ++k) {
+      const int i = index[k];
+      Channels colour = CombineFixed(p, SampleFixed<kFilter>(p, along.s[i], along.t[i]), along.diffuse[i]);
+      if (p.alphaTest && !Passes(p.alphaPasses, _mm_extract_epi16(colour, 3), p.alphaRef)) continue;
+      auto& pixel = pixels[i];
+      if (kBlend) colour = Over(colour, Widen(Layout::ReadPacked(pixel)));
+      pixel = Layout::WritePacked(pixel, Narrow(colour));
+      if (kZTest && p.zWrite) depths[i] = z[k];
+    }
+  }
+}
+
+template <typename Layout, Filter kFilter, bool kBlend>
+SpanRoutine ChooseSpan(const Pipeline& p) {
+  if constexpr (kFilter != Filter::kNone) {
+    if (p.integer) {
+      return p.zTest ? ShadeSpanInteger<Layout, kFilter, kBlend, true> : ShadeSpanInteger<Layout, kFilter, kBlend, false>;
+    }
+  }
+  return p.zTest ? ShadeSpan<Layout, kFilter, kBlend, true> : ShadeSpan<Layout, kFilter, kBlend, false>;
+}
+
 template <typename Layout, Filter kFilter>
 SpanRoutine ChooseSpan(const Pipeline& p) {
-  if (p.blend) {
-    return p.zTest ? ShadeSpan<Layout, kFilter, true, true> : ShadeSpan<Layout, kFilter, true, false>;
-  }
-  return p.zTest ? ShadeSpan<Layout, kFilter, false, true> : ShadeSpan<Layout, kFilter, false, false>;
+  return p.blend ? ChooseSpan<Layout, kFilter, true>(p) : ChooseSpan<Layout, kFilter, false>(p);
 }
 
 template <typename Layout>
@@ -668,7 +909,7 @@ void SoftwareDevice::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const T
   if (!m_inScene || m_target.pixels == nullptr || type != D3DPT_TRIANGLELIST || vertexFormat != D3DFVF_TLVERTEX) {
     return;
   }
-  const Pipeline pipeline = ReadState(m_state);
+  const Pipeline pipeline = ReadState(m_state, m_exactSpans);
   TriangleRasterizer rasterizer(m_target, m_depth, ClipOf(m_target, m_state.viewport), pipeline);
   for (uint32_t i = 0; i + 2 < count; i += 3) rasterizer.Draw(vertices[i], vertices[i + 1], vertices[i + 2]);
 }

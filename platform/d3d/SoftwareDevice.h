@@ -28,6 +28,12 @@ struct RenderTarget {
 // dropped. Stage 0 only: its colour and alpha operations, with CURRENT read
 // as DIFFUSE and a missing texture read as opaque white; magnification
 // filtering decides point or linear sampling.
+//
+// The common states (a texture wrapping by masking, the stage taking the
+// texel and the diffuse colour alone, no blend or the source's alpha over
+// the target) are drawn by integer spans that correct the perspective
+// every few pixels: within a few levels of the exact spans, with the same
+// depths and depth decisions. SetExactSpans(true) draws every state exactly.
 class SoftwareDevice : public IDevice3D {
  public:
   using TargetSource = std::function<RenderTarget()>;
@@ -42,6 +48,8 @@ class SoftwareDevice : public IDevice3D {
   void DrawPrimitive(uint32_t type, uint32_t vertexFormat, const TLVertex* vertices, uint32_t count,
                      uint32_t flags) override;
 
+  void SetExactSpans(bool exact) { m_exactSpans = exact; }
+
   float DepthAt(int x, int y) const { return m_depth[static_cast<size_t>(y) * m_target.width + x]; }
 
  private:
@@ -51,6 +59,7 @@ class SoftwareDevice : public IDevice3D {
   RenderTarget m_target;
   std::vector<float> m_depth;
   bool m_inScene = false;
+  bool m_exactSpans = false;
 };
 
 }  // namespace plat

@@ -39,13 +39,14 @@ double Filtered(double coordinate) { return 32.0 * std::clamp(coordinate * 8 - 0
 
 }  // namespace
 
-// One textured, blended triangle against the same pixels worked out here
-// from the plane equations: texture pairs and colours perspective-correct
-// from rhw, the texture modulated by the vertex colour, blended by the
-// vertex alpha over the frame.
+// One textured, blended triangle of the exact spans against the same
+// pixels worked out here from the plane equations: texture pairs and
+// colours perspective-correct from rhw, the texture modulated by the vertex
+// colour, blended by the vertex alpha over the frame.
 TEST(SoftwareDevice, ATexturedBlendedTriangleMatchesItsAnalyticPixels) {
   Frame frame;
   SoftwareDevice device([&] { return frame.Target(); });
+  device.SetExactSpans(true);
   const DeviceTexture texture = Gradient();
   device.SetTexture(0, &texture);
   device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -235,6 +236,7 @@ uint64_t DrawEveryState(TargetLayout layout, Sampling sampling) {
   Numbers numbers;
   for (uint8_t& byte : pixels) byte = static_cast<uint8_t>(numbers.Next());
   SoftwareDevice device([&] { return RenderTarget{pixels.data(), kWidth, kHeight, kWidth * bytes, layout}; });
+  device.SetExactSpans(true);
   DeviceTexture square(16, 16), odd(12, 10);
   for (DeviceTexture* texture : {&square, &odd}) {
     uint32_t* texels = texture->Lock();
@@ -303,8 +305,8 @@ uint64_t DrawEveryState(TargetLayout layout, Sampling sampling) {
 }  // namespace
 
 // The pixels and depths of every state combination, per target layout and
-// filter, as the device has always drawn them: a faster path must give
-// these very bits.
+// filter, as the exact spans have always drawn them: a faster exact path
+// must give these very bits.
 TEST(SoftwareDevice, EveryStateCombinationDrawsTheSameBits) {
   struct Case {
     TargetLayout layout;
@@ -323,4 +325,164 @@ TEST(SoftwareDevice, EveryStateCombinationDrawsTheSameBits) {
     EXPECT_EQ(DrawEveryState(c.layout, c.sampling), c.hash)
         << "layout " << int(c.layout) << ", sampling " << int(c.sampling);
   }
+}
+
+namespace {
+
+// Distance along a cycle of 32 texels: 0 to 16 and back, one level a texel.
+uint32_t Cycle(uint32_t i) { return i % 32 < 16 ? i % 32 : 32 - i % 32; }
+
+// A 32 x 32 texture whose colour channels change by at most one level
+// from a texel to its neighbours, across the wrap too, and whose alpha is
+// the same throughout: where the two kinds of span pick neighbouring
+// texels the colour moves by one level, and the blend by none.
+DeviceTexture Smooth() {
+  DeviceTexture texture(32, 32);
+  uint32_t* texels = texture.Lock();
+  for (uint32_t y = 0; y < 32; ++y) {
+    for (uint32_t x = 0; x < 32; ++x) {
+      texels[y * 32 + x] = 0xB0000000 | (100 + Cycle(x)) << 16 | (60 + Cycle(y)) << 8 | (200 - Cycle(x));
+    }
+  }
+  texture.Unlock();
+  return texture;
+}
+
+// One state the integer spans draw.
+struct IntegerState {
+  uint32_t colorOp, colorArg1, colorArg2;
+  uint32_t alphaOp, alphaArg1, alphaArg2;
+  uint32_t sourceBlend, destinationBlend;  // both ONE and ZERO: no blend
+  uint32_t depthTest;                      // 0: none
+  bool alphaTest;
+};
+
+struct Picture {
+  std::vector<uint8_t> pixels;
+  std::vector<float> depths;
+};
+
+constexpr int kPictureWidth = 64, kPictureHeight = 48;
+
+// Random triangles of the state over a random frame, drawn exactly or not;
+// `alphaRef` is the alpha test's reference.
+Picture DrawIntegerState(const IntegerState& state, TargetLayout layout, bool linear, bool wrap, bool exact,
+                         uint32_t alphaRef, uint32_t seed) {
+  const int bytes = layout == TargetLayout::Xrgb8888 ? 4 : 2;
+  Picture picture{std::vector<uint8_t>(kPictureWidth * kPictureHeight * bytes), {}};
+  Numbers numbers;
+  for (uint32_t i = 0; i < seed; ++i) numbers.Next();
+  for (uint8_t& byte : picture.pixels) byte = static_cast<uint8_t>(numbers.Next());
+  SoftwareDevice device(
+      [&] { return RenderTarget{picture.pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * bytes, layout}; });
+  device.SetExactSpans(exact);
+  const DeviceTexture texture = Smooth();
+  device.SetTexture(0, &texture);
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+  device.SetTextureStageState(0, D3DTSS_ADDRESSU, wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+  device.SetTextureStageState(0, D3DTSS_ADDRESSV, wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, state.colorOp);
+  device.SetTextureStageState(0, D3DTSS_COLORARG1, state.colorArg1);
+  device.SetTextureStageState(0, D3DTSS_COLORARG2, state.colorArg2);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, state.alphaOp);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG1, state.alphaArg1);
+  device.SetTextureStageState(0, D3DTSS_ALPHAARG2, state.alphaArg2);
+  const bool blend = state.sourceBlend != D3DBLEND_ONE || state.destinationBlend != D3DBLEND_ZERO;
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, blend);
+  device.SetRenderState(D3DRS_SRCBLEND, state.sourceBlend);
+  device.SetRenderState(D3DRS_DESTBLEND, state.destinationBlend);
+  device.SetRenderState(D3DRS_ZENABLE, state.depthTest != 0);
+  device.SetRenderState(D3DRS_ZFUNC, state.depthTest);
+  device.SetRenderState(D3DRS_ZWRITEENABLE, state.depthTest != D3DCMP_GREATER);
+  device.SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
+  device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device.SetRenderState(D3DRS_ALPHAREF, alphaRef);
+  device.BeginScene();
+  device.Clear(D3DCLEAR_ZBUFFER, 0, 0.75f);
+  TLVertex triangles[9];
+  for (TLVertex& v : triangles) {
+    v = {numbers.Between(-8, 72), numbers.Between(-8, 56), numbers.Between(-0.1f, 1.1f), numbers.Between(0.5f, 1),
+         0x70707070 + (numbers.Next() & 0x1F1F1F1F), 0, numbers.Between(-0.5f, 1.5f), numbers.Between(-0.5f, 1.5f)};
+  }
+  // The alpha test's margin holds for one triangle: a pixel of several
+  // could take one triangle's decision from each reference.
+  device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, state.alphaTest ? 3 : 9, 0);
+  device.EndScene();
+  for (int y = 0; y < kPictureHeight; ++y) {
+    for (int x = 0; x < kPictureWidth; ++x) picture.depths.push_back(device.DepthAt(x, y));
+  }
+  return picture;
+}
+
+// The channels of a pixel in the steps of its layout.
+std::vector<int> Channels(const Picture& picture, int pixel, TargetLayout layout) {
+  if (layout == TargetLayout::Xrgb8888) {
+    const uint8_t* at = &picture.pixels[pixel * 4];
+    return {at[0], at[1], at[2], at[3]};
+  }
+  const int value = picture.pixels[pixel * 2] | picture.pixels[pixel * 2 + 1] << 8;
+  return {value >> 11, value >> 5 & 63, value & 31};
+}
+
+bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, int tolerance) {
+  if (a.depths[pixel] != b.depths[pixel]) return false;
+  const std::vector<int> ca = Channels(a, pixel, layout), cb = Channels(b, pixel, layout);
+  for (size_t c = 0; c < ca.size(); ++c) {
+    if (std::abs(ca[c] - cb[c]) > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Every state the integer spans draw, drawn by them and by the exact spans
+// over the same random frames. Each pixel is within two levels of the
+// exact one per channel in 32-bit targets and within one step of its 5- or
+// 6-bit channel in 16-bit targets, and each depth is the same. The alpha
+// test decides as the exact spans do, except where the alpha is within two
+// levels of the reference: there the pixel matches the exact spans with
+// the reference two levels lower or two levels higher.
+TEST(SoftwareDevice, IntegerSpansStayWithinLevelsOfTheExactOnes) {
+  const IntegerState states[] = {
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, true},
+      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DCMP_GREATER, true},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_LESSEQUAL, false},
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_ONE, D3DBLEND_ZERO, 0, true},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
+  };
+  constexpr uint32_t kAlphaRef = 0x90;
+  uint32_t seed = 0;
+  int differing = 0;  // pixels the two kinds of span draw apart: the integer spans did draw
+  for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
+    const int tolerance = layout == TargetLayout::Xrgb8888 ? 2 : 1;
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        for (const IntegerState& state : states) {
+          for (int round = 0; round < 8; ++round, seed += 97) {
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
+                                            << ", state " << (&state - states) << ", seed " << seed);
+            const Picture fast = DrawIntegerState(state, layout, linear, wrap, false, kAlphaRef, seed);
+            const Picture lower = DrawIntegerState(state, layout, linear, wrap, true, kAlphaRef - 2, seed);
+            const Picture higher = DrawIntegerState(state, layout, linear, wrap, true, kAlphaRef + 2, seed);
+            for (int pixel = 0; pixel < kPictureWidth * kPictureHeight; ++pixel) {
+              ASSERT_TRUE(Near(fast, lower, pixel, layout, tolerance) || Near(fast, higher, pixel, layout, tolerance))
+                  << "pixel " << pixel % kPictureWidth << ", " << pixel / kPictureWidth << ": "
+                  << testing::PrintToString(Channels(fast, pixel, layout)) << " depth " << fast.depths[pixel]
+                  << ", exactly " << testing::PrintToString(Channels(lower, pixel, layout)) << " depth "
+                  << lower.depths[pixel];
+              differing += !Near(fast, lower, pixel, layout, 0);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(differing, 0);
 }
