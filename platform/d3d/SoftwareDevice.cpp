@@ -105,6 +105,7 @@ struct Pipeline {
   // the channels, as 16-bit lanes, where their stage operation leaves out
   // the texel or the diffuse colour: those lanes are read as 255.
   bool integer = false;
+  bool diffuseUsed = false;
   __m128i texelUnused = _mm_setzero_si128();
   __m128i diffuseUnused = _mm_setzero_si128();
 };
@@ -138,6 +139,7 @@ void ChooseIntegerSpans(Pipeline& p) {
   const bool overTarget = p.sourceBlend == D3DBLEND_SRCALPHA && p.destinationBlend == D3DBLEND_INVSRCALPHA;
   p.integer = p.texels != nullptr && !p.wrapsByDivision && colour != kNeither && alpha != kNeither &&
               (!p.blend || overTarget);
+  p.diffuseUsed = colour != kTexelOnly || alpha != kTexelOnly;
   const __m128i byteMax = _mm_set1_epi16(255);
   for (const auto& [operands, lanes] : {std::pair{colour, ChannelLanes(true)}, std::pair{alpha, ChannelLanes(false)}}) {
     const __m128i mask = _mm_and_si128(lanes, byteMax);
@@ -592,8 +594,8 @@ void SetPixel(Interpolated& out, int i, const Knot& knot) {
 
 // Exact at the first pixel of the stretch, every kCorrectionStep pixels
 // and at the last; false where a knot is not, and the stretch is left to
-// the exact span.
-template <Filter kFilter>
+// the exact span. The diffuse colour only where the stage takes it.
+template <Filter kFilter, bool kDiffuse>
 bool Interpolate(const Pipeline& p, const Gradient& at, const Gradient& step, int count, Interpolated& out) {
   Knot from;
   if (!KnotAt<kFilter>(p, at, from)) return false;
@@ -609,27 +611,11 @@ bool Interpolate(const Pipeline& p, const Gradient& at, const Gradient& step, in
     for (int j = 1; j < length; ++j) {
       out.s[start + j] = out.s[start] + ds * j;
       out.t[start + j] = out.t[start] + dt * j;
-      out.diffuse[start + j] = from.diffuse + dDiffuse * Splat(static_cast<float>(j));
+      if (kDiffuse) out.diffuse[start + j] = from.diffuse + dDiffuse * Splat(static_cast<float>(j));
     }
     from = to;
   }
   return true;
-}
-
-// The pixels of the next `count` inside the depth range that pass the
-// depth test, and their depths. Depth steps one pixel at a time from the
-// span's start as in the exact spans, so that the decisions are theirs.
-template <bool kZTest>
-int Cover(const Pipeline& p, float& z, float step, int count, const float* depths, int* index, float* covered) {
-  int n = 0;
-  for (int i = 0; i < count; ++i, z += step) {
-    if (!(z >= 0.0f && z <= 1.0f)) continue;
-    if (kZTest && !Passes(p.zPasses, z, depths[i])) continue;
-    index[n] = i;
-    covered[n] = z;
-    ++n;
-  }
-  return n;
 }
 
 // The texel at fixed-point (s, t). The linear filter weighs in 1/256ths:
@@ -678,41 +664,53 @@ template <Filter kFilter>
 // A span of the states ChooseIntegerSpans picks, within a few levels of
 // the exact span: the perspective corrected every few pixels, the filter,
 // the stage and the blend in integers rounded at each step. Depth, its
-// test and the pixels covered are the exact span's own.
-template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
+// test and the pixels covered are the exact span's own. Without the
+// diffuse colour the stage hands on the texel as it is; an opaque colour
+// covers the target as it is.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
   const Gradient start = at;
   Interpolated along;
-  int index[kStretch];
-  float z[kStretch];
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
     auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
     float* depths = span.depth + first;
     Gradient here = Along(start, step, first);
     here.z = at.z;
-    const int covered = Cover<kZTest>(p, at.z, step.z, count, depths, index, z);
-    if (!Interpolate<kFilter>(p, here, step, count, along)) {
+    if (!Interpolate<kFilter, kDiffuse>(p, here, step, count, along)) {
       ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{pixels, depths, count}, here, step);
+      for (int i = 0; i < count; ++i) at.z += step.z;
       continue;
     }
-    for (int k = 0; k < covered; ++k) {
-      const int i = index[k];
-      Channels colour = CombineFixed(p, SampleFixed<kFilter>(p, along.s[i], along.t[i]), along.diffuse[i]);
-      if (p.alphaTest && !Passes(p.alphaPasses, _mm_extract_epi16(colour, 3), p.alphaRef)) continue;
+    // Depth steps one pixel at a time as in the exact spans, so that the
+    // depth decisions are theirs.
+    for (int i = 0; i < count; ++i, at.z += step.z) {
+      const float z = at.z;
+      if (!(z >= 0.0f && z <= 1.0f)) continue;
+      if (kZTest && !Passes(p.zPasses, z, depths[i])) continue;
+      Channels colour = SampleFixed<kFilter>(p, along.s[i], along.t[i]);
+      if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i]);
+      const int alpha = _mm_extract_epi16(colour, 3);
+      if (p.alphaTest && !Passes(p.alphaPasses, alpha, p.alphaRef)) continue;
       auto& pixel = pixels[i];
-      if (kBlend) colour = Over(colour, Widen(Layout::ReadPacked(pixel)));
+      if (kBlend && alpha < 255) colour = Over(colour, Widen(Layout::ReadPacked(pixel)));
       pixel = Layout::WritePacked(pixel, Narrow(colour));
-      if (kZTest && p.zWrite) depths[i] = z[k];
+      if (kZTest && p.zWrite) depths[i] = z;
     }
   }
+}
+
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
+SpanRoutine ChooseIntegerSpan(const Pipeline& p) {
+  return p.diffuseUsed ? ShadeSpanInteger<Layout, kFilter, kBlend, kZTest, true>
+                       : ShadeSpanInteger<Layout, kFilter, kBlend, kZTest, false>;
 }
 
 template <typename Layout, Filter kFilter, bool kBlend>
 SpanRoutine ChooseSpan(const Pipeline& p) {
   if constexpr (kFilter != Filter::kNone) {
     if (p.integer) {
-      return p.zTest ? ShadeSpanInteger<Layout, kFilter, kBlend, true> : ShadeSpanInteger<Layout, kFilter, kBlend, false>;
+      return p.zTest ? ChooseIntegerSpan<Layout, kFilter, kBlend, true>(p) : ChooseIntegerSpan<Layout, kFilter, kBlend, false>(p);
     }
   }
   return p.zTest ? ShadeSpan<Layout, kFilter, kBlend, true> : ShadeSpan<Layout, kFilter, kBlend, false>;
