@@ -575,45 +575,48 @@ bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
   const float half = kFilter == Filter::kLinear ? 0.5f : 0.0f;
   knot.s = at.u * w * static_cast<float>(p.width) - half;
   knot.t = at.v * w * static_cast<float>(p.height) - half;
-  knot.diffuse = at.colour * Splat(w);
+  knot.diffuse = _mm_max_ps(Splat(0.0f), Min255(at.colour * Splat(w)));
   return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
 }
 
-// What each pixel of a stretch samples with and shades by.
+// What each pixel of a stretch samples with and shades by, and the first
+// pixel after it: the diffuse colour in 32-bit lanes of 8.8 fixed point,
+// half a level up so that the whole part is the channel rounded.
 struct Interpolated {
-  int32_t s[kStretch];
-  int32_t t[kStretch];
-  Rgba diffuse[kStretch];
+  int32_t s[kStretch + 1];
+  int32_t t[kStretch + 1];
+  Lanes diffuse[kStretch + 1];
 };
 
 void SetPixel(Interpolated& out, int i, const Knot& knot) {
   out.s[i] = Fixed(knot.s);
   out.t[i] = Fixed(knot.t);
-  out.diffuse[i] = knot.diffuse;
+  out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
 }
 
-// Exact at the first pixel of the stretch, every kCorrectionStep pixels
-// and at the last; false where a knot is not, and the stretch is left to
-// the exact span. The diffuse colour only where the stage takes it.
+// The `count` pixels of the stretch at `first` of a span of `length`
+// pixels from `start`: exact every kCorrectionStep pixels from the span's
+// start and at its last pixel. `from` is the knot at the stretch's first
+// pixel and comes back as the one at the next stretch's. False where a
+// knot is not, and the stretch is left to the exact span. The diffuse
+// colour only where the stage takes it.
 template <Filter kFilter, bool kDiffuse>
-bool Interpolate(const Pipeline& p, const Gradient& at, const Gradient& step, int count, Interpolated& out) {
-  Knot from;
-  if (!KnotAt<kFilter>(p, at, from)) return false;
+bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step, int first, int count, int length,
+                 Knot& from, Interpolated& out) {
   SetPixel(out, 0, from);
-  for (int start = 0; start + 1 < count; start += kCorrectionStep) {
-    const int end = std::min(start + kCorrectionStep, count - 1);
-    Knot to;
-    if (!KnotAt<kFilter>(p, Along(at, step, end), to)) return false;
-    SetPixel(out, end, to);
-    const int length = end - start;
-    const int32_t ds = (out.s[end] - out.s[start]) / length, dt = (out.t[end] - out.t[start]) / length;
-    const Rgba dDiffuse = (to.diffuse - from.diffuse) * Splat(1.0f / static_cast<float>(length));
-    for (int j = 1; j < length; ++j) {
-      out.s[start + j] = out.s[start] + ds * j;
-      out.t[start + j] = out.t[start] + dt * j;
-      if (kDiffuse) out.diffuse[start + j] = from.diffuse + dDiffuse * Splat(static_cast<float>(j));
+  for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
+    const int end = std::min(at + kCorrectionStep, length - 1 - first);
+    if (!KnotAt<kFilter>(p, Along(start, step, first + end), from)) return false;
+    SetPixel(out, end, from);
+    const int pixels = end - at;
+    const int32_t ds = (out.s[end] - out.s[at]) / pixels, dt = (out.t[end] - out.t[at]) / pixels;
+    const Lanes dDiffuse = _mm_sub_epi32(out.diffuse[end], out.diffuse[at]);
+    const Lanes diffuseStep = _mm_cvtps_epi32(_mm_cvtepi32_ps(dDiffuse) * Splat(1.0f / static_cast<float>(pixels)));
+    for (int j = at + 1; j < end; ++j) {
+      out.s[j] = out.s[j - 1] + ds;
+      out.t[j] = out.t[j - 1] + dt;
+      if (kDiffuse) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
     }
-    from = to;
   }
   return true;
 }
@@ -649,8 +652,9 @@ template <Filter kFilter>
 
 // The stage operation as the exact spans apply it, with the lanes an
 // operation leaves out read as 255.
-[[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texel, Rgba diffuse) {
-  const Channels d = _mm_or_si128(Widen(Pack(diffuse)), p.diffuseUnused);
+[[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texel, Lanes diffuse) {
+  const Lanes whole = _mm_srli_epi32(diffuse, 8);
+  const Channels d = _mm_or_si128(_mm_packs_epi32(whole, whole), p.diffuseUnused);
   return Divide255(_mm_mullo_epi16(_mm_or_si128(texel, p.texelUnused), d));
 }
 
@@ -671,15 +675,19 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
 void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
   const Gradient start = at;
   Interpolated along;
+  Knot from;
+  bool haveFrom = false;
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
     auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
     float* depths = span.depth + first;
-    Gradient here = Along(start, step, first);
-    here.z = at.z;
-    if (!Interpolate<kFilter, kDiffuse>(p, here, step, count, along)) {
+    haveFrom = haveFrom || KnotAt<kFilter>(p, Along(start, step, first), from);
+    if (!haveFrom || !Interpolate<kFilter, kDiffuse>(p, start, step, first, count, span.count, from, along)) {
+      Gradient here = Along(start, step, first);
+      here.z = at.z;
       ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{pixels, depths, count}, here, step);
       for (int i = 0; i < count; ++i) at.z += step.z;
+      haveFrom = false;
       continue;
     }
     // Depth steps one pixel at a time as in the exact spans, so that the
