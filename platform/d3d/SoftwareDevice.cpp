@@ -621,27 +621,37 @@ bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
   return true;
 }
 
+// Addressing where wrapped sides are powers of two, as for the integer
+// spans.
+[[gnu::always_inline]] inline int AddressMasked(int i, int size, bool wrap) {
+  return wrap ? i & (size - 1) : std::clamp(i, 0, size - 1);
+}
+
 // The texel at fixed-point (s, t). The linear filter weighs in 1/256ths:
 // each column's two rows are weighed by one multiply-add, halved to fit
-// 16-bit lanes, then the two columns by another.
+// 16-bit lanes, then the two columns by another. Neighbouring columns are
+// read together, as they are but at a wrapped or clamped edge.
 template <Filter kFilter>
 [[gnu::always_inline]] inline Channels SampleFixed(const Pipeline& p, int32_t s, int32_t t) {
   const int w = p.width, h = p.height;
   const uint32_t* texels = p.texels;
   const int x = s >> 16, y = t >> 16;
   if constexpr (kFilter == Filter::kPoint) {
-    return Widen(texels[Address(y, h, p.wrapV) * w + Address(x, w, p.wrapU)]);
+    return Widen(texels[AddressMasked(y, h, p.wrapV) * w + AddressMasked(x, w, p.wrapU)]);
   } else {
-    const int top = Address(y, h, p.wrapV) * w, bottom = Address(y + 1, h, p.wrapV) * w;
-    const auto column = [&](int at) {
-      const Lanes rows = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texels[top + at])),
-                                           _mm_cvtsi32_si128(static_cast<int>(texels[bottom + at])));
-      return _mm_unpacklo_epi8(rows, _mm_setzero_si128());
+    const uint32_t* top = texels + AddressMasked(y, h, p.wrapV) * w;
+    const uint32_t* bottom = texels + AddressMasked(y + 1, h, p.wrapV) * w;
+    const int xa = AddressMasked(x, w, p.wrapU), xb = AddressMasked(x + 1, w, p.wrapU);
+    const auto pair = [&](const uint32_t* row) {
+      if (xb == xa + 1) return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(row + xa));
+      return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[xa])), _mm_cvtsi32_si128(static_cast<int>(row[xb])));
     };
+    const Lanes rows = _mm_unpacklo_epi8(pair(top), pair(bottom));
     const int fx = s >> 8 & 0xFF, fy = t >> 8 & 0xFF;
     const Lanes rowWeights = _mm_set1_epi32(fy << 16 | (256 - fy));
-    const Lanes left = _mm_srli_epi32(_mm_madd_epi16(column(Address(x, w, p.wrapU)), rowWeights), 1);
-    const Lanes right = _mm_srli_epi32(_mm_madd_epi16(column(Address(x + 1, w, p.wrapU)), rowWeights), 1);
+    const Lanes zero = _mm_setzero_si128();
+    const Lanes left = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), rowWeights), 1);
+    const Lanes right = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), rowWeights), 1);
     const Lanes both = _mm_packs_epi32(left, right);
     const Lanes paired = _mm_unpacklo_epi16(both, _mm_unpackhi_epi64(both, both));
     const Lanes sum = _mm_madd_epi16(paired, _mm_set1_epi32(fx << 16 | (256 - fx)));
