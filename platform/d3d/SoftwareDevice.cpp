@@ -125,9 +125,10 @@ Operands OperandsOf(uint32_t op, Source a, Source b) {
   }
 }
 
-// The 16-bit lanes of blue, green and red, or of alpha alone, as a mask.
+// The 16-bit lanes of blue, green and red, or of alpha alone, as a mask
+// over the two colours of a register.
 __m128i ChannelLanes(bool colour) {
-  return colour ? _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0) : _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, 0);
+  return colour ? _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0) : _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
 }
 
 // The states the integer spans draw: a texture that wraps by masking, the
@@ -531,8 +532,6 @@ Channels Widen(uint32_t argb) {
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
 }
 
-uint32_t Narrow(Channels c) { return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c))); }
-
 // Lanes of 0..65025 divided by 255 and rounded to nearest, exactly: a
 // channel times 255 comes back as itself.
 Channels Divide255(Channels x) {
@@ -660,17 +659,21 @@ template <Filter kFilter>
   }
 }
 
+// Two colours in one register, the first in the low half. The stage and
+// the blend below take two fragments at a time.
+Channels Both(Channels first, Channels second) { return _mm_unpacklo_epi64(first, second); }
+
 // The stage operation as the exact spans apply it, with the lanes an
 // operation leaves out read as 255.
-[[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texel, Lanes diffuse) {
-  const Lanes whole = _mm_srli_epi32(diffuse, 8);
-  const Channels d = _mm_or_si128(_mm_packs_epi32(whole, whole), p.diffuseUnused);
-  return Divide255(_mm_mullo_epi16(_mm_or_si128(texel, p.texelUnused), d));
+[[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texels, Lanes first, Lanes second) {
+  const Lanes whole = _mm_packs_epi32(_mm_srli_epi32(first, 8), _mm_srli_epi32(second, 8));
+  return Divide255(_mm_mullo_epi16(_mm_or_si128(texels, p.texelUnused), _mm_or_si128(whole, p.diffuseUnused)));
 }
 
 // The source by its alpha over the destination by the rest.
 [[gnu::always_inline]] inline Channels Over(Channels source, Channels destination) {
-  const Channels alpha = _mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3));
+  const Channels alpha =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const Channels rest = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
   return Divide255(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(destination, rest)));
 }
@@ -701,19 +704,37 @@ void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gr
       continue;
     }
     // Depth steps one pixel at a time as in the exact spans, so that the
-    // depth decisions are theirs.
+    // depth decisions are theirs. An odd last fragment is shaded twice, as
+    // the second of its pair too: it reads the same target both times.
+    int index[kStretch + 1];
+    float z[kStretch + 1];
+    int fragments = 0;
     for (int i = 0; i < count; ++i, at.z += step.z) {
-      const float z = at.z;
-      if (!(z >= 0.0f && z <= 1.0f)) continue;
-      if (kZTest && !Passes(p.zPasses, z, depths[i])) continue;
-      Channels colour = SampleFixed<kFilter>(p, along.s[i], along.t[i]);
-      if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i]);
-      const int alpha = _mm_extract_epi16(colour, 3);
-      if (p.alphaTest && !Passes(p.alphaPasses, alpha, p.alphaRef)) continue;
-      auto& pixel = pixels[i];
-      if (kBlend && alpha < 255) colour = Over(colour, Widen(Layout::ReadPacked(pixel)));
-      pixel = Layout::WritePacked(pixel, Narrow(colour));
-      if (kZTest && p.zWrite) depths[i] = z;
+      if (!(at.z >= 0.0f && at.z <= 1.0f)) continue;
+      if (kZTest && !Passes(p.zPasses, at.z, depths[i])) continue;
+      index[fragments] = i;
+      z[fragments++] = at.z;
+    }
+    if (fragments == 0) continue;
+    index[fragments] = index[fragments - 1];
+    z[fragments] = z[fragments - 1];
+    for (int k = 0; k < fragments; k += 2) {
+      const int i[2] = {index[k], index[k + 1]};
+      Channels colour = Both(SampleFixed<kFilter>(p, along.s[i[0]], along.t[i[0]]),
+                             SampleFixed<kFilter>(p, along.s[i[1]], along.t[i[1]]));
+      if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
+      const int alpha[2] = {_mm_extract_epi16(colour, 3), _mm_extract_epi16(colour, 7)};
+      if (kBlend && (alpha[0] < 255 || alpha[1] < 255)) {
+        colour = Over(colour, Both(Widen(Layout::ReadPacked(pixels[i[0]])), Widen(Layout::ReadPacked(pixels[i[1]]))));
+      }
+      const Lanes packed = _mm_packus_epi16(colour, colour);
+      const uint32_t stored[2] = {static_cast<uint32_t>(_mm_cvtsi128_si32(packed)),
+                                  static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))};
+      for (int n = 0; n < 2; ++n) {
+        if (p.alphaTest && !Passes(p.alphaPasses, alpha[n], p.alphaRef)) continue;
+        pixels[i[n]] = Layout::WritePacked(pixels[i[n]], stored[n]);
+        if (kZTest && p.zWrite) depths[i[n]] = z[k + n];
+      }
     }
   }
 }
