@@ -626,36 +626,55 @@ bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
   return wrap ? i & (size - 1) : std::clamp(i, 0, size - 1);
 }
 
-// The texel at fixed-point (s, t). The linear filter weighs in 1/256ths:
-// each column's two rows are weighed by one multiply-add, halved to fit
-// 16-bit lanes, then the two columns by another. Neighbouring columns are
-// read together, as they are but at a wrapped or clamped edge.
+// The linear filter weighs in 1/256ths: each column's two rows by one
+// multiply-add, halved to fit 16-bit lanes, then the two columns of two
+// fragments by one multiply-add each. Neighbouring columns are read
+// together, as they are but at a wrapped or clamped edge.
+struct Columns {
+  Lanes left;  // 32-bit lanes, halved
+  Lanes right;
+};
+
+[[gnu::always_inline]] inline Columns WeighRows(const Pipeline& p, int32_t s, int32_t t) {
+  const int w = p.width, x = s >> 16, y = t >> 16;
+  const uint32_t* top = p.texels + AddressMasked(y, p.height, p.wrapV) * w;
+  const uint32_t* bottom = p.texels + AddressMasked(y + 1, p.height, p.wrapV) * w;
+  const int xa = AddressMasked(x, w, p.wrapU), xb = AddressMasked(x + 1, w, p.wrapU);
+  const auto pair = [&](const uint32_t* row) {
+    if (xb == xa + 1) return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(row + xa));
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[xa])), _mm_cvtsi32_si128(static_cast<int>(row[xb])));
+  };
+  const Lanes rows = _mm_unpacklo_epi8(pair(top), pair(bottom));
+  const int fy = t >> 8 & 0xFF;
+  const Lanes weights = _mm_set1_epi32(fy << 16 | (256 - fy));
+  const Lanes zero = _mm_setzero_si128();
+  return {_mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), weights), 1),
+          _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), weights), 1)};
+}
+
+// One fragment's columns, interleaved, weighed and rounded to 32-bit lanes.
+[[gnu::always_inline]] inline Lanes WeighColumns(Lanes interleaved, int32_t s) {
+  const int fx = s >> 8 & 0xFF;
+  const Lanes sum = _mm_madd_epi16(interleaved, _mm_set1_epi32(fx << 16 | (256 - fx)));
+  return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
+}
+
+// The texels of two fragments at fixed-point (s, t), the first in the low
+// half.
 template <Filter kFilter>
-[[gnu::always_inline]] inline Channels SampleFixed(const Pipeline& p, int32_t s, int32_t t) {
-  const int w = p.width, h = p.height;
-  const uint32_t* texels = p.texels;
-  const int x = s >> 16, y = t >> 16;
+[[gnu::always_inline]] inline Channels SamplePair(const Pipeline& p, const int32_t (&s)[2], const int32_t (&t)[2]) {
   if constexpr (kFilter == Filter::kPoint) {
-    return Widen(texels[AddressMasked(y, h, p.wrapV) * w + AddressMasked(x, w, p.wrapU)]);
-  } else {
-    const uint32_t* top = texels + AddressMasked(y, h, p.wrapV) * w;
-    const uint32_t* bottom = texels + AddressMasked(y + 1, h, p.wrapV) * w;
-    const int xa = AddressMasked(x, w, p.wrapU), xb = AddressMasked(x + 1, w, p.wrapU);
-    const auto pair = [&](const uint32_t* row) {
-      if (xb == xa + 1) return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(row + xa));
-      return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[xa])), _mm_cvtsi32_si128(static_cast<int>(row[xb])));
+    const auto texel = [&](int n) {
+      const int x = AddressMasked(s[n] >> 16, p.width, p.wrapU), y = AddressMasked(t[n] >> 16, p.height, p.wrapV);
+      return _mm_cvtsi32_si128(static_cast<int>(p.texels[y * p.width + x]));
     };
-    const Lanes rows = _mm_unpacklo_epi8(pair(top), pair(bottom));
-    const int fx = s >> 8 & 0xFF, fy = t >> 8 & 0xFF;
-    const Lanes rowWeights = _mm_set1_epi32(fy << 16 | (256 - fy));
-    const Lanes zero = _mm_setzero_si128();
-    const Lanes left = _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), rowWeights), 1);
-    const Lanes right = _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), rowWeights), 1);
-    const Lanes both = _mm_packs_epi32(left, right);
-    const Lanes paired = _mm_unpacklo_epi16(both, _mm_unpackhi_epi64(both, both));
-    const Lanes sum = _mm_madd_epi16(paired, _mm_set1_epi32(fx << 16 | (256 - fx)));
-    const Lanes rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 14)), 15);
-    return _mm_packs_epi32(rounded, rounded);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(texel(0), texel(1)), _mm_setzero_si128());
+  } else {
+    const Columns first = WeighRows(p, s[0], t[0]), second = WeighRows(p, s[1], t[1]);
+    const Lanes lefts = _mm_packs_epi32(first.left, second.left);
+    const Lanes rights = _mm_packs_epi32(first.right, second.right);
+    return _mm_packs_epi32(WeighColumns(_mm_unpacklo_epi16(lefts, rights), s[0]),
+                           WeighColumns(_mm_unpackhi_epi16(lefts, rights), s[1]));
   }
 }
 
@@ -720,8 +739,7 @@ void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gr
     z[fragments] = z[fragments - 1];
     for (int k = 0; k < fragments; k += 2) {
       const int i[2] = {index[k], index[k + 1]};
-      Channels colour = Both(SampleFixed<kFilter>(p, along.s[i[0]], along.t[i[0]]),
-                             SampleFixed<kFilter>(p, along.s[i[1]], along.t[i[1]]));
+      Channels colour = SamplePair<kFilter>(p, {along.s[i[0]], along.s[i[1]]}, {along.t[i[0]], along.t[i[1]]});
       if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
       const int alpha[2] = {_mm_extract_epi16(colour, 3), _mm_extract_epi16(colour, 7)};
       if (kBlend && (alpha[0] < 255 || alpha[1] < 255)) {
