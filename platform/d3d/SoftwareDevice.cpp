@@ -605,12 +605,14 @@ bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
   SetPixel(out, 0, from);
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
+    const Knot previous = from;
     if (!KnotAt<kFilter>(p, Along(start, step, first + end), from)) return false;
     SetPixel(out, end, from);
-    const int pixels = end - at;
-    const int32_t ds = (out.s[end] - out.s[at]) / pixels, dt = (out.t[end] - out.t[at]) / pixels;
-    const Lanes dDiffuse = _mm_sub_epi32(out.diffuse[end], out.diffuse[at]);
-    const Lanes diffuseStep = _mm_cvtps_epi32(_mm_cvtepi32_ps(dDiffuse) * Splat(1.0f / static_cast<float>(pixels)));
+    // Steps by multiplying: a division of integers per knot costs more
+    // than the pixels between.
+    const float perPixel = 1.0f / static_cast<float>(end - at);
+    const int32_t ds = Fixed((from.s - previous.s) * perPixel), dt = Fixed((from.t - previous.t) * perPixel);
+    const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
     for (int j = at + 1; j < end; ++j) {
       out.s[j] = out.s[j - 1] + ds;
       out.t[j] = out.t[j - 1] + dt;
