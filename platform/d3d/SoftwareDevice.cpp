@@ -101,9 +101,10 @@ struct Pipeline {
   bool zTest = false;
   bool zWrite = false;
   uint32_t zPasses = 0;
-  // Whether the integer spans draw these states (see ShadeSpanInteger), and
-  // the channels, as 16-bit lanes, where their stage operation leaves out
-  // the texel or the diffuse colour: those lanes are read as 255.
+  // Whether the integer spans draw these states (see ShadeSpanInteger),
+  // whether their stage takes the diffuse colour at all, and the channels,
+  // as 16-bit lanes of two colours, where it leaves out the texel or the
+  // diffuse colour: those lanes are read as 255.
   bool integer = false;
   bool diffuseUsed = false;
   __m128i texelUnused = _mm_setzero_si128();
@@ -644,7 +645,8 @@ struct Columns {
   const int xa = AddressMasked(x, w, p.wrapU), xb = AddressMasked(x + 1, w, p.wrapU);
   const auto pair = [&](const uint32_t* row) {
     if (xb == xa + 1) return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(row + xa));
-    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[xa])), _mm_cvtsi32_si128(static_cast<int>(row[xb])));
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[xa])),
+                              _mm_cvtsi32_si128(static_cast<int>(row[xb])));
   };
   const Lanes rows = _mm_unpacklo_epi8(pair(top), pair(bottom));
   const int fy = t >> 8 & 0xFF;
@@ -769,7 +771,8 @@ template <typename Layout, Filter kFilter, bool kBlend>
 SpanRoutine ChooseSpan(const Pipeline& p) {
   if constexpr (kFilter != Filter::kNone) {
     if (p.integer) {
-      return p.zTest ? ChooseIntegerSpan<Layout, kFilter, kBlend, true>(p) : ChooseIntegerSpan<Layout, kFilter, kBlend, false>(p);
+      return p.zTest ? ChooseIntegerSpan<Layout, kFilter, kBlend, true>(p)
+                     : ChooseIntegerSpan<Layout, kFilter, kBlend, false>(p);
     }
   }
   return p.zTest ? ShadeSpan<Layout, kFilter, kBlend, true> : ShadeSpan<Layout, kFilter, kBlend, false>;

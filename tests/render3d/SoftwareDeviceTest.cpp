@@ -373,8 +373,8 @@ Picture DrawIntegerState(const IntegerState& state, TargetLayout layout, bool li
   Numbers numbers;
   for (uint32_t i = 0; i < seed; ++i) numbers.Next();
   for (uint8_t& byte : picture.pixels) byte = static_cast<uint8_t>(numbers.Next());
-  SoftwareDevice device(
-      [&] { return RenderTarget{picture.pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * bytes, layout}; });
+  const RenderTarget target{picture.pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * bytes, layout};
+  SoftwareDevice device([&] { return target; });
   device.SetExactSpans(exact);
   const DeviceTexture texture = Smooth();
   device.SetTexture(0, &texture);
@@ -441,7 +441,11 @@ bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, in
 // 6-bit channel in 16-bit targets, and each depth is the same. The alpha
 // test decides as the exact spans do, except where the alpha is within two
 // levels of the reference: there the pixel matches the exact spans with
-// the reference two levels lower or two levels higher.
+// the reference two levels lower or two levels higher. The levels hold
+// for colours that change gently: texels a level from their neighbours,
+// vertex colours within 32 levels of each other and w changing at most
+// twofold over a triangle; straight lines between the knots stray further
+// where colours change steeply under strong perspective.
 TEST(SoftwareDevice, IntegerSpansStayWithinLevelsOfTheExactOnes) {
   const IntegerState states[] = {
       {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
