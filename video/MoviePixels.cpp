@@ -265,122 +265,125 @@ void ScaleRows(const void* source, void* destination, int rows, int pitch) {
   }
 }
 
-// The 16-bit scalers work on packed pixels: a stretched row is itself a row
-// of 16-bit pixels, since each pass cuts its fields back to whole values.
-// Every field of a mix stays within 16 bits.
+// The 16-bit scalers mix packed pixels by halving. With a + b = 2^s,
+// (a x p + b x q) >> s is q halved together with p or q once per bit of a,
+// lowest bit first (each halving drops only bits the later ones would), and
+// a truncating halving of two packed pixels is exact field by field. So a
+// stretched row is itself a row of packed pixels, and a mix is a few ands,
+// xors, shifts and adds in 16-bit lanes.
 template <int kGreenBits>
-struct Fields16 {
-  static constexpr int kRedAt = 5 + kGreenBits;
-  static constexpr int kGreenMask = (1 << kGreenBits) - 1;
-  // (a x p + b x q) >> shift, field by field.
-  static uint16_t Mix(uint16_t p, uint16_t q, int a, int b, int shift) {
-    const auto mix = [&](int at, int mask) { return ((a * (p >> at & mask) + b * (q >> at & mask)) >> shift) << at; };
-    return static_cast<uint16_t>(mix(0, 31) | mix(5, kGreenMask) | mix(kRedAt, 31));
-  }
+struct Layout16 {
+  // 555 leaves its top bit out.
+  static constexpr uint16_t kPixel = kGreenBits == 6 ? 0xFFFF : 0x7FFF;
+  // The bits a halving keeps: all but each field's lowest.
+  static constexpr uint16_t kHalved = kPixel & ~(1 | 1 << 5 | 1 << (5 + kGreenBits));
+  static uint16_t Average(uint16_t x, uint16_t y) { return static_cast<uint16_t>((x & y) + (((x ^ y) & kHalved) >> 1)); }
 #if defined(__SSE2__)
-  // The same on eight pixels in 16-bit lanes, with a weight per lane.
-  template <int kShift>
-  static __m128i Mix(__m128i p, __m128i q, __m128i a, __m128i b) {
-    const auto mix = [&](int at, int mask) {
-      const __m128i m = _mm_set1_epi16(static_cast<int16_t>(mask));
-      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(p, at), m), a),
-                                        _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(q, at), m), b));
-      return _mm_slli_epi16(_mm_srli_epi16(sum, kShift), at);
-    };
-    return _mm_or_si128(_mm_or_si128(mix(0, 31), mix(5, kGreenMask)), mix(kRedAt, 31));
+  static __m128i Average(__m128i x, __m128i y) {
+    const __m128i halved = _mm_srli_epi16(_mm_and_si128(_mm_xor_si128(x, y), _mm_set1_epi16(int16_t(kHalved))), 1);
+    return _mm_add_epi16(_mm_and_si128(x, y), halved);
   }
 #endif
 };
 
+// The input a tap's mix starts from (level 0) and halves with at each level
+// after: its first input where that bit of its weight is set. A tap of one
+// input has ia == ib, so every level picks it.
+constexpr int Pick(const Tap& tap, int level) { return level > 0 && (tap.a >> (level - 1) & 1) ? tap.ia : tap.ib; }
+
 #if defined(__SSE2__)
 // The horizontal stretch in steps of eight outputs. A period of the ratio's
-// pattern spans whole steps; each half step (four outputs) takes its two
-// taps from four source pixels read at one place, picked by a word shuffle.
+// pattern spans whole steps; each half step (four outputs) takes every
+// level's inputs from four source pixels read at one place, picked by a
+// word shuffle.
 template <const Ratio& ratio>
 struct StretchPlan {
   static constexpr int kOutputs = ratio.out == 5 ? 40 : 8;
   static constexpr int kSources = kOutputs / ratio.out * ratio.in;
   static constexpr int kSteps = kOutputs / 8;
-  int base[kSteps * 2] = {}, pickA[kSteps * 2] = {}, pickB[kSteps * 2] = {};
-  int16_t a[kSteps][8] = {}, b[kSteps][8] = {};
+  int base[kSteps * 2] = {};
+  int pick[4][kSteps * 2] = {};
   constexpr StretchPlan() {
     for (int half = 0; half < kSteps * 2; ++half) {
-      base[half] = Source(4 * half, true);
+      const int first = 4 * half;
+      base[half] = first / ratio.out * ratio.in + ratio.taps[first % ratio.out].ia;
       for (int i = 0; i < 4; ++i) {
-        const int output = 4 * half + i;
-        const Tap& tap = ratio.taps[output % ratio.out];
-        pickA[half] |= (Source(output, true) - base[half]) << (2 * i);
-        pickB[half] |= (Source(output, false) - base[half]) << (2 * i);
-        a[half / 2][output % 8] = static_cast<int16_t>(tap.a);
-        b[half / 2][output % 8] = static_cast<int16_t>(tap.b);
+        for (int level = 0; level <= ratio.shift; ++level) {
+          pick[level][half] |= (Source(4 * half + i, level) - base[half]) << (2 * i);
+        }
       }
     }
   }
-  static constexpr int Source(int output, bool first) {
-    const Tap& tap = ratio.taps[output % ratio.out];
-    return output / ratio.out * ratio.in + (first ? tap.ia : tap.ib);
+  static constexpr int Source(int output, int level) {
+    return output / ratio.out * ratio.in + Pick(ratio.taps[output % ratio.out], level);
   }
 };
 
 template <const Ratio& ratio>
 constexpr StretchPlan<ratio> kStretchPlan{};
 
-template <const Ratio& ratio, class Fields, int kStep>
-void StretchStep(const uint8_t* source, uint16_t* out) {
+template <const Ratio& ratio, int kStep, int kLevel>
+__m128i Gather(__m128i low, __m128i high) {
   constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
-  const auto load = [&](int half) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[half])); };
+  return _mm_unpacklo_epi64(_mm_shufflelo_epi16(low, plan.pick[kLevel][2 * kStep]),
+                            _mm_shufflelo_epi16(high, plan.pick[kLevel][2 * kStep + 1]));
+}
+
+template <const Ratio& ratio, class Layout, int kStep, int... kLevels>
+void StretchStep(const uint8_t* source, uint16_t* out, std::integer_sequence<int, kLevels...>) {
+  constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
+  const __m128i pixel = _mm_set1_epi16(int16_t(Layout::kPixel));
+  const auto load = [&](int half) {
+    return _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[half])), pixel);
+  };
   const __m128i low = load(2 * kStep), high = load(2 * kStep + 1);
-  const __m128i p = _mm_unpacklo_epi64(_mm_shufflelo_epi16(low, plan.pickA[2 * kStep]),
-                                       _mm_shufflelo_epi16(high, plan.pickA[2 * kStep + 1]));
-  const __m128i q = _mm_unpacklo_epi64(_mm_shufflelo_epi16(low, plan.pickB[2 * kStep]),
-                                       _mm_shufflelo_epi16(high, plan.pickB[2 * kStep + 1]));
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan.a[kStep]));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan.b[kStep]));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * kStep), Fields::template Mix<ratio.shift>(p, q, a, b));
+  __m128i mixed = Gather<ratio, kStep, 0>(low, high);
+  ((mixed = Layout::Average(mixed, Gather<ratio, kStep, kLevels + 1>(low, high))), ...);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * kStep), mixed);
 }
 
-template <const Ratio& ratio, class Fields, int... kSteps>
+template <const Ratio& ratio, class Layout, int... kSteps>
 void StretchPeriod(const uint8_t* source, uint16_t* out, std::integer_sequence<int, kSteps...>) {
-  (StretchStep<ratio, Fields, kSteps>(source, out), ...);
+  (StretchStep<ratio, Layout, kSteps>(source, out, std::make_integer_sequence<int, ratio.shift>()), ...);
 }
 
-template <const Ratio& ratio, class Fields>
+template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint16_t* out) {
   using Plan = StretchPlan<ratio>;
   for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += Plan::kOutputs) {
-    StretchPeriod<ratio, Fields>(source, out, std::make_integer_sequence<int, Plan::kSteps>());
-  }
-}
-
-template <const Ratio& ratio, class Fields>
-void MixRow16(const uint16_t* top, const uint16_t* bottom, uint8_t* out, int width, const Tap& tap) {
-  const __m128i a = _mm_set1_epi16(static_cast<int16_t>(tap.a)), b = _mm_set1_epi16(static_cast<int16_t>(tap.b));
-  for (int x = 0; x < width; x += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
-    const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), Fields::template Mix<ratio.shift>(p, q, a, b));
+    StretchPeriod<ratio, Layout>(source, out, std::make_integer_sequence<int, Plan::kSteps>());
   }
 }
 #else
-template <const Ratio& ratio, class Fields>
+template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint16_t* out) {
   for (int x = 0; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += ratio.out) {
     for (int k = 0; k < ratio.out; ++k) {
-      const Tap& tap = ratio.taps[k];
-      out[k] = Fields::Mix(Load16(source + 2 * tap.ia), Load16(source + 2 * tap.ib), tap.a, tap.b, ratio.shift);
+      const auto input = [&](int level) { return static_cast<uint16_t>(Load16(source + 2 * Pick(ratio.taps[k], level)) & Layout::kPixel); };
+      uint16_t mixed = input(0);
+      for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, input(level));
+      out[k] = mixed;
     }
   }
 }
-
-template <const Ratio& ratio, class Fields>
-void MixRow16(const uint16_t* top, const uint16_t* bottom, uint8_t* out, int width, const Tap& tap) {
-  for (int x = 0; x < width; ++x) Store16(out + 2 * x, Fields::Mix(top[x], bottom[x], tap.a, tap.b, ratio.shift));
-}
 #endif
+
+// One output row from the stretched rows; a loop the compiler turns into
+// vector code.
+template <const Ratio& ratio, class Layout, int kWidth>
+void MixRow16(const uint16_t (&stretched)[5][kWidth], const Tap& tap, uint8_t* out) {
+  const uint16_t* inputs[ratio.shift + 1];
+  for (int level = 0; level <= ratio.shift; ++level) inputs[level] = stretched[Pick(tap, level)];
+  for (int x = 0; x < kWidth; ++x) {
+    uint16_t mixed = inputs[0][x];
+    for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, inputs[level][x]);
+    Store16(out + 2 * x, mixed);
+  }
+}
 
 // The same two passes as ScaleRows, on packed 16-bit pixels; an output row
 // that takes one stretched row whole is a copy of it.
-template <const Ratio& ratio, class Fields>
+template <const Ratio& ratio, class Layout>
 void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
   uint16_t stretched[5][kOutWidth];
@@ -388,7 +391,7 @@ void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   uint8_t* dst = static_cast<uint8_t*>(destination);
   for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
     for (int r = 0; r < ratio.in; ++r) {
-      StretchRow16<ratio, Fields>(src + size_t(group + r) * kScaleSourceWidth * 2, stretched[r]);
+      StretchRow16<ratio, Layout>(src + size_t(group + r) * kScaleSourceWidth * 2, stretched[r]);
     }
     for (int k = 0; k < ratio.out; ++k) {
       const Tap& tap = ratio.taps[k];
@@ -396,7 +399,7 @@ void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
       if (tap.b == 0) {
         std::memcpy(row, stretched[tap.ia], sizeof stretched[0]);
       } else {
-        MixRow16<ratio, Fields>(stretched[tap.ia], stretched[tap.ib], row, kOutWidth, tap);
+        MixRow16<ratio, Layout>(stretched, tap, row);
       }
     }
   }
@@ -495,10 +498,10 @@ void ConvertARGB32ToRGB565Dither(const void* s, void* d, int w, int r, int p) { 
 void ConvertRGB24ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, false>(s, d, w, r, p); }
 void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, true>(s, d, w, r, p); }
 
-void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Fields16<5>>(s, d, rows, p); }
-void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Fields16<6>>(s, d, rows, p); }
-void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Fields16<5>>(s, d, rows, p); }
-void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Fields16<6>>(s, d, rows, p); }
+void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Layout16<5>>(s, d, rows, p); }
+void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Layout16<6>>(s, d, rows, p); }
+void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Layout16<5>>(s, d, rows, p); }
+void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Layout16<6>>(s, d, rows, p); }
 void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Argb32, Argb32>(s, d, rows, p); }
 void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8Argb, Argb32, Argb32>(s, d, rows, p); }
 void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Pack565>(s, d, rows, p); }
