@@ -330,7 +330,7 @@ __m128i Gather(__m128i low, __m128i high) {
 }
 
 template <const Ratio& ratio, class Layout, int kStep, int... kLevels>
-void StretchStep(const uint8_t* source, uint16_t* out, std::integer_sequence<int, kLevels...>) {
+void StretchStep(const uint8_t* source, uint8_t* out, std::integer_sequence<int, kLevels...>) {
   constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
   const __m128i pixel = _mm_set1_epi16(int16_t(Layout::kPixel));
   const auto load = [&](int half) {
@@ -339,30 +339,30 @@ void StretchStep(const uint8_t* source, uint16_t* out, std::integer_sequence<int
   const __m128i low = load(2 * kStep), high = load(2 * kStep + 1);
   __m128i mixed = Gather<ratio, kStep, 0>(low, high);
   ((mixed = Layout::Average(mixed, Gather<ratio, kStep, kLevels + 1>(low, high))), ...);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * kStep), mixed);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * kStep), mixed);
 }
 
 template <const Ratio& ratio, class Layout, int... kSteps>
-void StretchPeriod(const uint8_t* source, uint16_t* out, std::integer_sequence<int, kSteps...>) {
+void StretchPeriod(const uint8_t* source, uint8_t* out, std::integer_sequence<int, kSteps...>) {
   (StretchStep<ratio, Layout, kSteps>(source, out, std::make_integer_sequence<int, ratio.shift>()), ...);
 }
 
 template <const Ratio& ratio, class Layout>
-void StretchRow16(const uint8_t* source, uint16_t* out) {
+void StretchRow16(const uint8_t* source, uint8_t* out) {
   using Plan = StretchPlan<ratio>;
-  for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += Plan::kOutputs) {
+  for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
     StretchPeriod<ratio, Layout>(source, out, std::make_integer_sequence<int, Plan::kSteps>());
   }
 }
 #else
 template <const Ratio& ratio, class Layout>
-void StretchRow16(const uint8_t* source, uint16_t* out) {
-  for (int x = 0; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += ratio.out) {
+void StretchRow16(const uint8_t* source, uint8_t* out) {
+  for (int x = 0; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += 2 * ratio.out) {
     for (int k = 0; k < ratio.out; ++k) {
       const auto input = [&](int level) { return static_cast<uint16_t>(Load16(source + 2 * Pick(ratio.taps[k], level)) & Layout::kPixel); };
       uint16_t mixed = input(0);
       for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, input(level));
-      out[k] = mixed;
+      Store16(out + 2 * k, mixed);
     }
   }
 }
@@ -371,36 +371,37 @@ void StretchRow16(const uint8_t* source, uint16_t* out) {
 // One output row from the stretched rows; a loop the compiler turns into
 // vector code.
 template <const Ratio& ratio, class Layout, int kWidth>
-void MixRow16(const uint16_t (&stretched)[5][kWidth], const Tap& tap, uint8_t* out) {
-  const uint16_t* inputs[ratio.shift + 1];
+void MixRow16(uint8_t* const (&stretched)[5], const Tap& tap, uint8_t* out) {
+  const uint8_t* inputs[ratio.shift + 1];
   for (int level = 0; level <= ratio.shift; ++level) inputs[level] = stretched[Pick(tap, level)];
   for (int x = 0; x < kWidth; ++x) {
-    uint16_t mixed = inputs[0][x];
-    for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, inputs[level][x]);
+    uint16_t mixed = Load16(inputs[0] + 2 * x);
+    for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, Load16(inputs[level] + 2 * x));
     Store16(out + 2 * x, mixed);
   }
 }
 
-// The same two passes as ScaleRows, on packed 16-bit pixels; an output row
-// that takes one stretched row whole is a copy of it.
+// The same two passes as ScaleRows, on packed 16-bit pixels. A source row
+// that an output row takes whole is stretched straight into that row, and
+// the rows mixed from it read it back from there.
 template <const Ratio& ratio, class Layout>
 void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
-  uint16_t stretched[5][kOutWidth];
+  uint8_t stack[5][kOutWidth * 2];
   const uint8_t* src = static_cast<const uint8_t*>(source);
-  uint8_t* dst = static_cast<uint8_t*>(destination);
   for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
+    const auto row = [&](int k) {
+      return static_cast<uint8_t*>(destination) + (int64_t(group) / ratio.in * ratio.out + k) * pitch * 2;
+    };
+    uint8_t* stretched[5] = {stack[0], stack[1], stack[2], stack[3], stack[4]};
+    for (int k = 0; k < ratio.out; ++k) {
+      if (ratio.taps[k].b == 0) stretched[ratio.taps[k].ia] = row(k);
+    }
     for (int r = 0; r < ratio.in; ++r) {
       StretchRow16<ratio, Layout>(src + size_t(group + r) * kScaleSourceWidth * 2, stretched[r]);
     }
     for (int k = 0; k < ratio.out; ++k) {
-      const Tap& tap = ratio.taps[k];
-      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * 2;
-      if (tap.b == 0) {
-        std::memcpy(row, stretched[tap.ia], sizeof stretched[0]);
-      } else {
-        MixRow16<ratio, Layout>(stretched, tap, row);
-      }
+      if (ratio.taps[k].b != 0) MixRow16<ratio, Layout, kOutWidth>(stretched, ratio.taps[k], row(k));
     }
   }
 }
