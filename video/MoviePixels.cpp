@@ -273,7 +273,8 @@ void ScaleRows(const void* source, void* destination, int rows, int pitch) {
 // xors, shifts and adds in 16-bit lanes.
 template <int kGreenBits>
 struct Layout16 {
-  // 555 leaves its top bit out.
+  // 555 leaves its top bit out. A halving never carries into it nor out of
+  // it, so a mix of raw pixels needs it cleared only once, at the end.
   static constexpr uint16_t kPixel = kGreenBits == 6 ? 0xFFFF : 0x7FFF;
   // The bits a halving keeps: all but each field's lowest.
   static constexpr uint16_t kHalved = kPixel & ~(1 | 1 << 5 | 1 << (5 + kGreenBits));
@@ -332,13 +333,11 @@ __m128i Gather(__m128i low, __m128i high) {
 template <const Ratio& ratio, class Layout, int kStep, int... kLevels>
 void StretchStep(const uint8_t* source, uint8_t* out, std::integer_sequence<int, kLevels...>) {
   constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
-  const __m128i pixel = _mm_set1_epi16(int16_t(Layout::kPixel));
-  const auto load = [&](int half) {
-    return _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[half])), pixel);
-  };
+  const auto load = [&](int half) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[half])); };
   const __m128i low = load(2 * kStep), high = load(2 * kStep + 1);
   __m128i mixed = Gather<ratio, kStep, 0>(low, high);
   ((mixed = Layout::Average(mixed, Gather<ratio, kStep, kLevels + 1>(low, high))), ...);
+  if constexpr (Layout::kPixel != 0xFFFF) mixed = _mm_and_si128(mixed, _mm_set1_epi16(int16_t(Layout::kPixel)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * kStep), mixed);
 }
 
@@ -359,10 +358,10 @@ template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint8_t* out) {
   for (int x = 0; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += 2 * ratio.out) {
     for (int k = 0; k < ratio.out; ++k) {
-      const auto input = [&](int level) { return static_cast<uint16_t>(Load16(source + 2 * Pick(ratio.taps[k], level)) & Layout::kPixel); };
+      const auto input = [&](int level) { return Load16(source + 2 * Pick(ratio.taps[k], level)); };
       uint16_t mixed = input(0);
       for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, input(level));
-      Store16(out + 2 * k, mixed);
+      Store16(out + 2 * k, mixed & Layout::kPixel);
     }
   }
 }
