@@ -323,20 +323,26 @@ struct StretchPlan {
 template <const Ratio& ratio>
 constexpr StretchPlan<ratio> kStretchPlan{};
 
-template <const Ratio& ratio, int kStep, int kLevel>
-__m128i Gather(__m128i low, __m128i high) {
+// The step's two reads side by side: each half's four pixels in its half.
+template <const Ratio& ratio, int kStep>
+__m128i LoadStep(const uint8_t* source) {
   constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
-  return _mm_unpacklo_epi64(_mm_shufflelo_epi16(low, plan.pick[kLevel][2 * kStep]),
-                            _mm_shufflelo_epi16(high, plan.pick[kLevel][2 * kStep + 1]));
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[2 * kStep]));
+  const double* high = reinterpret_cast<const double*>(source + 2 * plan.base[2 * kStep + 1]);
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), high));
+}
+
+template <const Ratio& ratio, int kStep, int kLevel>
+__m128i Gather(__m128i pixels) {
+  constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, plan.pick[kLevel][2 * kStep]), plan.pick[kLevel][2 * kStep + 1]);
 }
 
 template <const Ratio& ratio, class Layout, int kStep, int... kLevels>
 void StretchStep(const uint8_t* source, uint8_t* out, std::integer_sequence<int, kLevels...>) {
-  constexpr const StretchPlan<ratio>& plan = kStretchPlan<ratio>;
-  const auto load = [&](int half) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + 2 * plan.base[half])); };
-  const __m128i low = load(2 * kStep), high = load(2 * kStep + 1);
-  __m128i mixed = Gather<ratio, kStep, 0>(low, high);
-  ((mixed = Layout::Average(mixed, Gather<ratio, kStep, kLevels + 1>(low, high))), ...);
+  const __m128i pixels = LoadStep<ratio, kStep>(source);
+  __m128i mixed = Gather<ratio, kStep, 0>(pixels);
+  ((mixed = Layout::Average(mixed, Gather<ratio, kStep, kLevels + 1>(pixels))), ...);
   if constexpr (Layout::kPixel != 0xFFFF) mixed = _mm_and_si128(mixed, _mm_set1_epi16(int16_t(Layout::kPixel)));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * kStep), mixed);
 }
