@@ -411,6 +411,26 @@ void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   }
 }
 
+constexpr MovieScalers16 kBaselineScalers16 = {
+    &ScaleRows16<k4to5, Layout16<5>>, &ScaleRows16<k4to5, Layout16<6>>,
+    &ScaleRows16<k5to8, Layout16<5>>, &ScaleRows16<k5to8, Layout16<6>>,
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same code built for AVX2: the vertical pass runs in 256-bit lanes and
+// the stretch gets three-operand forms. Everything it calls is inlined into
+// it, so all of it is built that way.
+template <const Ratio& ratio, class Layout>
+[[gnu::target("avx2"), gnu::flatten]] void ScaleRows16Avx2(const void* source, void* destination, int rows, int pitch) {
+  ScaleRows16<ratio, Layout>(source, destination, rows, pitch);
+}
+
+constexpr MovieScalers16 kAvx2Scalers16 = {
+    &ScaleRows16Avx2<k4to5, Layout16<5>>, &ScaleRows16Avx2<k4to5, Layout16<6>>,
+    &ScaleRows16Avx2<k5to8, Layout16<5>>, &ScaleRows16Avx2<k5to8, Layout16<6>>,
+};
+#endif
+
 int BlendChannel(int source, int destination, int alpha) { return ((destination << 8) + alpha * (source - destination)) >> 8; }
 
 // Blends 8-bit source channels into a 16-bit pixel whose fields are first
@@ -504,10 +524,33 @@ void ConvertARGB32ToRGB565Dither(const void* s, void* d, int w, int r, int p) { 
 void ConvertRGB24ToRGB555Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, false>(s, d, w, r, p); }
 void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { DitherRows<Rgb24, true>(s, d, w, r, p); }
 
-void Scale555x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Layout16<5>>(s, d, rows, p); }
-void Scale565x4to5(const void* s, void* d, int rows, int p) { ScaleRows16<k4to5, Layout16<6>>(s, d, rows, p); }
-void Scale555x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Layout16<5>>(s, d, rows, p); }
-void Scale565x5to8(const void* s, void* d, int rows, int p) { ScaleRows16<k5to8, Layout16<6>>(s, d, rows, p); }
+const MovieScalers16& BaselineMovieScalers16() { return kBaselineScalers16; }
+
+const MovieScalers16* Avx2MovieScalers16() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool present = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+  }();
+  return present ? &kAvx2Scalers16 : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+namespace {
+
+const MovieScalers16& ChosenScalers16() {
+  static const MovieScalers16& chosen = Avx2MovieScalers16() ? *Avx2MovieScalers16() : BaselineMovieScalers16();
+  return chosen;
+}
+
+}  // namespace
+
+void Scale555x4to5(const void* s, void* d, int rows, int p) { ChosenScalers16().scale555x4to5(s, d, rows, p); }
+void Scale565x4to5(const void* s, void* d, int rows, int p) { ChosenScalers16().scale565x4to5(s, d, rows, p); }
+void Scale555x5to8(const void* s, void* d, int rows, int p) { ChosenScalers16().scale555x5to8(s, d, rows, p); }
+void Scale565x5to8(const void* s, void* d, int rows, int p) { ChosenScalers16().scale565x5to8(s, d, rows, p); }
 void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Argb32, Argb32>(s, d, rows, p); }
 void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8Argb, Argb32, Argb32>(s, d, rows, p); }
 void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Pack565>(s, d, rows, p); }

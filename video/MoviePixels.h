@@ -33,6 +33,15 @@ void Scale555x4to5(const void* source, void* destination, int rows, int pitch);
 void Scale565x4to5(const void* source, void* destination, int rows, int pitch);
 void Scale555x5to8(const void* source, void* destination, int rows, int pitch);
 void Scale565x5to8(const void* source, void* destination, int rows, int pitch);
+// The 16-bit scalers as built for any x86-64 and, where the processor has it,
+// for AVX2; the four functions above run the best build there is. Every
+// build gives the same bytes.
+using MovieScaler = void (*)(const void* source, void* destination, int rows, int pitch);
+struct MovieScalers16 {
+  MovieScaler scale555x4to5, scale565x4to5, scale555x5to8, scale565x5to8;
+};
+const MovieScalers16& BaselineMovieScalers16();
+const MovieScalers16* Avx2MovieScalers16();  // nullptr where the processor lacks AVX2
 void ScaleARGB32x4to5(const void* source, void* destination, int rows, int pitch);
 void ScaleARGB32x5to8(const void* source, void* destination, int rows, int pitch);
 void ScaleRGB24To565x4to5(const void* source, void* destination, int rows, int pitch);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "video/MoviePixels.h"
@@ -44,6 +45,15 @@ struct Case {
 // bottom-up copies, every alpha from none to full.
 constexpr int kW = 203, kR = 11, kP = 211;
 
+// The scalers over rows that end each ratio with an incomplete group, into
+// rows wider than their output.
+constexpr int kScaleRows = 11;
+constexpr uint64_t kScale555x4to5 = 0x36e068ed3c51c5fbull, kScale565x4to5 = 0xc29b7bddaa5a522aull,
+                   kScale555x5to8 = 0x452f50f65144e999ull, kScale565x5to8 = 0xd0029c692ff93ba2ull;
+
+std::vector<uint8_t> Source() { return Noise(1024 * 16 * 4, 5); }
+std::vector<uint8_t> Destination() { return Noise(1030 * 32 * 4, 9); }
+
 TEST(MoviePixelsGolden, EveryRoutineGivesTheFirstVersionsBytes) {
   const Case cases[] = {
       {"ConvertRGB24ToARGB32 up", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToARGB32(s, d, kW, kR, -kP); }, 0xb04b90593c2397e2ull},
@@ -52,10 +62,10 @@ TEST(MoviePixelsGolden, EveryRoutineGivesTheFirstVersionsBytes) {
       {"ConvertARGB32ToRGB565Dither", [](const uint8_t* s, uint8_t* d) { ConvertARGB32ToRGB565Dither(s, d, kW, kR, kP); }, 0xfb3cbbd7f6a0aa9bull},
       {"ConvertRGB24ToRGB555Dither", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToRGB555Dither(s, d, kW, kR, kP); }, 0x1e3d6441de0d5ebbull},
       {"ConvertRGB24ToRGB565Dither", [](const uint8_t* s, uint8_t* d) { ConvertRGB24ToRGB565Dither(s, d, kW, kR, kP); }, 0x1dab5380459ecbaeull},
-      {"Scale555x4to5", [](const uint8_t* s, uint8_t* d) { Scale555x4to5(s, d, 11, 803); }, 0x36e068ed3c51c5fbull},
-      {"Scale565x4to5", [](const uint8_t* s, uint8_t* d) { Scale565x4to5(s, d, 11, 803); }, 0xc29b7bddaa5a522aull},
-      {"Scale555x5to8", [](const uint8_t* s, uint8_t* d) { Scale555x5to8(s, d, 11, 1030); }, 0x452f50f65144e999ull},
-      {"Scale565x5to8", [](const uint8_t* s, uint8_t* d) { Scale565x5to8(s, d, 11, 1030); }, 0xd0029c692ff93ba2ull},
+      {"Scale555x4to5", [](const uint8_t* s, uint8_t* d) { Scale555x4to5(s, d, kScaleRows, 803); }, kScale555x4to5},
+      {"Scale565x4to5", [](const uint8_t* s, uint8_t* d) { Scale565x4to5(s, d, kScaleRows, 803); }, kScale565x4to5},
+      {"Scale555x5to8", [](const uint8_t* s, uint8_t* d) { Scale555x5to8(s, d, kScaleRows, 1030); }, kScale555x5to8},
+      {"Scale565x5to8", [](const uint8_t* s, uint8_t* d) { Scale565x5to8(s, d, kScaleRows, 1030); }, kScale565x5to8},
       {"ScaleARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x4to5(s, d, 11, 803); }, 0x1abd20f8b245293dull},
       {"ScaleARGB32x5to8", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x5to8(s, d, 11, 1030); }, 0xc73efa0a9a5126eaull},
       {"ScaleRGB24To565x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24To565x4to5(s, d, 11, 803); }, 0xdfae76e766f35e10ull},
@@ -86,10 +96,31 @@ TEST(MoviePixelsGolden, EveryRoutineGivesTheFirstVersionsBytes) {
        0x18d06d359917ed8eull},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> source = Noise(1024 * 16 * 4, 5);
-    std::vector<uint8_t> destination = Noise(1030 * 32 * 4, 9);
+    const std::vector<uint8_t> source = Source();
+    std::vector<uint8_t> destination = Destination();
     c.run(source.data(), destination.data());
     EXPECT_EQ(Hash(destination), c.hash) << c.name << " 0x" << std::hex << Hash(destination);
+  }
+}
+
+TEST(MoviePixelsGolden, EveryBuildOfThe16BitScalersGivesTheSameBytes) {
+  std::vector<std::pair<const char*, const MovieScalers16*>> builds = {{"baseline", &BaselineMovieScalers16()}};
+  if (const MovieScalers16* avx2 = Avx2MovieScalers16()) builds.emplace_back("avx2", avx2);
+  for (const auto& [name, build] : builds) {
+    const struct {
+      MovieScaler scale;
+      int pitch;
+      uint64_t hash;
+    } scalers[] = {{build->scale555x4to5, 803, kScale555x4to5},
+                   {build->scale565x4to5, 803, kScale565x4to5},
+                   {build->scale555x5to8, 1030, kScale555x5to8},
+                   {build->scale565x5to8, 1030, kScale565x5to8}};
+    for (const auto& s : scalers) {
+      const std::vector<uint8_t> source = Source();
+      std::vector<uint8_t> destination = Destination();
+      s.scale(source.data(), destination.data(), kScaleRows, s.pitch);
+      EXPECT_EQ(Hash(destination), s.hash) << name << " 0x" << std::hex << Hash(destination);
+    }
   }
 }
 
