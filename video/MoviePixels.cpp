@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -359,6 +362,61 @@ void StretchRow16(const uint8_t* source, uint8_t* out) {
     StretchPeriod<ratio, Layout>(source, out, std::make_integer_sequence<int, Plan::kSteps>());
   }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// The stretch where byte shuffles exist: a step's pixels come in one read
+// (a step's inputs span at most eight pixels), placed where the reads stay
+// inside the period, and each level's inputs take one shuffle.
+template <const Ratio& ratio>
+struct ByteStretchPlan {
+  using Plan = StretchPlan<ratio>;
+  int start[Plan::kSteps] = {};
+  alignas(16) uint8_t pick[4][Plan::kSteps][16] = {};
+  bool fits = true;
+  constexpr ByteStretchPlan() {
+    for (int step = 0; step < Plan::kSteps; ++step) {
+      int first = Plan::kSources, last = 0;
+      for (int i = 0; i < 8; ++i) {
+        for (int level = 0; level <= ratio.shift; ++level) {
+          first = std::min(first, Plan::Source(8 * step + i, level));
+          last = std::max(last, Plan::Source(8 * step + i, level));
+        }
+      }
+      start[step] = std::max(0, last - 7);
+      fits = fits && first >= start[step];
+      for (int i = 0; i < 8; ++i) {
+        for (int level = 0; level <= ratio.shift; ++level) {
+          const int at = 2 * (Plan::Source(8 * step + i, level) - start[step]);
+          pick[level][step][2 * i] = static_cast<uint8_t>(at);
+          pick[level][step][2 * i + 1] = static_cast<uint8_t>(at + 1);
+        }
+      }
+    }
+  }
+};
+
+template <const Ratio& ratio>
+constexpr ByteStretchPlan<ratio> kByteStretchPlan{};
+
+template <const Ratio& ratio, class Layout>
+[[gnu::target("avx2")]] void ByteStretchRow16(const uint8_t* source, uint8_t* out) {
+  using Plan = StretchPlan<ratio>;
+  constexpr const ByteStretchPlan<ratio>& plan = kByteStretchPlan<ratio>;
+  static_assert(plan.fits);
+  for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
+    for (int step = 0; step < Plan::kSteps; ++step) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * plan.start[step]));
+      __m128i mixed = _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.pick[0][step])));
+      for (int level = 1; level <= ratio.shift; ++level) {
+        const __m128i input = _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.pick[level][step])));
+        mixed = Layout::Average(mixed, input);
+      }
+      if constexpr (Layout::kPixel != 0xFFFF) mixed = _mm_and_si128(mixed, _mm_set1_epi16(int16_t(Layout::kPixel)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * step), mixed);
+    }
+  }
+}
+#endif
 #else
 template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint8_t* out) {
@@ -389,7 +447,7 @@ void MixRow16(uint8_t* const (&stretched)[5], const Tap& tap, uint8_t* out) {
 // The same two passes as ScaleRows, on packed 16-bit pixels. A source row
 // that an output row takes whole is stretched straight into that row, and
 // the rows mixed from it read it back from there.
-template <const Ratio& ratio, class Layout>
+template <const Ratio& ratio, class Layout, void (*Stretch)(const uint8_t*, uint8_t*) = &StretchRow16<ratio, Layout>>
 void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
   uint8_t stack[5][kOutWidth * 2];
@@ -403,7 +461,7 @@ void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
       if (ratio.taps[k].b == 0) stretched[ratio.taps[k].ia] = row(k);
     }
     for (int r = 0; r < ratio.in; ++r) {
-      StretchRow16<ratio, Layout>(src + size_t(group + r) * kScaleSourceWidth * 2, stretched[r]);
+      Stretch(src + size_t(group + r) * kScaleSourceWidth * 2, stretched[r]);
     }
     for (int k = 0; k < ratio.out; ++k) {
       if (ratio.taps[k].b != 0) MixRow16<ratio, Layout, kOutWidth>(stretched, ratio.taps[k], row(k));
@@ -417,12 +475,12 @@ constexpr MovieScalers16 kBaselineScalers16 = {
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same code built for AVX2: the vertical pass runs in 256-bit lanes and
-// the stretch gets three-operand forms. Everything it calls is inlined into
-// it, so all of it is built that way.
+// The same passes built for AVX2: the vertical pass runs in 256-bit lanes
+// and the stretch shuffles bytes. Everything it calls is inlined into it, so
+// all of it is built that way.
 template <const Ratio& ratio, class Layout>
 [[gnu::target("avx2"), gnu::flatten]] void ScaleRows16Avx2(const void* source, void* destination, int rows, int pitch) {
-  ScaleRows16<ratio, Layout>(source, destination, rows, pitch);
+  ScaleRows16<ratio, Layout, &ByteStretchRow16<ratio, Layout>>(source, destination, rows, pitch);
 }
 
 constexpr MovieScalers16 kAvx2Scalers16 = {
