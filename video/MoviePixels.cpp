@@ -474,7 +474,7 @@ constexpr MovieScalers16 kBaselineScalers16 = {
     &ScaleRows16<k5to8, Layout16<5>>, &ScaleRows16<k5to8, Layout16<6>>,
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 // The same passes built for AVX2: the vertical pass runs in 256-bit lanes
 // and the stretch shuffles bytes. Everything it calls is inlined into it, so
 // all of it is built that way.
@@ -585,7 +585,7 @@ void ConvertRGB24ToRGB565Dither(const void* s, void* d, int w, int r, int p) { D
 const MovieScalers16& BaselineMovieScalers16() { return kBaselineScalers16; }
 
 const MovieScalers16* Avx2MovieScalers16() {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
   static const bool present = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
