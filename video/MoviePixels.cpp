@@ -295,6 +295,27 @@ struct Layout16 {
 // input has ia == ib, so every level picks it.
 constexpr int Pick(const Tap& tap, int level) { return level > 0 && (tap.a >> (level - 1) & 1) ? tap.ia : tap.ib; }
 
+// One period of the ratio's pattern stretched a pixel at a time: the whole
+// row where there are no vector registers, and the row's last periods where
+// the vector reads would pass the end of the row.
+template <const Ratio& ratio, class Layout>
+void StretchPixels(const uint8_t* source, uint8_t* out) {
+  for (int k = 0; k < ratio.out; ++k) {
+    const auto input = [&](int level) { return Load16(source + 2 * Pick(ratio.taps[k], level)); };
+    uint16_t mixed = input(0);
+    for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, input(level));
+    Store16(out + 2 * k, mixed & Layout::kPixel);
+  }
+}
+
+// The periods from source pixel `x` to the end of the row, a pixel at a time.
+template <const Ratio& ratio, class Layout>
+void StretchPixelsFrom(int x, const uint8_t* source, uint8_t* out) {
+  for (; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += 2 * ratio.out) {
+    StretchPixels<ratio, Layout>(source, out);
+  }
+}
+
 #if defined(__SSE2__)
 // The horizontal stretch in steps of eight outputs. A period of the ratio's
 // pattern spans whole steps; each half step (four outputs) takes every
@@ -307,10 +328,13 @@ struct StretchPlan {
   static constexpr int kSteps = kOutputs / 8;
   int base[kSteps * 2] = {};
   int pick[4][kSteps * 2] = {};
+  // How many pixels from a period's start its reads take.
+  int reach = 0;
   constexpr StretchPlan() {
     for (int half = 0; half < kSteps * 2; ++half) {
       const int first = 4 * half;
       base[half] = first / ratio.out * ratio.in + ratio.taps[first % ratio.out].ia;
+      reach = std::max(reach, base[half] + 4);
       for (int i = 0; i < 4; ++i) {
         for (int level = 0; level <= ratio.shift; ++level) {
           pick[level][half] |= (Source(4 * half + i, level) - base[half]) << (2 * i);
@@ -358,21 +382,27 @@ void StretchPeriod(const uint8_t* source, uint8_t* out, std::integer_sequence<in
 template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint8_t* out) {
   using Plan = StretchPlan<ratio>;
-  for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
+  int x = 0;
+  for (; x + kStretchPlan<ratio>.reach <= kScaleSourceWidth;
+       x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
     StretchPeriod<ratio, Layout>(source, out, std::make_integer_sequence<int, Plan::kSteps>());
   }
+  StretchPixelsFrom<ratio, Layout>(x, source, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // The stretch where byte shuffles exist: a step's pixels come in one read
-// (a step's inputs span at most eight pixels), placed where the reads stay
-// inside the period, and each level's inputs take one shuffle.
+// (a step's inputs span at most eight pixels), and each level's inputs take
+// one shuffle.
 template <const Ratio& ratio>
 struct ByteStretchPlan {
   using Plan = StretchPlan<ratio>;
   int start[Plan::kSteps] = {};
   alignas(16) uint8_t pick[4][Plan::kSteps][16] = {};
   bool fits = true;
+  // How many pixels from a period's start its reads take: past the period
+  // where it holds fewer than eight.
+  int reach = 0;
   constexpr ByteStretchPlan() {
     for (int step = 0; step < Plan::kSteps; ++step) {
       int first = Plan::kSources, last = 0;
@@ -383,6 +413,7 @@ struct ByteStretchPlan {
         }
       }
       start[step] = std::max(0, last - 7);
+      reach = std::max(reach, start[step] + 8);
       fits = fits && first >= start[step];
       for (int i = 0; i < 8; ++i) {
         for (int level = 0; level <= ratio.shift; ++level) {
@@ -403,7 +434,8 @@ template <const Ratio& ratio, class Layout>
   using Plan = StretchPlan<ratio>;
   constexpr const ByteStretchPlan<ratio>& plan = kByteStretchPlan<ratio>;
   static_assert(plan.fits);
-  for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
+  int x = 0;
+  for (; x + plan.reach <= kScaleSourceWidth; x += Plan::kSources, source += 2 * Plan::kSources, out += 2 * Plan::kOutputs) {
     for (int step = 0; step < Plan::kSteps; ++step) {
       const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * plan.start[step]));
       __m128i mixed = _mm_shuffle_epi8(pixels, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.pick[0][step])));
@@ -415,19 +447,13 @@ template <const Ratio& ratio, class Layout>
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * step), mixed);
     }
   }
+  StretchPixelsFrom<ratio, Layout>(x, source, out);
 }
 #endif
 #else
 template <const Ratio& ratio, class Layout>
 void StretchRow16(const uint8_t* source, uint8_t* out) {
-  for (int x = 0; x < kScaleSourceWidth; x += ratio.in, source += 2 * ratio.in, out += 2 * ratio.out) {
-    for (int k = 0; k < ratio.out; ++k) {
-      const auto input = [&](int level) { return Load16(source + 2 * Pick(ratio.taps[k], level)); };
-      uint16_t mixed = input(0);
-      for (int level = 1; level <= ratio.shift; ++level) mixed = Layout::Average(mixed, input(level));
-      Store16(out + 2 * k, mixed & Layout::kPixel);
-    }
-  }
+  StretchPixelsFrom<ratio, Layout>(0, source, out);
 }
 #endif
 

@@ -3,6 +3,7 @@
 // taken from that version on the same inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/video/GuardedBytes.h"
 #include "video/MoviePixels.h"
 
 namespace {
@@ -121,6 +123,27 @@ TEST(MoviePixelsGolden, EveryBuildOfThe16BitScalersGivesTheSameBytes) {
       s.scale(source.data(), destination.data(), kScaleRows, s.pitch);
       EXPECT_EQ(Hash(destination), s.hash) << name << " 0x" << std::hex << Hash(destination);
     }
+  }
+}
+
+// The last source row ends at an unreadable page: a stretch whose vector
+// reads run past the row's end faults in every build.
+TEST(MoviePixelsGolden, EveryBuildOfThe16BitScalersReadsOnlyItsRows) {
+  std::vector<std::pair<const char*, const MovieScalers16*>> builds = {{"baseline", &BaselineMovieScalers16()}};
+  if (const MovieScalers16* avx2 = Avx2MovieScalers16()) builds.emplace_back("avx2", avx2);
+  constexpr int kRows = 40, kRowBytes = 640 * 2;
+  const std::vector<uint8_t> noise = Source();
+  GuardedBytes memory(kRows * kRowBytes);
+  uint8_t* source = memory.AtTheEnd(kRows * kRowBytes);
+  ASSERT_NE(source, nullptr);
+  std::copy_n(noise.begin(), kRows * kRowBytes, source);
+  std::vector<uint8_t> destination(kRows * 1024 * 2 * 2);
+  for (const auto& [name, build] : builds) {
+    SCOPED_TRACE(name);
+    build->scale555x4to5(source, destination.data(), kRows, 800);
+    build->scale565x4to5(source, destination.data(), kRows, 800);
+    build->scale555x5to8(source, destination.data(), kRows, 1024);
+    build->scale565x5to8(source, destination.data(), kRows, 1024);
   }
 }
 
