@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/system/CpuFeatures.h"
+
 namespace {
 
 // The loops are written once and inlined into each instruction set's
@@ -167,11 +169,6 @@ constexpr CPixelRows kAvx2 = {
     Avx2<&Blend16Row<5>>, Avx2<&Blend32Row>,
 };
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 #endif
 
 }  // namespace
@@ -180,8 +177,7 @@ const CPixelRows& PortablePixelRows() { return kPortable; }
 
 const CPixelRows* Avx2PixelRows() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool present = HasAvx2();
-  return present ? &kAvx2 : nullptr;
+  return plat::HasAvx2() ? &kAvx2 : nullptr;
 #else
   return nullptr;
 #endif

@@ -10,6 +10,7 @@
 
 #include "panorama/WarpState.h"
 #include "panorama/WarpVariants.h"
+#include "platform/system/CpuFeatures.h"
 
 namespace {
 
@@ -228,10 +229,6 @@ int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, i
   return i;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // The widest word copy the processor runs; the caller does the rest.
@@ -239,7 +236,7 @@ template <class Texel>
 int32_t CopyFaceWords(Texel* out, const Texel* texels, const Words& words, int32_t length) {
 #if defined(__x86_64__)
   if constexpr (sizeof(Texel) == 4) {
-    if (HasAvx2()) {
+    if (plat::HasAvx2()) {
       const int32_t done = CopyFaceWordsAvx2(out, texels, words, length);
       if (length - done < 8) return done;
       Words rest = words;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/system/CpuFeatures.h"
 #include "video/IxTables.h"
 
 namespace ix {
@@ -133,16 +134,10 @@ template <Format F>
   Convert<F>(s, target, pitch);
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
 }  // namespace
 
 BlockConverter Avx2BlockConverter(Format format) {
-  static const bool present = HasAvx2();
-  if (!present) return nullptr;
+  if (!plat::HasAvx2()) return nullptr;
   switch (format) {
     case Format::Rgb555: return &ConvertAvx2<Format::Rgb555>;
     case Format::Rgb565: return &ConvertAvx2<Format::Rgb565>;

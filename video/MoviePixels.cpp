@@ -14,6 +14,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/system/CpuFeatures.h"
+
 namespace {
 
 using Components = std::array<int, 4>;  // B, G, R, A (or the three fields of a 16-bit pixel)
@@ -612,11 +614,7 @@ const MovieScalers16& BaselineMovieScalers16() { return kBaselineScalers16; }
 
 const MovieScalers16* Avx2MovieScalers16() {
 #if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-  static const bool present = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  return present ? &kAvx2Scalers16 : nullptr;
+  return plat::HasAvx2() ? &kAvx2Scalers16 : nullptr;
 #else
   return nullptr;
 #endif

@@ -2,6 +2,7 @@
 
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/system/CpuFeatures.h"
 
 namespace plat {
 
@@ -72,14 +73,10 @@ template <typename Layout>
 void ConvertFramePortable(const Frame& frame, uint32_t* out) { ConvertFrame(frame, out); }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Twice the pixels per instruction. Chosen at the first call rather than by
-// the loader, whose choice runs before a sanitizer's runtime is up.
+// Twice the pixels per instruction.
 [[gnu::target("avx2")]] void ConvertFrameAvx2(const Frame& frame, uint32_t* out) { ConvertFrame(frame, out); }
 
-auto ChooseFrameConversion() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &ConvertFrameAvx2 : &ConvertFramePortable;
-}
+auto ChooseFrameConversion() { return plat::HasAvx2() ? &ConvertFrameAvx2 : &ConvertFramePortable; }
 #else
 auto ChooseFrameConversion() { return &ConvertFramePortable; }
 #endif

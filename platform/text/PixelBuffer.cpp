@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/system/CpuFeatures.h"
+
 namespace plat {
 namespace {
 
@@ -323,7 +325,7 @@ bool CanBlendBy(BlendPath path) {
     case BlendPath::Lanes: return true;
     case BlendPath::WideLanes:
 #ifdef ENGINE_WIDE_LANES
-      return __builtin_cpu_supports("avx2");
+      return plat::HasAvx2();
 #else
       return false;
 #endif
