@@ -10,9 +10,9 @@ namespace plat {
 
 // The state both backends share: the key buffer, the mouse movement summed
 // between reads, the held buttons with their changes not yet read, the
-// acquisition of each device and the character each key last typed. A backend feeds it through the Push calls;
-// what arrives for a device that is not acquired is dropped, as input meant
-// for another window would be.
+// acquisition of each device and the character each key last typed. A
+// backend feeds it through the Push calls; what arrives for a device that is
+// not acquired is dropped, as input meant for another window would be.
 class BufferedInput : public IInput {
  public:
   // Keys beyond this many unread events are dropped.
