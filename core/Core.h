@@ -20,6 +20,7 @@
 #include "files/TextTable.h"
 
 class CCamera;
+class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
 class CFontSet;
@@ -322,6 +323,8 @@ class CCore {
   bool BuildPrintManager();
   void DestroyPrintManager();
   CPrintManager* GetPrintManager() const { return m_printManager; }
+  // The encyclopedia, built by a script and emptied with the core.
+  CDataBase& GetDataBase() const { return *m_dataBase; }
   // A background sprite file given here stays in force for later boxes; the
   // buttons post their events to `ownerScript` (0: the current interface's).
   bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
@@ -575,6 +578,7 @@ class CCore {
   bool m_menuMode = false;
   CSaveManager* m_saveManager = nullptr;    // owned
   CPrintManager* m_printManager = nullptr;  // owned
+  std::unique_ptr<CDataBase> m_dataBase;
   LevelMap m_levels;
   LevelMap::iterator m_curLevel;
   bool m_levelCurrent = false;

@@ -19,6 +19,7 @@
 #include "panorama/WarpItem.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Time.h"
+#include "save/DataBaseScriptApi.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
@@ -245,6 +246,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterItemScriptApi();
   RegisterVideoScriptApi();
   RegisterControlItemScriptApi();
+  RegisterDataBaseScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
