@@ -12,6 +12,7 @@ engine_floor(platform/audio BELOW platform/system)
 engine_floor(platform/debuglink BELOW platform/system)
 engine_floor(platform/display BELOW platform/system)
 engine_floor(platform/input BELOW platform/system platform/text)
+engine_floor(platform/print BELOW platform/text LIBRARIES PkgConfig::CAIRO)
 
 # What every floor needs: log, processor and clock, application frame and
 # scheduler, plain value types, scan codes.
@@ -30,5 +31,5 @@ engine_floor(render3d BELOW display math3d raster)
 engine_floor(scene BELOW render3d sound text platform/jpeg platform/sprite)
 engine_floor(panorama BELOW scene raster)
 engine_floor(game BELOW panorama)
-engine_floor(save BELOW scene)
+engine_floor(save BELOW scene platform/print)
 engine_floor(video BELOW scene LIBRARIES Xvid::xvidcore)
