@@ -89,7 +89,7 @@ std::vector<std::string> TourNames(const std::filesystem::path& folder) {
 
 int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
-      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}};
+      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE}};
   const auto key = kKeys.find(name);
   return key != kKeys.end() ? key->second : 0;
 }

@@ -14,7 +14,7 @@
 //   shot NAME          the frame last presented, compared with its reference
 //   ends CODE          the game has ended, or ends within two seconds, with CODE
 //
-// Text after '#' is a comment. Key names: Return, Escape, Space.
+// Text after '#' is a comment. Key names: Return, Escape, Space, E.
 #include <filesystem>
 #include <string>
 #include <vector>
