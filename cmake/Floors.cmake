@@ -19,7 +19,7 @@ engine_floor(platform/print BELOW platform/text LIBRARIES PkgConfig::CAIRO)
 engine_floor(base BELOW platform/system)
 engine_floor(files BELOW platform/system)
 # Any floor above the files may reach the core's class through its accessor.
-engine_core_accessor(BELOW files HEADERS Core.h CoreCommand.h CursorState.h ScratchTexture.h)
+engine_core_accessor(BELOW files HEADERS Core.h CoreCommand.h CursorState.h RandomInt.h ScratchTexture.h)
 engine_floor(display BELOW base platform/d3d platform/display platform/input platform/text)
 engine_floor(text BELOW display)
 engine_floor(math3d BELOW base)

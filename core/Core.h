@@ -277,6 +277,8 @@ class CCore {
   CItem* FindCursor(const std::string& name) const;
   int GetCurCursorSlot() const { return m_curCursor; }
   void ShowCursor(bool show);
+  // The pointer goes to the middle of the screen.
+  void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);
   void ClearCursorItem() { m_cursorItem = nullptr; }
   CItem* GetCursorItem() const { return m_cursorItem; }
@@ -459,7 +461,6 @@ class CCore {
   // Links to the script layer, the input state and the 3D scene.
   void PlaceSceneCamera();
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
-  void CenterMouse();
   void InitializeScript(int scriptHandle);
 
   // Create's steps after the window, and the failure they log.

@@ -1,8 +1,11 @@
 #include "game/MainInterface.h"
 
+#include <iterator>
+
 #include "base/ScanCodes.h"
 #include "core/Core.h"
 #include "display/InputDispatch.h"
+#include "platform/system/Time.h"
 #include "scene/ButtonItem.h"
 #include "scene/Item.h"
 #include "scene/JpegItem.h"
@@ -11,6 +14,7 @@
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 #include "text/TextManager.h"
 
 namespace {
@@ -33,6 +37,13 @@ constexpr float kFittedToText = -1;
 constexpr int kCaptionOverSprite = 4;
 constexpr int kCentredAlong = 0;
 const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
+// The widgets whose visibility a module screen may change while it borrows
+// the bar, and that it gets back as they were.
+const char* const kBorrowedWidgets[] = {"JaugeC", "JaugeL", "JaugeR", "TxtUp", "TxtDown", "TxtPgUp",
+                                        "TxtPgDown", "Dialogue1", "Dialogue2", "Dialogue3", "BackToGame",
+                                        "Bonus", "FondDuTexte", "Score"};
+const char* const kMovedWidgets[] = {"BaseInterf", "Bonus"};
+const char* const kTextAreas[] = {"Dialogue1", "Dialogue2", "Dialogue3"};
 
 // The title's picture covers the whole screen, whatever size the picture
 // was drawn at: the title and the buttons over it are laid out on the screen.
@@ -161,3 +172,93 @@ void CMainInterface::Draw() {
   CInterface::Draw();
   ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }
+
+CWidget* CMainInterface::FindWidget(const std::string& name) const {
+  return GetRoot() != nullptr ? GetRoot()->FindByName(name) : nullptr;
+}
+
+void CMainInterface::AttachToModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state) {
+  state.visibility.clear();
+  for (const char* name : kBorrowedWidgets) {
+    if (const CWidget* widget = FindWidget(name)) state.visibility.emplace_back(name, widget->IsVisible());
+  }
+  state.textArea = m_textArea;
+  for (const char* name : {"Score", "JaugeC"}) {
+    if (CWidget* widget = FindWidget(name)) widget->SetVisible(false);
+  }
+  if (moduleRoot == nullptr || GetRoot() == nullptr) return;
+  for (const char* name : kMovedWidgets) {
+    if (CWidget* widget = FindWidget(name)) {
+      GetRoot()->RemoveChild(widget);
+      moduleRoot->AddChild(widget);
+    }
+  }
+}
+
+void CMainInterface::DetachFromModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state,
+                                            bool clearText) {
+  if (moduleRoot != nullptr && GetRoot() != nullptr) {
+    for (const char* name : kMovedWidgets) {
+      if (CWidget* widget = moduleRoot->FindByName(name)) {
+        moduleRoot->RemoveChild(widget);
+        GetRoot()->AddChild(widget);
+      }
+    }
+  }
+  for (const auto& [name, visible] : state.visibility) {
+    if (CWidget* widget = FindWidget(name)) widget->SetVisible(visible);
+  }
+  m_textArea = state.textArea;
+  if (clearText) DisplayTextById(-1, 0, 0);
+}
+
+void CMainInterface::DisplayBackToGame(bool shown) {
+  if (CWidget* back = FindWidget("BackToGame")) back->SetVisible(shown);
+}
+
+void CMainInterface::AnimateBackToGame(int) {}
+
+void CMainInterface::PlayBackSound() {
+  if (m_soundManager != nullptr) m_soundManager->PlaySound("Back", 1, false);
+}
+
+void CMainInterface::AddBonus(int amount, int ms) {
+  if (ms <= 0) return;
+  const uint32_t now = plat::TimeMilliseconds();
+  m_pendingBonus = amount;
+  m_bonusPending = true;
+  m_bonusDue = now + static_cast<uint32_t>(ms / 2);
+  m_bonusShownUntil = now + static_cast<uint32_t>(ms);
+  if (CWidget* counter = FindWidget("Bonus")) counter->SetVisible(true);
+}
+
+void CMainInterface::UpdateBonusCounter() {
+  const uint32_t now = plat::TimeMilliseconds();
+  if (m_bonusPending && static_cast<int32_t>(now - m_bonusDue) >= 0) {
+    m_bonusPending = false;
+    if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddBonus",
+                                                                        nullptr, m_pendingBonus);
+  }
+  if (static_cast<int32_t>(now - m_bonusShownUntil) >= 0) {
+    if (CWidget* counter = FindWidget("Bonus")) counter->SetVisible(false);
+  }
+}
+
+void CMainInterface::SelectTextArea(int area) {
+  if (area >= 0 && area < static_cast<int>(std::size(kTextAreas))) m_textArea = FindWidget(kTextAreas[area]);
+}
+
+void CMainInterface::DisplayTextById(int textId, uint32_t colour, int) {
+  if (m_textArea == nullptr) return;
+  const char* text = textId >= 0 ? GetCore()->GetTextTable().GetString(textId) : nullptr;
+  auto* item = dynamic_cast<CTxtItem*>(m_textArea->GetItem());
+  if (item != nullptr) {
+    item->SetText(text != nullptr ? text : "");
+    item->colour = colour;
+  }
+  m_textArea->SetVisible(text != nullptr && *text != '\0');
+}
+
+void CMainInterface::UpdateTimedText(int) {}
+
+void CMainInterface::CheckSkipKey() {}

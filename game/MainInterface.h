@@ -3,8 +3,21 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/Interface.h"
+
+class CWidget;
+class CWidgetContainer;
+
+// What a module screen keeps of the main interface while it borrows the
+// bottom bar and the bonus counter: the visibility of the widgets it may
+// change, and the text area that was current.
+struct MainInterfaceWidgetState {
+  std::vector<std::pair<std::string, bool>> visibility;
+  CWidget* textArea = nullptr;
+};
 
 // The game's main interface as far as the title screen needs it: a picture
 // background, the game's title (text 1300) and two buttons, "About" and
@@ -33,6 +46,30 @@ class CMainInterface : public CInterface {
   // press reaches the script.
   void TakeHeldInputAsSeen();
 
+  // ---- What the module screens borrow ----
+  // Virtual, so that tests can watch what the modules ask of the interface.
+  // The bar "BaseInterf" and the counter "Bonus" join the module's root; the
+  // widgets' visibility is saved in `state`; the score and gauge C hide.
+  virtual void AttachToModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state);
+  // Takes the bar and the counter back and restores what `state` holds.
+  virtual void DetachFromModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state,
+                                      bool clearText);
+  virtual void DisplayBackToGame(bool shown);
+  virtual void AnimateBackToGame(int ms);
+  virtual void PlayBackSound();
+  // With ms above 0 the counter shows for ms and the amount reaches the
+  // script ("AddBonus") half-way.
+  virtual void AddBonus(int amount, int ms);
+  virtual void UpdateBonusCounter();
+  // 0 "Dialogue1", 1 "Dialogue2", 2 "Dialogue3".
+  virtual void SelectTextArea(int area);
+  virtual void DisplayTextById(int textId, uint32_t colour, int mode);
+  virtual void UpdateTimedText(int ms);
+  virtual void CheckSkipKey();
+  CWidget* GetTextArea() const { return m_textArea; }
+  // A widget of the main interface's tree; null when it has none so named.
+  CWidget* FindWidget(const std::string& name) const;
+
  private:
   void BuildTitleScreen();
   // Shows and enables the title's widgets, or hides and disables them.
@@ -44,4 +81,9 @@ class CMainInterface : public CInterface {
   std::bitset<256> m_keysWereDown;
   uint32_t m_buttonsWereDown = 0;
   bool m_titleShown = true;
+  CWidget* m_textArea = nullptr;
+  int m_pendingBonus = 0;
+  uint32_t m_bonusDue = 0;
+  uint32_t m_bonusShownUntil = 0;
+  bool m_bonusPending = false;
 };
