@@ -165,6 +165,12 @@ void CPuzzleInterface::PlayRandomSound(const char* const (&names)[3]) {
   PlaySound(names[std::min(RandomInt(3), 2)]);
 }
 
+CSprItem* CPuzzleInterface::Sprite(size_t index) const {
+  if (index >= m_sprites.size() || m_sprites[index] == nullptr) return nullptr;
+  const std::vector<CItem*>& items = GetCore()->GetItems();
+  return std::find(items.begin(), items.end(), m_sprites[index]) != items.end() ? m_sprites[index] : nullptr;
+}
+
 void CPuzzleInterface::Place(CSprItem* sprite, int frame, int px, int py) const {
   if (sprite == nullptr) return;
   sprite->SetFrame(frame);

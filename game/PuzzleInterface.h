@@ -104,8 +104,9 @@ class CPuzzleInterface : public CInterface {
   void StopOnce();
   void PlaySound(const char* name);
   void PlayRandomSound(const char* const (&names)[3]);
-  // The sprite made from the spec's entry `index`; null when it could not be made.
-  CSprItem* Sprite(size_t index) const { return index < m_sprites.size() ? m_sprites[index] : nullptr; }
+  // The sprite made from the spec's entry `index`; null when it could not
+  // be made, or when a script has destroyed it since.
+  CSprItem* Sprite(size_t index) const;
   // Places the sprite at a pixel offset from the frame's own placement,
   // with that frame when the sprite has it.
   void Place(CSprItem* sprite, int frame, int px, int py) const;

@@ -144,5 +144,20 @@ TEST_F(ModuleFramework, ReleasesOnWidgetsReachTheScriptAsClicUntilTheWin) {
   EXPECT_EQ(InterfaceEvents(), "TAQUININTERFACE:Probe:Clic:0;") << "the left button only";
 }
 
+TEST_F(ModuleFramework, APuzzleGoesOnWhenAScriptDestroysItsSprites) {
+  BootGame();
+  Start("Taquin");
+  FinishTransition();
+  while (Game().DestroyItemByName("boutonspr")) {
+  }
+  Frame(TaquinX(1), TaquinY(1), false);
+  Click(TaquinX(1), TaquinY(1));
+  ASSERT_NE(Current<CTaquinInterface>(), nullptr);
+  EXPECT_EQ(Current<CTaquinInterface>()->GetMoves(), 0) << "no button is left to press";
+  Game().StopPuzzleIm();
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr);
+}
+
 }  // namespace
 }  // namespace gameboot
