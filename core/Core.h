@@ -15,6 +15,7 @@
 
 #include "core/CoreCommand.h"
 #include "core/CursorState.h"
+#include "core/RandomInt.h"
 #include "core/ScratchTexture.h"
 #include "files/FileManager.h"
 #include "files/TextTable.h"

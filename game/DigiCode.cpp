@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Core.h"
-#include "core/RandomInt.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"

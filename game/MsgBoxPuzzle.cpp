@@ -21,6 +21,8 @@ const ModuleRow kMsgBoxRow{"MsgBox", "scp\\MsgBox.scp", "scp\\MsgboxInterface.sc
                            /*forwardsDisplayHooks=*/true};
 
 constexpr int kMessage = 3;
+// A widget made with this size takes its item's, as a fraction of the panel.
+constexpr float kItemSize = -1;
 constexpr int kFont = 9;
 constexpr uint32_t kCaptionNormal = 0xFF191919u;
 constexpr uint32_t kCaptionFocus = 0xFFC4544Bu;
@@ -94,7 +96,7 @@ void CMsgBoxInterface::AddButton(int index) {
     delete button;
     return;
   }
-  auto* widget = new CWidget("MsgBox_Button" + number, 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
+  auto* widget = new CWidget("MsgBox_Button" + number, 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true, false);
   widget->SetItem(button);
   widget->SetEnabled(true);
   m_panel->AddChild(widget);
@@ -114,7 +116,7 @@ void CMsgBoxInterface::AddMessage() {
     delete text;
     return;
   }
-  auto* widget = new CWidget("MsgBox_Txt", 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
+  auto* widget = new CWidget("MsgBox_Txt", 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true, false);
   widget->SetItem(text);
   widget->SetEnabled(false);
   m_panel->AddChild(widget);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Core.h"
-#include "core/RandomInt.h"
 #include "display/InputDispatch.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"

@@ -188,6 +188,13 @@ TEST_F(ModuleScreen, AMessageBoxShowsItsButtonsAndAnswersOnlyOnceOpen) {
   ASSERT_TRUE(box->IsReady());
   box->Notify(button, kWidgetRelease, 2);
   EXPECT_EQ(InterfaceEvents(), "INTERFACE:MsgBox_Button3:Clic:0;") << "the right button answers too";
+  // A click of the mouse in the middle of the button answers the same way;
+  // the button is placed in fractions of the panel.
+  const CWidget* panel = box->GetPanel();
+  const float x = panel->GetX() + panel->GetWidth() * (button->GetX() + button->GetWidth() / 2);
+  const float y = panel->GetY() + panel->GetHeight() * (button->GetY() + button->GetHeight() / 2);
+  Click(int(x * Game().GetScreenWidth()), int(y * Game().GetScreenHeight()));
+  EXPECT_EQ(InterfaceEvents(), "INTERFACE:MsgBox_Button3:Clic:0;");
   Game().StopPuzzle();
   RunFrames(1);
   EXPECT_EQ(Game().GetRunningModule(), nullptr);
