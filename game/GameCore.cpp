@@ -317,7 +317,8 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     return nullptr;
   }
   if (Is(name, "MsgBox")) {
-    int ids[4] = {0, -1, -1, -1};
+    // Numbers missing from the text name no message and no button.
+    int ids[4] = {-1, -1, -1, -1};
     std::sscanf(argument.c_str(), "%d %d %d %d", &ids[0], &ids[1], &ids[2], &ids[3]);
     StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
     return "1";

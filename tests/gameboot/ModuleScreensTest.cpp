@@ -200,6 +200,16 @@ TEST_F(ModuleScreen, AMessageBoxShowsItsButtonsAndAnswersOnlyOnceOpen) {
   EXPECT_EQ(Game().GetRunningModule(), nullptr);
 }
 
+TEST_F(ModuleScreen, AMessageBoxWithoutItsNumbersShowsNothing) {
+  BootGame();
+  EXPECT_STREQ(Game().Command("MsgBox", ""), "1");
+  RunFrames(1);
+  auto* box = Current<CMsgBoxInterface>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->GetPanel(), nullptr);
+  EXPECT_TRUE(box->GetPanel()->GetChildren().empty()) << "no message and no button";
+}
+
 // ---- Close-up viewer ----
 
 TEST_F(ModuleScreen, TheCloseUpViewerTakesItsCommandsAndPages) {
