@@ -160,12 +160,15 @@ void CCircuitInterface::StepTurn() {
   const uint32_t elapsed = Now() - m_uBlinkStart;
   if (elapsed > kTurnStepMs) m_animationStep += static_cast<int>(elapsed / kTurnStepMs);
   if (m_animationStep <= kLastTurnStep) return;
+  // A handle's mark steps by four frames a turn, over its sixteen.
   if (m_turningColumn >= 0) {
     m_board.TurnColumn(m_turningColumn);
-    m_columnMarks[static_cast<size_t>(m_turningColumn)] = (m_columnMarks[static_cast<size_t>(m_turningColumn)] + 4) % 16;
+    int& mark = m_columnMarks[static_cast<size_t>(m_turningColumn)];
+    mark = (mark + 4) % 16;
   } else {
     m_board.TurnRow(m_turningRow);
-    m_rowMarks[static_cast<size_t>(m_turningRow)] = (m_rowMarks[static_cast<size_t>(m_turningRow)] + 4) % 16;
+    int& mark = m_rowMarks[static_cast<size_t>(m_turningRow)];
+    mark = (mark + 4) % 16;
   }
   UpdatePower();
   m_turningColumn = m_turningRow = -1;
@@ -190,7 +193,9 @@ void CCircuitInterface::DrawPuzzle() {
           kCellPitch * (cell / 5));
   }
   if (!IsIndicatorVisible()) return;
-  for (int row = 0; row < CCircuitBoard::kSide; ++row) Paint(Sprite(kLamps), 2 * row + (m_board.IsLampLit(row) ? 1 : 0), 0, 0);
+  for (int row = 0; row < CCircuitBoard::kSide; ++row) {
+    Paint(Sprite(kLamps), 2 * row + (m_board.IsLampLit(row) ? 1 : 0), 0, 0);
+  }
 }
 
 CCircuit::CCircuit() : CScreenModule(kCircuitRow) {}

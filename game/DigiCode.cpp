@@ -165,7 +165,9 @@ void CDigiCodeInterface::Start() {
 }
 
 void CDigiCodeInterface::DrawClue() {
-  for (int p = 0; p < kPositions; ++p) m_acOffset[static_cast<size_t>(p)] = static_cast<int8_t>(RandomBelow(kOffsetRange[p]));
+  for (int p = 0; p < kPositions; ++p) {
+    m_acOffset[static_cast<size_t>(p)] = static_cast<int8_t>(RandomBelow(kOffsetRange[p]));
+  }
 }
 
 int CDigiCodeInterface::HitKey(const PuzzleLatch& latch) {

@@ -235,7 +235,9 @@ CScriptObject* CGameCore::CreatePuzzle(const std::string& name) {
       return nullptr;
     }
     CScriptObject* module = row.make();
-    if (module == nullptr) LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Erreur allocation module %s !\n", row.name);
+    if (module == nullptr) {
+      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Erreur allocation module %s !\n", row.name);
+    }
     QueueStartPuzzle(module);
     return module;
   }
@@ -244,7 +246,9 @@ CScriptObject* CGameCore::CreatePuzzle(const std::string& name) {
 }
 
 void CGameCore::StartMsgBox(int messageId, int button1, int button2, int button3) {
-  if (auto* box = dynamic_cast<CMsgBoxPuzzle*>(CreatePuzzle("MsgBox"))) box->SetTexts(messageId, button1, button2, button3);
+  if (auto* box = dynamic_cast<CMsgBoxPuzzle*>(CreatePuzzle("MsgBox"))) {
+    box->SetTexts(messageId, button1, button2, button3);
+  }
 }
 
 const char* CGameCore::IncludeScript(const std::string& name) {

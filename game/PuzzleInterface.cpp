@@ -208,20 +208,39 @@ void CPuzzleInterface::End() {
     return;
   }
   m_tornDown = true;
-  using Teardown = PuzzleScreenSpec::Teardown;
-  if (m_spec.teardown == Teardown::kSoundsFirst) DestroySounds();
-  if (m_attached && m_pMainInterface != nullptr) m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-  m_attached = false;
-  if (m_spec.teardown != Teardown::kNotifyAfterEnd) NotifyEnd();
-  if (m_spec.teardown == Teardown::kNotifyAfterDetach) DestroySounds();
-  if (m_spec.teardown == Teardown::kNotifyAfterEnd) DestroySounds();
-  CInterface::End();
-  if (m_spec.teardown == Teardown::kNotifyAfterEnd) NotifyEnd();
+  switch (m_spec.teardown) {
+    case PuzzleScreenSpec::Teardown::kSoundsFirst:
+      DestroySounds();
+      Detach();
+      NotifyEnd();
+      CInterface::End();
+      break;
+    case PuzzleScreenSpec::Teardown::kNotifyAfterDetach:
+      Detach();
+      NotifyEnd();
+      DestroySounds();
+      CInterface::End();
+      break;
+    case PuzzleScreenSpec::Teardown::kNotifyAfterEnd:
+      Detach();
+      DestroySounds();
+      CInterface::End();
+      NotifyEnd();
+      break;
+  }
   DeleteSprites();
   CCore* core = GetCore();
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
   core->StartTransition(kModuleTransition);
+}
+
+// The bar and the counter go back to the main interface, its text cleared.
+void CPuzzleInterface::Detach() {
+  if (m_attached && m_pMainInterface != nullptr) {
+    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
+  }
+  m_attached = false;
 }
 
 void CPuzzleInterface::DestroySounds() {

@@ -128,6 +128,7 @@ class CPuzzleInterface : public CInterface {
 
  private:
   void BuildItems();
+  void Detach();
   void DestroySounds();
   void NotifyEnd();
   void DeleteSprites();

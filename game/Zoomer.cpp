@@ -57,7 +57,9 @@ bool CZoomerInterface::Create(const std::string& scriptFile) {
 }
 
 void CZoomerInterface::End() {
-  if (m_attached && m_pMainInterface != nullptr) m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
+  if (m_attached && m_pMainInterface != nullptr) {
+    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
+  }
   m_attached = false;
   CInterface::End();
 }

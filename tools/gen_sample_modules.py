@@ -102,9 +102,9 @@ def main():
     out = Path(sys.argv[1])
     write(out / "TaquinTiles", [(BOARD_X, BOARD_Y, TILE, TILE, tile(n)) for n in range(25)])
     corner = TILE - BUTTON // 2
+    knob, edge = (220, 200, 120, 255), (60, 40, 20, 255)
     write(out / "TaquinButtons", [(BOARD_X + corner, BOARD_Y + corner, BUTTON, BUTTON,
-                                   disc(BUTTON, (220, 200, 120, 255), (60, 40, 20, 255), -math.pi / 2 + mark * math.pi / 2))
-                                  for mark in range(4)])
+                                   disc(BUTTON, knob, edge, -math.pi / 2 + mark * math.pi / 2)) for mark in range(4)])
     write(out / "TaquinLamp", [(560, 40, 24, 24, disc(24, fill, (20, 20, 20, 255))) for fill in
                                ((90, 20, 20, 255), (60, 230, 60, 255))])
     looks = [(200, 200, 190, 255), (200, 200, 190, 255), (120, 120, 115, 255), (255, 240, 150, 255)]

@@ -93,7 +93,9 @@ TEST(CircuitBoard, TurnSequencesThatLightEveryLamp) {
       {"column 0, column 4 twice, row 0, row 3 undo the scramble",
        {{true, 0}, {true, 4}, {true, 4}, {false, 0}, {false, 3}},
        true},
-      {"column 0, rows 0, 1 and 3 light all five on another board", {{true, 0}, {false, 0}, {false, 1}, {false, 3}}, false},
+      {"column 0, rows 0, 1 and 3 light all five on another board",
+       {{true, 0}, {false, 0}, {false, 1}, {false, 3}},
+       false},
   };
   const std::vector<int> solved = {0, 0, 2, 0, 11, 2, 8, 2, 10, 3, 4, 0, 2, 0, 2, 0, 10, 2, 3, 3, 4, 0, 2, 3, 9};
   for (const Case& c : cases) {

@@ -76,7 +76,9 @@ void ModuleHarness::SetUp() {
   AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
   AddGameFile("Scp\\Interface.scp", RecordingScript("INTERFACE"));
   AddGameFile("Txt\\TW9.bin", TextTable({{12, "Really?"}, {40, "No"}, {680, "Tray"}, {7, "First"}, {8, "Second"}}));
-  for (const char* table : kScriptTables) AddGameFile(std::string("scp\\") + table + ".scp", RecordingScript(Upper(table)));
+  for (const char* table : kScriptTables) {
+    AddGameFile(std::string("scp\\") + table + ".scp", RecordingScript(Upper(table)));
+  }
   AddGameFile("scp\\Plateau\\ZoomCoffre.scp", RecordingScript("ZOOMCOFFRE"));
   AddGameFile("Spr\\P_N_translation_bouton.SPR", SquareSprite(4, kButtonSize, kTaquinButtonsX, kTaquinButtonsY));
   AddGameFile("Spr\\P_N_translation_pieces.SPR", SquareSprite(25, 8, 0, 0));
