@@ -1,6 +1,8 @@
 #include "game/MainInterface.h"
 
+#include <algorithm>
 #include <iterator>
+#include <strings.h>
 
 #include "base/ScanCodes.h"
 #include "core/Core.h"
@@ -173,8 +175,38 @@ void CMainInterface::Draw() {
   ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }
 
+namespace {
+
+// A widget of the tree under `container`, containers included (their own
+// search passes over containers' names), compared without regard to case.
+CWidget* FindInTree(const CWidgetContainer& container, const std::string& name) {
+  for (CWidget* child : container.GetChildren()) {
+    if (strcasecmp(child->GetName().c_str(), name.c_str()) == 0) return child;
+    const auto* inner = dynamic_cast<const CWidgetContainer*>(child);
+    if (CWidget* found = inner != nullptr ? FindInTree(*inner, name) : nullptr) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 CWidget* CMainInterface::FindWidget(const std::string& name) const {
-  return GetRoot() != nullptr ? GetRoot()->FindByName(name) : nullptr;
+  CWidget* found = GetRoot() != nullptr ? FindInTree(*GetRoot(), name) : nullptr;
+  for (auto borrower = m_borrowers.rbegin(); found == nullptr && borrower != m_borrowers.rend(); ++borrower) {
+    found = FindInTree(**borrower, name);
+  }
+  return found;
+}
+
+CWidgetContainer* CMainInterface::BarHolder() const { return m_borrowers.empty() ? GetRoot() : m_borrowers.back(); }
+
+void CMainInterface::MoveBar(CWidgetContainer& from, CWidgetContainer& to) {
+  for (const char* name : kMovedWidgets) {
+    if (CWidget* widget = FindInTree(from, name)) {
+      from.RemoveChild(widget);
+      to.AddChild(widget);
+    }
+  }
 }
 
 void CMainInterface::AttachToModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state) {
@@ -186,24 +218,18 @@ void CMainInterface::AttachToModuleScreen(CWidgetContainer* moduleRoot, MainInte
   for (const char* name : {"Score", "JaugeC"}) {
     if (CWidget* widget = FindWidget(name)) widget->SetVisible(false);
   }
-  if (moduleRoot == nullptr || GetRoot() == nullptr) return;
-  for (const char* name : kMovedWidgets) {
-    if (CWidget* widget = FindWidget(name)) {
-      GetRoot()->RemoveChild(widget);
-      moduleRoot->AddChild(widget);
-    }
-  }
+  if (moduleRoot == nullptr || BarHolder() == nullptr) return;
+  MoveBar(*BarHolder(), *moduleRoot);
+  m_borrowers.push_back(moduleRoot);
 }
 
+// A module started from another gives the bar back to the one below it.
 void CMainInterface::DetachFromModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state,
                                             bool clearText) {
-  if (moduleRoot != nullptr && GetRoot() != nullptr) {
-    for (const char* name : kMovedWidgets) {
-      if (CWidget* widget = moduleRoot->FindByName(name)) {
-        moduleRoot->RemoveChild(widget);
-        GetRoot()->AddChild(widget);
-      }
-    }
+  const auto borrower = std::find(m_borrowers.begin(), m_borrowers.end(), moduleRoot);
+  if (borrower != m_borrowers.end()) {
+    m_borrowers.erase(borrower);
+    if (BarHolder() != nullptr) MoveBar(*moduleRoot, *BarHolder());
   }
   for (const auto& [name, visible] : state.visibility) {
     if (CWidget* widget = FindWidget(name)) widget->SetVisible(visible);

@@ -67,7 +67,8 @@ class CMainInterface : public CInterface {
   virtual void UpdateTimedText(int ms);
   virtual void CheckSkipKey();
   CWidget* GetTextArea() const { return m_textArea; }
-  // A widget of the main interface's tree; null when it has none so named.
+  // A widget of the main interface's tree, or of what it lent to the module
+  // screen that borrows it; null when it has none so named.
   CWidget* FindWidget(const std::string& name) const;
 
  private:
@@ -76,12 +77,17 @@ class CMainInterface : public CInterface {
   void ShowTitle(bool shown);
   void AddTitleButton(const char* name, int textId, int hintId, float x);
   void NotifyPresses();
+  // Where the bar and the counter are: the last borrower's root, else ours.
+  CWidgetContainer* BarHolder() const;
+  static void MoveBar(CWidgetContainer& from, CWidgetContainer& to);
   template <typename Act>
   void ForEachScreenItem(Act act);
   std::bitset<256> m_keysWereDown;
   uint32_t m_buttonsWereDown = 0;
   bool m_titleShown = true;
   CWidget* m_textArea = nullptr;
+  // The module roots that borrow the bar, the last one holding it.
+  std::vector<CWidgetContainer*> m_borrowers;
   int m_pendingBonus = 0;
   uint32_t m_bonusDue = 0;
   uint32_t m_bonusShownUntil = 0;

@@ -63,14 +63,20 @@ TEST_F(ModuleFramework, NestedStartAndStopRestoreBothPairs) {
   EXPECT_EQ(Game().GetRunningModule(), circuit);
   EXPECT_EQ(Game().GetModuleStackSize(), 2u) << "the Taquin and its screen wait below";
 
+  CWidget* bar = Main().FindWidget("BaseInterf");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(Game().GetCurInterface()->GetRoot()->Contains(bar)) << "the running screen holds the bar";
+
   Game().StopPuzzle();
   RunFrames(1);
   EXPECT_EQ(Game().GetRunningModule(), taquin);
   EXPECT_EQ(Game().GetCurInterface(), taquinScreen);
+  EXPECT_TRUE(taquinScreen->GetRoot()->Contains(bar)) << "the bar goes back to the screen below";
   Game().StopPuzzle();
   RunFrames(1);
   EXPECT_EQ(Game().GetRunningModule(), nullptr);
   EXPECT_EQ(Game().GetCurInterface(), main);
+  EXPECT_TRUE(main->GetRoot()->Contains(bar));
   EXPECT_EQ(MainCalls("Attach").size(), 2u);
   EXPECT_EQ(MainCalls("Detach 1").size(), 2u);
 }

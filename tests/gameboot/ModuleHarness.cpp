@@ -3,6 +3,7 @@
 #include "display/InputDispatch.h"
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/Random.h"
+#include "scene/Widget.h"
 #include "script/ScriptManager.h"
 
 namespace gameboot {
@@ -96,6 +97,16 @@ void ModuleHarness::BootGame() {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   auto* main = new RecordingMainInterface(Game().GetScreenWidth(), Game().GetScreenHeight());
   ASSERT_TRUE(main->Create("Scp\\Interface.scp"));
+  // The widgets of the main interface that the modules borrow or change, as
+  // the game interface makes them: the bar holds the back button.
+  auto* bar = new CWidgetContainer("BaseInterf", 0, 0.9f, 1, 0.1f, 0, CWidget::kNoText, true, false);
+  bar->AddChild(new CWidget("BackToGame", 0.9f, 0, 0.1f, 1, 0, CWidget::kNoText, true, false));
+  main->GetRoot()->AddChild(bar);
+  for (const char* name : {"Bonus", "FondDuTexte", "Dialogue1", "TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) {
+    auto* widget = new CWidget(name, 0, 0, 0.05f, 0.05f, 0, CWidget::kNoText, true, false);
+    widget->SetVisible(false);
+    main->GetRoot()->AddChild(widget);
+  }
   Game().SetMainInterface(main);
   FinishTransition();
 }

@@ -5,6 +5,7 @@
 #include "game/Circuit.h"
 #include "game/DigiCode.h"
 #include "game/MsgBoxPuzzle.h"
+#include "game/Taquin.h"
 #include "game/Zoomer.h"
 #include "scene/ButtonItem.h"
 #include "scene/SprItem.h"
@@ -218,20 +219,72 @@ TEST_F(ModuleScreen, TheCloseUpViewerTakesItsCommandsAndPages) {
   auto* viewer = Current<CZoomerInterface>();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RunningModule(), "TW9Zoomer");
-  for (const char* text : {"0", "abc", "7", "8"}) EXPECT_STREQ(viewer->Command("AddText", text), "0");
-  EXPECT_EQ(viewer->GetTexts(), (std::vector<int>{7, 8}));
+  for (const char* text : {"0", "abc", "7", "8", "9"}) EXPECT_STREQ(viewer->Command("AddText", text), "0");
+  EXPECT_EQ(viewer->GetTexts(), (std::vector<int>{7, 8, 9}));
   EXPECT_STREQ(viewer->Command("ResetText", ""), "0");
-  EXPECT_EQ(viewer->GetTexts().size(), 2u) << "the list lasts as long as the screen";
+  EXPECT_EQ(viewer->GetTexts().size(), 3u) << "the list lasts as long as the screen";
   EXPECT_FALSE(viewer->SetBackground("Jpg\\Missing.jpg"));
   EXPECT_STREQ(viewer->Command("SetBackground", "Jpg\\Missing.jpg"), "0");
   Main().calls.clear();
   viewer->Command("DisplayText", "");
   EXPECT_EQ(MainCalls("DisplayTextById"), std::vector<std::string>{"DisplayTextById 7 2"});
-  CWidget down("TxtDown", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
-  viewer->Notify(&down, kWidgetRelease, 1);
-  viewer->Notify(&down, kWidgetRelease, 1);
-  EXPECT_EQ(viewer->GetPage(), 1) << "the last page stops the paging";
-  EXPECT_EQ(MainCalls("DisplayTextById").size(), 2u);
+  EXPECT_TRUE(Main().FindWidget("TxtDown")->IsVisible()) << "two texts or more show the page buttons";
+
+  // The page buttons' enabled states after each release: PgUp, Up, Down, PgDown.
+  struct Case {
+    const char* button;
+    int page;
+    bool enabled[4];
+  };
+  const Case cases[] = {
+      {"TxtDown", 1, {true, true, true, true}},
+      {"TxtPgDown", 2, {true, true, false, false}},
+      {"TxtDown", 2, {true, true, false, false}},
+      {"TxtUp", 1, {true, true, true, true}},
+      {"TxtPgUp", 0, {false, false, true, true}},
+  };
+  const char* const buttons[4] = {"TxtPgUp", "TxtUp", "TxtDown", "TxtPgDown"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    viewer->Notify(Main().FindWidget(c.button), kWidgetRelease, 1);
+    EXPECT_EQ(viewer->GetPage(), c.page);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Main().FindWidget(buttons[i])->IsEnabled(), c.enabled[i]) << buttons[i];
+  }
+  viewer->Notify(Main().FindWidget("BackToGame"), kWidgetRelease, 1);
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr) << "the back button's release stops the viewer";
+}
+
+TEST_F(ModuleScreen, APuzzleBorrowsTheBarAndGivesItBack) {
+  BootGame();
+  CWidget* bar = Main().FindWidget("BaseInterf");
+  CWidget* back = Main().FindWidget("BackToGame");
+  ASSERT_NE(bar, nullptr);
+  back->SetVisible(false);
+  Start("Taquin");
+  auto* screen = Current<CTaquinInterface>();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->GetRoot()->Contains(bar)) << "the bar joins the puzzle's screen";
+  EXPECT_TRUE(back->IsVisible());
+  Main().calls.clear();
+  screen->Notify(back, kWidgetPress, 2);
+  EXPECT_EQ(Main().calls, std::vector<std::string>{"PlayBackSound"});
+  Game().StopPuzzle();
+  RunFrames(1);
+  EXPECT_TRUE(Main().GetRoot()->Contains(bar)) << "and goes back";
+  EXPECT_FALSE(back->IsVisible()) << "as it was";
+}
+
+TEST_F(ModuleScreen, AKeypadStopsOnTheBackButtonsRelease) {
+  BootGame();
+  Start("DigiCode2");
+  auto* pad = Current<CDigiCode2Interface>();
+  ASSERT_NE(pad, nullptr);
+  InterfaceEvents();
+  pad->Notify(Main().FindWidget("BackToGame"), kWidgetRelease, 2);
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr);
+  EXPECT_EQ(InterfaceEvents(), "") << "no Clic reaches a script";
 }
 
 // ---- Script functions ----
