@@ -36,6 +36,7 @@ class SampleStudy : public SampleHouse {
 
 TEST_F(SampleStudy, TheSolvedPanelAndTheOpenedLockChangeTheRoom) {
   EnterStudy();
+  const size_t logged = LogLines().size();
   EXPECT_EQ(ScriptValue("STUDY_PANEL_SOLVED"), "0");
   MoveMouseTo(At(320, 210));
   Click();
@@ -72,6 +73,9 @@ TEST_F(SampleStudy, TheSolvedPanelAndTheOpenedLockChangeTheRoom) {
   MoveMouseTo(At(500, 250));
   Click();
   EXPECT_EQ(CurrentScene(), "Warp_1") << "the opened vault leads into the panorama room";
+  for (size_t i = logged; i < LogLines().size(); ++i) {
+    EXPECT_EQ(LogLines()[i].find("Erreur"), std::string::npos) << "the modules find all they need: " << LogLines()[i];
+  }
 }
 
 TEST_F(SampleStudy, TheRightButtonLeavesAPuzzleUnsolved) {
