@@ -11,6 +11,7 @@ class CCamera;
 class CD3DRenderState;
 class CDirectDrawSurface;
 class CRenderer3D;
+class CTexture;
 
 // A projected corner kept for later drawing: the values of a transformed
 // vertex with the colours after the texture pairs.
@@ -39,10 +40,15 @@ class CMaterial {
   CFloatColor firstColour;
   // The colour the binding uses.
   CFloatColor colour;
+  CFloatColor thirdColour;
+  CFloatColor fourthColour;
+  float factors[2] = {0.0f, 0.0f};
   uint32_t flags = 0;
   uint32_t alphaReference = 127;
   CDirectDrawSurface* secondTexture = nullptr;
   CDirectDrawSurface* texture = nullptr;
+  // The cached texture of a scene material, whose surface `texture` is.
+  CTexture* textureEntry = nullptr;
 };
 
 // Which deferred attributes a polygon's corners carry into the buffer.
