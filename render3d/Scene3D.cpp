@@ -30,39 +30,67 @@ constexpr uint32_t kLightKindMask = 0x1F;
 
 CFloatColor ToFloat(CColor c) { return CFloatColor(c); }
 
-// One hierarchy under construction: its root, its list and the .db nodes
-// already in the list.
-struct HierarchyBuild {
-  const CDbScene& scene;
-  CMeshCache& cache;
-  CFrame3D& root;
-  CSceneNodeList& nodes;
-  std::set<std::string> built;
-};
+// Builds one hierarchy: its root, its list and its mesh cache. The walk
+// keeps its own stack, since a chain of parents in a file may be deeper than
+// the call stack, and finds children and parents through indexes, so that a
+// file of many nodes builds in n log n.
+class HierarchyBuild {
+  using Siblings = std::vector<const CDbNode*>;
+  using Pending = std::vector<std::pair<const Siblings*, size_t>>;
 
-void AppendNode(HierarchyBuild& build, const CDbNode& node, CFrame3D* parent) {
-  const auto mesh = build.cache.find(node.meshName);
-  CMesh3D* cached = mesh == build.cache.end() ? nullptr : &mesh->second;
-  build.nodes.emplace_back(cached, parent, node.name, CMatrix3x3(node.rotation), node.position, node.scale,
-                           node.flags);
-}
-
-void BuildChildren(HierarchyBuild& build, const std::string& parentName) {
-  for (const auto& [key, node] : build.scene.hierarchy) {
-    if (node.parentName != parentName || !build.built.insert(key).second) continue;
-    // Roots hang from the group's root even when a listed node has an empty
-    // name.
-    CFrame3D* parent = &build.root;
-    for (CSceneNode& listed : build.nodes) {
-      if (!parentName.empty() && listed.name == parentName) {
-        parent = &listed.frame;
-        break;
-      }
-    }
-    AppendNode(build, node, parent);
-    BuildChildren(build, key);
+ public:
+  HierarchyBuild(const CDbScene& scene, CMeshCache& cache, CFrame3D& root, CSceneNodeList& nodes)
+      : m_cache(cache), m_root(root), m_nodes(nodes) {
+    for (const auto& [key, node] : scene.hierarchy) m_children[node.parentName].push_back(&node);
+    for (CSceneNode& listed : nodes) m_firstOfName.try_emplace(listed.name, &listed.frame);
   }
-}
+
+  // The nodes under parentName, each followed by its own, depth first in
+  // name order; each .db node is built once, so cycles and repeated names end.
+  void Children(const std::string& parentName) {
+    Pending pending;
+    Push(parentName, pending);
+    while (!pending.empty()) {
+      auto& [siblings, next] = pending.back();
+      if (next == siblings->size()) {
+        pending.pop_back();
+        continue;
+      }
+      const CDbNode& node = *(*siblings)[next++];
+      if (!m_built.insert(&node).second) continue;
+      Append(node);
+      Push(node.name, pending);
+    }
+  }
+
+ private:
+  void Push(const std::string& parentName, Pending& pending) {
+    const auto children = m_children.find(parentName);
+    if (children != m_children.end()) pending.emplace_back(&children->second, 0);
+  }
+
+  // Roots hang from the group's root even when a listed node has an empty
+  // name; other nodes from the first listed node of their parent's name.
+  void Append(const CDbNode& node) {
+    CFrame3D* parent = &m_root;
+    if (!node.parentName.empty()) {
+      const auto listed = m_firstOfName.find(node.parentName);
+      if (listed != m_firstOfName.end()) parent = listed->second;
+    }
+    const auto mesh = m_cache.find(node.meshName);
+    CMesh3D* cached = mesh == m_cache.end() ? nullptr : &mesh->second;
+    CSceneNode& built = m_nodes.emplace_back(cached, parent, node.name, CMatrix3x3(node.rotation), node.position,
+                                             node.scale, node.flags);
+    m_firstOfName.try_emplace(node.name, &built.frame);
+  }
+
+  CMeshCache& m_cache;
+  CFrame3D& m_root;
+  CSceneNodeList& m_nodes;
+  std::map<std::string, Siblings> m_children;
+  std::map<std::string, CFrame3D*> m_firstOfName;
+  std::set<const CDbNode*> m_built;
+};
 
 }  // namespace
 
@@ -131,14 +159,12 @@ bool CScene3D::Load() {
 
 void BuildMeshNodeChildren(const CDbScene& scene, const std::string& parentName, CMeshCache& cache,
                            CScene3D& target) {
-  HierarchyBuild build{scene, cache, target.meshRoot, target.meshNodes, {}};
-  BuildChildren(build, parentName);
+  HierarchyBuild(scene, cache, target.meshRoot, target.meshNodes).Children(parentName);
 }
 
 void BuildCollisionNodeChildren(const CDbScene& scene, const std::string& parentName, CMeshCache& cache,
                                 CScene3D& target) {
-  HierarchyBuild build{scene, cache, target.collisionRoot, target.collisionNodes, {}};
-  BuildChildren(build, parentName);
+  HierarchyBuild(scene, cache, target.collisionRoot, target.collisionNodes).Children(parentName);
 }
 
 void CScene3D::BuildCameras(const CDbScene& scene) {

@@ -123,6 +123,23 @@ TEST_F(Scene3DTest, NodesThatNeverReachARootAreNotBuilt) {
   EXPECT_EQ(Names(scene->meshNodes), (std::vector<std::string>{"Leaf", "Root", ""}));
 }
 
+// A file is outside input: a chain of parents deeper than the call stack
+// builds, each node under the one before.
+TEST_F(Scene3DTest, ALongChainOfNodesBuilds) {
+  constexpr int kDepth = 200000;
+  CDbScene file;
+  for (int i = 0; i < kDepth; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    file.hierarchy[name] = Node(name, i == 0 ? "" : "n" + std::to_string(i - 1));
+  }
+  AddFile("chain.db", file);
+  CScene3D* scene = MakeRenderer(false).LoadScene("Chain", "chain.db");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->meshNodes.size(), size_t(kDepth));
+  EXPECT_EQ(scene->meshNodes.back().name, "n199999");
+  EXPECT_EQ(scene->meshNodes.back().frame.Parent(), &std::prev(scene->meshNodes.end(), 2)->frame);
+}
+
 TEST_F(Scene3DTest, LightsKeepTheFactorsTheirRecordsLeaveAlone) {
   CDbScene file;
   CDbLight& first = file.lights["L1"];
