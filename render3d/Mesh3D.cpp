@@ -104,22 +104,6 @@ bool IsPositionSentinel(const C3DVector& p) { return std::bit_cast<uint32_t>(p.x
 
 CMesh3D::~CMesh3D() { delete tree; }
 
-CMesh3D::CMesh3D(const CMesh3D& o)
-    : name(o.name), position(o.position), scaleLength(o.scaleLength), axes{o.axes[0], o.axes[1], o.axes[2]},
-      scales(o.scales), flags(o.flags), axisRows{o.axisRows[0], o.axisRows[1], o.axisRows[2], o.axisRows[3]},
-      reserved(o.reserved), vertexCount(o.vertexCount), faceCount(o.faceCount), cornerCount(o.cornerCount),
-      renderVertexCount(o.renderVertexCount), normalCount(o.normalCount), groupCount(o.groupCount),
-      positions(o.positions), vertexMarks(o.vertexMarks), vertexNodes(o.vertexNodes),
-      groupFaceCounts(o.groupFaceCounts), auxValues(o.auxValues), facePlanes(o.facePlanes),
-      faceGroups(o.faceGroups), indices(o.indices), cornerRenderVertices(o.cornerRenderVertices),
-      cornerNormalNumbers(o.cornerNormalNumbers), texCoords(o.texCoords), edgePlanes(o.edgePlanes),
-      groupRenderVertexCounts(o.groupRenderVertexCounts), renderVertexPositions(o.renderVertexPositions),
-      renderVertexNormals(o.renderVertexNormals), normals(o.normals), nodeNames(o.nodeNames),
-      nodeVertexCounts(o.nodeVertexCounts), vertexBlocks(o.vertexBlocks), planeBlocks(o.planeBlocks),
-      materials(o.materials) {
-  std::copy(&o.placementMatrix[0][0], &o.placementMatrix[0][0] + 16, &placementMatrix[0][0]);
-}
-
 bool CMesh3D::Build(const CDbMesh& source, uint32_t buildFlags) {
   const std::string why = CheckDbMesh(source);
   if (!why.empty()) {

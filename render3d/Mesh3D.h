@@ -86,28 +86,8 @@ inline constexpr uint32_t kMarkColour = 0x00FF0000;
 // file are outside input. Empty when the mesh is sound, else the reason.
 std::string CheckDbMesh(const CDbMesh& mesh);
 
-// One mesh of a scene as the renderer keeps it, for drawing and collision.
-class CMesh3D {
- public:
-  CMesh3D() = default;
-  ~CMesh3D();
-  // Caches copy a prototype; the tree is never shared, so it is not copied.
-  CMesh3D(const CMesh3D& other);
-  CMesh3D& operator=(const CMesh3D&) = delete;
-
-  // Fills a default-constructed mesh from the .db mesh. A mesh that
-  // CheckDbMesh refuses is logged and left empty; the result is false.
-  bool Build(const CDbMesh& source, uint32_t buildFlags);
-  void UpdatePlacementMatrices();
-  void BuildVertexBlocks();
-  void BuildPlaneBlocks();
-
-  // Moves the marked vertices into the space of the node's parent, once.
-  void AttachMarkedVerticesToParent(const CFrame3D& node);
-  // Expresses each vertex in the space of its node of `nodes` and makes the
-  // vertices of each node contiguous.
-  void BindVerticesToNodes(const std::list<CSceneNode>& nodes, const CFrame3D& meshNode);
-
+// The data of a runtime mesh: plain values and lists, copied as they are.
+struct CMesh3DData {
   std::string name;
   C3DVector position;
   float scaleLength = 0.0f;
@@ -143,6 +123,32 @@ class CMesh3D {
   AlignedVector<uint16_t> nodeVertexCounts;
   AlignedVector<CVertexBlock> vertexBlocks;
   AlignedVector<CPlaneBlock> planeBlocks;
+};
+
+// One mesh of a scene as the renderer keeps it, for drawing and collision:
+// its data, the face partition tree it owns and the materials of its face
+// groups.
+class CMesh3D : public CMesh3DData {
+ public:
+  CMesh3D() = default;
+  ~CMesh3D();
+  // Caches copy a prototype; a tree is never shared, so it is not copied.
+  CMesh3D(const CMesh3D& other) : CMesh3DData(other), materials(other.materials) {}
+  CMesh3D& operator=(const CMesh3D&) = delete;
+
+  // Fills a default-constructed mesh from the .db mesh. A mesh that
+  // CheckDbMesh refuses is logged and left empty; the result is false.
+  bool Build(const CDbMesh& source, uint32_t buildFlags);
+  void UpdatePlacementMatrices();
+  void BuildVertexBlocks();
+  void BuildPlaneBlocks();
+
+  // Moves the marked vertices into the space of the node's parent, once.
+  void AttachMarkedVerticesToParent(const CFrame3D& node);
+  // Expresses each vertex in the space of its node of `nodes` and makes the
+  // vertices of each node contiguous.
+  void BindVerticesToNodes(const std::list<CSceneNode>& nodes, const CFrame3D& meshNode);
+
   CPartitionNode* tree = nullptr;
   std::vector<CMaterial*> materials;
 

@@ -93,6 +93,7 @@ void ConvertDbMaterial(const CDbMaterial& source, CMaterial& destination, CTextu
   const float opacity = 1.0f - source.transparency;
   destination.firstColour.a = opacity;
   destination.alphaReference = uint32_t(int(opacity * kAlphaReferenceScale));
+  // The reader keeps the record's first factor as its raw 32 bits.
   destination.factors[0] = std::bit_cast<float>(source.parameter);
   destination.factors[1] = source.lastParameter;
   destination.flags = source.flags & ~kToolFlagBits;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "render3d/Mesh3D.h"
+#include "render3d/PartitionTree.h"
 #include "tests/LogCapture.h"
 #include "tests/render3d/MeshFixtures.h"
 
@@ -209,6 +210,19 @@ TEST(Mesh3D, PlacementRowsScaleTheAxes) {
   EXPECT_EQ(mesh.axisRows[2].v, C3DVector(0, 0, 4));
   EXPECT_EQ(mesh.axisRows[3].v, C3DVector(1, 2, 3));
   EXPECT_FLOAT_EQ(mesh.scaleLength, std::sqrt(29.0f));
+}
+
+// Caches copy a default prototype; a copy never shares the tree it would
+// delete.
+TEST(Mesh3D, ACopyTakesTheDataAndMaterialsButNoTree) {
+  CMesh3D mesh = Built(MakeStrip(4, 2), kBuildCollision | kBuildRender);
+  mesh.tree = new CPartitionLeaf(CBoundingBox{}, {0, 1});
+  mesh.materials = {nullptr, reinterpret_cast<CMaterial*>(&mesh)};
+  const CMesh3D copy(mesh);
+  EXPECT_EQ(copy.tree, nullptr);
+  EXPECT_EQ(copy.materials, mesh.materials);
+  EXPECT_EQ(copy.edgePlanes, mesh.edgePlanes);
+  EXPECT_EQ(copy.placementMatrix[2][3], mesh.placementMatrix[2][3]);
 }
 
 }  // namespace
