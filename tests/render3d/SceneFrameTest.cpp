@@ -140,6 +140,7 @@ TEST_F(SceneFrameTest, AnEmptySoftwareFrameLeavesThePictureAsItWas) {
   {
     CSurfaceLock lock(back, SURFACE_LOCK_WRITE);
     Pixel16(back, 5, 7) = 0xF800;
+    Pixel16(back, 6, 7) = 0x07E0;
   }
   renderer.SetMeshDrawers(nullptr, &m_drawer);
   renderer.BeginFrame();
@@ -154,7 +155,7 @@ TEST_F(SceneFrameTest, AnEmptySoftwareFrameLeavesThePictureAsItWas) {
   {
     CSurfaceLock lock(back, SURFACE_LOCK_READ);
     EXPECT_EQ(Pixel16(back, 5, 7), 0xF800);
-    EXPECT_EQ(Pixel16(back, 6, 7), 0);
+    EXPECT_EQ(Pixel16(back, 6, 7), 0x07E0);
   }
   EXPECT_EQ(renderer.GetZBuffer(), &renderer.ZSurface());
   back.Release();

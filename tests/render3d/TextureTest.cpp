@@ -107,9 +107,11 @@ TEST_F(TextureTest, SoftwareTexturesHavePowerOfTwoSides) {
   CTexture& texture = MakeRenderer(false).GetTexture("odd.tga");
   EXPECT_EQ(texture.surface.width, 4u);
   EXPECT_EQ(texture.surface.height, 8u);
-  CSurfaceLock lock(texture.surface, SURFACE_LOCK_READ);
-  EXPECT_EQ(texture.surface.pitch, 4);
-  const uint16_t expected = uint16_t((0x30 >> 3) << 11 | (0x20 >> 2) << 5 | 0x10 >> 3);
-  EXPECT_EQ(reinterpret_cast<const uint16_t*>(texture.surface.Row(7))[3], expected) << "the picture fills it";
+  {
+    CSurfaceLock lock(texture.surface, SURFACE_LOCK_READ);
+    EXPECT_EQ(texture.surface.pitch, 4);
+    const uint16_t expected = uint16_t((0x30 >> 3) << 11 | (0x20 >> 2) << 5 | 0x10 >> 3);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(texture.surface.Row(7))[3], expected) << "the picture fills it";
+  }
   EXPECT_EQ(MakeRenderer(true).GetTexture("odd.tga").surface.width, 3u) << "Direct3D keeps the size";
 }
