@@ -53,6 +53,7 @@ std::string CheckPerItemLists(const CDbMesh& m) {
   if (!SizeIsNoneOr(m.faceMaterials, m.faceCount)) return "material bytes differ from the face count";
   if (!SizeIsNoneOr(m.cornerColours, m.cornerCount)) return "corner colours differ from the corner count";
   if (!SizeIsNoneOr(m.cornerNormals, m.cornerCount)) return "corner normals differ from the corner count";
+  if (!SizeIsNoneOr(m.texCoords1, m.cornerCount)) return "texture coordinates differ from the corner count";
   if (!SizeIsNoneOr(m.facePlanes, m.faceCount)) return "face planes differ from the face count";
   if (!SizeIsNoneOr(m.edgePlanes, 3 * size_t{m.faceCount})) return "edge planes differ from the face count";
   if (!SizeIsNoneOr(m.vertexBytes, m.vertexCount)) return "vertex nodes differ from the vertex count";

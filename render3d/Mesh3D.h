@@ -113,7 +113,7 @@ struct CMesh3DData {
   AlignedVector<uint16_t> indices;
   AlignedVector<uint16_t> cornerRenderVertices;
   AlignedVector<uint16_t> cornerNormalNumbers;
-  AlignedVector<CTexCoord> texCoords;
+  AlignedVector<CTexCoord> texCoords;  // per corner
   AlignedVector<CPlane> edgePlanes;
   AlignedVector<uint16_t> groupRenderVertexCounts;
   AlignedVector<uint16_t> renderVertexPositions;

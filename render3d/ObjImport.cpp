@@ -177,7 +177,8 @@ C3DVector FaceNormal(const ObjFile& obj, const Face& face) {
   return n.SquaredLength() > kSmallFloat ? n.Normalized() : C3DVector(0, 0, 1);
 }
 
-// Faces group by group; each (position, texture pair) is one vertex.
+// Faces group by group; each OBJ position a face uses is one vertex, and
+// texture coordinates go with the corners, as the pipeline reads them.
 CDbMesh BuildMesh(const ObjFile& obj, ObjObject object) {
   std::stable_sort(object.faces.begin(), object.faces.end(),
                    [](const Face& a, const Face& b) { return a.material < b.material; });
@@ -186,25 +187,25 @@ CDbMesh BuildMesh(const ObjFile& obj, ObjObject object) {
   mesh.bounds = COrientedBox({}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 1);
   mesh.materialNames = object.materials;
   mesh.facesPerMaterial.assign(object.materials.size(), 0);
-  std::map<std::pair<int, int>, uint16_t> vertexOf;
+  std::map<int, uint16_t> vertexOf;
+  bool textured = false;
   for (const Face& face : object.faces) {
     const C3DVector flat = FaceNormal(obj, face);
     for (const Corner& corner : face.corners) {
-      const auto [entry, added] = vertexOf.try_emplace({corner.position, corner.texCoord}, uint16_t(vertexOf.size()));
+      const auto [entry, added] = vertexOf.try_emplace(corner.position, uint16_t(vertexOf.size()));
       if (added) {
         if (vertexOf.size() > kMaxVertices) throw CObjError("too many vertices in " + object.name);
         mesh.positions.push_back(obj.positions[corner.position]);
-        mesh.texCoords1.push_back(corner.texCoord < 0 ? CTexCoord{} : obj.texCoords[corner.texCoord]);
       }
       mesh.cornerIndices.push_back(entry->second);
       mesh.cornerNormals.push_back(corner.normal < 0 ? flat : obj.normals[corner.normal]);
+      mesh.texCoords1.push_back(corner.texCoord < 0 ? CTexCoord{} : obj.texCoords[corner.texCoord]);
+      textured = textured || corner.texCoord >= 0;
     }
     mesh.faceMaterials.push_back(uint8_t(face.material));
     ++mesh.facesPerMaterial[face.material];
   }
-  if (std::none_of(object.faces.begin(), object.faces.end(), [](const Face& f) { return f.corners[0].texCoord >= 0; })) {
-    mesh.texCoords1.clear();
-  }
+  if (!textured) mesh.texCoords1.clear();
   mesh.vertexCount = uint32_t(mesh.positions.size());
   mesh.faceCount = uint32_t(object.faces.size());
   mesh.cornerCount = uint32_t(mesh.cornerIndices.size());

@@ -185,14 +185,15 @@ TEST_F(DbTool, PlainKeysOptionConvertsTcbKeys) {
 }
 
 // A unit cube of six quads, each with its own normal, in one red material
-// whose picture is a PNG.
+// whose picture is a PNG; the first quad has texture coordinates.
 const char kCubeObj[] =
     "mtllib cube.mtl\n"
     "o Cube\n"
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
     "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
     "usemtl Red\n"
-    "f 1//1 4//1 3//1 2//1\nf 5//2 6//2 7//2 8//2\nf 1//3 2//3 6//3 5//3\n"
+    "f 1/1/1 4/2/1 3/3/1 2/4/1\nf 5//2 6//2 7//2 8//2\nf 1//3 2//3 6//3 5//3\n"
     "f 4//4 8//4 7//4 3//4\nf 1//5 5//5 8//5 4//5\nf 2//6 3//6 7//6 6//6\n";
 const char kCubeMtl[] = "newmtl Red\nKd 1 0 0\nKa 0.2 0.2 0.2\nd 0.75\nmap_Kd red.png\n";
 // 2 x 1 pixels: opaque red, then half-transparent green.
@@ -210,7 +211,7 @@ TEST_F(DbTool, AnObjCubeBuildsIntoASceneThatDumpShows) {
   ASSERT_EQ(RunTool("dbtool dump " + Path("cube.db") + " --meshes", &text), 0);
   EXPECT_NE(text.find("Cube : 8 vertices, 12 faces\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Red : red.tga tile 0.25\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Cube : Red (12 faces) - 36 corner normals, 0 texture coordinates\n"), std::string::npos);
+  EXPECT_NE(text.find("Cube : Red (12 faces) - 36 corner normals, 36 texture coordinates\n"), std::string::npos);
   EXPECT_NE(text.find("Cube : Cube"), std::string::npos) << "a root node places the mesh";
 
   const CDbScene scene = LoadFile("cube.db");
@@ -222,6 +223,12 @@ TEST_F(DbTool, AnObjCubeBuildsIntoASceneThatDumpShows) {
     const C3DVector centre(0.5f, 0.5f, 0.5f);
     EXPECT_GT(DotProduct(n, p0 - centre), 0.0f) << "normals point out of the cube, face " << face;
   }
+  // The first triangle's corners take the pairs (0, 0), (1, 0) and (1, 1),
+  // v counted from the picture's top.
+  EXPECT_EQ(cube.texCoords1[1].u, 1.0f);
+  EXPECT_EQ(cube.texCoords1[1].v, 1.0f);
+  EXPECT_EQ(cube.texCoords1[2].v, 0.0f);
+  EXPECT_EQ(cube.texCoords1[7].u + cube.texCoords1[7].v, 0.0f) << "untextured corners take (0, 0)";
   const CDbMaterial& red = scene.materials.at("Red");
   EXPECT_EQ(red.colours[1], CColor(0xFFFF0000));
   EXPECT_EQ(red.colours[0], CColor(0xFF333333));

@@ -167,6 +167,7 @@ TEST(Mesh3D, InconsistentMeshesAreRefusedAndLogged) {
       {"fewer material bytes", [](CDbMesh& m) { m.faceMaterials.pop_back(); }},
       {"fewer corner colours", [](CDbMesh& m) { m.cornerColours.assign(2, CColor(kMarkColour)); }},
       {"fewer corner normals", [](CDbMesh& m) { m.cornerNormals.assign(4, C3DVector(0, 0, 1)); }},
+      {"texture coordinates per vertex", [](CDbMesh& m) { m.texCoords1.assign(4, CTexCoord{}); }},
       {"group counts off", [](CDbMesh& m) { m.facesPerMaterial = {5}; }},
       {"render normal past the normals",
        [](CDbMesh& m) {
