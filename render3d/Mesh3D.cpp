@@ -38,6 +38,8 @@ bool AllBelow(const std::vector<T>& list, size_t limit) {
   return std::all_of(list.begin(), list.end(), [limit](T value) { return size_t(value) < limit; });
 }
 
+size_t Sum(const std::vector<uint16_t>& counts) { return std::accumulate(counts.begin(), counts.end(), size_t{0}); }
+
 std::string CheckCounts(const CDbMesh& m) {
   if (m.vertexCount > kMaxVertices) return "too many vertices";
   if (m.faceCount > kMaxFaces) return "too many faces";
@@ -58,8 +60,9 @@ std::string CheckPerItemLists(const CDbMesh& m) {
   if (!SizeIsNoneOr(m.edgePlanes, 3 * size_t{m.faceCount})) return "edge planes differ from the face count";
   if (!SizeIsNoneOr(m.vertexBytes, m.vertexCount)) return "vertex nodes differ from the vertex count";
   if (!AllBelow(m.vertexBytes, std::max<size_t>(m.names.size(), 1))) return "a vertex names a missing node";
-  if (!m.facesPerMaterial.empty() &&
-      std::accumulate(m.facesPerMaterial.begin(), m.facesPerMaterial.end(), size_t{0}) != m.faceCount) {
+  // Each face group has its material.
+  if (!SizeIsNoneOr(m.facesPerMaterial, m.materialNames.size())) return "group face counts differ from the materials";
+  if (!m.facesPerMaterial.empty() && Sum(m.facesPerMaterial) != m.faceCount) {
     return "group face counts do not add up to the face count";
   }
   const bool computesRenderArrays = m.cornerRenderVertices.empty() || m.normals.empty();
@@ -77,6 +80,10 @@ std::string CheckRenderArrays(const CDbMesh& m) {
   if (!AllBelow(m.cornerRenderVertices, renderVertices)) return "a corner names a missing render vertex";
   if (!AllBelow(m.renderVertexPositions, m.vertexCount)) return "a render vertex names a missing vertex";
   if (!AllBelow(m.renderVertexNormals, m.normals.size())) return "a render vertex names a missing normal";
+  if (!SizeIsNoneOr(m.renderVerticesPerMaterial, m.materialNames.size()) ||
+      (!m.renderVerticesPerMaterial.empty() && Sum(m.renderVerticesPerMaterial) != renderVertices)) {
+    return "group render vertex counts do not add up to the render vertices";
+  }
   return {};
 }
 

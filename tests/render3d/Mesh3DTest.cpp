@@ -169,6 +169,15 @@ TEST(Mesh3D, InconsistentMeshesAreRefusedAndLogged) {
       {"fewer corner normals", [](CDbMesh& m) { m.cornerNormals.assign(4, C3DVector(0, 0, 1)); }},
       {"texture coordinates per vertex", [](CDbMesh& m) { m.texCoords1.assign(4, CTexCoord{}); }},
       {"group counts off", [](CDbMesh& m) { m.facesPerMaterial = {5}; }},
+      {"more groups than materials", [](CDbMesh& m) { m.facesPerMaterial = {1, 1}; }},
+      {"group render vertices off",
+       [](CDbMesh& m) {
+         m.cornerRenderVertices = {0, 1, 2, 0, 1, 2};
+         m.renderVerticesPerMaterial = {4};
+         m.renderVertexPositions = {0, 1, 2};
+         m.renderVertexNormals = {0, 0, 0};
+         m.normals = {{0, 0, 1}};
+       }},
       {"render normal past the normals",
        [](CDbMesh& m) {
          m.cornerRenderVertices = {0, 1, 2, 0, 1, 2};
