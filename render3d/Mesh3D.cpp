@@ -46,7 +46,7 @@ std::string CheckCounts(const CDbMesh& m) {
   if (m.cornerCount != 3 * size_t{m.faceCount}) return "corner count is not three per face";
   if (m.positions.size() != m.vertexCount) return "position count differs from the vertex count";
   if (m.cornerIndices.size() != m.cornerCount) return "index count differs from the corner count";
-  if (m.materialNames.size() > kMaxGroups || m.facesPerMaterial.size() > kMaxGroups) return "too many materials";
+  if (m.materialNames.size() > kMaxGroups) return "too many materials";
   return {};
 }
 
