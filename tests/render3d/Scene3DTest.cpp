@@ -232,6 +232,30 @@ TEST_F(Scene3DTest, MaterialsAreConvertedOnce) {
   EXPECT_EQ(renderer.FindMaterial("glass"), nullptr);
 }
 
+TEST(SceneCache, InsertingKeepsTheFirstEntryOfAName) {
+  CTextureCache textures;
+  CTextureEntry prototype;
+  prototype.name = "wood.tga";
+  prototype.word = 7;
+  const auto [wood, inserted] = InsertTexture(textures, "wood", prototype);
+  EXPECT_TRUE(inserted);
+  EXPECT_EQ(wood->name, "wood.tga");
+  EXPECT_EQ(wood->word, 7u);
+  EXPECT_FALSE(wood->surface.IsCreated()) << "surfaces are never copied";
+  prototype.word = 9;
+  const auto [again, insertedAgain] = InsertTexture(textures, "wood", prototype);
+  EXPECT_FALSE(insertedAgain);
+  EXPECT_EQ(again, wood);
+  EXPECT_EQ(again->word, 7u);
+
+  CMaterialCache materials;
+  CMaterial glass;
+  glass.name = "Glass";
+  EXPECT_TRUE(InsertMaterial(materials, "Glass", glass).second);
+  glass.alphaReference = 3;
+  EXPECT_EQ(InsertMaterial(materials, "Glass", glass).first->alphaReference, 127u);
+}
+
 TEST_F(Scene3DTest, AnInvalidMeshIsLoggedAndNotCached) {
   CDbScene file;
   CDbMesh bad = MeshOf("Bad", "Wood");
