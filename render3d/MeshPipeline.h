@@ -322,6 +322,8 @@ class CMeshPipeline {
   // Draw flow.
   void RunStages(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);
   const uint8_t* FinishFaceFlags(const MeshView& mesh);
+  // The face flags the consumers read, for the passes that drop faces.
+  uint8_t* CurrentFaceFlags();
   void StartTimer(Timer timer);
   void StopTimer(Timer timer);
 
@@ -361,7 +363,8 @@ class CMeshPipeline {
                                const MeshView& mesh, uint32_t flags);
   void SphereMap(TexCoordStage& stage, const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
                  uint32_t flags);
-  bool LightSpotMap(TexCoordStage& stage, const CFrame3D* node, const MeshView& mesh);
+  void LinearMap(TexCoordStage& stage, const CTexCoord* source, const MeshView& mesh);
+  void LightSpotMap(TexCoordStage& stage, const CFrame3D* node, const MeshView& mesh);
   void PlanarMap(TexCoordStage& stage, const MeshView& mesh);
 
   // Outline helpers.

@@ -49,6 +49,12 @@ class CMaterial {
   CDirectDrawSurface* texture = nullptr;
   // The cached texture of a scene material, whose surface `texture` is.
   CTexture* textureEntry = nullptr;
+  // What the software pipeline's vertex lighting reads (channels 0..1).
+  CFloatColor diffuse;
+  CFloatColor ambient;
+  CFloatColor specular;
+  CFloatColor emissive;
+  float power = 0.0f;
 };
 
 // Which deferred attributes a polygon's corners carry into the buffer.

@@ -57,10 +57,10 @@ struct TestMesh {
     const Vec n = CrossD(Sub(FromFloat(positions[b]), p0), Sub(FromFloat(positions[c]), p0));
     const double len = std::sqrt(Dot(n, n));
     const Vec u = len > 0 ? Scale(n, 1.0 / len) : Vec{};
-    // Planes face the side from which the corners run clockwise on screen
-    // (x right, y down), the side the normal cull keeps.
-    planes.push_back({static_cast<float>(-u.x), static_cast<float>(-u.y), static_cast<float>(-u.z),
-                      static_cast<float>(-Dot(u, p0))});
+    // The plane faces where the cross product of the edges points: the side
+    // from which the normal cull sees the face too.
+    planes.push_back({static_cast<float>(u.x), static_cast<float>(u.y), static_cast<float>(u.z),
+                      static_cast<float>(Dot(u, p0))});
   }
 
   // One group vertex per corner: each corner its own normal and position.

@@ -5,6 +5,7 @@
 
 #include "base/Processor.h"
 #include "render3d/MeshPipeline.h"
+#include "render3d/OcclusionBuffer.h"
 #include "tests/render3d/MeshFixture.h"
 
 using namespace meshtest;
@@ -282,6 +283,36 @@ TEST_F(MeshPipelineTest, FrameGroupSkipsFramesWithoutVertices) {
     // The SSE members scale by the 12-bit estimate of 1 / camera scale.
     EXPECT_NEAR(pipeline.ViewVertices()[0].z, expected.z, std::fabs(expected.z) * 4e-4) << features;
     EXPECT_NEAR(pipeline.ViewVertices()[0].x, expected.x, std::fabs(expected.x) * 4e-4) << features;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeshPipelineTest, MeshBehindTheOcclusionBufferIsHidden) {
+  PlaceNode(Place::kInside);
+  COcclusionBuffer buffer(128);
+  buffer.SetScreenSize(640, 480);
+  CSurface& depths = buffer.DepthSurface();
+  for (uint32_t y = 0; y < 128; ++y) {
+    for (uint32_t x = 0; x < 128; ++x) reinterpret_cast<uint16_t*>(depths.Row(static_cast<int>(y)))[x] = 30000;
+  }
+  buffer.BuildPyramid();
+  pipeline.SetOcclusionBuffer(&buffer);
+  for (uint32_t features : kSets) {
+    pipeline.SetCpuFeatures(features);
+    pipeline.DrawMesh(camera, &node, mesh.View(), kDrawFlags | PIPE_OCCLUSION_TEST);
+    EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES) << features;
+  }
+  // A hidden mesh adds nothing to the occlusion timer.
+  EXPECT_EQ(pipeline.GetTimer(CMeshPipeline::kTimerOcclusion).total, 0.0);
+  buffer.Clear();
+  buffer.BuildPyramid();
+  for (uint32_t features : kSets) {
+    pipeline.SetCpuFeatures(features);
+    pipeline.DrawMesh(camera, &node, mesh.View(), kDrawFlags | PIPE_OCCLUSION_TEST);
+    EXPECT_EQ(pipeline.OutcodeAnd(), 0u) << features;
   }
 }
 
