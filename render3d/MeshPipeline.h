@@ -259,6 +259,14 @@ class CMeshPipeline {
   int DrawOutlinesParallel(const CCamera& camera, const MeshView& mesh);
   int DrawOutlinesEyePoint(const CCamera& camera, const MeshView& mesh);
 
+  // Runs the pass that follows a draw (outlines, rasterizing) on its timer.
+  template <typename Pass>
+  void TimeAfterDraw(Pass pass) {
+    StartTimer(kTimerAfterDraw);
+    pass();
+    StopTimer(kTimerAfterDraw);
+  }
+
   // Optional pass after projection: faces hidden behind the occlusion buffer become skipped.
   void OcclusionTestFaces(const CCamera& camera, const MeshView& mesh);
 
