@@ -19,12 +19,6 @@ void AddScaled(CFloatColor& sum, const CFloatColor& c, float factor) {
   sum.a += c.a * factor;
 }
 
-// Channels truncated and clamped to 0..255 in float first (NaN gives 0), packed 0xAARRGGBB.
-uint32_t PackColour(const CFloatColor& c) {
-  const auto channel = [](float v) { return static_cast<uint32_t>(TruncateClamped(v, 0.0f, 255.0f)); };
-  return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
 // The emissive colours of an unlit draw: a channel outside 0..255 becomes 255.
 uint32_t PackEmissive(const CFloatColor& c) {
   const auto channel = [](float v) {
@@ -44,6 +38,11 @@ const C3DVector kLightAxis(0.0f, 0.0f, -1.0f);
 float Attenuation(const LightRecord& light, float d) { return light.k0 + light.k1 * d + light.k2 * d * d; }
 
 }  // namespace
+
+uint32_t PackColour(const CFloatColor& c) {
+  const auto channel = [](float v) { return static_cast<uint32_t>(TruncateClamped(v, 0.0f, 255.0f)); };
+  return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
 
 void CMeshPipeline::PrepareLightRecord(LightRecord& record, const MeshLight& light) const {
   record.ambient = light.ambient * 255.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "base/Point.h"
@@ -10,10 +11,11 @@
 #include "math3d/FloatColor.h"
 #include "math3d/OrientedBox.h"
 #include "math3d/TexCoord.h"
+#include "render3d/PolygonBatch.h"
 
 class CFrame3D;
-class CMaterial;
 class COcclusionBuffer;
+class CRasterizer;
 class CSurface;
 
 // The draw flag word of the software mesh pipeline.
@@ -83,6 +85,7 @@ struct MeshView {
   // The face planes as blocks of four a, four b, four c, four d, on 16-byte
   // boundaries, for the four-lane cull; null when the mesh has none.
   const float* planeBlocks = nullptr;
+  const CMaterial* const* materials = nullptr;  // the mesh's own, one per group
 };
 
 // A frame group: consecutive vertex runs, each placed by its own node.
@@ -179,6 +182,32 @@ struct OutlineContext {
 enum class MeshStageSet { kPortable, kX87, k3DNow, kSse };
 MeshStageSet ChooseMeshStageSet(uint32_t cpuFeatures);
 
+// The twelve drawing variants, by the vertex fields a draw produced.
+enum class MeshVariant {
+  kFlat,
+  kTex1,
+  kTex2,
+  kDiffuse,
+  kDiffuseTex1,
+  kDiffuseTex2,
+  kSpecular,
+  kSpecularTex1,
+  kSpecularTex2,
+  kDiffuseSpecular,
+  kDiffuseSpecularTex1,
+  kDiffuseSpecularTex2,
+  kCount
+};
+// The variant for the texture-set, diffuse, specular and camera bits of a
+// draw's flags; anything without its own variant is drawn flat.
+MeshVariant SelectMeshVariant(uint32_t flags);
+
+class CMeshPipeline;
+using MeshVariantRoutine = void (*)(CMeshPipeline& pipeline, const CCamera& camera, const MeshView& mesh);
+
+// A material flag: the draw works on a per-frame copy of the material.
+constexpr uint32_t MATERIAL_COPIED_PER_FRAME = 0x1000000;
+
 // Per-corner texture coordinates of one texture stage.
 struct TexCoordStage {
   uint32_t mode = 0;
@@ -269,6 +298,27 @@ class CMeshPipeline {
 
   // Optional pass after projection: faces hidden behind the occlusion buffer become skipped.
   void OcclusionTestFaces(const CCamera& camera, const MeshView& mesh);
+
+  // The front end of one mesh draw: stages, material groups, texture
+  // coordinates and colours, then the drawing variant its fields select.
+  void RenderSoft(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t callerFlags,
+                  uint32_t deferral);
+  void CollectMaterialGroups(const MeshView& mesh);
+  // Draws the deferred polygons back to front through the rasterizer.
+  void FlushDeferredPolygonsSoft();
+  // Frame begin: the per-frame material copies go.
+  void ClearFrameMaterials() { m_frameMaterials.clear(); }
+  void SetOverrideMaterial(const CMaterial* material) { m_overrideMaterial = material; }
+  void SetOverrideTable(const CMaterial* const* table) { m_overrideTable = table; }
+  void SetVariantRoutine(MeshVariant variant, MeshVariantRoutine routine);
+  // The software flush's rasterizer and settings bytes (1: depth buffering, 2: finest texture level).
+  void SetRasterizer(CRasterizer* rasterizer, const uint8_t* settings);
+  std::vector<CBatchVertex>& DeferredVertices() { return m_deferredVertices; }
+  std::vector<CBatchPolygon>& DeferredPolygons() { return m_deferredPolygons; }
+  const std::vector<const CMaterial*>& GroupMaterials() const { return m_groupMaterials; }
+  const std::deque<CMaterial>& FrameMaterials() const { return m_frameMaterials; }
+  uint32_t Deferral() const { return m_deferral; }
+  const uint32_t* SourceColours() const { return m_sourceColours; }
 
   // Owner settings of a draw.
   void SetOcclusionBuffer(COcclusionBuffer* buffer) { m_occlusion = buffer; }
@@ -375,6 +425,13 @@ class CMeshPipeline {
   void LightSpotMap(TexCoordStage& stage, const CFrame3D* node, const MeshView& mesh);
   void PlanarMap(TexCoordStage& stage, const MeshView& mesh);
 
+  // Front-end helpers.
+  uint32_t ColourStages(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);
+  const CMaterial* GroupMaterial(const CMaterial* material);
+  void BindMaterial(const CMaterial* material);
+  void ReleaseMaterial(const CMaterial* material);
+  void DrawDeferredPolygon(const CBatchPolygon& polygon);
+
   // Outline helpers.
   template <typename Projection>
   int DrawOutlines(const CCamera& camera, const MeshView& mesh, const Projection& project);
@@ -414,6 +471,17 @@ class CMeshPipeline {
   Counters m_counters;
   OutlineContext* m_outline = nullptr;
   uint32_t m_cpuFeatures;
+  const CMaterial* m_overrideMaterial = nullptr;
+  const CMaterial* const* m_overrideTable = nullptr;
+  // Copies live until frame end: group lists and deferred polygons point at them.
+  std::deque<CMaterial> m_frameMaterials;
+  uint32_t m_deferral = 0;
+  MeshVariantRoutine m_variants[static_cast<int>(MeshVariant::kCount)] = {};
+  CRasterizer* m_rasterizer = nullptr;
+  const uint8_t* m_softSettings = nullptr;
+  std::vector<CBatchVertex> m_deferredVertices;
+  std::vector<CBatchPolygon> m_deferredPolygons;
+  std::vector<const CBatchPolygon*> m_sortedPolygons;
 };
 
 // A float turned into an integer without undefined behaviour: NaN gives 0 and
@@ -423,6 +491,9 @@ inline int32_t TruncateClamped(float value, float lo, float hi) {
   if (value > hi) return static_cast<int32_t>(hi);
   return static_cast<int32_t>(value);
 }
+
+// Channels of 0..255 truncated and clamped in float first (NaN gives 0), packed 0xAARRGGBB.
+uint32_t PackColour(const CFloatColor& c);
 
 // The bit-expansion table of the SSE face culls: byte k of row i is bit k of i.
 extern uint8_t BitExpansionTable[256][8];
