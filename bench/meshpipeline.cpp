@@ -51,7 +51,7 @@ void BM_MeshPipeline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * view.vertexCount);
 }
 BENCHMARK(BM_MeshPipeline)
-    ->ArgsProduct({{0, 0x8000, static_cast<int64_t>(kCpuSse)}, {0, PIPE_NO_PLANES}})
+    ->ArgsProduct({{0, 0x8000, static_cast<int64_t>(kCpu3dNow), static_cast<int64_t>(kCpuSse)}, {0, PIPE_NO_PLANES}})
     ->ArgNames({"cpu", "noPlanes"});
 
 // The floor: every vertex through a 4x4 matrix, nothing else.

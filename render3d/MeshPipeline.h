@@ -358,6 +358,30 @@ class CMeshPipeline {
 
  private:
 
+  // The box and occlusion tests that come before any vertex is touched;
+  // false when they reject the mesh (outcode AND 0x3f).
+  template <typename Classify, typename Hidden>
+  bool PassesMeshTests(bool boxTest, bool occlusionTest, Classify classify, Hidden hidden) {
+    m_outcodeOr = FLAG_OUTCODES;
+    if (boxTest) {
+      StartTimer(kTimerBox);
+      m_outcodeOr = classify();
+      StopTimer(kTimerBox);
+    }
+    if (!(m_outcodeOr & kOutsideAll) && occlusionTest && m_occlusion != nullptr) {
+      StartTimer(kTimerOcclusion);
+      // A hidden mesh adds nothing to the occlusion timer.
+      if (!hidden()) {
+        StopTimer(kTimerOcclusion);
+        return true;
+      }
+    } else if (!(m_outcodeOr & kOutsideAll)) {
+      return true;
+    }
+    m_outcodeAnd = FLAG_OUTCODES;
+    return false;
+  }
+
   // Portable stage A.
   void TransformAndClassify(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);
   void TransformTwoFrames(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);

@@ -202,25 +202,15 @@ bool CMeshPipeline::OcclusionTestMeshFast(FastKind kind, const CCamera& camera) 
 
 void CMeshPipeline::TransformAndClassifyFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
                                              const MeshView& mesh, uint32_t& flags) {
-  m_outcodeOr = FLAG_OUTCODES;
   const bool planes = kind == FastKind::kSseBlocks || !(flags & PIPE_NO_PLANES);
-  if ((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes) {
-    StartTimer(kTimerBox);
-    m_outcodeOr = kind == FastKind::kScalar ? ClassifyBoundingBox<ScalarArith>(camera, *node, mesh.box)
-                                            : ClassifyBoundingBox<SseArith>(camera, *node, mesh.box);
-    StopTimer(kTimerBox);
-  }
-  if (m_outcodeOr & kOutsideAll) {
-    m_outcodeAnd = FLAG_OUTCODES;
+  const auto classify = [&] {
+    return kind == FastKind::kScalar ? ClassifyBoundingBox<ScalarArith>(camera, *node, mesh.box)
+                                     : ClassifyBoundingBox<SseArith>(camera, *node, mesh.box);
+  };
+  if (!PassesMeshTests((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes,
+                       (flags & PIPE_OCCLUSION_TEST) && planes, classify,
+                       [&] { return OcclusionTestMeshFast(kind, camera); })) {
     return;
-  }
-  if (m_occlusion != nullptr && (flags & PIPE_OCCLUSION_TEST) && planes) {
-    StartTimer(kTimerOcclusion);
-    if (OcclusionTestMeshFast(kind, camera)) {
-      m_outcodeAnd = FLAG_OUTCODES;
-      return;
-    }
-    StopTimer(kTimerOcclusion);
   }
   StartTimer(kTimerTransform);
   if (m_outcodeOr != 0) {

@@ -9,45 +9,6 @@
 
 namespace {
 
-uint8_t NearFarOutcode(const CCamera& camera, float z) {
-  if (z < camera.Near()) return kOutNear;
-  if (z > camera.Far()) return kOutFar;
-  return 0;
-}
-
-uint8_t PerspectiveOutcode(const CCamera& camera, const C3DVector& v) {
-  uint8_t code = NearFarOutcode(camera, v.z);
-  if (v.x < v.z * camera.SlopeLeft()) {
-    code |= kOutLeft;
-  } else if (v.x > v.z * camera.SlopeRight()) {
-    code |= kOutRight;
-  }
-  if (v.y < v.z * camera.SlopeTop()) {
-    code |= kOutTop;
-  } else if (v.y > v.z * camera.SlopeBottom()) {
-    code |= kOutBottom;
-  }
-  return code;
-}
-
-// Parallel and eye-point cameras: the projected point against the inclusive viewport.
-uint8_t ViewportOutcode(const CCamera& camera, const C3DVector& v) {
-  uint8_t code = NearFarOutcode(camera, v.z);
-  const C3DVector s = camera.Project(v);
-  const CRect& view = camera.Viewport();
-  if (s.x < static_cast<float>(view.left)) {
-    code |= kOutLeft;
-  } else if (s.x > static_cast<float>(view.right)) {
-    code |= kOutRight;
-  }
-  if (s.y < static_cast<float>(view.top)) {
-    code |= kOutTop;
-  } else if (s.y > static_cast<float>(view.bottom)) {
-    code |= kOutBottom;
-  }
-  return code;
-}
-
 bool RectOffViewport(const CRect& view, float x0, float y0, float x1, float y1) {
   return x1 < static_cast<float>(view.left) || x0 > static_cast<float>(view.right) ||
          y1 < static_cast<float>(view.top) || y0 > static_cast<float>(view.bottom);
@@ -63,8 +24,7 @@ void CMeshPipeline::TransformWithOutcodes(const CCamera& camera, const CFrameTra
     const bool child = transforms[1] != nullptr && (mesh.vertexFrames[i] & 1) != 0;
     const C3DVector v = transforms[child ? 1 : 0]->Apply(mesh.positions[i]);
     m_viewVertices[i] = {v.x, v.y, v.z, m_viewVertices[i].w};
-    const uint8_t code =
-        mode == CCamera::kPerspective ? PerspectiveOutcode(camera, v) : ViewportOutcode(camera, v);
+    const uint8_t code = static_cast<uint8_t>(camera.ClassifyPoint(v));
     m_vertexFlags[i] = code;
     m_outcodeAnd &= code;
     m_outcodeOr |= code;
@@ -74,23 +34,12 @@ void CMeshPipeline::TransformWithOutcodes(const CCamera& camera, const CFrameTra
 void CMeshPipeline::TransformAndClassify(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
                                          uint32_t flags) {
   const CFrameTransform transform(&camera.Frame(), node, CFrameTransform::kFull);
-  m_outcodeOr = FLAG_OUTCODES;
-  if ((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && !(flags & PIPE_NO_PLANES)) {
-    StartTimer(kTimerBox);
-    m_outcodeOr = camera.ClassifyOrientedBox(transform, mesh.box);
-    StopTimer(kTimerBox);
-  }
-  if (m_outcodeOr & kOutsideAll) {
-    m_outcodeAnd = FLAG_OUTCODES;
+  const bool planes = !(flags & PIPE_NO_PLANES);
+  if (!PassesMeshTests(
+          (flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes, (flags & PIPE_OCCLUSION_TEST) && planes,
+          [&] { return camera.ClassifyOrientedBox(transform, mesh.box); },
+          [&] { return OcclusionTestBox(camera, transform, mesh.box); })) {
     return;
-  }
-  if (m_occlusion != nullptr && (flags & PIPE_OCCLUSION_TEST) && !(flags & PIPE_NO_PLANES)) {
-    StartTimer(kTimerOcclusion);
-    if (OcclusionTestBox(camera, transform, mesh.box)) {
-      m_outcodeAnd = FLAG_OUTCODES;
-      return;
-    }
-    StopTimer(kTimerOcclusion);
   }
   StartTimer(kTimerTransform);
   if (m_outcodeOr != 0) {

@@ -78,7 +78,9 @@ TEST_F(MeshPipelineTest, PortableStagesMatchDoublePrecision) {
     EXPECT_NEAR(got.x, v.x, Tolerance(v.x, 1e-5)) << i;
     EXPECT_NEAR(got.y, v.y, Tolerance(v.y, 1e-5)) << i;
     EXPECT_NEAR(got.z, v.z, Tolerance(v.z, 1e-5)) << i;
-    if (!doubtful[i]) EXPECT_EQ(pipeline.VertexFlags()[i] & FLAG_OUTCODES, OutcodeOf(camera, v)) << i;
+    if (!doubtful[i]) {
+      EXPECT_EQ(pipeline.VertexFlags()[i] & FLAG_OUTCODES, OutcodeOf(camera, v)) << i;
+    }
   }
   // The eye in object space, in double.
   const Vec eye = Scale(Rotate(node.WorldRotation(), Sub(FromFloat(camera.Frame().WorldPosition()),
