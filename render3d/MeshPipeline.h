@@ -382,6 +382,24 @@ class CMeshPipeline {
     return false;
   }
 
+  // Stage A of a frame group: each frame with vertices transforms its run,
+  // the runs following each other from vertex 0.
+  template <typename Run>
+  void TransformFrameRuns(const MeshFrameGroup& group, const MeshView& mesh, Run run) {
+    StartTimer(kTimerTransform);
+    m_outcodeAnd = 0xFFFFFFFF;
+    m_outcodeOr = 0;
+    uint32_t first = 0;
+    for (uint32_t k = 0; k < group.frameCount; ++k) {
+      const uint32_t count = mesh.frameVertexCounts[k] < mesh.vertexCount - first ? mesh.frameVertexCounts[k]
+                                                                                   : mesh.vertexCount - first;
+      if (count == 0) continue;
+      run(*group.frames[k], first, count);
+      first += count;
+    }
+    StopTimer(kTimerTransform);
+  }
+
   // Portable stage A.
   void TransformAndClassify(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);
   void TransformTwoFrames(const CCamera& camera, const CFrame3D* node, const MeshView& mesh, uint32_t flags);
@@ -397,6 +415,9 @@ class CMeshPipeline {
   void CullFacesByPlanes(const MeshView& mesh, bool clip, const C3DVector& eye);
   void CullFacesByPlanesParallel(const MeshView& mesh, bool clip, const C3DVector& direction);
   void CullFacesByNormals(const MeshView& mesh, bool clip, bool parallel);
+  // The unnormalised normal of a face from its view-space corners, kept in the
+  // face-normal buffer; first receives the first corner.
+  C3DVector StoreFaceNormal(uint32_t face, const uint16_t* corners, C3DVector& first);
   // visibleBit: what a visible face's flag carries beside its outcodes.
   void MarkFace(uint32_t face, const uint16_t* corners, bool clip, uint8_t visibleBit);
   void ProjectVertices(const CCamera& camera, const MeshView& mesh, uint32_t mode);

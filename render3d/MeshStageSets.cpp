@@ -235,26 +235,19 @@ void CMeshPipeline::TransformAndClassifyFast(FastKind kind, const CCamera& camer
 
 void CMeshPipeline::TransformFrameGroupsFast(FastKind kind, const CCamera& camera, const MeshFrameGroup& group,
                                              const MeshView& mesh) {
-  StartTimer(kTimerTransform);
-  m_outcodeAnd = 0xFFFFFFFF;
-  m_outcodeOr = 0;
-  uint32_t first = 0;
-  for (uint32_t k = 0; k < group.frameCount; ++k) {
-    const uint32_t count = std::min<uint32_t>(mesh.frameVertexCounts[k], mesh.vertexCount - first);
-    if (count == 0) continue;
+  TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
+    // Each frame sets up its own transform.
     g_status = 0;
     if (kind == FastKind::kScalar) {
-      SetUpTransform<ScalarArith>(camera, *group.frames[k]);
+      SetUpTransform<ScalarArith>(camera, frame);
       TransformRecordsWithOutcodes<ScalarArith>(camera, mesh.positions + first, count, &m_viewVertices[first],
-                                         &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
+                                                &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
     } else {
-      SetUpTransform<SseArith>(camera, *group.frames[k]);
+      SetUpTransform<SseArith>(camera, frame);
       TransformRecordsWithOutcodes<SseArith>(camera, mesh.positions + first, count, &m_viewVertices[first],
-                                      &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
+                                             &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
     }
-    first += count;
-  }
-  StopTimer(kTimerTransform);
+  });
 }
 
 template <typename Arith>
@@ -273,12 +266,8 @@ template <typename Arith>
 void CMeshPipeline::CullFacesByNormalsScalar(const MeshView& mesh, bool clip) {
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const uint16_t* corners = mesh.faceIndices + 3 * f;
-    const ViewVertex& a = m_viewVertices[corners[0]];
-    const ViewVertex& b = m_viewVertices[corners[1]];
-    const ViewVertex& c = m_viewVertices[corners[2]];
-    const C3DVector v0(a.x, a.y, a.z);
-    const C3DVector n = Cross(C3DVector(b.x, b.y, b.z) - v0, C3DVector(c.x, c.y, c.z) - v0);
-    m_faceNormals[f] = {n.x, n.y, n.z, 0};
+    C3DVector v0;
+    const C3DVector n = StoreFaceNormal(f, corners, v0);
     m_faceFlags[f] = FACE_SKIPPED;
     const float facing = DotProduct(n, v0);
     // The SSE members keep a face only when the sign bit is set, so +0 culls

@@ -73,19 +73,11 @@ void CMeshPipeline::TransformTwoFrames(const CCamera& camera, const CFrame3D* no
 
 void CMeshPipeline::TransformFrameGroups(const CCamera& camera, const MeshFrameGroup& group, const MeshView& mesh,
                                          uint32_t) {
-  StartTimer(kTimerTransform);
-  m_outcodeAnd = 0xFFFFFFFF;
-  m_outcodeOr = 0;
-  uint32_t first = 0;
-  for (uint32_t k = 0; k < group.frameCount; ++k) {
-    const uint32_t count = std::min<uint32_t>(mesh.frameVertexCounts[k], mesh.vertexCount - first);
-    if (count == 0) continue;
-    const CFrameTransform transform(&camera.Frame(), group.frames[k], CFrameTransform::kFull);
+  TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
+    const CFrameTransform transform(&camera.Frame(), &frame, CFrameTransform::kFull);
     const CFrameTransform* const transforms[2] = {&transform, nullptr};
     TransformWithOutcodes(camera, transforms, mesh, first, count);
-    first += count;
-  }
-  StopTimer(kTimerTransform);
+  });
 }
 
 bool CMeshPipeline::OcclusionTestBox(const CCamera& camera, const CFrameTransform& transform,
@@ -155,15 +147,21 @@ void CMeshPipeline::CullFacesByPlanesParallel(const MeshView& mesh, bool clip, c
   }
 }
 
+C3DVector CMeshPipeline::StoreFaceNormal(uint32_t face, const uint16_t* corners, C3DVector& first) {
+  const ViewVertex& a = m_viewVertices[corners[0]];
+  const ViewVertex& b = m_viewVertices[corners[1]];
+  const ViewVertex& c = m_viewVertices[corners[2]];
+  first = C3DVector(a.x, a.y, a.z);
+  const C3DVector n = Cross(C3DVector(b.x, b.y, b.z) - first, C3DVector(c.x, c.y, c.z) - first);
+  m_faceNormals[face] = {n.x, n.y, n.z, 0};
+  return n;
+}
+
 void CMeshPipeline::CullFacesByNormals(const MeshView& mesh, bool clip, bool parallel) {
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const uint16_t* corners = mesh.faceIndices + 3 * f;
-    const ViewVertex& a = m_viewVertices[corners[0]];
-    const ViewVertex& b = m_viewVertices[corners[1]];
-    const ViewVertex& c = m_viewVertices[corners[2]];
-    const C3DVector v0(a.x, a.y, a.z);
-    const C3DVector n = Cross(C3DVector(b.x, b.y, b.z) - v0, C3DVector(c.x, c.y, c.z) - v0);
-    m_faceNormals[f] = {n.x, n.y, n.z, 0};
+    C3DVector v0;
+    const C3DVector n = StoreFaceNormal(f, corners, v0);
     const float facing = parallel ? n.z : DotProduct(n, v0);
     if (facing >= 0.0f) {
       m_faceFlags[f] = FACE_SKIPPED;

@@ -319,3 +319,27 @@ TEST_F(MeshPipelineTest, MeshBehindTheOcclusionBufferIsHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh wholly inside on the scalar set: culled by its planes first, then
+// only the vertices of visible faces are transformed and projected.
+TEST_F(MeshPipelineTest, InsideFastPathProjectsOnlyUsedVertices) {
+  PlaceNode(Place::kInside);
+  const MeshView view = mesh.View();
+  CMeshPipeline fresh(2048, 2048);
+  fresh.SetCpuFeatures(0x8000);
+  fresh.DrawMesh(camera, &node, view, kDrawFlags);
+  int used = 0;
+  for (uint32_t i = 0; i < view.vertexCount; ++i) {
+    const ScreenVertex& s = fresh.ScreenVertices()[i];
+    const bool projected = s.rhw != 0.0f;
+    EXPECT_EQ(projected, (fresh.VertexFlags()[i] & VERTEX_USED) != 0) << i;
+    EXPECT_EQ(fresh.ViewVertices()[i].z, 0.0f) << i;  // no view record on this path
+    used += projected;
+  }
+  EXPECT_GT(used, 0);
+  EXPECT_LT(used, static_cast<int>(view.vertexCount));
+}
+
+}  // namespace
