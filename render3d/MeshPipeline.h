@@ -82,8 +82,11 @@ struct MeshView {
   const uint16_t* groupVertexNormals = nullptr;    // group vertex -> vertex normal
   const C3DVector* groupNormals = nullptr;        // object-space normal per group vertex
   const uint16_t* frameVertexCounts = nullptr;     // per frame of a frame group
-  // The face planes as blocks of four a, four b, four c, four d, on 16-byte
-  // boundaries, for the four-lane cull; null when the mesh has none.
+  // Copies for the four-lane stages, on 16-byte boundaries; null when the
+  // mesh has none: the positions as blocks of four x, four y, four z (the
+  // last block's spare lanes set by the mesh's builder), and the face planes
+  // as blocks of four a, four b, four c, four d.
+  const float* vertexBlocks = nullptr;
   const float* planeBlocks = nullptr;
   const CMaterial* const* materials = nullptr;  // the mesh's own, one per group
 };
@@ -452,6 +455,12 @@ class CMeshPipeline {
   template <typename Arith>
   void CullFacesByNormalsScalar(const MeshView& mesh, bool clip);
   void CullFacesByPlaneBlocks(const MeshView& mesh, bool clip);
+  // The SSE block members: four vertices per block, the last block's spare
+  // lanes transformed and classified with the others.
+  static uint32_t BlockCount(const MeshView& mesh);
+  void TransformVertexBlocks(const CCamera& camera, const MeshView& mesh);
+  void ProjectVertexBlocks(const CCamera& camera, const MeshView& mesh);
+  void ProjectAllVertexBlocks(const CCamera& camera, const MeshView& mesh);
   template <typename Arith>
   void AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces);
 

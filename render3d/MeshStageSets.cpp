@@ -184,8 +184,8 @@ C3DVector ObjectEyePoint(const CCamera& camera, const CFrame3D& object) {
 CMeshPipeline::FastKind CMeshPipeline::KindOf(MeshStageSet set, uint32_t flags, const MeshView& mesh) {
   if (set != MeshStageSet::kSse) return FastKind::kScalar;
   if (flags & PIPE_NO_PLANES) return FastKind::kSseRecords;
-  // A mesh that lends no plane blocks is served by the scalar members.
-  return mesh.planeBlocks != nullptr ? FastKind::kSseBlocks : FastKind::kScalar;
+  // A mesh that lends no blocks is served by the scalar members.
+  return mesh.planeBlocks != nullptr && mesh.vertexBlocks != nullptr ? FastKind::kSseBlocks : FastKind::kScalar;
 }
 
 void CMeshPipeline::ResetStageSet(MeshStageSet set) {
@@ -216,7 +216,10 @@ void CMeshPipeline::TransformAndClassifyFast(FastKind kind, const CCamera& camer
   if (m_outcodeOr != 0) {
     m_outcodeAnd = 0xFFFFFFFF;
     m_outcodeOr = 0;
-    if (mesh.vertexCount != 0) {
+    if (kind == FastKind::kSseBlocks) {
+      SetUpTransform<SseArith>(camera, *node);
+      TransformVertexBlocks(camera, mesh);
+    } else if (mesh.vertexCount != 0) {
       if (kind == FastKind::kScalar) {
         SetUpTransform<ScalarArith>(camera, *node);
         TransformRecordsWithOutcodes<ScalarArith>(camera, mesh.positions, mesh.vertexCount, m_viewVertices.data(),
@@ -317,6 +320,133 @@ void CMeshPipeline::CullFacesFast(FastKind kind, const CCamera& camera, const CF
 
 namespace {
 
+// The transform of the state, one register per matrix entry and translation.
+struct BlockTransform {
+  __m128 m[9];
+  __m128 t[3];
+};
+
+BlockTransform LoadBlockTransform() {
+  BlockTransform b;
+  for (int i = 0; i < 9; ++i) b.m[i] = _mm_set1_ps(g_state.m[i]);
+  b.t[0] = _mm_set1_ps(g_state.t.x);
+  b.t[1] = _mm_set1_ps(g_state.t.y);
+  b.t[2] = _mm_set1_ps(g_state.t.z);
+  return b;
+}
+
+// Four vertices of a block (four x, four y, four z) into view space.
+void TransformBlock(const BlockTransform& b, const float* in, __m128 out[3]) {
+  const __m128 x = _mm_load_ps(in), y = _mm_load_ps(in + 4), z = _mm_load_ps(in + 8);
+  for (int r = 0; r < 3; ++r) {
+    out[r] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b.m[3 * r], x), _mm_mul_ps(b.m[3 * r + 1], y)),
+                        _mm_add_ps(_mm_mul_ps(b.m[3 * r + 2], z), b.t[r]));
+  }
+}
+
+// The four lanes' outcodes from strict comparisons, as the scalar members make them.
+void BlockOutcodes(const CCamera& camera, const __m128 v[3], uint8_t codes[4]) {
+  const __m128 z = v[2];
+  const int masks[6] = {
+      _mm_movemask_ps(_mm_cmplt_ps(v[0], _mm_mul_ps(z, _mm_set1_ps(camera.SlopeLeft())))),
+      _mm_movemask_ps(_mm_cmplt_ps(v[1], _mm_mul_ps(z, _mm_set1_ps(camera.SlopeTop())))),
+      _mm_movemask_ps(_mm_cmpgt_ps(v[0], _mm_mul_ps(z, _mm_set1_ps(camera.SlopeRight())))),
+      _mm_movemask_ps(_mm_cmpgt_ps(v[1], _mm_mul_ps(z, _mm_set1_ps(camera.SlopeBottom())))),
+      _mm_movemask_ps(_mm_cmplt_ps(z, _mm_set1_ps(camera.Near()))),
+      _mm_movemask_ps(_mm_cmpgt_ps(z, _mm_set1_ps(camera.Far()))),
+  };
+  for (int k = 0; k < 4; ++k) {
+    uint8_t code = 0;
+    for (int bit = 0; bit < 6; ++bit) code |= static_cast<uint8_t>(((masks[bit] >> k) & 1) << bit);
+    codes[k] = code;
+  }
+}
+
+// Four vertices' screen values (four x, four y, four depths, four 1/z) with
+// the 12-bit reciprocal estimate.
+void StoreScreenBlock(const CCamera& camera, const __m128 v[3], float* out) {
+  const __m128 w = _mm_rcp_ps(v[2]);
+  _mm_store_ps(out, _mm_add_ps(_mm_set1_ps(camera.Cx()), _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(camera.Fx()), v[0]), w)));
+  _mm_store_ps(out + 4, _mm_add_ps(_mm_set1_ps(camera.Cy()), _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(camera.Fy()), v[1]), w)));
+  _mm_store_ps(out + 8, _mm_sub_ps(_mm_set1_ps(camera.DepthScale()), _mm_mul_ps(_mm_set1_ps(camera.DepthOffset()), w)));
+  _mm_store_ps(out + 12, w);
+}
+
+bool BlockHasUsedVertex(const uint8_t* flags, uint32_t block) {
+  return ((flags[4 * block] | flags[4 * block + 1] | flags[4 * block + 2] | flags[4 * block + 3]) & VERTEX_USED) != 0;
+}
+
+// Blocks of Values rows of four lanes become one 16-byte record per vertex
+// in place, from the last block to the first so that no record overwrites a
+// block still to be read. Blocks without a used vertex are left as they are.
+template <int Values>
+void UnpackVertexBlocks(float* data, const uint8_t* flags, uint32_t blocks) {
+  for (uint32_t b = blocks; b-- > 0;) {
+    if (!BlockHasUsedVertex(flags, b)) continue;
+    const float* in = data + Values * 4 * b;
+    __m128 r0 = _mm_load_ps(in), r1 = _mm_load_ps(in + 4), r2 = _mm_load_ps(in + 8);
+    __m128 r3 = Values == 4 ? _mm_load_ps(in + 12) : _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    float* out = data + 16 * b;
+    _mm_stream_ps(out, r0);
+    _mm_stream_ps(out + 4, r1);
+    _mm_stream_ps(out + 8, r2);
+    _mm_stream_ps(out + 12, r3);
+  }
+}
+
+}  // namespace
+
+uint32_t CMeshPipeline::BlockCount(const MeshView& mesh) { return (mesh.vertexCount + 3) / 4; }
+
+void CMeshPipeline::TransformVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+  const BlockTransform transform = LoadBlockTransform();
+  float* view = reinterpret_cast<float*>(m_viewVertices.data());
+  uint32_t all = 0xFF, any = 0;
+  // The spare lanes past the last vertex are classified with the others.
+  for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
+    __m128 v[3];
+    TransformBlock(transform, mesh.vertexBlocks + 12 * b, v);
+    for (int r = 0; r < 3; ++r) _mm_store_ps(view + 12 * b + 4 * r, v[r]);
+    uint8_t* codes = &m_vertexFlags[4 * b];
+    BlockOutcodes(camera, v, codes);
+    for (int k = 0; k < 4; ++k) {
+      all &= codes[k];
+      any |= codes[k];
+    }
+  }
+  m_outcodeAnd &= all;
+  m_outcodeOr |= any;
+}
+
+void CMeshPipeline::ProjectVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+  const float* view = reinterpret_cast<const float*>(m_viewVertices.data());
+  float* screen = reinterpret_cast<float*>(m_screenVertices.data());
+  // Every lane of a block with a used vertex, with no near-plane test.
+  for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
+    if (!BlockHasUsedVertex(m_vertexFlags.data(), b)) continue;
+    const __m128 v[3] = {_mm_load_ps(view + 12 * b), _mm_load_ps(view + 12 * b + 4), _mm_load_ps(view + 12 * b + 8)};
+    StoreScreenBlock(camera, v, screen + 16 * b);
+    m_counters.projectedVertices += 4;
+  }
+  UnpackVertexBlocks<3>(reinterpret_cast<float*>(m_viewVertices.data()), m_vertexFlags.data(), BlockCount(mesh));
+  UnpackVertexBlocks<4>(screen, m_vertexFlags.data(), BlockCount(mesh));
+}
+
+void CMeshPipeline::ProjectAllVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+  const BlockTransform transform = LoadBlockTransform();
+  float* screen = reinterpret_cast<float*>(m_screenVertices.data());
+  for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
+    __m128 v[3];
+    TransformBlock(transform, mesh.vertexBlocks + 12 * b, v);
+    StoreScreenBlock(camera, v, screen + 16 * b);
+  }
+  m_counters.projectedVertices += 4 * BlockCount(mesh);
+  UnpackVertexBlocks<4>(screen, m_vertexFlags.data(), BlockCount(mesh));
+}
+
+namespace {
+
 // Four vertices' screen values at once; the SSE members take 1/z as the 12-bit estimate.
 __m128 ProjectLanes(const __m128 x, const __m128 y, const __m128 z, const CCamera& camera, __m128& outY,
                     __m128& outDepth, __m128& outW) {
@@ -335,6 +465,10 @@ void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, co
   if (kind == FastKind::kScalar) {
     // The scalar members divide exactly, as the portable projection does.
     ProjectVertices(camera, mesh, 0);
+    return;
+  }
+  if (kind == FastKind::kSseBlocks) {
+    ProjectVertexBlocks(camera, mesh);
     return;
   }
   // The SSE record members project pairs: when either vertex of a pair
@@ -364,28 +498,25 @@ void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, co
 void CMeshPipeline::TransformFastPath(FastKind kind, const CCamera& camera, const CFrame3D* node,
                                       const MeshView& mesh, uint32_t& flags) {
   m_outcodeAnd = 0;
-  std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
-  if (kind == FastKind::kSseRecords) {
-    // Records of every vertex; culling by normals and projection follow.
-    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-      const C3DVector v = Transform(mesh.positions[i]);
-      _mm_stream_ps(&m_viewVertices[i].x, _mm_set_ps(0.0f, v.z, v.y, v.x));
-    }
-    return;
-  }
   m_eyePoint = ObjectEyePoint(camera, *node);
   if (kind == FastKind::kSseBlocks) {
+    // The block set sets its flag bits around the clearing of whole blocks of flags.
+    flags |= PIPE_PROJECTED;
+    std::fill_n(m_vertexFlags.begin(), 4 * BlockCount(mesh), 0);
     CullFacesByPlaneBlocks(mesh, false);
-  } else {
-    CullFacesByPlanesScalar<ScalarArith>(mesh, false);
+    flags |= PIPE_CULLED;
+    ProjectAllVertexBlocks(camera, mesh);
+    return;
   }
+  std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
+  CullFacesByPlanesScalar<ScalarArith>(mesh, false);
   flags |= PIPE_CULLED | PIPE_PROJECTED;
   // The projection folded into the transform: only vertices of visible faces.
   const float a = camera.DepthScale(), b = camera.DepthOffset();
   for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
     if (!(m_vertexFlags[i] & VERTEX_USED)) continue;
     const C3DVector v = Transform(mesh.positions[i]);
-    const float w = kind == FastKind::kScalar ? 1.0f / v.z : SseArith::Reciprocal(v.z);
+    const float w = 1.0f / v.z;
     m_screenVertices[i] = {v.x * camera.Fx() * w + camera.Cx(), v.y * camera.Fy() * w + camera.Cy(), a - b * w, w};
     ++m_counters.projectedVertices;
   }

@@ -45,7 +45,9 @@ struct TestMesh {
   std::vector<C3DVector> groupNormals;
   std::vector<CTexCoord> texCoords;
   std::vector<uint16_t> frameCounts;
-  std::vector<float> planeBlocks;  // malloc's 16-byte alignment serves the four-lane cull
+  // malloc's 16-byte alignment serves the four-lane stages.
+  std::vector<float> vertexBlocks;
+  std::vector<float> planeBlocks;
   uint32_t flags = 0;
   COrientedBox box;
 
@@ -80,6 +82,15 @@ struct TestMesh {
       texCoords[k] = CTexCoord(0.25f * static_cast<float>(k % 3), 0.5f);
     }
     groupVertexCounts = {static_cast<uint16_t>(corners)};
+    // Spare lanes repeat the first vertex, so that they lie where it lies.
+    vertexBlocks.assign(12 * ((positions.size() + 3) / 4), 0.0f);
+    for (size_t i = 0; i < vertexBlocks.size() / 3; ++i) {
+      const C3DVector& p = positions[i < positions.size() ? i : 0];
+      float* block = vertexBlocks.data() + 12 * (i / 4) + i % 4;
+      block[0] = p.x;
+      block[4] = p.y;
+      block[8] = p.z;
+    }
     planeBlocks.assign(16 * ((FaceCount() + 3) / 4), 0.0f);
     for (uint32_t f = 0; f < FaceCount(); ++f) {
       float* block = planeBlocks.data() + 16 * (f / 4) + f % 4;
@@ -111,6 +122,7 @@ struct TestMesh {
     v.groupVertexNormals = groupVertexNormals.data();
     v.groupNormals = groupNormals.data();
     v.frameVertexCounts = frameCounts.empty() ? nullptr : frameCounts.data();
+    v.vertexBlocks = vertexBlocks.empty() ? nullptr : vertexBlocks.data();
     v.planeBlocks = planeBlocks.empty() ? nullptr : planeBlocks.data();
     return v;
   }
