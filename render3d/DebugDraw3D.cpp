@@ -159,7 +159,7 @@ void DrawMeshFace(const DebugDrawTarget& t, const CFrame3D& node, const MeshView
   if (mesh.groupNormals == nullptr || mesh.cornerGroupVertices == nullptr) return;
   for (int k = 0; k < 3; ++k) {
     const C3DVector& corner = mesh.positions[c[k]];
-    const C3DVector& normal = mesh.groupNormals[mesh.cornerGroupVertices[3 * face + k]];
+    const C3DVector& normal = mesh.groupNormals[mesh.cornerGroupVertices[3 * face + k]].normal;
     Segment(t, node, corner, node, corner + normal * 50.0f, kGrey);
   }
 }

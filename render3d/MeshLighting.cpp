@@ -206,7 +206,7 @@ void CMeshPipeline::LightGroupVertex(uint32_t i, const CFloatColor& base, const 
     normal = C3DVector(n.x, n.y, n.z);
   } else {
     position = mesh.positions[vertex];
-    normal = mesh.groupNormals[i];
+    normal = mesh.groupNormals[i].normal;
   }
   for (const LightRecord& record : m_lightRecords) AccumulateDiffuseLight(sum, record, position, normal);
   m_diffuse[i] = PackColour(sum);
@@ -266,7 +266,7 @@ const uint32_t* CMeshPipeline::LightVerticesSpecular(const CCamera&, const CFram
       const ViewVertex& v = m_viewVertices[vertex];
       const VertexNormal& n = m_vertexNormals[mesh.groupVertexNormals[i]];
       const C3DVector position = viewSpace ? C3DVector(v.x, v.y, v.z) : mesh.positions[vertex];
-      const C3DVector normal = viewSpace ? C3DVector(n.x, n.y, n.z) : mesh.groupNormals[i];
+      const C3DVector normal = viewSpace ? C3DVector(n.x, n.y, n.z) : mesh.groupNormals[i].normal;
       CFloatColor sum;
       for (const LightRecord& record : m_lightRecords) {
         if (record.flags & LIGHT_SPECULAR) AccumulateSpecularLight(sum, record, eye, position, normal);

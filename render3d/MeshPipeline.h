@@ -59,6 +59,12 @@ struct MeshPlane {
   float d = 0.0f;
 };
 
+// An object-space normal as meshes store it: three floats and a spare word.
+struct MeshNormal {
+  C3DVector normal;
+  float unused = 0.0f;
+};
+
 // What the pipeline reads of a mesh: plain pointers and counts, so that any
 // runtime mesh can lend its arrays for one draw. Per-corner arrays hold three
 // entries per face; null pointers stand for arrays the mesh lacks.
@@ -80,7 +86,7 @@ struct MeshView {
   const uint16_t* groupVertexCounts = nullptr;    // per material group
   const uint16_t* groupVertexPositions = nullptr;  // group vertex -> vertex
   const uint16_t* groupVertexNormals = nullptr;    // group vertex -> vertex normal
-  const C3DVector* groupNormals = nullptr;        // object-space normal per group vertex
+  const MeshNormal* groupNormals = nullptr;       // object-space normal per group vertex
   const uint16_t* frameVertexCounts = nullptr;     // per frame of a frame group
   // Copies for the four-lane stages, on 16-byte boundaries; null when the
   // mesh has none: the positions as blocks of four x, four y, four z (the

@@ -69,7 +69,7 @@ void CMeshPipeline::SphereMap(TexCoordStage& stage, const CCamera& camera, const
     const CFrameTransform rotation(&camera.Frame(), node, CFrameTransform::kRotationOnly);
     if (g_rotatedNormals.size() < mesh.groupVertexCount) g_rotatedNormals.resize(mesh.groupVertexCount);
     for (uint32_t i = 0; i < mesh.groupVertexCount; ++i) {
-      g_rotatedNormals[i] = rotation.rotation.Transform(mesh.groupNormals[i]);
+      g_rotatedNormals[i] = rotation.rotation.Transform(mesh.groupNormals[i].normal);
     }
   }
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {

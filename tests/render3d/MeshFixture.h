@@ -42,7 +42,7 @@ struct TestMesh {
   std::vector<uint16_t> groupVertexCounts;
   std::vector<uint16_t> groupVertexPositions;
   std::vector<uint16_t> groupVertexNormals;
-  std::vector<C3DVector> groupNormals;
+  std::vector<MeshNormal> groupNormals;
   std::vector<CTexCoord> texCoords;
   std::vector<uint16_t> frameCounts;
   // malloc's 16-byte alignment serves the four-lane stages.
@@ -78,7 +78,7 @@ struct TestMesh {
       cornerNormals[k] = cornerGroupVertices[k] = groupVertexNormals[k] = static_cast<uint16_t>(k);
       groupVertexPositions[k] = indices[k];
       const MeshPlane& p = planes[k / 3];
-      groupNormals[k] = C3DVector(p.a, p.b, p.c);
+      groupNormals[k].normal = C3DVector(p.a, p.b, p.c);
       texCoords[k] = CTexCoord(0.25f * static_cast<float>(k % 3), 0.5f);
     }
     groupVertexCounts = {static_cast<uint16_t>(corners)};

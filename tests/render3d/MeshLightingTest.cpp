@@ -262,7 +262,7 @@ TEST_F(MeshTexCoordTest, SphereMapUsesViewSpaceNormals) {
   node.SetRotation(Root, CQuaternion(C3DVector(0, 1, 0), 0.5f));
   pipeline.TextureStage(0).mode = 1;
   Generate();
-  const Vec n = Rotate(node.WorldRotation(), FromFloat(mesh.groupNormals[0]));
+  const Vec n = Rotate(node.WorldRotation(), FromFloat(mesh.groupNormals[0].normal));
   EXPECT_NEAR(pipeline.TextureStage(0).output[0].u, (n.x + 1) / 2, 1e-5);
   EXPECT_NEAR(pipeline.TextureStage(0).output[0].v, (n.y + 1) / 2, 1e-5);
 }
