@@ -22,8 +22,8 @@ struct Scene {
     light.frame = &lightFrame;
     light.ambient = CFloatColor(0.1f, 0.1f, 0.1f, 0.0f);
     light.diffuse = CFloatColor(1.0f, 0.9f, 0.8f, 1.0f);
-    material.diffuse = CFloatColor(0.8f, 0.8f, 0.8f, 1.0f);
-    material.ambient = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+    material.Diffuse() = CFloatColor(0.8f, 0.8f, 0.8f, 1.0f);
+    material.Ambient() = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
   }
   meshtest::TestMesh mesh;
   CCamera camera;

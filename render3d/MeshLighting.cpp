@@ -176,7 +176,7 @@ void CMeshPipeline::FillEmissive(const MeshView& mesh) {
     const uint32_t count = mesh.groupVertexCounts[g];
     const CMaterial* material = g < m_groupMaterials.size() ? m_groupMaterials[g] : nullptr;
     if (material != nullptr) {
-      const uint32_t colour = PackEmissive(material->emissive * 255.0f);
+      const uint32_t colour = PackEmissive(material->Emissive() * 255.0f);
       for (uint32_t i = first; i < first + count && i < m_groupVertexCapacity; ++i) m_diffuse[i] = colour;
     }
     first += count;
@@ -229,9 +229,9 @@ const uint32_t* CMeshPipeline::LightVertices(const CCamera&, const CFrame3D*, co
     const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_groupVertexCapacity);
     const CMaterial* material = g < m_groupMaterials.size() ? m_groupMaterials[g] : nullptr;
     if (material != nullptr) {
-      CFloatColor base = m_sourceColours != nullptr ? CFloatColor() : material->emissive * 255.0f;
-      base += Modulate(material->ambient, ambientSum);
-      for (LightRecord& record : m_lightRecords) record.diffuseProduct = Modulate(material->diffuse, record.diffuse);
+      CFloatColor base = m_sourceColours != nullptr ? CFloatColor() : material->Emissive() * 255.0f;
+      base += Modulate(material->Ambient(), ambientSum);
+      for (LightRecord& record : m_lightRecords) record.diffuseProduct = Modulate(material->Diffuse(), record.diffuse);
       for (uint32_t i = first; i < end; ++i) {
         if (m_vertexFlags[mesh.groupVertexPositions[i]] & (VERTEX_USED | kOutNear | kOutFar)) {
           LightGroupVertex(i, base, mesh, viewSpace);
@@ -257,8 +257,8 @@ const uint32_t* CMeshPipeline::LightVerticesSpecular(const CCamera&, const CFram
     }
     for (LightRecord& record : m_lightRecords) {
       if (!(record.flags & LIGHT_SPECULAR)) continue;
-      record.specularProduct = Modulate(material->specular, record.specular);
-      record.power = material->power;
+      record.specularProduct = Modulate(material->Specular(), record.specular);
+      record.power = material->SpecularPower();
     }
     for (uint32_t i = first; i < end && (flags & PIPE_SPECULAR_LIGHTING); ++i) {
       const uint32_t vertex = mesh.groupVertexPositions[i];

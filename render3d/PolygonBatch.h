@@ -49,12 +49,20 @@ class CMaterial {
   CDirectDrawSurface* texture = nullptr;
   // The cached texture of a scene material, whose surface `texture` is.
   CTexture* textureEntry = nullptr;
-  // What the software pipeline's vertex lighting reads (channels 0..1).
-  CFloatColor diffuse;
-  CFloatColor ambient;
-  CFloatColor specular;
-  CFloatColor emissive;
-  float power = 0.0f;
+
+  // The vertex lighting's names for the four colours and the first factor,
+  // which lie in the order of a device material: diffuse, ambient,
+  // specular, emissive, specular power.
+  CFloatColor& Diffuse() { return firstColour; }
+  CFloatColor& Ambient() { return colour; }
+  CFloatColor& Specular() { return thirdColour; }
+  CFloatColor& Emissive() { return fourthColour; }
+  float& SpecularPower() { return factors[0]; }
+  const CFloatColor& Diffuse() const { return firstColour; }
+  const CFloatColor& Ambient() const { return colour; }
+  const CFloatColor& Specular() const { return thirdColour; }
+  const CFloatColor& Emissive() const { return fourthColour; }
+  float SpecularPower() const { return factors[0]; }
 };
 
 // Which deferred attributes a polygon's corners carry into the buffer.

@@ -110,7 +110,7 @@ TEST_F(MeshLightingTest, ChannelsClampInFloatBeforePacking) {
     uint32_t channel;
   } const cases[] = {{300.0f / 255.0f, 255}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 255}, {0.5f, 127}};
   for (const Case& c : cases) {
-    material.ambient = CFloatColor(c.ambient, c.ambient, c.ambient, c.ambient);
+    material.Ambient() = CFloatColor(c.ambient, c.ambient, c.ambient, c.ambient);
     const uint32_t colour = Light()[0];
     EXPECT_EQ(colour, c.channel * 0x01010101u) << c.ambient;
   }
@@ -118,7 +118,7 @@ TEST_F(MeshLightingTest, ChannelsClampInFloatBeforePacking) {
 
 TEST_F(MeshLightingTest, WithoutLightsEmissiveOrSourceColoursServe) {
   pipeline.ClearLights();
-  material.emissive = CFloatColor(0.5f, 1.2f, 0.0f, 1.0f);
+  material.Emissive() = CFloatColor(0.5f, 1.2f, 0.0f, 1.0f);
   EXPECT_EQ(Light()[1], 0xFF7FFF00u);  // 1.2 x 255 lies outside 0..255: 255
   const uint32_t source[3] = {1, 2, 3};
   pipeline.SetSourceColours(source);
@@ -128,7 +128,7 @@ TEST_F(MeshLightingTest, WithoutLightsEmissiveOrSourceColoursServe) {
 TEST_F(MeshLightingTest, PointLightMatchesDoublePrecision) {
   light.flags = LIGHT_POINT;
   light.diffuse = CFloatColor(1.0f, 0.5f, 0.25f, 1.0f);
-  material.diffuse = CFloatColor(0.8f, 0.8f, 0.8f, 0.8f);
+  material.Diffuse() = CFloatColor(0.8f, 0.8f, 0.8f, 0.8f);
   lightFrame.SetPosition(Root, C3DVector(3.0f, -2.0f, 14.0f));
   const uint32_t* colours = Light();
   for (int i = 0; i < 3; ++i) {
