@@ -1,15 +1,17 @@
 #pragma once
 
 // What the software and Direct3D face loops share: the vertex content of a
-// drawing variant, the colour conversions, the face cursors and the deferral
-// of transparent faces, whole or cut at one plane. For the same face both
-// pipelines append the same records, so both call these.
+// drawing variant, the colour conversions and the deferral of transparent
+// faces, whole or cut at one plane (for the same face both pipelines append
+// the same records); and the software path's faces drawn at once, cut at
+// both planes in one walk, into the shared raster vertex buffer.
 #include <cstdint>
 #include <vector>
 
 #include "math3d/Camera.h"
 #include "math3d/FloatColor.h"
 #include "math3d/TexCoord.h"
+#include "raster/RasterState.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/PolygonBatch.h"
 
@@ -40,35 +42,6 @@ CFloatColor UnpackColour(uint32_t argb);
 // for an integer become 255 as well, as a truncating conversion's
 // out-of-range answer would.
 uint32_t PackColourTruncated(const CFloatColor& colour);
-
-// The current face of a face loop: its flag byte, three vertex numbers,
-// three colour numbers and three pairs of each texture set.
-struct FaceCursors {
-  const uint8_t* flag = nullptr;
-  const uint16_t* vertices = nullptr;
-  const uint16_t* colours = nullptr;
-  const CTexCoord* texCoords0 = nullptr;
-  const CTexCoord* texCoords1 = nullptr;
-
-  // Moves every cursor the content uses on by one face.
-  template <typename Content>
-  void Advance() {
-    ++flag;
-    vertices += 3;
-    if constexpr (Content::kColours) colours += 3;
-    if constexpr (Content::kTex0) texCoords0 += 3;
-    if constexpr (Content::kTex1) texCoords1 += 3;
-  }
-};
-
-// The per-vertex and per-colour arrays of one mesh draw.
-struct FaceSource {
-  const ViewVertex* view = nullptr;
-  const ScreenVertex* screen = nullptr;
-  const uint8_t* outcodes = nullptr;
-  const uint32_t* diffuse = nullptr;
-  const uint32_t* specular = nullptr;
-};
 
 // Where deferred faces go, with the draw tag they carry.
 struct DeferredLists {
@@ -193,7 +166,104 @@ inline void AppendVertex(DeferredLists& lists, size_t polygon, const CBatchVerte
   p.depth += v.rhw;
 }
 
+// A corner of a face drawn at once by the software path, by zone: inside, nearer than the near
+// plane or beyond the far plane.
+enum Zone { kInside, kNearOut, kFarOut };
+
+struct DrawCorner {
+  const ViewVertex* view;
+  const ScreenVertex* screen;
+  Zone zone;
+  CFloatColor colour;
+  CTexCoord tex;
+};
+
+template <typename Content>
+void WriteAttributes(RasterVertex& out, const CFloatColor& colour, const CTexCoord& tex) {
+  // Words the content does not carry keep whatever they held.
+  if constexpr (Content::kTex0) {
+    out.u = tex.u;
+    out.v = tex.v;
+  }
+  if constexpr (Content::kDiffuse) {
+    out.c0 = colour.r;
+    out.c1 = colour.g;
+    out.c2 = colour.b;
+  }
+}
+
+// The point at depth plane on the edge, measured from prev towards cur.
+template <typename Content>
+void PushCrossing(const CCamera& camera, const DrawCorner& prev, const DrawCorner& cur, float plane) {
+  const float t = (plane - prev.view->z) / (cur.view->z - prev.view->z);
+  const float x = Lerp(prev.view->x, cur.view->x, t);
+  const float y = Lerp(prev.view->y, cur.view->y, t);
+  const float rhw = 1.0f / plane;
+  RasterVertex& out = *RasterState.vertexEnd++;
+  out.x = x * camera.Fx() * rhw + camera.Cx();
+  out.y = y * camera.Fy() * rhw + camera.Cy();
+  out.z = rhw;
+  WriteAttributes<Content>(out, Lerp(prev.colour, cur.colour, t), Lerp(prev.tex, cur.tex, t));
+}
+
+template <typename Content>
+void PushCorner(const DrawCorner& corner) {
+  RasterVertex& out = *RasterState.vertexEnd++;
+  WriteAttributes<Content>(out, corner.colour, corner.tex);
+  out.x = corner.screen->x;
+  out.y = corner.screen->y;
+  out.z = corner.screen->rhw;
+}
+
+
+template <typename Content>
+DrawCorner LoadDrawCorner(const FaceSource& source, const FaceCursors& face, int k) {
+  const uint16_t vertex = face.vertices[k];
+  const uint8_t code = source.outcodes[vertex];
+  DrawCorner c{&source.view[vertex], &source.screen[vertex],
+               (code & kOutNear) ? kNearOut : (code & kOutFar) ? kFarOut : kInside, {}, {}};
+  if constexpr (Content::kDiffuse) c.colour = UnpackColour(source.diffuse[face.colours[k]]);
+  if constexpr (Content::kTex0) c.tex = face.texCoords0[k];
+  return c;
+}
+
 }  // namespace faceclip
+
+// Writes a face inside both planes into the shared raster vertex buffer,
+// from its first record. The specular colour and the second texture set do
+// not reach the rasterizer.
+template <typename Content>
+void PushFace(const FaceSource& source, const FaceCursors& face) {
+  RasterState.vertexEnd = RasterState.vertexBuffer;
+  for (int k = 0; k < 3; ++k) {
+    faceclip::DrawCorner corner{nullptr, &source.screen[face.vertices[k]], faceclip::kInside, {}, {}};
+    if constexpr (Content::kDiffuse) corner.colour = UnpackColour(source.diffuse[face.colours[k]]);
+    if constexpr (Content::kTex0) corner.tex = face.texCoords0[k];
+    faceclip::PushCorner<Content>(corner);
+  }
+}
+
+// Writes a face cut at the near and far planes in one walk into the shared
+// raster vertex buffer: 0, 3, 4 or 5 records. A corner beyond both counts
+// as nearer than the near plane.
+template <typename Content>
+void ClipDrawFace(const CCamera& camera, const FaceSource& source, const FaceCursors& face) {
+  using namespace faceclip;
+  const auto plane = [&](Zone zone) { return zone == kNearOut ? camera.Near() : camera.Far(); };
+  RasterState.vertexEnd = RasterState.vertexBuffer;
+  DrawCorner prev = LoadDrawCorner<Content>(source, face, 2);
+  for (int k = 0; k < 3; ++k) {
+    const DrawCorner cur = LoadDrawCorner<Content>(source, face, k);
+    // Leaving prev's region first, then entering cur's: an edge from one
+    // outside region to the other crosses both planes, prev's first.
+    if (prev.zone != cur.zone) {
+      if (prev.zone != kInside) PushCrossing<Content>(camera, prev, cur, plane(prev.zone));
+      if (cur.zone != kInside) PushCrossing<Content>(camera, prev, cur, plane(cur.zone));
+    }
+    if (cur.zone == kInside) PushCorner<Content>(cur);
+    prev = cur;
+  }
+}
 
 // Defers a face inside both planes as one polygon of its three corners.
 template <typename Content>

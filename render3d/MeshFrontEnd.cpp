@@ -120,6 +120,8 @@ void CMeshPipeline::RenderSoft(const CCamera& camera, const CFrame3D* node, cons
   if (!(m_outcodeAnd & FLAG_OUTCODES)) {
     CollectMaterialGroups(mesh);
     flags |= GenerateTexCoords(camera, node, mesh, flags);
+    m_cursors.texCoords0 = m_texStages[0].output;
+    m_cursors.texCoords1 = m_texStages[1].output;
   }
   if (!(m_outcodeAnd & FLAG_OUTCODES)) {
     if (mesh.flags & MESH_LIT) flags = ColourStages(camera, node, mesh, flags);
@@ -132,6 +134,8 @@ void CMeshPipeline::RenderSoft(const CCamera& camera, const CFrame3D* node, cons
   ResetDrawState();
   m_overrideMaterial = nullptr;
   m_overrideTable = nullptr;
+  m_faceCompanions = nullptr;
+  m_meshCompanion = 0;
 }
 
 void CMeshPipeline::ReleaseMaterial(const CMaterial* material) {

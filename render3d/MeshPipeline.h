@@ -17,6 +17,7 @@ class CFrame3D;
 class COcclusionBuffer;
 class CRasterizer;
 class CSurface;
+class CDirectDrawSurface;
 
 // The draw flag word of the software mesh pipeline.
 using CMeshPipelineFlags = uint32_t;
@@ -84,6 +85,7 @@ struct MeshView {
   const uint16_t* cornerGroupVertices = nullptr;  // per corner, its group vertex
   const CTexCoord* texCoords = nullptr;          // per corner
   const uint16_t* groupVertexCounts = nullptr;    // per material group
+  const uint16_t* groupFaceCounts = nullptr;      // per material group, the faces stored group after group
   const uint16_t* groupVertexPositions = nullptr;  // group vertex -> vertex
   const uint16_t* groupVertexNormals = nullptr;    // group vertex -> vertex normal
   const MeshNormal* groupNormals = nullptr;       // object-space normal per group vertex
@@ -174,6 +176,46 @@ struct alignas(16) VertexNormal {
   float z = 0.0f;
   uint32_t used = 0;
 };
+
+// The current face of a face loop: its flag byte, three vertex numbers,
+// three colour numbers and three pairs of each texture set.
+struct FaceCursors {
+  const uint8_t* flag = nullptr;
+  const uint16_t* vertices = nullptr;
+  const uint16_t* colours = nullptr;
+  const CTexCoord* texCoords0 = nullptr;
+  const CTexCoord* texCoords1 = nullptr;
+
+  // Moves every cursor the vertex content uses on by one face.
+  template <typename Content>
+  void Advance() {
+    ++flag;
+    vertices += 3;
+    if constexpr (Content::kColours) colours += 3;
+    if constexpr (Content::kTex0) texCoords0 += 3;
+    if constexpr (Content::kTex1) texCoords1 += 3;
+  }
+};
+
+// The per-vertex and per-colour arrays of one mesh draw.
+struct FaceSource {
+  const ViewVertex* view = nullptr;
+  const ScreenVertex* screen = nullptr;
+  const uint8_t* outcodes = nullptr;
+  const uint32_t* diffuse = nullptr;
+  const uint32_t* specular = nullptr;
+};
+
+// What the software face loops report of each binding and release.
+using SoftBindingObserver = void (*)(void* context, bool bind, const CMaterial* material, uint32_t companion);
+
+// The software rasterizer's flag word for a textured or untextured material;
+// options: Gouraud shading, depth buffering, texture level.
+uint32_t SoftFlagWord(const CMaterial& material, bool textured, bool paletted, const uint8_t* options);
+
+// Draws the polygon in the shared raster vertex buffer when it has three
+// records or more.
+void DrawRasterPolygon(CRasterizer& rasterizer);
 
 // Where a mesh outline goes: the 2D drawing code's target for the pipeline's
 // outline drawers.
@@ -304,6 +346,17 @@ class CMeshPipeline {
     pass();
     StopTimer(kTimerAfterDraw);
   }
+
+  // Software material binding: 1 draws the group's faces now, 2 defers them.
+  int BindSoftMaterial(CRasterizer& rasterizer, const CMaterial* material, uint32_t companion, uint32_t drawTag);
+  void UnbindSoftMaterial(CRasterizer& rasterizer, const CMaterial* material, uint32_t companion);
+  // Puts the twelve software face loops into the variant slots.
+  void InstallSoftFaceLoops();
+  // Companion values of the next draw: one per face (the per-face path), or
+  // one for the whole mesh when perFace is null. A draw clears them.
+  void SetCompanions(const uint32_t* perFace, uint32_t meshValue);
+  void SetBindingObserver(SoftBindingObserver observer, void* context);
+  const FaceCursors& Cursors() const { return m_cursors; }
 
   // Optional pass after projection: faces hidden behind the occlusion buffer become skipped.
   void OcclusionTestFaces(const CCamera& camera, const MeshView& mesh);
@@ -492,6 +545,18 @@ class CMeshPipeline {
   void ReleaseMaterial(const CMaterial* material);
   void DrawDeferredPolygon(const CBatchPolygon& polygon);
 
+  // Software face loops.
+  template <typename Content>
+  static void RenderSoftRoutine(CMeshPipeline& pipeline, const CCamera& camera, const MeshView& mesh);
+  template <typename Content>
+  void RenderSoftFaces(const CCamera& camera, const MeshView& mesh);
+  template <typename Content>
+  void DrawFaceSoft(const CCamera& camera);
+  template <typename Content>
+  void DeferFaceSoft(const CCamera& camera, const CMaterial* material, uint32_t companion);
+  bool LockSoftTexture(CDirectDrawSurface& texture, uint8_t level);
+  FaceSource SoftFaceSource() const;
+
   // Outline helpers.
   template <typename Projection>
   int DrawOutlines(const CCamera& camera, const MeshView& mesh, const Projection& project);
@@ -542,6 +607,11 @@ class CMeshPipeline {
   std::vector<CBatchVertex> m_deferredVertices;
   std::vector<CBatchPolygon> m_deferredPolygons;
   std::vector<const CBatchPolygon*> m_sortedPolygons;
+  FaceCursors m_cursors;
+  const uint32_t* m_faceCompanions = nullptr;
+  uint32_t m_meshCompanion = 0;
+  SoftBindingObserver m_bindingObserver = nullptr;
+  void* m_bindingContext = nullptr;
 };
 
 // A float turned into an integer without undefined behaviour: NaN gives 0 and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -177,6 +178,111 @@ TEST(FaceClipTest, CutAttributesLieBetweenTheEdgeCorners) {
   EXPECT_TRUE(between(lists.vertices[1].u1, h.tex1[0].u, h.tex1[1].u));
   const uint32_t red = (lists.vertices[1].diffuse >> 16) & 0xFF;
   EXPECT_TRUE(between(float(red), float((h.diffuse[0] >> 16) & 0xFF), float((h.diffuse[1] >> 16) & 0xFF)));
+}
+
+}  // namespace
+
+namespace {
+
+using facetest::RefPoint;
+
+std::vector<RefPoint> DrawnRecords() {
+  std::vector<RefPoint> out;
+  for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) out.push_back({v->x, v->y, v->z});
+  return out;
+}
+
+void Prefill(float value) {
+  for (RasterVertex& v : RasterState.vertexBuffer) v = RasterVertex{value, value, value, value, value, value, value, value, value};
+}
+
+// Every combination of inside, nearer than near and beyond far for the
+// three corners, against a double-precision clip at near then far.
+TEST(ClipDrawTest, AllZoneCombinationsMatchAReferenceClip) {
+  const float depths[3] = {3.0f, 0.4f, 25.0f};
+  const float xy[3][2] = {{-1.5f, -1.0f}, {2.0f, -0.5f}, {0.25f, 1.75f}};
+  for (int combo = 0; combo < 27; ++combo) {
+    FaceHarness h;
+    std::vector<RefPoint> polygon;
+    C3DVector corners[3];
+    for (int k = 0, c = combo; k < 3; ++k, c /= 3) {
+      const float z = depths[c % 3] + 0.5f * static_cast<float>(k);
+      corners[k] = C3DVector(xy[k][0] * z * 0.3f, xy[k][1] * z * 0.3f, z);
+      polygon.push_back({corners[k].x, corners[k].y, corners[k].z});
+    }
+    h.AddTriangle(corners[0], corners[1], corners[2]);
+    ClipDrawFace<VertexContent<true, false, 1>>(h.camera, h.Source(), h.Face(0));
+    const std::vector<RefPoint> reference =
+        facetest::ProjectRef(h.camera, facetest::ClipRef(facetest::ClipRef(polygon, 1.0, true), 10.0, false));
+    const std::vector<RefPoint> drawn = DrawnRecords();
+    EXPECT_TRUE(facetest::SameCycle(drawn, reference, 2e-3)) << "combination " << combo << ": " << drawn.size()
+                                                             << " records, reference " << reference.size();
+    for (const RefPoint& p : drawn) EXPECT_TRUE(p.z == 1.0f || p.z == 0.1f || (p.z < 1.0f && p.z > 0.1f));
+  }
+}
+
+TEST(ClipDrawTest, CornersOnBothSidesCutTheNearPlaneFirst) {
+  // Corner 0 near-out, corner 1 far-out, corner 2 inside: five records.
+  FaceHarness h;
+  h.AddTriangle({-0.5f, -0.5f, 0.5f}, {5.0f, -2.0f, 20.0f}, {0.0f, 1.0f, 4.0f});
+  ClipDrawFace<VertexContent<false, false, 0>>(h.camera, h.Source(), h.Face(0));
+  const std::vector<RefPoint> drawn = DrawnRecords();
+  ASSERT_EQ(drawn.size(), 5u);
+  const float expected[5] = {1.0f, 1.0f, 0.1f, 0.1f, h.screen[2].rhw};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<float>(drawn[i].z), expected[i]) << i;
+}
+
+TEST(ClipDrawTest, ACornerFlaggedNearAndFarIsNear) {
+  FaceHarness h;
+  h.AddTriangle({-0.5f, -0.5f, 0.5f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
+  h.outcodes[0] = kOutNear | kOutFar;
+  ClipDrawFace<VertexContent<false, false, 0>>(h.camera, h.Source(), h.Face(0));
+  const std::vector<RefPoint> drawn = DrawnRecords();
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(drawn[0].z, 1.0);
+  EXPECT_EQ(drawn[1].z, 1.0);
+}
+
+// Words a content does not carry keep what they held; specular variants and
+// second texture sets write exactly what their twins write.
+TEST(ClipDrawTest, VariantsWriteOnlyTheirWordsAndTwinsAgree) {
+  FaceHarness h;
+  h.AddTriangle({-0.5f, -0.5f, 0.5f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
+  const auto run = [&](auto content) {
+    Prefill(777.0f);
+    ClipDrawFace<decltype(content)>(h.camera, h.Source(), h.Face(0));
+    return std::vector<RasterVertex>(RasterState.vertexBuffer, RasterState.vertexEnd);
+  };
+  const std::vector<RasterVertex> flat = run(VertexContent<false, false, 0>{});
+  for (const RasterVertex& v : flat) {
+    EXPECT_EQ(v.u, 777.0f);
+    EXPECT_EQ(v.c0, 777.0f);
+    EXPECT_EQ(v.c3, 777.0f);
+  }
+  const std::vector<RasterVertex> full = run(VertexContent<true, false, 1>{});
+  for (const RasterVertex& v : full) {
+    EXPECT_NE(v.u, 777.0f);
+    EXPECT_NE(v.c2, 777.0f);
+    EXPECT_EQ(v.c3, 777.0f);
+  }
+  const auto same = [](const std::vector<RasterVertex>& a, const std::vector<RasterVertex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(RasterVertex)) == 0;
+  };
+  EXPECT_TRUE(same(flat, run(VertexContent<false, true, 0>{})));
+  EXPECT_TRUE(same(full, run(VertexContent<true, true, 2>{})));
+  EXPECT_TRUE(same(full, run(VertexContent<true, false, 2>{})));
+}
+
+TEST(ClipDrawTest, AWholeFaceWritesItsLitColourAsFractions) {
+  FaceHarness h;
+  h.AddTriangle({-0.5f, -0.5f, 2.0f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
+  h.diffuse[0] = 0xFF804020;
+  PushFace<VertexContent<true, false, 0>>(h.Source(), h.Face(0));
+  ASSERT_EQ(RasterState.vertexEnd - RasterState.vertexBuffer, 3);
+  EXPECT_FLOAT_EQ(RasterState.vertexBuffer[0].c0, 0.501960813999176f);
+  EXPECT_FLOAT_EQ(RasterState.vertexBuffer[0].c1, 0.250980406999588f);
+  EXPECT_FLOAT_EQ(RasterState.vertexBuffer[0].c2, 0.125490203499794f);
+  EXPECT_EQ(RasterState.vertexBuffer[2].z, h.screen[2].rhw);
 }
 
 }  // namespace
