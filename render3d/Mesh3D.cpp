@@ -144,6 +144,7 @@ bool CMesh3D::Build(const CDbMesh& source, uint32_t buildFlags) {
   if (buildFlags & kBuildCollision) BuildCollisionData(source);
   if (buildFlags & kBuildRender) BuildRenderData(source);
   groupCount = uint32_t(groupFaceCounts.size());
+  ComputeBox();
   UpdatePlacementMatrices();
   BuildVertexBlocks();
   BuildPlaneBlocks();
@@ -151,6 +152,19 @@ bool CMesh3D::Build(const CDbMesh& source, uint32_t buildFlags) {
 }
 
 void CMesh3D::AppendPositionSentinel() { positions.push_back(PositionSentinel()); }
+
+void CMesh3D::ComputeBox() {
+  if (vertexCount == 0) return;
+  C3DVector low = positions[0];
+  C3DVector high = positions[0];
+  for (uint32_t i = 1; i < vertexCount; ++i) {
+    const C3DVector& p = positions[i];
+    low = C3DVector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = C3DVector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+  }
+  const C3DVector half = (high - low) * 0.5f;
+  box = COrientedBox(low + half, C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), half.x, half.y, half.z);
+}
 
 void CMesh3D::ComputeFacePlanes() {
   for (uint32_t f = 0; f < faceCount; ++f) {

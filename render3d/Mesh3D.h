@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "math3d/3DVector.h"
+#include "math3d/OrientedBox.h"
 #include "math3d/Plane.h"
 #include "math3d/TexCoord.h"
 
@@ -123,6 +124,8 @@ struct CMesh3DData {
   AlignedVector<uint16_t> nodeVertexCounts;
   AlignedVector<CVertexBlock> vertexBlocks;
   AlignedVector<CPlaneBlock> planeBlocks;
+  // The axis-aligned box around the vertices, for the draws' visibility tests.
+  COrientedBox box;
 };
 
 // One mesh of a scene as the renderer keeps it, for drawing and collision:
@@ -161,6 +164,7 @@ class CMesh3D : public CMesh3DData {
   void ComputeRenderArrays(const CDbMesh& source);
   void FinishRenderVertices();
   void AppendPositionSentinel();
+  void ComputeBox();
 };
 
 void BuildMesh3D(const CDbMesh& source, CMesh3D& target, uint32_t buildFlags);

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "render3d/Mesh3D.h"
+#include "render3d/Scene3D.h"
+#include "render3d/SoftMeshDrawer.h"
+#include "tests/raster/RasterTestKit.h"
+#include "tests/render3d/MeshFixture.h"
+#include "tests/render3d/MeshFixtures.h"
+
+namespace {
+
+// A square of two faces, two units wide, around (1, 0, 0).
+CMesh3D BuiltSquare() {
+  CMesh3D mesh;
+  EXPECT_TRUE(mesh.Build(MakeDbMesh({{0, -1, 0}, {0, 1, 0}, {2, -1, 0}, {2, 1, 0}}, {0, 1, 2, 2, 1, 3}), kBuildRender));
+  return mesh;
+}
+
+TEST(SoftMeshDrawerTest, AViewLendsTheMeshLists) {
+  CMesh3D mesh = BuiltSquare();
+  CMaterial material;
+  mesh.materials = {&material};
+  const MeshView view = MakeMeshView(mesh);
+  EXPECT_EQ(view.vertexCount, 4u);
+  EXPECT_EQ(view.faceCount, 2u);
+  EXPECT_EQ(view.groupCount, 1u);
+  EXPECT_EQ(view.groupVertexCount, mesh.renderVertexCount);
+  EXPECT_EQ(view.positions, mesh.positions.data());
+  EXPECT_EQ(view.faceIndices, mesh.indices.data());
+  EXPECT_EQ(view.cornerGroupVertices, mesh.cornerRenderVertices.data());
+  ASSERT_NE(view.groupFaceCounts, nullptr);
+  EXPECT_EQ(view.groupFaceCounts[0], 2u);
+  EXPECT_EQ(view.planes[1].d, mesh.facePlanes[1].distance);
+  EXPECT_EQ(view.materials[0], &material);
+  // The box holds the vertices exactly.
+  EXPECT_EQ(view.box.centre, C3DVector(1, 0, 0));
+  EXPECT_EQ(view.box.extent[0], 1.0f);
+  EXPECT_EQ(view.box.extent[1], 1.0f);
+  EXPECT_EQ(view.box.extent[2], 0.0f);
+}
+
+TEST(SoftMeshDrawerTest, ALightLendsItsFrameAndFactors) {
+  CLight3D light;
+  light.kind = 0x1010;
+  light.diffuse = CFloatColor(0.5f, 0.25f, 1.0f, 1.0f);
+  light.factor0 = 2.0f;
+  light.factor2 = 0.5f;
+  light.coneCos = 0.75f;
+  light.factor3 = 4.0f;
+  const MeshLight out = MakeMeshLight(light);
+  EXPECT_EQ(out.flags, 0x1010u);
+  EXPECT_EQ(out.frame, &light.frame);
+  EXPECT_EQ(out.diffuse, light.diffuse);
+  EXPECT_EQ(out.a0, 2.0f);
+  EXPECT_EQ(out.a2, 0.5f);
+  EXPECT_EQ(out.coneCosine, 0.75f);
+  EXPECT_EQ(out.exponent, 4.0f);
+}
+
+TEST(SoftMeshDrawerTest, TransparentFacesWaitForTheFrameEnd) {
+  CMeshPipeline pipeline(64, 64, 4);
+  pipeline.SetCpuFeatures(0);
+  RasterTarget target(640, 480);
+  CSoftMeshDrawer drawer(pipeline, target.rasterizer);
+  CCamera camera;
+  meshtest::SetUpCamera(camera);
+  CFrame3D node;
+  node.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 20));
+  CMesh3D mesh = BuiltSquare();
+  CMaterial glass;
+  glass.flags = MATERIAL_TINTED;
+  glass.colour = CFloatColor(1, 1, 1, 1);
+  mesh.materials = {&glass};
+  CLight3D light;
+  drawer.AddLight(&light);
+  EXPECT_EQ(pipeline.Lights().size(), 1u);
+  drawer.BeginFrame();
+  // The scene's draw flags: stages, box test, lighting.
+  drawer.DrawMesh(camera, node, mesh, 0x700000);
+  EXPECT_EQ(pipeline.DeferredPolygons().size(), 2u);
+  EXPECT_EQ(target.Pixel(330, 240), 0u);
+  drawer.EndFrame();
+  EXPECT_NE(target.Pixel(330, 240), 0u);
+  EXPECT_EQ(pipeline.DeferredPolygons().size(), 2u);
+  drawer.BeginFrame();
+  EXPECT_TRUE(pipeline.DeferredPolygons().empty());
+  drawer.ClearLights();
+  EXPECT_TRUE(pipeline.Lights().empty());
+}
+
+}  // namespace
