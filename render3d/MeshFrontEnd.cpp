@@ -203,12 +203,7 @@ void CMeshPipeline::DrawDeferredPolygon(const CBatchPolygon& polygon) {
     }
     *state.vertexEnd++ = out;
   }
-  if (count < 3) return;
-  if (m_rasterizer->Row()->featureFlags & RASTER_LINEAR_TWIN) {
-    m_rasterizer->DrawTriangle();
-  } else {
-    state.setupRoutine();
-  }
+  DrawRasterPolygon(*m_rasterizer);
 }
 
 void CMeshPipeline::FlushDeferredPolygonsSoft() {

@@ -14,8 +14,10 @@
 #include "platform/d3d/Device3D.h"
 #include "raster/Rasterizer.h"
 #include "render3d/MeshDrawer.h"
+#include "render3d/MeshPipeline.h"
 #include "render3d/PolygonBatch.h"
 #include "render3d/SceneCache.h"
+#include "render3d/SoftMeshDrawer.h"
 #include "render3d/Texture.h"
 
 class CCamera;
@@ -190,6 +192,10 @@ class CRenderer3D {
   CDirectDrawSurface m_colourSurface;
   CRasterizer m_rasterizer;
   CNullMeshDrawer m_nullDrawer;
+  // The software path's pipeline draws with the renderer's rasterizer; its
+  // lists grow to the largest mesh drawn.
+  CMeshPipeline m_softPipeline{1024, 1024, 8};
+  CSoftMeshDrawer m_softDrawer{m_softPipeline, m_rasterizer};
   IMeshDrawer* m_direct3DDrawer = &m_nullDrawer;
-  IMeshDrawer* m_softwareDrawer = &m_nullDrawer;
+  IMeshDrawer* m_softwareDrawer = &m_softDrawer;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "display/DirectDrawSurface.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/Scene3D.h"
 #include "render3d/SoftMeshDrawer.h"
@@ -15,6 +16,20 @@ CMesh3D BuiltSquare() {
   EXPECT_TRUE(mesh.Build(MakeDbMesh({{0, -1, 0}, {0, 1, 0}, {2, -1, 0}, {2, 1, 0}}, {0, 1, 2, 2, 1, 3}), kBuildRender));
   return mesh;
 }
+
+// A drawer with its own pipeline, drawing into a 640 x 480 target.
+class SoftDrawTest : public ::testing::Test {
+ protected:
+  SoftDrawTest() : pipeline(64, 64, 4), target(640, 480), drawer(pipeline, target.rasterizer) {
+    pipeline.SetCpuFeatures(0);
+    meshtest::SetUpCamera(camera);
+  }
+
+  CMeshPipeline pipeline;
+  RasterTarget target;
+  CSoftMeshDrawer drawer;
+  CCamera camera;
+};
 
 TEST(SoftMeshDrawerTest, AViewLendsTheMeshLists) {
   CMesh3D mesh = BuiltSquare();
@@ -57,13 +72,7 @@ TEST(SoftMeshDrawerTest, ALightLendsItsFrameAndFactors) {
   EXPECT_EQ(out.exponent, 4.0f);
 }
 
-TEST(SoftMeshDrawerTest, TransparentFacesWaitForTheFrameEnd) {
-  CMeshPipeline pipeline(64, 64, 4);
-  pipeline.SetCpuFeatures(0);
-  RasterTarget target(640, 480);
-  CSoftMeshDrawer drawer(pipeline, target.rasterizer);
-  CCamera camera;
-  meshtest::SetUpCamera(camera);
+TEST_F(SoftDrawTest, TransparentFacesWaitForTheFrameEnd) {
   CFrame3D node;
   node.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 20));
   CMesh3D mesh = BuiltSquare();
@@ -86,6 +95,69 @@ TEST(SoftMeshDrawerTest, TransparentFacesWaitForTheFrameEnd) {
   EXPECT_TRUE(pipeline.DeferredPolygons().empty());
   drawer.ClearLights();
   EXPECT_TRUE(pipeline.Lights().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A plain texture of one 16-bit colour.
+struct PlainTexture {
+  explicit PlainTexture(uint16_t colour) : texels(8, 8, CPixelFormat(PIXEL_R5G6B5), 8, 1), surface(&texels) {
+    texels.Lock(0);
+    for (int i = 0; i < 64; ++i) static_cast<uint16_t*>(texels.pixels)[i] = colour;
+    texels.Unlock();
+  }
+  CMipmapSurface texels;
+  CDirectDrawSurface surface;
+};
+
+// A textured square of side 2 * half facing the camera, its centre at depth.
+CMesh3D TexturedSquare(float half) {
+  CDbMesh source = MakeDbMesh({{-half, -half, 0}, {-half, half, 0}, {half, -half, 0}, {half, half, 0}},
+                              {0, 1, 2, 2, 1, 3});
+  source.texCoords1 = {{0, 0}, {0, 1}, {1, 0}, {1, 0}, {0, 1}, {1, 1}};
+  CMesh3D mesh;
+  EXPECT_TRUE(mesh.Build(source, kBuildRender));
+  return mesh;
+}
+
+TEST_F(SoftDrawTest, ALitTransparentPaneBlendsOverAnOpaqueTexturedWall) {
+  PlainTexture wallTexels(0x07E0);  // green
+  PlainTexture paneTexels(0xF800);  // red
+  CMesh3D wall = TexturedSquare(10.0f);
+  CMesh3D pane = TexturedSquare(1.0f);
+  CMaterial wallMaterial;
+  wallMaterial.texture = &wallTexels.surface;
+  CMaterial glass;
+  glass.texture = &paneTexels.surface;
+  glass.flags = MATERIAL_TINTED;
+  glass.Diffuse() = CFloatColor(1, 1, 1, 1);
+  glass.colour = CFloatColor(0.5f, 0.5f, 0.5f, 0.5f);
+  wall.materials = {&wallMaterial};
+  pane.materials = {&glass};
+  CFrame3D wallNode;
+  wallNode.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 40));
+  CFrame3D paneNode;
+  paneNode.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 20));
+  CLight3D light;
+  light.kind = LIGHT_AMBIENT;
+  light.ambient = CFloatColor(1, 1, 1, 1);
+  drawer.AddLight(&light);
+  drawer.BeginFrame();
+  // The pane first: deferral, not drawing order, puts it over the wall.
+  drawer.DrawMesh(camera, paneNode, pane, 0x700000);
+  drawer.DrawMesh(camera, wallNode, wall, 0x700000);
+  EXPECT_EQ(target.Pixel(320, 240), 0x07E0u);
+  drawer.EndFrame();
+  // Outside the pane the wall's texel; inside it, red over green.
+  EXPECT_EQ(target.Pixel(320, 160), 0x07E0u);
+  const uint32_t blended = target.Pixel(320, 240);
+  EXPECT_NE(blended, 0x07E0u);
+  EXPECT_NE(blended, 0xF800u);
+  EXPECT_NE(blended & 0xF800, 0u);
+  EXPECT_NE(blended & 0x07E0, 0u);
+  drawer.ClearLights();
 }
 
 }  // namespace
