@@ -175,6 +175,35 @@ TEST_F(MeshFaceLoopTest, TransparentGroupsAreDeferredInFaceOrder) {
   }
 }
 
+// A face turned away is skipped, and every cursor still moves past it.
+TEST_F(MeshFaceLoopTest, SkippedFacesAdvanceTheCursorsAndDeferNothing) {
+  TestMesh turned;
+  turned.positions = mesh.positions;
+  for (const uint16_t* face : {&mesh.indices[0], &mesh.indices[3]}) turned.AddFace(face[0], face[1], face[2]);
+  turned.AddFace(1, 0, 2);
+  for (const uint16_t* face : {&mesh.indices[6], &mesh.indices[9]}) turned.AddFace(face[0], face[1], face[2]);
+  turned.FinishGroups();
+  turned.box = mesh.box;
+  turned.flags = MESH_LIT;
+  mesh = turned;
+  CMaterial glass;
+  glass.flags = MATERIAL_TINTED;
+  colours.resize(15, 0xFF123456);
+  pipeline.SetSourceColours(colours.data());
+  Draw({5}, {&glass});
+  ASSERT_EQ(pipeline.FaceFlags()[2] & FACE_SKIPPED, FACE_SKIPPED);
+  EXPECT_EQ(pipeline.Cursors().flag, pipeline.FaceFlags() + 5);
+  EXPECT_EQ(pipeline.Cursors().colours, mesh.cornerGroupVertices.data() + 15);
+  const std::vector<CBatchPolygon>& polygons = pipeline.DeferredPolygons();
+  ASSERT_EQ(polygons.size(), 4u);
+  const uint32_t faces[4] = {0, 1, 3, 4};
+  for (uint32_t p = 0; p < 4; ++p) {
+    const CBatchVertex& corner = pipeline.DeferredVertices()[polygons[p].firstVertex];
+    EXPECT_EQ(corner.x, pipeline.ScreenVertices()[mesh.indices[3 * faces[p]]].x);
+    EXPECT_EQ(corner.diffuse, colours[mesh.cornerGroupVertices[3 * faces[p]]]);
+  }
+}
+
 TEST_F(MeshFaceLoopTest, OpaqueFacesReachTheDestination) {
   CMaterial solid;
   solid.Diffuse() = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
