@@ -1,9 +1,9 @@
 // The renderer's scene manager and the frame of 3D drawing.
 #include <algorithm>
+#include <cstring>
 
 #include "display/Blit.h"
 #include "display/DirectDrawWindow.h"
-#include "display/Draw.h"
 #include "math3d/Camera.h"
 #include "render3d/Renderer3D.h"
 #include "render3d/Scene3D.h"
@@ -141,12 +141,14 @@ void CRenderer3D::BeginSoftwareFrame() {
   softwareMask = 0xFFFF;
   // 3D drawing lands on top of the picture already in the back surface.
   CopyWhole(m_colourSurface, CDirectDrawWindow::BackSurface);
-  const unsigned farthest = 0;
-  if (!m_zSurface.IsEmpty()) ClearSurface(m_zSurface, &farthest);
   for (CDirectDrawSurface* surface : {&CDirectDrawWindow::BackSurface, &m_colourSurface}) {
     if (surface->IsCreated()) LockForFrame(*surface);
   }
-  if (!m_zSurface.IsEmpty()) LockForFrame(m_zSurface);
+  if (!m_zSurface.IsEmpty()) {
+    LockForFrame(m_zSurface);
+    // A depth format is no colour the 2D fills draw: all bytes 0 is the farthest depth.
+    for (uint32_t y = 0; y < m_zSurface.height; ++y) std::memset(m_zSurface.Row(int(y)), 0, size_t(m_zSurface.RowBytes()));
+  }
   m_rasterizer.BeginScene(0);
 }
 

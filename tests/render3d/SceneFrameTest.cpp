@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "display/DirectDrawWindow.h"
 #include "render3d/DbScene.h"
 #include "render3d/Mesh3D.h"
@@ -159,6 +162,20 @@ TEST_F(SceneFrameTest, AnEmptySoftwareFrameLeavesThePictureAsItWas) {
   }
   EXPECT_EQ(renderer.GetZBuffer(), &renderer.ZSurface());
   back.Release();
+}
+
+// Depth left by an earlier frame (or by whatever the memory held) would hide
+// this frame's faces.
+TEST_F(SceneFrameTest, ASoftwareFrameStartsWithTheFarthestDepth) {
+  CRenderer3D& renderer = MakeRenderer(false);
+  CMipmapSurface& depth = renderer.ZSurface();
+  ASSERT_FALSE(depth.IsEmpty());
+  const size_t bytes = static_cast<size_t>(depth.RowBytes()) * depth.height;
+  std::memset(depth.pixels, 0x5A, bytes);
+  renderer.BeginFrame();
+  const auto* start = static_cast<const uint8_t*>(depth.pixels);
+  EXPECT_TRUE(std::all_of(start, start + bytes, [](uint8_t b) { return b == 0; }));
+  renderer.EndFrame();
 }
 
 }  // namespace
