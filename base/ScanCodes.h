@@ -9,6 +9,7 @@ inline constexpr uint8_t kScanE = 0x12;
 inline constexpr uint8_t kScanReturn = 0x1C;
 inline constexpr uint8_t kScanA = 0x1E;
 inline constexpr uint8_t kScanS = 0x1F;
+inline constexpr uint8_t kScanD = 0x20;
 inline constexpr uint8_t kScanB = 0x30;
 inline constexpr uint8_t kScanLeftAlt = 0x38;
 inline constexpr uint8_t kScanSpace = 0x39;

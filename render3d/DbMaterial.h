@@ -18,6 +18,8 @@ inline constexpr uint32_t kDbMaterialTile = 0x8;
 inline constexpr uint32_t kDbMaterialClamp = 0x10;
 inline constexpr uint32_t kDbMaterialMirror = 0x20;
 inline constexpr uint32_t kDbMaterialMipmap = 0x40000;
+// Drawn after the opaque faces, blended by the transparency colour.
+inline constexpr uint32_t kDbMaterialBlended = 0x2000000;
 
 struct CDbMaterial {
   std::string name;

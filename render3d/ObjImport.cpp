@@ -100,6 +100,9 @@ void ReadMtl(const std::filesystem::path& path, CDbScene& scene, std::vector<COb
       current->flags |= kDbMaterialTile;
       textures.push_back({(path.parent_path() / picture).string(), current->textureName});
     }
+    // A see-through textured material is blended over what lies behind it,
+    // by its emissive colour as the transparency colour.
+    if (current->transparency > 0.0f && !current->textureName.empty()) current->flags |= kDbMaterialBlended;
   }
 }
 

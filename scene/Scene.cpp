@@ -5,6 +5,8 @@
 #include "base/Log.h"
 #include "core/Core.h"
 #include "math3d/Frame3D.h"
+#include "render3d/Renderer3D.h"
+#include "render3d/Scene3D.h"
 #include "platform/sprite/SpriteLibrary.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"
@@ -228,8 +230,31 @@ void CScene::Update(int gameTimeMs) {
   m_lastUpdateTime = gameTimeMs;
 }
 
+void CScene::ShowScene3D(const C3DVector& eye, float pitch) {
+  m_showScene3D = true;
+  m_scene3DEye = eye;
+  m_scene3DPitch = pitch;
+}
+
+// One frame of the renderer with the scene's own lights only.
+void CScene::DrawScene3D() {
+  CRenderer3D* renderer = GetCore()->GetRenderer();
+  CScene3D* scene = renderer != nullptr && m_decor != nullptr ? renderer->FindScene(m_decor->GetDbName()) : nullptr;
+  if (scene == nullptr) return;
+  // A half turn about x looks down -z with y up; less of one looks lower.
+  const float kHalfTurn = 3.14159265f;
+  scene->camera.Frame().SetPosition(CFrame3D::Root(), m_scene3DEye);
+  scene->camera.Frame().SetRotation(CFrame3D::Root(), CQuaternion(C3DVector(1, 0, 0), kHalfTurn - m_scene3DPitch));
+  renderer->BeginFrame();
+  renderer->ActiveDrawer().ClearLights();
+  scene->AddLightsToPipeline();
+  scene->DrawMeshNodes(0);
+  renderer->EndFrame();
+}
+
 void CScene::Draw() {
   if (m_viewItem != nullptr) m_viewItem->OnPaint();
+  if (m_showScene3D) DrawScene3D();
   for (auto it = m_spwItems.rbegin(); it != m_spwItems.rend(); ++it) {
     (*it)->Invalidate();
     (*it)->OnPaint();

@@ -78,6 +78,10 @@ class CScene : public CScriptObject {
   CSpwSceneItem* FindSpwItem(const std::string& name) const;
   void UpdateSounds();
 
+  // Draws the decor's 3D scene over the view, seen from eye (scene units)
+  // towards -z, the scene's y up, tilted down by pitch radians.
+  void ShowScene3D(const C3DVector& eye, float pitch);
+
   int GetType() const { return m_type; }
   CDecor* GetDecor() const { return m_decor; }
   size_t GetRecordCount() const { return m_records.size(); }
@@ -89,6 +93,7 @@ class CScene : public CScriptObject {
   void EndItems();
   // Every sprite-world item painted into the faces (or not), farthest first.
   void PaintSpwItems(bool onFaces);
+  void DrawScene3D();
 
   std::vector<std::unique_ptr<ItemLoadRecord>> m_records;
   std::vector<CSpwSceneItem*> m_spwItems;
@@ -101,4 +106,7 @@ class CScene : public CScriptObject {
   int m_lastUpdateTime = -1;
   bool m_active = false;
   AmbienceList m_ambience;
+  bool m_showScene3D = false;
+  C3DVector m_scene3DEye;
+  float m_scene3DPitch = 0.0f;
 };

@@ -135,6 +135,13 @@ int DestroyAllLevel() {
 
 int DestroyAllLevelIm() { return kFailed; }
 
+int ShowScene3D(float x, float y, float z, float pitch) {
+  CScene* scene = Core().GetCurScenePtr();
+  if (scene == nullptr) return kFailed;
+  scene->ShowScene3D(C3DVector(x, y, z), pitch);
+  return 0;
+}
+
 std::optional<std::string> GetCurLevelName() { return Text(Core().GetCurLevelName()); }
 std::optional<std::string> GetCurLevelFileName() { return Text(Core().GetCurLevelFileName()); }
 std::optional<std::string> GetCurDecorName() { return Text(Core().GetCurDecorName()); }
@@ -155,6 +162,7 @@ std::string GetLastSceneName() { return Core().GetLastSceneName(); }
   X(DestroyLevel, &DestroyLevel)                                       \
   X(DestroyAllLevel, &DestroyAllLevel)                                 \
   X(DestroyAllLevelIm, &DestroyAllLevelIm)                             \
+  X(ShowScene3D, &ShowScene3D)                                         \
   X(GetCurLevelName, &GetCurLevelName)                                 \
   X(GetCurLevelFileName, &GetCurLevelFileName)                         \
   X(GetCurDecorName, &GetCurDecorName)                                 \

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample game's 3D room as a Wavefront OBJ file with its MTL
-materials and a PNG picture: a floor of wooden boards, three walls, a table
-of a top and four legs, and a vase standing on the table. dbtool build turns
+materials and PNG pictures: a floor of wooden boards, three walls, a table
+of a top and four legs, a vase standing on the table and a pane of tinted
+glass in front of it, drawn blended over them. dbtool build turns
 it into the house's .db scene. Units are centimetres, y up.
 Usage: gen_sample_scene.py OUTPUT_FOLDER"""
 import math
@@ -29,6 +30,13 @@ Ka 0.2 0.2 0.2
 Kd 0.2 0.4 0.8
 Ks 0.9 0.9 0.9
 d 0.9
+
+newmtl Glass
+Ka 0.2 0.2 0.2
+Kd 1 1 1
+Ke 0.5 0.5 0.5
+d 0.5
+map_Kd Glass.png
 """
 
 
@@ -36,6 +44,7 @@ class Obj:
     def __init__(self):
         self.lines = ["mtllib House.mtl"]
         self.vertices = 0
+        self.texcoords = 0
 
     def box(self, name, material, low, high):
         """An axis-aligned box of six outward quads."""
@@ -60,11 +69,24 @@ class Obj:
         for x, z in ((0, 0), (size, 0), (size, size), (0, size)):
             self.lines.append("v %g %g %g" % (x, height, z))
         self.vertices += 8
-        f, t = first, first
+        f, t = first, self.texcoords + 1
+        self.texcoords += 4
         self.lines.append("f %d/%d %d/%d %d/%d %d/%d" % (f, t, f + 3, t + 3, f + 2, t + 2, f + 1, t + 1))
         self.lines.append("usemtl Wall")
         for a, b in ((0, 1), (1, 2), (3, 0)):
             self.lines.append("f %d %d %d %d" % (f + a, f + b, f + 4 + b, f + 4 + a))
+
+    def pane(self, name, material, low, high):
+        """A textured quad at depth low[2], facing +z (towards the open side)."""
+        self.lines += ["o " + name, "usemtl " + material]
+        first, t = self.vertices + 1, self.texcoords + 1
+        for x, y, u, v in ((low[0], low[1], 0, 0), (high[0], low[1], 1, 0), (high[0], high[1], 1, 1),
+                           (low[0], high[1], 0, 1)):
+            self.lines.append("v %g %g %g" % (x, y, low[2]))
+            self.lines.append("vt %g %g" % (u, v))
+        self.vertices += 4
+        self.texcoords += 4
+        self.lines.append("f " + " ".join("%d/%d" % (first + c, t + c) for c in range(4)))
 
     def vase(self, centre, radius, height, sides=8):
         """A closed cone of `sides` faces and its base."""
@@ -103,6 +125,18 @@ def boards():
     return png(32, 32, rows)
 
 
+def glass():
+    """32 x 32 pixels: pale blue with a brighter diagonal streak."""
+    rows = []
+    for y in range(32):
+        row = []
+        for x in range(32):
+            streak = abs(x - y) < 3
+            row += [230, 250, 255] if streak else [120, 170, 230]
+        rows.append(row)
+    return png(32, 32, rows)
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -112,9 +146,11 @@ def main():
     for number, (x, z) in enumerate(((152, 152), (244, 152), (152, 224), (244, 224)), 1):
         obj.box("Leg%d" % number, "Wood", (x, 0, z), (x + 4, 70, z + 4))
     obj.vase((200, 75, 190), 8, 25)
+    obj.pane("Pane", "Glass", (165, 80, 300), (235, 140, 300))
     (out / "House.obj").write_text("\n".join(obj.lines) + "\n")
     (out / "House.mtl").write_text(MATERIALS)
     (out / "Boards.png").write_bytes(boards())
+    (out / "Glass.png").write_bytes(glass())
 
 
 if __name__ == "__main__":

@@ -174,7 +174,7 @@ TEST_F(SampleHouse, TheSameInputGivesTheSamePathFramesAndSoundTwice) {
 }
 
 // The house's decor loads its 3D room (made at build time by dbtool from a
-// generated OBJ file) into the renderer; nothing draws it yet.
+// generated OBJ file) into the renderer; the dining room draws it.
 TEST_F(SampleHouse, TheHousesRoomIsLoadedAsA3DScene) {
   EnterHouse();
   const CScene3D* room = GetCore()->GetRenderer()->FindScene("House");
@@ -183,12 +183,17 @@ TEST_F(SampleHouse, TheHousesRoomIsLoadedAsA3DScene) {
   for (const CSceneNode& node : room->meshNodes) {
     if (node.mesh != nullptr) meshes.push_back(node.mesh->name);
   }
-  EXPECT_EQ(meshes, (std::vector<std::string>{"Leg1", "Leg2", "Leg3", "Leg4", "Room", "Table", "Vase"}));
+  EXPECT_EQ(meshes, (std::vector<std::string>{"Leg1", "Leg2", "Leg3", "Leg4", "Pane", "Room", "Table", "Vase"}));
   const CMesh3D& vase = *room->meshNodes.back().mesh;
   EXPECT_EQ(vase.faceCount, 14u);
   ASSERT_EQ(vase.materials.size(), 1u);
   ASSERT_NE(vase.materials[0], nullptr);
   EXPECT_EQ(vase.materials[0]->name, "Glaze");
+  // The pane's see-through texture makes it drawn blended, after the rest.
+  const CMaterial* glass = GetCore()->GetRenderer()->FindMaterial("Glass");
+  ASSERT_NE(glass, nullptr);
+  EXPECT_EQ(glass->flags & MATERIAL_TINTED, MATERIAL_TINTED);
+  EXPECT_NE(glass->texture, nullptr);
   const CMaterial* floor = GetCore()->GetRenderer()->FindMaterial("Floor");
   ASSERT_NE(floor, nullptr);
   ASSERT_NE(floor->textureEntry, nullptr);

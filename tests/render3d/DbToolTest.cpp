@@ -232,6 +232,7 @@ TEST_F(DbTool, AnObjCubeBuildsIntoASceneThatDumpShows) {
   const CDbMaterial& red = scene.materials.at("Red");
   EXPECT_EQ(red.colours[1], CColor(0xFFFF0000));
   EXPECT_EQ(red.colours[0], CColor(0xFF333333));
+  EXPECT_EQ(red.flags & kDbMaterialBlended, kDbMaterialBlended) << "a see-through texture is blended";
 
   std::ifstream picture(Path("red.tga"), std::ios::binary);
   CMemorySurface texels(2, 1, CPixelFormat(PIXEL_A8R8G8B8));
