@@ -160,7 +160,9 @@ void CMeshPipeline::RenderSoftFaces(const CCamera& camera, const MeshView& mesh)
   const uint32_t* companion = m_faceCompanions;
   uint32_t bound = m_meshCompanion;
   uint32_t facesLeft = mesh.faceCount;
-  for (uint32_t g = 0; g < mesh.groupCount; ++g) {
+  // A mesh that lends no face counts has no groups to draw.
+  const uint32_t groups = mesh.groupFaceCounts != nullptr ? mesh.groupCount : 0;
+  for (uint32_t g = 0; g < groups; ++g) {
     const CMaterial* material = m_groupMaterials[g];
     const uint32_t count = std::min<uint32_t>(mesh.groupFaceCounts[g], facesLeft);
     facesLeft -= count;

@@ -139,6 +139,11 @@ TEST_F(MeshFaceLoopTest, AMeshWithoutGroupsBindsNothing) {
   view.groupCount = 0;
   pipeline.RenderSoft(camera, &node, view, kCaller, 0);
   EXPECT_TRUE(log.empty());
+  // Groups without face counts are no groups either.
+  view.groupCount = 1;
+  view.groupFaceCounts = nullptr;
+  pipeline.RenderSoft(camera, &node, view, kCaller, 0);
+  EXPECT_TRUE(log.empty());
   EXPECT_TRUE(pipeline.DeferredPolygons().empty());
 }
 
