@@ -89,8 +89,11 @@ CWidget* Holding(const char* name, float x, float y, float width, float height, 
   return widget;
 }
 
+// The widget's sprite, or its button's.
 CSprItem* SpriteOf(const CWidget* widget) {
-  return widget != nullptr ? dynamic_cast<CSprItem*>(widget->GetItem()) : nullptr;
+  CItem* item = widget != nullptr ? widget->GetItem() : nullptr;
+  if (auto* button = dynamic_cast<CButtonBase*>(item)) return button->GetSprItem();
+  return dynamic_cast<CSprItem*>(item);
 }
 
 CWidget* Plain(const char* name, float x, float y, float width, float height, int hint) {
@@ -607,11 +610,6 @@ void CMainInterface::SetDraggedItem(CItem* item) {
 
 void CMainInterface::UndoDrag() { workshop::PutBackHeldObject(); }
 
-void CMainInterface::ShowDraggedItem(bool show) {
-  CInterface::ShowDraggedItem(show);
-  m_cursorVisible = show;
-}
-
 void CMainInterface::Notify(CWidget* widget, int kind, intptr_t value) {
   if (!IsInputEnabled()) return;
   if (OnInventoryWidget(widget, kind)) return;
@@ -634,6 +632,8 @@ bool CMainInterface::AddItemToInventory(const std::string& name, bool display) {
 // ---- Per frame ----
 
 uint32_t CMainInterface::Now() const { return plat::TimeMilliseconds(); }
+
+bool CMainInterface::IsCursorShown() const { return GetCore()->GetCursorState().IsVisible(); }
 
 bool CMainInterface::StartModule(const char* name) {
   CCore* core = GetCore();
@@ -664,7 +664,7 @@ void CMainInterface::Update(int gameTimeMs) {
 // without the menus module hears the key as any other ("Keyboard", "Esc").
 void CMainInterface::EscapeToMenus() {
   if (!KeyState[kScanEscape] || m_keysWereDown[kScanEscape] || IsDialogPlaying() || m_questionShown ||
-      !m_cursorVisible) {
+      !IsCursorShown()) {
     return;
   }
   if (IsCallPending()) SendSoundEvent("TelephoneSonne", 0);
@@ -678,7 +678,7 @@ void CMainInterface::EscapeToMenus() {
 void CMainInterface::RightPressToWorkshop() {
   const CCore* core = GetCore();
   const bool pressed = core->m_rightButton && !core->m_previousRightButton;
-  if (!pressed || IsDialogPlaying() || m_questionShown || !m_cursorVisible) return;
+  if (!pressed || IsDialogPlaying() || m_questionShown || !IsCursorShown()) return;
   UndoDrag();
   if (m_taken != nullptr) m_taken->Show(nullptr, false);
   if (m_textArea != nullptr) Show(m_textArea, false);

@@ -77,7 +77,6 @@ class CMainInterface : public CInterface {
   CItem* FindItem(const std::string& name) const override;
   void SetDraggedItem(CItem* item) override;
   void UndoDrag() override;
-  void ShowDraggedItem(bool show) override;
   void Notify(CWidget* widget, int kind, intptr_t value) override;
   // Adds the object to the store; with `display` a timed text says so.
   bool AddItemToInventory(const std::string& name, bool display);
@@ -206,6 +205,8 @@ class CMainInterface : public CInterface {
   // Queues the start of a module of the game; false when the game has none of that name.
   bool StartModule(const char* name);
   uint32_t Now() const;
+  // Plain dialogue lines hide the cursor; the game's keys wait for it.
+  bool IsCursorShown() const;
 
   // ---- Dialogue steps ----
   bool SpeakLine(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds);
@@ -251,7 +252,6 @@ class CMainInterface : public CInterface {
   bool m_questionCursor = false;
   CItem* m_lastAddedItem = nullptr;
   int m_savedMouseX = 0, m_savedMouseY = 0;
-  bool m_cursorVisible = true;
   bool m_worldInputSuspended = false;
   bool m_voiceStopped = false;
   bool m_skipKeyHeld = false;
