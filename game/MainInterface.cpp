@@ -59,9 +59,8 @@ constexpr uint32_t kFlashStepMs = 66;
 constexpr int kGaugeLHint = 56;
 constexpr int kGaugeRHint = 57;
 constexpr int kTextFont = 1;
-constexpr uint32_t kNoColour = 0x00FFFFFFu;
-constexpr int kVCentre = 2;
 constexpr int kMenuCursor = 14;
+constexpr int kTakenTextId = 742;
 
 // ---- The bar of objects carried: seven cells between the two frames ----
 constexpr float kInventoryX = 0.11f, kInventoryY = 0.02f, kInventoryWidth = 0.77f, kInventoryHeight = 0.11f;
@@ -112,11 +111,8 @@ CMainInterface::~CMainInterface() { CMainInterface::End(); }
 
 // ---- Life cycle ----
 
-void CMainInterface::SFLB_InterfaceInit() {}
-
 bool CMainInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
-  SFLB_InterfaceInit();
   m_scoreShown = m_textAreasShown = m_backToGameShown = false;
   for (GaugeState& gauge : m_gauges) gauge.shown = false;
   m_flashRunning = false;
@@ -404,9 +400,8 @@ void CMainInterface::UpdateGaugeHints() {
   for (int i = 0; i < 2; ++i) {
     const GaugeState& gauge = m_gauges[kGauges[i]];
     if (!gauge.shown || gauge.frame == nullptr) continue;
-    const char* label = GetCore()->GetTextTable().GetString(uint32_t(kTexts[i]));
-    const std::string hint = std::string(label != nullptr ? label : "") + " : " + std::to_string(gauge.level) + "/" +
-                             std::to_string(gauge.maximum);
+    const std::string hint =
+        TextOf(kTexts[i]) + " : " + std::to_string(gauge.level) + "/" + std::to_string(gauge.maximum);
     gauge.frame->SetText(hint);
     gauge.levelWidget->SetText(hint);
   }
@@ -501,7 +496,7 @@ void CMainInterface::DetachFromModuleScreen(CWidgetContainer* screen, const Main
   Show(m_scrollButtons[3], state.txtPgDown);
   Show(m_textBackground, state.textBackground);
   DisplayScore(state.score);
-  if (clearText) DisplayText("", &kNoColour, kVCentre);
+  if (clearText) DisplayText("", &kNoColour, kCentred);
   screen->RemoveChild(m_bonus);
   screen->RemoveChild(m_bar);
 }
@@ -619,12 +614,7 @@ void CMainInterface::Notify(CWidget* widget, int kind, intptr_t value) {
 bool CMainInterface::AddItemToInventory(const std::string& name, bool display) {
   m_lastAddedItem = workshop::AddWorkshopObject(name, -1);
   if (display) {
-    const CTextTable& texts = GetCore()->GetTextTable();
-    const char* taken = texts.GetString(742);
-    const int nameId = workshop::GetNameTextId(name);
-    const char* objectName = nameId >= 0 ? texts.GetString(uint32_t(nameId)) : nullptr;
-    DisplayTimedText(std::string(taken != nullptr ? taken : "") + " " + (objectName != nullptr ? objectName : ""),
-                     2000, 0xFFFFFFFFu);
+    DisplayTimedText(TextOf(kTakenTextId) + " " + TextOf(workshop::GetNameTextId(name)), 2000, 0xFFFFFFFFu);
   }
   return m_lastAddedItem != nullptr;
 }

@@ -44,13 +44,15 @@ class CMainInterface : public CInterface {
   // The buttons' hints.
   static constexpr int kAboutHintId = 193;
   static constexpr int kQuitHintId = 194;
-  static constexpr int kItemListLimit = 500;
   static constexpr uint32_t kTimerOff = UINT32_MAX;
   // The text areas by kind.
   static constexpr int kNoTextArea = -1;
   static constexpr int kSubtitleArea = 0;
   static constexpr int kSecondArea = 1;
   static constexpr int kChoiceArea = 2;
+  // An empty text's colour, and the font set's code of centred texts.
+  static constexpr uint32_t kNoColour = 0x00FFFFFFu;
+  static constexpr int kCentred = 2;
 
   CMainInterface(int width, int height);
   ~CMainInterface() override;
@@ -60,7 +62,6 @@ class CMainInterface : public CInterface {
   using CInterface::Create;
   void End() override;
   bool ReInit() override;
-  void SFLB_InterfaceInit();
 
   // ---- Per frame ----
   void Update(int gameTimeMs) override;
@@ -118,6 +119,8 @@ class CMainInterface : public CInterface {
   void CheckSkipKey();
   // The text of a question: one "@id[text]" line per answer, up to the first -1.
   static std::string BuildChoiceText(const int ids[4]);
+  // The text table's text; empty for an id it lacks (or -1).
+  static std::string TextOf(int id);
   // The voice file of a line: "wav\Blabla.wav" for the voice "BLABLA.WAV",
   // else under "OGG\".
   static std::string VoiceFile(const std::string& voice);

@@ -17,9 +17,6 @@ namespace {
 
 const char* const kYes = "1";
 const char* const kNo = "0";
-constexpr uint32_t kNoColour = 0x00FFFFFFu;
-constexpr int kVCentre = 2;
-constexpr int kTextTaken = 742;
 constexpr int kScoreText1 = 896;
 constexpr int kScoreText2 = 897;
 constexpr int kZoneCursor = 9;
@@ -53,11 +50,6 @@ std::vector<std::string> Words(const std::string& argument, size_t count) {
 
 // A colour component outside 0..255 counts as 255.
 uint32_t Component(int value) { return value >= 0 && value <= 255 ? uint32_t(value) : 255u; }
-
-std::string TextOf(int id) {
-  const char* text = GetCore()->GetTextTable().GetString(uint32_t(id));
-  return text != nullptr ? text : "";
-}
 
 }  // namespace
 
@@ -203,12 +195,12 @@ const char* CMainInterface::DisplayScoreCommand(const std::string& argument) {
 const char* CMainInterface::DisplayTextCommand(const std::string& argument) {
   const auto n = Numbers(argument, 5);
   const uint32_t colour = Component(n[4]) << 24 | Component(n[1]) << 16 | Component(n[2]) << 8 | Component(n[3]);
-  DisplayTextById(n[0], &colour, kVCentre);
+  DisplayTextById(n[0], &colour, kCentred);
   return kYes;
 }
 
 const char* CMainInterface::ClearText(const std::string&) {
-  DisplayText("", &kNoColour, kVCentre);
+  DisplayText("", &kNoColour, kCentred);
   return kYes;
 }
 
@@ -219,7 +211,8 @@ const char* CMainInterface::LeaveDraggedItem(const std::string&) {
 
 const char* CMainInterface::HasBadFireItem(const std::string&) { return YesNo(workshop::HasBadFireObject()); }
 
-// Turns the panorama towards a figure of the current scene.
+// Turns the panorama towards a figure of the current scene. A decor without
+// a 3D scene has no warp frame: its viewer stands at the world's origin.
 void CMainInterface::LookAt(const std::string& itemName, bool smooth) {
   CCore* core = GetCore();
   CScene* scene = core->GetCurScenePtr();
@@ -228,9 +221,11 @@ void CMainInterface::LookAt(const std::string& itemName, bool smooth) {
   CSceneItem* panorama = scene != nullptr ? scene->GetViewItem() : nullptr;
   if (figure == nullptr || decor == nullptr || panorama == nullptr) return;
   CFrame3D camera;
-  if (!decor->GetCurWarpFrame(camera)) return;
+  if (!decor->GetCurWarpFrame(camera)) camera.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 0));
   const CFrame3D item(figure->GetNode());
   const C3DVector direction = item.GetPosition(CFrame3D::Root()) - camera.GetPosition(CFrame3D::Root());
+  // A figure where the viewer stands gives no direction to turn to.
+  if (direction.x == 0 && direction.y == 0 && direction.z == 0) return;
   camera.SetRotation(CFrame3D::Root(), CQuaternion(direction, C3DVector(0, -1, 0)));
   m_view.rotation = camera.GetRotation(CFrame3D::Root());
   m_view.position = camera.GetPosition(CFrame3D::Root());

@@ -15,21 +15,18 @@
 
 namespace {
 
-constexpr uint32_t kNoColour = 0x00FFFFFFu;
-constexpr int kHCentre = 2;
-constexpr int kVCentre = 2;
 constexpr int kChoiceCursor = 8;
 constexpr int kVoiceChannel = 1;
 constexpr int kNoAnswer = -1;
 // Plain subtitles and voices: mode -1 and above show a subtitle, below it the voice only.
 constexpr int kVoiceOnlyMode = -1;
 
-std::string TextOf(int id) {
-  const char* text = GetCore()->GetTextTable().GetString(uint32_t(id));
+}  // namespace
+
+std::string CMainInterface::TextOf(int id) {
+  const char* text = id >= 0 ? GetCore()->GetTextTable().GetString(uint32_t(id)) : nullptr;
   return text != nullptr ? text : "";
 }
-
-}  // namespace
 
 // ---- Text areas ----
 
@@ -58,7 +55,7 @@ void CMainInterface::DisplayText(const std::string& text, const uint32_t* colour
   m_timedTextStart = kTimerOff;
   if (CTxtItem* item = GetCurrentText()) {
     item->colour = *colour;
-    item->SetAlignment(kHCentre, vAlign);
+    item->SetAlignment(kCentred, vAlign);
     item->SetText(text.c_str());
   }
 }
@@ -68,7 +65,7 @@ void CMainInterface::DisplayTextById(int textId, const uint32_t* colour, int vAl
 }
 
 void CMainInterface::DisplayTimedText(const std::string& text, uint32_t milliseconds, uint32_t colour) {
-  DisplayText(text, &colour, kVCentre);
+  DisplayText(text, &colour, kCentred);
   m_timedTextStart = Now();
   m_timedTextDuration = milliseconds;
 }
@@ -80,7 +77,7 @@ void CMainInterface::DisplayTimedTextById(int textId, uint32_t milliseconds, uin
 void CMainInterface::UpdateTimedText() {
   if (m_timedTextStart == kTimerOff || Now() - m_timedTextStart <= m_timedTextDuration) return;
   m_timedTextStart = m_timedTextDuration = kTimerOff;
-  DisplayText("", &kNoColour, kVCentre);
+  DisplayText("", &kNoColour, kCentred);
 }
 
 // A half-transparent black band behind the current area.
@@ -101,7 +98,7 @@ void CMainInterface::ShowSubtitle(int textId, uint32_t colour) {
   m_timedTextStart = kTimerOff;
   if (CTxtItem* item = GetCurrentText()) {
     item->colour = colour;
-    item->SetAlignment(kHCentre, kVCentre);
+    item->SetAlignment(kCentred, kCentred);
     item->SetText(TextOf(textId).c_str());
   }
   if (m_textArea != nullptr) Show(m_textArea, true);

@@ -7,33 +7,17 @@ the gauges, the score panel, the text background, the back-to-game button
 objects that can be picked up (a key and a cup) and the study's keeper.
 Usage: gen_sample_interface.py OUTPUT_FOLDER"""
 import math
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from gen_sample_controls import arrow, png  # noqa: E402  (the sample's PNG writer and arrow buttons)
 
 CLEAR = (0, 0, 0, 0)
 
 # A 3x5 font of the ten digits, one string of 15 cells per digit.
 DIGITS = ["111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
           "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"]
-
-
-def png(path, width, height, pixel):
-    """pixel(x, y) -> (r, g, b, a)."""
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)
-        for x in range(width):
-            rows.extend(pixel(x, y))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-                     + chunk(b"IEND", b""))
 
 
 def framed(width, height, fill, edge, thickness=1):
@@ -105,25 +89,13 @@ def keeper(width, height):
     return pixel
 
 
-def button(width, height, fill, edge, arrow=None):
-    """A framed button, with a triangle pointing up (1) or down (-1)."""
-    def pixel(x, y):
-        if min(x, y, width - 1 - x, height - 1 - y) < 1:
-            return edge
-        if arrow is not None:
-            row = (y - 4) if arrow > 0 else (height - 5 - y)
-            if 0 <= row < height - 8 and abs(x - (width - 1) / 2) <= row / 2 + 0.5:
-                return (255, 255, 255, 255)
-        return fill
-    return pixel
-
-
 def sprites():
     """(name, [pixel functions with their sizes]) of every sprite."""
     paper, ink = (20, 20, 30, 255), (250, 220, 90, 255)
     edge = (220, 220, 240, 255)
     digit_frames = [(19, 29, digit(v, 19, 29, ink, paper)) for v in range(10)]
-    flash = [(61, 61, button(61, 61, (60 + 20 * i, 40, 40, 255), edge)) for i in range(8)]
+    flash = [(61, 61, framed(61, 61, (60 + 20 * i, 40, 40, 255), edge)) for i in range(8)]
+    button = (60, 70, 110, 255)
     return [
         ("A_fond_compteur", [(106, 45, framed(106, 45, (40, 40, 60, 230), edge, 2))]),
         ("A_compteur_centaine", digit_frames),
@@ -140,10 +112,10 @@ def sprites():
         ("A_popupquizz", [(250, 70, framed(250, 70, (30, 30, 50, 230), edge, 2))]),
         ("P_zonetexte", [(860, 176, framed(860, 176, (0, 0, 0, 80), edge))]),
         ("A_quitter", flash),
-        ("A_Bouton_texte_page_up", [(31, 31, button(31, 31, (60, 70, 110, 255), edge, 1))]),
-        ("A_Bouton_texte_up", [(31, 31, button(31, 31, (60, 70, 110, 255), edge, 1))]),
-        ("A_Bouton_texte_down", [(31, 31, button(31, 31, (60, 70, 110, 255), edge, -1))]),
-        ("A_Bouton_texte_page_down", [(31, 31, button(31, 31, (60, 70, 110, 255), edge, -1))]),
+        ("A_Bouton_texte_page_up", [(31, 31, arrow(31, button, edge, True))]),
+        ("A_Bouton_texte_up", [(31, 31, arrow(31, button, edge, True))]),
+        ("A_Bouton_texte_down", [(31, 31, arrow(31, button, edge, False))]),
+        ("A_Bouton_texte_page_down", [(31, 31, arrow(31, button, edge, False))]),
         ("O_Key", [(56, 28, key(56, 28))]),
         ("O_Cup", [(44, 36, cup(44, 36))]),
         ("Keeper", [(80, 200, keeper(80, 200))]),

@@ -8,11 +8,15 @@
 #include <memory>
 #include <string>
 
+#include <cmath>
+
 #include "game/GameGlobals.h"
 #include "game/MainInterface.h"
 #include "game/MainInterfaceWidgets.h"
 #include "game/WorkshopStore.h"
+#include "math3d/Frame3D.h"
 #include "scene/ButtonItem.h"
+#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
@@ -528,6 +532,39 @@ TEST_F(MainInterfaceTest, TheHeldObjectGoesBackOnTopOrIsLost) {
   workshop::DiscardHeldObject();
   EXPECT_FALSE(workshop::HasWorkshopObject("Key", true)) << "a discarded object is lost";
   EXPECT_EQ(workshop::GetHandPile().size(), 1u);
+}
+
+TEST_F(MainInterfaceTest, LookAtTurnsThePanoramaToAFigure) {
+  EnterPanoramaRoom();
+  CSceneItem* panorama = Game().GetCurScenePtr()->GetViewItem();
+  ASSERT_NE(panorama, nullptr);
+  ASSERT_NE(panorama->GetViewFrame(), nullptr);
+  const CQuaternion before = panorama->GetViewFrame()->GetRotation(CFrame3D::Root());
+  EXPECT_EQ(Run("ImmediateLookAt", "Nobody"), kNull);
+  EXPECT_EQ(Main().GetView().fieldOfView, 0.0f) << "no such figure: nothing happens";
+  auto* figure = dynamic_cast<CSpwSceneItem*>(Game().GetCurScenePtr()->FindItemPtr("Figure"));
+  ASSERT_NE(figure, nullptr);
+  EXPECT_EQ(Run("ImmediateLookAt", "Figure"), kNull);
+  EXPECT_EQ(Main().GetView().fieldOfView, 0.0f) << "a figure at the viewer's place (no 3D scene) gives no direction";
+  // Placed as a 3D scene would place it: ahead and to the right of the viewer.
+  figure->GetNode().SetPosition(CFrame3D::Root(), C3DVector(8, 0, 10));
+  EXPECT_EQ(Run("ImmediateLookAt", "Figure"), kNull);
+  EXPECT_FLOAT_EQ(Main().GetView().fieldOfView, 3.1415927f * 76 * 0.0055555557f);
+  const CQuaternion after = panorama->GetViewFrame()->GetRotation(CFrame3D::Root());
+  const float turned = std::abs(before.x - after.x) + std::abs(before.y - after.y) + std::abs(before.z - after.z) +
+                       std::abs(before.w - after.w);
+  EXPECT_GT(turned, 0.01f) << "the view turned at once towards the figure";
+}
+
+TEST_F(MainInterfaceTest, TheGamesNotificationsReachTheInterfacesScript) {
+  Start();
+  Lua("HEARD = '' OLD_ACTION = INTERFACE.ActionNotify "
+      "function INTERFACE.ActionNotify(item, event, data, value) "
+      "HEARD = HEARD .. item .. ':' .. event .. '=' .. value .. ';' "
+      "return OLD_ACTION(item, event, data, value) end");
+  Main().AddOrlaLife(3);
+  Main().SendSoundEvent("TelephoneSonne", 0);
+  EXPECT_EQ(ScriptValue("HEARD"), "'Interface:AddOrlaLife=3;TelephoneSonne:SoundEvent=0;'");
 }
 
 // The sample game has neither the menus module nor the workshop: the
