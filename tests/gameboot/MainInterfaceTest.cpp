@@ -518,7 +518,8 @@ TEST_F(MainInterfaceTest, AnObjectOutsideTheItemListHasNoName) {
 
 TEST_F(MainInterfaceTest, TheHeldObjectGoesBackOnTopOrIsLost) {
   EnterHouse();
-  Lua("CreateSprItem('Key', 'Spr\\\\O_Key.spr', -1, 0.5, 0.5, 0) CreateSprItem('Cup', 'Spr\\\\O_Cup.spr', -1, 0.5, 0.5, 0)");
+  Lua("CreateSprItem('Key', 'Spr\\\\O_Key.spr', -1, 0.5, 0.5, 0)");
+  Lua("CreateSprItem('Cup', 'Spr\\\\O_Cup.spr', -1, 0.5, 0.5, 0)");
   Run("AddItemToInventoryNoDisplay", "Key");
   Run("AddItemToInventoryNoDisplay", "Cup");
   ASSERT_TRUE(workshop::TakeHeldObject(1));
@@ -532,6 +533,37 @@ TEST_F(MainInterfaceTest, TheHeldObjectGoesBackOnTopOrIsLost) {
   workshop::DiscardHeldObject();
   EXPECT_FALSE(workshop::HasWorkshopObject("Key", true)) << "a discarded object is lost";
   EXPECT_EQ(workshop::GetHandPile().size(), 1u);
+}
+
+TEST_F(MainInterfaceTest, TheBarOfObjectsShowsThemSevenAPage) {
+  EnterHouse();
+  for (int i = 0; i < 9; ++i) {
+    const std::string name = "Object" + std::to_string(i);
+    Lua("CreateSprItem('" + name + "', 'Spr\\\\O_Cup.spr', -1, 0.5, 0.5, 0)");
+    Run("AddItemToInventoryNoDisplay", name);
+  }
+  RunFrames(1);
+  const auto shown = [this] {
+    std::string names;
+    for (int cell = 0; cell < 7; ++cell) {
+      const CItem* item = Widget("Inv" + std::to_string(cell))->GetItem();
+      names += (item != nullptr ? item->GetName() : "-") + ";";
+    }
+    return names;
+  };
+  EXPECT_EQ(shown(), "Object8;Object7;Object6;Object5;Object4;Object3;Object2;") << "the newest first";
+  const CPoint next{548, 36}, previous{84, 36};
+  MoveMouseTo(next);
+  Click();
+  EXPECT_EQ(Main().GetInventoryPage(), 1);
+  EXPECT_EQ(shown(), "Object1;Object0;-;-;-;-;-;");
+  Click();
+  EXPECT_EQ(Main().GetInventoryPage(), 1) << "no page past the last";
+  MoveMouseTo(previous);
+  Click();
+  EXPECT_EQ(Main().GetInventoryPage(), 0);
+  Click();
+  EXPECT_EQ(Main().GetInventoryPage(), 0) << "none before the first";
 }
 
 TEST_F(MainInterfaceTest, LookAtTurnsThePanoramaToAFigure) {
