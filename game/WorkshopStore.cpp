@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/Core.h"
+#include "game/MainInterface.h"
 #include "platform/system/Time.h"
 #include "scene/Interface.h"
 #include "scene/SprItem.h"
@@ -51,6 +52,18 @@ std::unique_ptr<CSprItem> MakeHeldSprite(const std::string& name) {
   return sprite;
 }
 
+// A component present in one of the main interface's open combinations.
+bool InOpenCombination(const std::string& name) {
+  const auto* main = dynamic_cast<const CMainInterface*>(MainInterface());
+  const CCombiTable* table = main != nullptr ? main->GetCombiTable() : nullptr;
+  if (table == nullptr) return false;
+  for (int32_t id = table->GetFirstCombinationId(); id != -1; id = table->GetNextCombinationId(id)) {
+    CombiElement found;
+    if (table->FindComponent(id, name, found) && found.state == kCombiPresent) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ResetWorkshopStore() {
@@ -69,13 +82,13 @@ CItem* AddWorkshopObject(const std::string& name, int id) {
   return GetCore()->FindItem(name);
 }
 
-bool HasWorkshopObject(const std::string& name, bool /*includeCombinations*/) {
+bool HasWorkshopObject(const std::string& name, bool includeCombinations) {
   const Store& store = TheStore();
-  if (store.held.name == name) return !name.empty();
+  if (!name.empty() && store.held.name == name) return true;
   for (const WorkshopItem& item : store.handPile) {
     if (item.name == name) return true;
   }
-  return false;
+  return includeCombinations && InOpenCombination(name);
 }
 
 bool TakeHeldObject(size_t index) {

@@ -24,7 +24,8 @@ void ResetWorkshopStore();
 // The object goes on top of the pile; the core's script item of that name
 // (null when there is none).
 CItem* AddWorkshopObject(const std::string& name, int id);
-// Whether the held object or the pile bears the name (byte for byte).
+// Whether the held object or the pile bears the name (byte for byte), or,
+// asked to, a component present in an open combination.
 bool HasWorkshopObject(const std::string& name, bool includeCombinations);
 // The pile's object at `index` becomes the held object, with a sprite cloned
 // from its script item, and the main interface drags it. False for an index

@@ -535,6 +535,21 @@ TEST_F(MainInterfaceTest, TheHeldObjectGoesBackOnTopOrIsLost) {
   EXPECT_EQ(workshop::GetHandPile().size(), 1u);
 }
 
+TEST_F(MainInterfaceTest, AnObjectInAnOpenCombinationCountsWhenAsked) {
+  Start();
+  Run("AddCombi", "TestLamp");
+  Run("AddCombiComponent", "TestLamp TestWick");
+  Run("AddCombiComponent", "TestLamp TestOil");
+  Run("AddCombiResult", "TestLamp TestLight");
+  int slotA = -1, slotB = -1;
+  const CombiOpened opened =
+      Main().GetCombiTable()->BeginCombination({"TestWick", 1, 0}, {"TestOil", 2, 0}, slotA, slotB);
+  ASSERT_TRUE(opened.found);
+  EXPECT_TRUE(workshop::HasWorkshopObject("TestWick", true));
+  EXPECT_FALSE(workshop::HasWorkshopObject("TestWick", false)) << "only when asked";
+  EXPECT_FALSE(workshop::HasWorkshopObject("TestLight", true)) << "a result is no component";
+}
+
 TEST_F(MainInterfaceTest, TheBarOfObjectsShowsThemSevenAPage) {
   EnterHouse();
   for (int i = 0; i < 9; ++i) {
