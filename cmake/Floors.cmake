@@ -29,6 +29,7 @@ engine_floor(raster BELOW display)
 engine_floor(render3d BELOW display math3d raster)
 engine_floor(scene BELOW render3d sound text platform/jpeg platform/sprite)
 engine_floor(panorama BELOW scene raster)
-engine_floor(game BELOW panorama)
 engine_floor(save BELOW scene)
+# The main interface takes the save thumbnail before it leaves the world.
+engine_floor(game BELOW panorama save)
 engine_floor(video BELOW scene LIBRARIES Xvid::xvidcore)

@@ -13,6 +13,7 @@
 #include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
+#include "save/SaveManager.h"
 #include "scene/ButtonItem.h"
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
@@ -623,6 +624,11 @@ bool CMainInterface::AddItemToInventory(const std::string& name, bool display) {
 
 uint32_t CMainInterface::Now() const { return plat::TimeMilliseconds(); }
 
+// A saved game shows the world as the player left it for the menus or the workshop.
+void CMainInterface::CaptureThumbnail() {
+  if (CSaveManager* saves = GetCore()->GetSaveManager()) saves->CaptureThumbnail();
+}
+
 bool CMainInterface::IsCursorShown() const { return GetCore()->GetCursorState().IsVisible(); }
 
 bool CMainInterface::StartModule(const char* name) {
@@ -658,6 +664,7 @@ void CMainInterface::EscapeToMenus() {
     return;
   }
   if (IsCallPending()) SendSoundEvent("TelephoneSonne", 0);
+  CaptureThumbnail();
   SetScriptGlobal("bInGame", 1);
   SetScriptGlobal("nMenu", 2);
   if (StartModule("Menus")) m_keysWereDown[kScanEscape] = true;
@@ -669,6 +676,7 @@ void CMainInterface::RightPressToWorkshop() {
   const CCore* core = GetCore();
   const bool pressed = core->m_rightButton && !core->m_previousRightButton;
   if (!pressed || IsDialogPlaying() || m_questionShown || !IsCursorShown()) return;
+  CaptureThumbnail();
   UndoDrag();
   if (m_taken != nullptr) m_taken->Show(nullptr, false);
   if (m_textArea != nullptr) Show(m_textArea, false);

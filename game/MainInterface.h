@@ -208,6 +208,7 @@ class CMainInterface : public CInterface {
   // Queues the start of a module of the game; false when the game has none of that name.
   bool StartModule(const char* name);
   uint32_t Now() const;
+  void CaptureThumbnail();
   // Plain dialogue lines hide the cursor; the game's keys wait for it.
   bool IsCursorShown() const;
 

@@ -15,6 +15,7 @@
 #include "game/MainInterfaceWidgets.h"
 #include "game/WorkshopStore.h"
 #include "math3d/Frame3D.h"
+#include "save/SaveManager.h"
 #include "scene/ButtonItem.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
@@ -631,17 +632,25 @@ TEST_F(MainInterfaceTest, TheRightButtonAndEscapeWaitForTheEndOfADialogue) {
 }
 
 TEST_F(MainInterfaceTest, TheRightButtonAsksForTheWorkshopAndEscapeForTheMenus) {
+  struct CountingSaves : CSaveManager {
+    void CaptureThumbnail() override { ++thumbnails; }
+    int thumbnails = 0;
+  };
   EnterHouse();
+  auto* saves = new CountingSaves;
+  Game().SetSaveManager(saves);
   m_input->PushButton(1, true);
   RunFrames(2);
   m_input->PushButton(1, false);
   RunFrames(1);
   EXPECT_TRUE(Logged("Module Atelier"));
+  EXPECT_EQ(saves->thumbnails, 1) << "the world as the player left it";
   PressKey(kScanEscape);
   RunFrames(2);
   ReleaseKey(kScanEscape);
   EXPECT_EQ(ScriptValue("bInGame"), "1");
   EXPECT_EQ(ScriptValue("nMenu"), "2");
+  EXPECT_EQ(saves->thumbnails, 2);
 }
 
 }  // namespace
