@@ -164,7 +164,13 @@ class CMainInterface : public CInterface {
   template <typename Act>
   void ForEachScreenItem(Act act);
 
-  // ---- The bar's widgets ----
+  // ---- The bar's widgets (MainInterfaceBar.cpp) ----
+  static constexpr const char* kBackSound = "MI_SndBack";
+  // The gauges' hints, and their labels in the hints' texts.
+  static constexpr int kGaugeLHint = 56;
+  static constexpr int kGaugeRHint = 57;
+  // The widget's sprite, or its button's.
+  static CSprItem* SpriteOf(const CWidget* widget);
   void BuildBar();
   void BuildGauges();
   void BuildBonus();

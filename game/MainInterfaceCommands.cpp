@@ -124,7 +124,7 @@ void CMainInterface::SetGaugeLevel(int gauge, int level) {
   GaugeState& state = m_gauges[gauge];
   state.level = level;
   const double fraction = state.maximum > 0 ? double(level) / double(state.maximum) : 0.0;
-  CSprItem* sprite = state.levelWidget != nullptr ? dynamic_cast<CSprItem*>(state.levelWidget->GetItem()) : nullptr;
+  CSprItem* sprite = SpriteOf(state.levelWidget);
   if (sprite != nullptr && sprite->GetSprite() != nullptr) {
     if (gauge == kGaugeC) {
       sprite->GetSprite()->clipRight = 211 + int(fraction * 600);
