@@ -128,6 +128,17 @@ TEST_F(MainInterfaceTest, AGaugeLevelClipsItsLevelSprite) {
   EXPECT_EQ(Widget("JaugeLLevel")->GetText(), "Orla : 50/100");
 }
 
+TEST_F(MainInterfaceTest, ADisplayResetKeepsTheGaugesLevels) {
+  Start();
+  Run("SetJaugeLLevel", "50");
+  Run("SetJaugeCLevel", "25");
+  Main().PreRefresh();
+  Main().Refresh();
+  EXPECT_EQ(Sprite("JaugeLLevel")->GetSprite()->clipTop, 675);
+  EXPECT_EQ(Sprite("JaugeCLevel")->GetSprite()->clipRight, 361);
+  EXPECT_EQ(Main().GetGaugeLevel(CMainInterface::kGaugeL), 50);
+}
+
 TEST_F(MainInterfaceTest, OnlyAOneShowsAGauge) {
   Start();
   struct Case {
