@@ -12,13 +12,14 @@ engine_floor(platform/audio BELOW platform/system)
 engine_floor(platform/debuglink BELOW platform/system)
 engine_floor(platform/display BELOW platform/system)
 engine_floor(platform/input BELOW platform/system platform/text)
+engine_floor(platform/print BELOW platform/text LIBRARIES PkgConfig::CAIRO)
 
 # What every floor needs: log, processor and clock, application frame and
 # scheduler, plain value types, scan codes.
 engine_floor(base BELOW platform/system)
 engine_floor(files BELOW platform/system)
 # Any floor above the files may reach the core's class through its accessor.
-engine_core_accessor(BELOW files HEADERS Core.h CoreCommand.h CursorState.h ScratchTexture.h)
+engine_core_accessor(BELOW files HEADERS Core.h CoreCommand.h CursorState.h RandomInt.h ScratchTexture.h)
 engine_floor(display BELOW base platform/d3d platform/display platform/input platform/text)
 engine_floor(text BELOW display)
 engine_floor(math3d BELOW base)
@@ -29,7 +30,7 @@ engine_floor(raster BELOW display)
 engine_floor(render3d BELOW display math3d raster)
 engine_floor(scene BELOW render3d sound text platform/jpeg platform/sprite)
 engine_floor(panorama BELOW scene raster)
-engine_floor(save BELOW scene)
+engine_floor(save BELOW scene platform/print)
 # The main interface takes the save thumbnail before it leaves the world.
 engine_floor(game BELOW panorama save)
 engine_floor(video BELOW scene LIBRARIES Xvid::xvidcore)

@@ -17,6 +17,7 @@
 #include "platform/system/Time.h"
 #include "platform/text/CodePage.h"
 #include "render3d/Renderer3D.h"
+#include "save/DataBase.h"
 #include "save/PrintManager.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -98,6 +99,7 @@ CCore::CCore()
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
   InstallJpegConverters();
   MakeScriptManager();
+  m_dataBase = std::make_unique<CDataBase>();
 }
 
 CCore::~CCore() {
@@ -273,6 +275,7 @@ bool CCore::Destroy() {
   m_fontSet.reset();
   m_fileManager.Reset();
   DestroyPrintManager();
+  m_dataBase->Clear();
 
   // The modules are gone and took their interfaces with them: a current
   // interface other than the main one was handed to the core.

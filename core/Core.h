@@ -15,11 +15,13 @@
 
 #include "core/CoreCommand.h"
 #include "core/CursorState.h"
+#include "core/RandomInt.h"
 #include "core/ScratchTexture.h"
 #include "files/FileManager.h"
 #include "files/TextTable.h"
 
 class CCamera;
+class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
 class CFontSet;
@@ -276,6 +278,8 @@ class CCore {
   CItem* FindCursor(const std::string& name) const;
   int GetCurCursorSlot() const { return m_curCursor; }
   void ShowCursor(bool show);
+  // The pointer goes to the middle of the screen.
+  void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);
   void ClearCursorItem() { m_cursorItem = nullptr; }
   CItem* GetCursorItem() const { return m_cursorItem; }
@@ -322,6 +326,8 @@ class CCore {
   bool BuildPrintManager();
   void DestroyPrintManager();
   CPrintManager* GetPrintManager() const { return m_printManager; }
+  // The encyclopedia, built by a script and emptied with the core.
+  CDataBase& GetDataBase() const { return *m_dataBase; }
   // A background sprite file given here stays in force for later boxes; the
   // buttons post their events to `ownerScript` (0: the current interface's).
   bool ShowMessageHBox(const char* background, int textId, bool a, bool b, int ownerScript);
@@ -456,7 +462,6 @@ class CCore {
   // Links to the script layer, the input state and the 3D scene.
   void PlaceSceneCamera();
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
-  void CenterMouse();
   void InitializeScript(int scriptHandle);
 
   // Create's steps after the window, and the failure they log.
@@ -575,6 +580,7 @@ class CCore {
   bool m_menuMode = false;
   CSaveManager* m_saveManager = nullptr;    // owned
   CPrintManager* m_printManager = nullptr;  // owned
+  std::unique_ptr<CDataBase> m_dataBase;
   LevelMap m_levels;
   LevelMap::iterator m_curLevel;
   bool m_levelCurrent = false;

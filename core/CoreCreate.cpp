@@ -19,6 +19,8 @@
 #include "panorama/WarpItem.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Time.h"
+#include "save/DataBaseScriptApi.h"
+#include "save/PrintScriptApi.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
@@ -245,6 +247,8 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterItemScriptApi();
   RegisterVideoScriptApi();
   RegisterControlItemScriptApi();
+  RegisterDataBaseScriptApi();
+  RegisterPrintScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

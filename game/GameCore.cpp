@@ -1,7 +1,7 @@
 #include "game/GameCore.h"
 
-#include <array>
 #include <cstdio>
+#include <new>
 #include <strings.h>
 
 #include "base/Log.h"
@@ -9,7 +9,14 @@
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "game/Circuit.h"
+#include "game/DigiCode.h"
 #include "game/MainInterface.h"
+#include "game/ModuleScriptApi.h"
+#include "game/MsgBoxPuzzle.h"
+#include "game/Rotate.h"
+#include "game/Taquin.h"
+#include "game/Zoomer.h"
 #include "platform/system/Volumes.h"
 #include "scene/DissolveTransition.h"
 #include "scene/FaderTransition.h"
@@ -26,14 +33,66 @@ constexpr int kInsertDiscText = 4986;
 constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
 
-// The modules of the game, by the names scripts start them with. Each comes
-// with its own screen; until then the factory refuses it.
-const std::array<const char*, 28> kModuleNames = {
-    "Profiles", "Menus", "Journal", "Credits", "Atelier", "Circuit", "Taquin",
-    "DigiCode", "DigiCode2", "DigiCode3", "Rotate", "Pda", "Comics", "MsgBox",
-    "Bonus", "ZoomCoupeRH", "ZoomCarteIle", "ZoomNoteQuorl", "ZoomNotePile",
-    "ZoomCartePacifique", "ZoomInscriptionMurale", "ZoomEcran", "Canon", "ZoomCoffre",
-    "ZoomCoupeIleTaveth", "ZoomLettreOsgar", "ZoomCarnetQuorl", "ZoomLivreFerme"};
+// The modules of the game, by the names scripts start them with, in the
+// order they are looked up. A row without a maker names a module whose
+// screen is not built yet: the factory logs it and makes nothing.
+struct ModuleMaker {
+  const char* name;
+  CScriptObject* (*make)();
+};
+
+template <class Module>
+CScriptObject* Make() {
+  return new (std::nothrow) Module;
+}
+
+template <const char* Script>
+CScriptObject* MakeZoomer() {
+  return new (std::nothrow) CZoomer(nullptr, Script);
+}
+
+constexpr char kZoomCoupeRH[] = "scp\\Ravenhold\\ZoomCoupeRH.scp";
+constexpr char kZoomCarteIle[] = "scp\\Ravenhold\\ZoomCarteIle.scp";
+constexpr char kZoomNoteQuorl[] = "scp\\Ravenhold\\ZoomNoteQuorl.scp";
+constexpr char kZoomNotePile[] = "scp\\Ravenhold\\ZoomNotePile.scp";
+constexpr char kZoomCartePacifique[] = "scp\\Ravenhold\\ZoomCartePacifique.scp";
+constexpr char kZoomInscriptionMurale[] = "scp\\Ravenhold\\ZoomInscriptionMurale.scp";
+constexpr char kZoomCoffre[] = "scp\\Plateau\\ZoomCoffre.scp";
+constexpr char kZoomCoupeIleTaveth[] = "scp\\Brevant\\ZoomCoupeIleTaveth.scp";
+constexpr char kZoomLettreOsgar[] = "scp\\Brevant\\ZoomLettreOsgar.scp";
+constexpr char kZoomCarnetQuorl[] = "scp\\Brevant\\ZoomCarnetQuorl.scp";
+constexpr char kZoomLivreFerme[] = "scp\\Brevant\\ZoomLivreFerme.scp";
+
+const ModuleMaker kModules[] = {
+    {"Profiles", nullptr},
+    {"Menus", nullptr},
+    {"Journal", nullptr},
+    {"Credits", nullptr},
+    {"Atelier", nullptr},
+    {"Circuit", &Make<CCircuit>},
+    {"Taquin", &Make<CTaquin>},
+    {"DigiCode", &Make<CDigiCode>},
+    {"DigiCode2", &Make<CDigiCode2>},
+    {"DigiCode3", &Make<CDigiCode3>},
+    {"Rotate", &Make<CRotate>},
+    {"Pda", nullptr},
+    {"Comics", nullptr},
+    {"MsgBox", &Make<CMsgBoxPuzzle>},
+    {"Bonus", nullptr},
+    {"ZoomCoupeRH", &MakeZoomer<kZoomCoupeRH>},
+    {"ZoomCarteIle", &MakeZoomer<kZoomCarteIle>},
+    {"ZoomNoteQuorl", &MakeZoomer<kZoomNoteQuorl>},
+    {"ZoomNotePile", &MakeZoomer<kZoomNotePile>},
+    {"ZoomCartePacifique", &MakeZoomer<kZoomCartePacifique>},
+    {"ZoomInscriptionMurale", &MakeZoomer<kZoomInscriptionMurale>},
+    {"ZoomEcran", nullptr},
+    {"Canon", nullptr},
+    {"ZoomCoffre", &MakeZoomer<kZoomCoffre>},
+    {"ZoomCoupeIleTaveth", &MakeZoomer<kZoomCoupeIleTaveth>},
+    {"ZoomLettreOsgar", &MakeZoomer<kZoomLettreOsgar>},
+    {"ZoomCarnetQuorl", &MakeZoomer<kZoomCarnetQuorl>},
+    {"ZoomLivreFerme", &MakeZoomer<kZoomLivreFerme>},
+};
 
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
@@ -51,7 +110,9 @@ CBackBufferScreen s_backBufferScreen;
 
 }  // namespace
 
-CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)) {}
+CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)) {
+  RegisterModuleScriptApi();
+}
 
 CGameCore::~CGameCore() { CGameCore::Destroy(); }
 
@@ -167,16 +228,28 @@ int CGameCore::FindDiscDrive(int disc) {
 }
 
 CScriptObject* CGameCore::CreatePuzzle(const std::string& name) {
-  for (const char* module : kModuleNames) {
-    if (Is(name, module)) {
-      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Module %s pas encore disponible !\n", module);
+  for (const ModuleMaker& row : kModules) {
+    if (!Is(name, row.name)) continue;
+    if (row.make == nullptr) {
+      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Module %s pas encore disponible !\n", row.name);
       return nullptr;
     }
+    CScriptObject* module = row.make();
+    if (module == nullptr) {
+      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Erreur allocation module %s !\n", row.name);
+    }
+    QueueStartPuzzle(module);
+    return module;
   }
+  LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Module %s inconnu !\n", name.c_str());
   return nullptr;
 }
 
-void CGameCore::StartMsgBox(int, int, int, int) { CreatePuzzle("MsgBox"); }
+void CGameCore::StartMsgBox(int messageId, int button1, int button2, int button3) {
+  if (auto* box = dynamic_cast<CMsgBoxPuzzle*>(CreatePuzzle("MsgBox"))) {
+    box->SetTexts(messageId, button1, button2, button3);
+  }
+}
 
 const char* CGameCore::IncludeScript(const std::string& name) {
   const std::optional<ScriptFile> file = ReadScriptFile(GetFileManager(), IsDevMode(), name);
@@ -248,7 +321,8 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     return nullptr;
   }
   if (Is(name, "MsgBox")) {
-    int ids[4] = {0, -1, -1, -1};
+    // Numbers missing from the text name no message and no button.
+    int ids[4] = {-1, -1, -1, -1};
     std::sscanf(argument.c_str(), "%d %d %d %d", &ids[0], &ids[1], &ids[2], &ids[3]);
     StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
     return "1";

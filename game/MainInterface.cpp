@@ -1,5 +1,6 @@
 #include "game/MainInterface.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/ScanCodes.h"
@@ -126,6 +127,7 @@ void CMainInterface::ReleaseBarParts() {
   m_lastAddedItem = nullptr;
   m_shownStoreVersion = UINT32_MAX;
   m_titleShown = true;
+  m_borrowers.clear();
 }
 
 bool CMainInterface::ReInit() {
@@ -233,10 +235,26 @@ void CMainInterface::SendSoundEvent(const std::string& item, int value) {
                                                                       nullptr, value);
 }
 
+CWidget* CMainInterface::FindWidget(const std::string& name) const {
+  CWidget* found = GetRoot() != nullptr ? GetRoot()->FindByName(name) : nullptr;
+  for (auto borrower = m_borrowers.rbegin(); found == nullptr && borrower != m_borrowers.rend(); ++borrower) {
+    found = (*borrower)->FindByName(name);
+  }
+  return found;
+}
+
+CWidgetContainer* CMainInterface::BarHolder() const { return m_borrowers.empty() ? GetRoot() : m_borrowers.back(); }
+
+// The bar and the counter belong to one tree at a time: the screen that
+// draws them is the one whose events reach them.
 void CMainInterface::AttachToModuleScreen(CWidgetContainer* screen, MainInterfaceWidgetState& state) {
   if (screen == nullptr || m_bar == nullptr) return;
+  CWidgetContainer* holder = BarHolder();
+  holder->RemoveChild(m_bar);
+  holder->RemoveChild(m_bonus);
   screen->AddChild(m_bar);
   screen->AddChild(m_bonus);
+  m_borrowers.push_back(screen);
   const auto shown = [](const CWidget* widget) { return widget != nullptr && widget->IsVisible(); };
   state.gaugeC = shown(m_gauges[kGaugeC].frame);
   state.gaugeL = shown(m_gauges[kGaugeL].frame);
@@ -279,8 +297,15 @@ void CMainInterface::DetachFromModuleScreen(CWidgetContainer* screen, const Main
   Show(m_textBackground, state.textBackground);
   DisplayScore(state.score);
   if (clearText) DisplayText("", &kNoColour, kCentred);
+  const auto borrower = std::find(m_borrowers.begin(), m_borrowers.end(), screen);
+  if (borrower == m_borrowers.end()) return;
+  const bool holds = borrower + 1 == m_borrowers.end();
+  m_borrowers.erase(borrower);
+  if (!holds) return;
   screen->RemoveChild(m_bonus);
   screen->RemoveChild(m_bar);
+  BarHolder()->AddChild(m_bar);
+  BarHolder()->AddChild(m_bonus);
 }
 
 // ---- Item list and drag ----

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scene/Interface.h"
 #include "scene/Item.h"
@@ -87,28 +88,40 @@ class CMainInterface : public CInterface {
   void LookAt(const std::string& itemName, bool smooth);
 
   // ---- Bar and counters ----
-  void DisplayBackToGame(bool show);
-  void AnimateBackToGame();
+  // The operations the module screens call are virtual, so that tests can
+  // watch what the modules ask of the interface.
+  virtual void DisplayBackToGame(bool show);
+  virtual void AnimateBackToGame();
   void DisplayScore(bool show);
-  void PlayBackSound();
+  virtual void PlayBackSound();
   void UpdateGaugeHints();
-  void UpdateBonusCounter();
-  void AddBonus(int amount, int milliseconds);
+  virtual void UpdateBonusCounter();
+  virtual void AddBonus(int amount, int milliseconds);
   void AddOrlaLife(int amount);
   void SendSoundEvent(const std::string& item, int value);
-  void AttachToModuleScreen(CWidgetContainer* screen, MainInterfaceWidgetState& state);
-  void DetachFromModuleScreen(CWidgetContainer* screen, const MainInterfaceWidgetState& state, bool clearText);
+  // The bar "BaseInterf" and the counter "Bonus" move from their holder (our
+  // root, or the module screen that borrowed them last) to `screen`; the
+  // widgets' visibility is saved in `state`; the score and gauge C hide.
+  virtual void AttachToModuleScreen(CWidgetContainer* screen, MainInterfaceWidgetState& state);
+  // Restores what `state` holds and gives the bar and the counter back to
+  // the screen that borrowed them before `screen` (a module started from
+  // another), else to our root.
+  virtual void DetachFromModuleScreen(CWidgetContainer* screen, const MainInterfaceWidgetState& state,
+                                      bool clearText);
+  // A widget of our tree, or of what we lent to the module screens that
+  // borrow the bar; null when there is none so named.
+  CWidget* FindWidget(const std::string& name) const;
   int GetTextAreaKind() const { return m_textAreaKind; }
   // The recipes of the workshop; null outside Create and End.
   CCombiTable* GetCombiTable() const { return m_combiTable.get(); }
 
   // ---- Texts, dialogues and voices (MainInterfaceTexts.cpp) ----
-  void SelectTextArea(int kind);
+  virtual void SelectTextArea(int kind);
   void DisplayText(const std::string& text, const uint32_t* colour, int vAlign);
-  void DisplayTextById(int textId, const uint32_t* colour, int vAlign);
+  virtual void DisplayTextById(int textId, const uint32_t* colour, int vAlign);
   void DisplayTimedText(const std::string& text, uint32_t milliseconds, uint32_t colour);
   void DisplayTimedTextById(int textId, uint32_t milliseconds, uint32_t colour);
-  void UpdateTimedText();
+  virtual void UpdateTimedText();
   void DrawTextBackground();
   bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
   bool PlayMultipleChoiceDialog(const std::string& text, int a, int b, int c, int d, int e, uint32_t firstColour,
@@ -116,7 +129,7 @@ class CMainInterface : public CInterface {
   void StopDialog() override;
   bool SkipDialog();
   void StopVoice();
-  void CheckSkipKey();
+  virtual void CheckSkipKey();
   // The text of a question: one "@id[text]" line per answer, up to the first -1.
   static std::string BuildChoiceText(const int ids[4]);
   // The text table's text; empty for an id it lacks (or -1).
@@ -186,6 +199,8 @@ class CMainInterface : public CInterface {
   void ShowGauge(int gauge, bool shown);
   void SetGaugeLevel(int gauge, int level);
   void ReleaseBarParts();
+  // Where the bar and the counter are: the last borrower's root, else ours.
+  CWidgetContainer* BarHolder() const;
 
   // ---- The bar of objects carried ----
   void BuildInventoryBar();
@@ -246,6 +261,8 @@ class CMainInterface : public CInterface {
   std::unique_ptr<CTxtItem> m_scoreTexts[2];
   CWidget* m_textBackground = nullptr;
   CWidgetContainer* m_inventoryBar = nullptr;
+  // The module roots that borrow the bar, the last one holding it.
+  std::vector<CWidgetContainer*> m_borrowers;
   std::unique_ptr<CCombiTable> m_combiTable;
 
   // ---- Flags and counters ----

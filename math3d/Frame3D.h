@@ -56,6 +56,14 @@ class CFrame3D {
   const C3DVector& WorldPosition() const;
   float WorldScale() const;
   bool IsWorldValid() const { return m_worldValid; }
+  // Stores world values computed elsewhere (the pipeline's iterative
+  // updaters) and marks them valid.
+  void SetWorldTransform(const CQuaternion& rotation, const C3DVector& position, float scale) const {
+    m_worldRotation = rotation;
+    m_worldPosition = position;
+    m_worldScale = scale;
+    m_worldValid = true;
+  }
 
   CFrame3D* Parent() const { return m_parent; }
   CFrame3D* FirstChild() const { return m_firstChild; }

@@ -186,3 +186,17 @@ std::ostream& DumpDbScene(std::ostream& out, const CDbScene& scene) {
   if (!scene.lights.empty()) DumpLights(out, scene);
   return out;
 }
+
+std::ostream& DumpDbMeshDetails(std::ostream& out, const CDbScene& scene) {
+  Separator(out, "Mesh details");
+  for (const auto& [name, mesh] : scene.meshes) {
+    out << name << " :";
+    for (size_t g = 0; g < mesh.materialNames.size(); ++g) {
+      out << ' ' << mesh.materialNames[g];
+      if (g < mesh.facesPerMaterial.size()) out << " (" << mesh.facesPerMaterial[g] << " faces)";
+    }
+    out << " - " << mesh.cornerNormals.size() << " corner normals, " << mesh.texCoords1.size()
+        << " texture coordinates" << std::endl;
+  }
+  return out;
+}

@@ -14,3 +14,6 @@ std::ostream& DumpDbScene(std::ostream& out, const CDbScene& scene);
 // one level deeper; each node is listed once, below the first listed node
 // that bears its parent's name.
 void DumpDbHierarchy(std::ostream& out, const CDbScene& scene, const std::string& parentName, int depth);
+// Per mesh: each material with its face count, and how many corner normals
+// and texture coordinates the mesh carries.
+std::ostream& DumpDbMeshDetails(std::ostream& out, const CDbScene& scene);

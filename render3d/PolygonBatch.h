@@ -11,6 +11,7 @@ class CCamera;
 class CD3DRenderState;
 class CDirectDrawSurface;
 class CRenderer3D;
+class CTexture;
 
 // A projected corner kept for later drawing: the values of a transformed
 // vertex with the colours after the texture pairs.
@@ -39,10 +40,29 @@ class CMaterial {
   CFloatColor firstColour;
   // The colour the binding uses.
   CFloatColor colour;
+  CFloatColor thirdColour;
+  CFloatColor fourthColour;
+  float factors[2] = {0.0f, 0.0f};
   uint32_t flags = 0;
   uint32_t alphaReference = 127;
   CDirectDrawSurface* secondTexture = nullptr;
   CDirectDrawSurface* texture = nullptr;
+  // The cached texture of a scene material, whose surface `texture` is.
+  CTexture* textureEntry = nullptr;
+
+  // The vertex lighting's names for the four colours and the first factor,
+  // which lie in the order of a device material: diffuse, ambient,
+  // specular, emissive, specular power.
+  CFloatColor& Diffuse() { return firstColour; }
+  CFloatColor& Ambient() { return colour; }
+  CFloatColor& Specular() { return thirdColour; }
+  CFloatColor& Emissive() { return fourthColour; }
+  float& SpecularPower() { return factors[0]; }
+  const CFloatColor& Diffuse() const { return firstColour; }
+  const CFloatColor& Ambient() const { return colour; }
+  const CFloatColor& Specular() const { return thirdColour; }
+  const CFloatColor& Emissive() const { return fourthColour; }
+  float SpecularPower() const { return factors[0]; }
 };
 
 // Which deferred attributes a polygon's corners carry into the buffer.

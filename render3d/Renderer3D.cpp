@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "render3d/DbScene.h"
+#include "render3d/Scene3D.h"
 
 using namespace plat;
 

@@ -6,16 +6,22 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/DirectDrawSurface.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "platform/d3d/Device3D.h"
+#include "raster/Rasterizer.h"
+#include "render3d/MeshDrawer.h"
 #include "render3d/PolygonBatch.h"
+#include "render3d/SceneCache.h"
 #include "render3d/Texture.h"
 
+class CCamera;
 class CDbScene;
 class CRenderer3D;
+class CScene3D;
 
 // The engine's transformed vertex, as the device reads it.
 using CTLVertex = plat::TLVertex;
@@ -69,6 +75,7 @@ class CRenderer3D {
   static constexpr size_t kVertexCapacity = 65535;
 
   CRenderer3D();
+  // Deletes every scene it made, registered or not.
   ~CRenderer3D();
   CRenderer3D(const CRenderer3D&) = delete;
   CRenderer3D& operator=(const CRenderer3D&) = delete;
@@ -88,6 +95,34 @@ class CRenderer3D {
   void RestoreTextureSurfaces();
   // The texture of that name, loaded on first use and kept in the cache.
   CTexture& GetTexture(const std::string& name);
+
+  // ---- 3D scenes ----
+  // Loads the scene file (the name goes to the file opener unchanged) and
+  // registers it under name; null when the file cannot be opened or read.
+  // A name already registered keeps its scene: the new one is given back
+  // unregistered, still owned by the renderer.
+  CScene3D* LoadScene(const std::string& name, const std::string& fileName);
+  CScene3D* FindScene(const std::string& name) const;
+  // Unregisters and deletes the scene; false when none has that name.
+  bool UnloadScene(const std::string& name);
+  // The first cached material, in key order, whose own name is name.
+  CMaterial* FindMaterial(const std::string& name);
+  std::unique_ptr<std::istream> OpenSceneFile(const std::string& fileName) const;
+
+  // ---- Frame of 3D drawing ----
+  // Direct3D mode when a device was set up, software mode otherwise.
+  bool IsHardware() const { return m_device != nullptr; }
+  void BeginFrame();
+  void EndFrame();
+  // The depth surface of the active mode.
+  CSurface* GetZBuffer();
+  // The pipelines of the two modes; null puts back one that draws nothing.
+  void SetMeshDrawers(IMeshDrawer* direct3D, IMeshDrawer* software);
+  IMeshDrawer& ActiveDrawer() const { return IsHardware() ? *m_direct3DDrawer : *m_softwareDrawer; }
+  // Viewport and projection of a camera on the Direct3D device (nothing in
+  // software mode).
+  void SetCameraTransforms(const CCamera& camera);
+  CRasterizer& Rasterizer() { return m_rasterizer; }
 
   // ---- Vertex emission ----
   // Starts a polygon of `corners` corners: the buffer is drawn first when
@@ -110,8 +145,11 @@ class CRenderer3D {
   CPolygonBatch& Batch() { return m_batch; }
   CMipmapSurface& ZSurface() { return m_zSurface; }
   CDirectDrawSurface& ColourSurface() { return m_colourSurface; }
-  std::map<std::string, CMaterial>& Materials() { return m_materials; }
-  const std::map<std::string, std::unique_ptr<CTexture>>& Textures() const { return m_textures; }
+  CMaterialCache& Materials() { return m_materials; }
+  const CTextureCache& Textures() const { return m_textures; }
+  CTextureCache& TextureCache() { return m_textures; }
+  CMeshCache& MeshCache() { return m_meshes; }
+  CMeshCache& CollisionMeshCache() { return m_collisionMeshes; }
   const CTextureSettings& TextureSettings() const { return m_textureSettings; }
 
   uint32_t accumulatedFlags = 0;
@@ -119,10 +157,19 @@ class CRenderer3D {
   uint32_t constantAlpha = 0;
   bool constantColourOn = false;
   bool alphaOn = false;
+  // Between frame begin and frame end.
+  bool inFrame = false;
+  uint32_t frameState = 0;
+  // Set by the software frame begin for the software pipeline.
+  uint16_t softwareMask = 0;
 
  private:
   void ProbeDevice(plat::IDevice3D& device);
   void MakeColourSurface();
+  void BeginDirect3DFrame();
+  void BeginSoftwareFrame();
+  void EndDirect3DFrame();
+  void EndSoftwareFrame();
 
   std::unique_ptr<CTLVertex[]> m_buffer;
   CTLVertex* m_cursor = nullptr;
@@ -132,8 +179,17 @@ class CRenderer3D {
   CPolygonBatch m_batch;
   CRendererSetup m_setup;
   CTextureSettings m_textureSettings;
-  std::map<std::string, std::unique_ptr<CTexture>> m_textures;
-  std::map<std::string, CMaterial> m_materials;
+  CMeshCache m_meshes;
+  CMeshCache m_collisionMeshes;
+  CTextureCache m_textures;
+  CMaterialCache m_materials;
+  // After the caches, whose meshes the scenes point into.
+  std::map<std::string, std::unique_ptr<CScene3D>> m_scenes;
+  std::vector<std::unique_ptr<CScene3D>> m_unregisteredScenes;
   CMipmapSurface m_zSurface;
   CDirectDrawSurface m_colourSurface;
+  CRasterizer m_rasterizer;
+  CNullMeshDrawer m_nullDrawer;
+  IMeshDrawer* m_direct3DDrawer = &m_nullDrawer;
+  IMeshDrawer* m_softwareDrawer = &m_nullDrawer;
 };

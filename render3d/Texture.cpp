@@ -15,6 +15,14 @@ void MakeCheckerboard(CDirectDrawSurface& surface, const CTextureSettings& setti
   DrawCheckerboard(surface, 2);
 }
 
+// The software spans index texels by the next power of two of each side and
+// step rows by the width, so software textures are stretched to such sides.
+unsigned PowerOfTwoAtLeast(unsigned side) {
+  unsigned p = 1;
+  while (p < side) p <<= 1;
+  return p;
+}
+
 bool IsTextureTga(const CTgaHeader& header) {
   return IsReadableTga(header) && (header.imageType == 2 || header.imageType == 10);
 }
@@ -41,14 +49,20 @@ void LoadTexture(const std::string& name, CDirectDrawSurface& surface, const CTe
     surface.Initialize(header.width, header.height, alpha ? CPixelFormat(PIXEL_A8R8G8B8) : settings.displayFormat,
                        kTextureFlags);
   } else {
-    surface.Initialize(header.width, header.height, CPixelFormat(PIXEL_R5G6B5), DDSURFACE_SYSTEM_MEMORY);
+    surface.Initialize(PowerOfTwoAtLeast(header.width), PowerOfTwoAtLeast(header.height), CPixelFormat(PIXEL_R5G6B5),
+                       DDSURFACE_SYSTEM_MEMORY);
   }
   CMipmapSurface image;
   if (!surface.IsCreated() || !image.Create(header.width, header.height, pictureFormat, 0, 1)) return;
   CSurfaceLock imageLock(image, SURFACE_LOCK_READ | SURFACE_LOCK_WRITE);
   CSurfaceLock surfaceLock(surface, SURFACE_LOCK_WRITE);
   ReadTgaPixels(*in, header, image);
-  CopySurface(surface, image);
+  if (surface.width == image.width && surface.height == image.height) {
+    CopySurface(surface, image);
+  } else {
+    StretchSurface(surface, CRect(0, 0, int(surface.width) - 1, int(surface.height) - 1), image,
+                   CRect(0, 0, int(image.width) - 1, int(image.height) - 1));
+  }
   surfaceLock.Unlock();
   imageLock.Unlock();
 }

@@ -8,6 +8,7 @@
 #include "core/Core.h"
 #include "files/FileManager.h"
 #include "render3d/DbScene.h"
+#include "render3d/Renderer3D.h"
 #include "scene/LevelStream.h"
 #include "scene/Scene.h"
 #include "sound/SoundManagerEx.h"
@@ -169,7 +170,18 @@ bool CDecor::LoadFrames() {
                      std::forward_as_tuple(CFrame3D::Root(), node.position, node.rotation, node.scale));
   }
   for (const auto& [name, record] : db.cameras) m_cameras.push_back(DecorCamera(record));
+  LoadScene3D();
   return true;
+}
+
+// The renderer keeps the decor's 3D scene under the .db name, once for all
+// the times the level is read.
+void CDecor::LoadScene3D() const {
+  CRenderer3D* renderer = GetCore()->GetRenderer();
+  if (renderer == nullptr || renderer->FindScene(m_dbName) != nullptr) return;
+  if (renderer->LoadScene(m_dbName, "db\\" + m_dbName + ".db") == nullptr) {
+    LogMessage("3D scene %s not loaded", m_dbName.c_str());
+  }
 }
 
 bool CDecor::GetFrame(const std::string& name, CFrame3D& frame) const {

@@ -95,6 +95,7 @@ class CDecor {
   template <class Act>
   bool ForwardToScene(const char* missingLine, Act act);
   void ReleaseSoundManager();
+  void LoadScene3D() const;
 
   std::map<std::string, std::string> m_soundNames;
   CLevel* m_level = nullptr;

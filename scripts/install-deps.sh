@@ -10,6 +10,7 @@ packages=(
   libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic
+  libcairo2-dev poppler-utils
   libjpeg62-turbo-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev
   libxvidcore-dev

@@ -1,7 +1,7 @@
 // gen_sample_rooms: draws the sample game's three room pictures for one screen
 // size: a wall, a floor and a door where each of the level's door zones
 // lies. A picture of the screen's size is drawn unscaled, and the zones are
-// screen pixels; so the house has one level and one pair of pictures per
+// screen pixels; so the house has one level and one set of pictures per
 // screen size, the doors laid out on 640x480 and scaled to the screen.
 
 #include <cstdio>
@@ -41,7 +41,7 @@ constexpr int kFloorTop = 360;
 const Room kRooms[] = {
     {"Hall", {200, 180, 140}, {110, 80, 50}, {70, 40, 20}, {{400, 600}, {40, 240}}},
     {"Kitchen", {170, 200, 220}, {150, 150, 150}, {60, 60, 90}, {{40, 240}, {400, 600}}},
-    {"Study", {120, 90, 110}, {70, 50, 40}, {40, 30, 30}, {{40, 240}}},
+    {"Study", {120, 90, 110}, {70, 50, 40}, {40, 30, 30}, {{40, 150}, {400, 600}}},
 };
 
 // (x, y) in pixels of the layout's screen.

@@ -44,6 +44,12 @@ void IDevice3D::SetTexture(uint32_t stage, const DeviceTexture* texture) {
 
 void IDevice3D::SetViewport(const DeviceViewport& viewport) { m_state.viewport = viewport; }
 
+bool IDevice3D::SetTransform(uint32_t type, const DeviceMatrix& matrix) {
+  if (type == 0 || type >= kTransformCount) return false;
+  m_state.transforms[type] = matrix;
+  return true;
+}
+
 DeviceCaps FullCaps() {
   DeviceCaps caps;
   caps.sourceBlendCaps = D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA | D3DPBLENDCAPS_BOTHSRCALPHA |

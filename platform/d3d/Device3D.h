@@ -161,12 +161,18 @@ struct DeviceViewport {
   int height = 0;
 };
 
+// The transforms a device keeps: world, view and projection (types 1 to 3).
+// Draws take transformed vertices, so none of them moves a pixel.
+constexpr uint32_t kTransformCount = 4;
+using DeviceMatrix = std::array<float, 16>;
+
 // Every state a draw depends on.
 struct DeviceState {
   std::array<uint32_t, kRenderStateCount> render{};
   std::array<std::array<uint32_t, kStageStateCount>, kStageCount> stage{};
   const DeviceTexture* texture = nullptr;
   DeviceViewport viewport;
+  std::array<DeviceMatrix, kTransformCount> transforms{};
 
   // The values a freshly made device starts with.
   DeviceState();
@@ -187,6 +193,8 @@ class IDevice3D {
   // Only stage 0 samples; a texture on another stage is ignored.
   virtual void SetTexture(uint32_t stage, const DeviceTexture* texture);
   virtual void SetViewport(const DeviceViewport& viewport);
+  // Row-major; false for an unknown type.
+  virtual bool SetTransform(uint32_t type, const DeviceMatrix& matrix);
   virtual void Clear(uint32_t flags, uint32_t argb, float z) = 0;
   virtual void BeginScene() = 0;
   virtual void EndScene() = 0;

@@ -34,6 +34,12 @@ void RecordingDevice::SetViewport(const DeviceViewport& viewport) {
   Add(Call::Viewport);
 }
 
+bool RecordingDevice::SetTransform(uint32_t type, const DeviceMatrix& matrix) {
+  const bool set = IDevice3D::SetTransform(type, matrix);
+  Add(Call::Transform, type);
+  return set;
+}
+
 void RecordingDevice::Clear(uint32_t flags, uint32_t argb, float) { Add(Call::Clear, flags, argb); }
 void RecordingDevice::BeginScene() { Add(Call::BeginScene); }
 void RecordingDevice::EndScene() { Add(Call::EndScene); }

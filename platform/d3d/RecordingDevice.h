@@ -10,11 +10,12 @@ namespace plat {
 // of its vertices and of the state in force. Tests read the log.
 class RecordingDevice : public IDevice3D {
  public:
-  enum class Call { RenderState, StageState, Texture, Viewport, Clear, BeginScene, EndScene, Draw };
+  enum class Call { RenderState, StageState, Texture, Viewport, Clear, BeginScene, EndScene, Draw, Transform };
   struct Entry {
     Call call = Call::Draw;
     // RenderState: state, value; StageState: stage, type, value;
-    // Texture: stage; Clear: flags, colour; Draw: type, vertex format, flags.
+    // Texture: stage; Clear: flags, colour; Draw: type, vertex format, flags;
+    // Transform: type.
     uint32_t a = 0;
     uint32_t b = 0;
     uint32_t c = 0;
@@ -29,6 +30,7 @@ class RecordingDevice : public IDevice3D {
   void SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override;
   void SetTexture(uint32_t stage, const DeviceTexture* texture) override;
   void SetViewport(const DeviceViewport& viewport) override;
+  bool SetTransform(uint32_t type, const DeviceMatrix& matrix) override;
   void Clear(uint32_t flags, uint32_t argb, float z) override;
   void BeginScene() override;
   void EndScene() override;

@@ -208,6 +208,7 @@ class FakePrintManager : public CPrintManager {
  public:
   bool Create() override { return s_createResult; }
   static CPrintManager* Make() { return new FakePrintManager; }
+  static CPrintManager* MakeNothing() { return nullptr; }
   static inline bool s_createResult = true;
 };
 
@@ -238,7 +239,7 @@ TEST_F(CoreServicesTest, MaskAndPrintManagerReportFailuresAndLeaveNothing) {
   };
   for (const Case& c : cases) {
     CTgaItem::SetFactory(c.factory ? FakeTga::Make : FakeTga::MakeNothing);
-    CPrintManager::SetFactory(c.factory ? FakePrintManager::Make : nullptr);
+    CPrintManager::SetFactory(c.factory ? FakePrintManager::Make : FakePrintManager::MakeNothing);
     FakeTga::s_createResult = FakePrintManager::s_createResult = c.create;
     EXPECT_FALSE(Core().CreateMask("mask.tga"));
     EXPECT_FALSE(Core().BuildPrintManager());

@@ -94,12 +94,11 @@ TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
   ASSERT_TRUE(Boot());
   RunFrames(1);
   ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
-  for (const char* name : {"Menus", "MENUS", "menus", "ZoomLivreFerme", "MsgBox"}) {
+  for (const char* name : {"Menus", "MENUS", "menus", "ZoomEcran", "Canon"}) {
     EXPECT_EQ(Game().CreatePuzzle(name), nullptr);
   }
-  EXPECT_TRUE(Logged("Module ZoomLivreFerme pas encore disponible"));
+  EXPECT_TRUE(Logged("Module ZoomEcran pas encore disponible"));
   EXPECT_EQ(Game().CreatePuzzle("Unknown"), nullptr);
-  EXPECT_EQ(Answer(Game(), "MsgBox", "12 185 186 -1"), "=1");
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "nothing null is queued";
   RunFrames(2);
   EXPECT_EQ(RunningModule(), "");

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Core.h"
 #include "display/InputDispatch.h"
+#include "render3d/Mesh3D.h"
+#include "render3d/Renderer3D.h"
+#include "render3d/Scene3D.h"
 #include "scene/Decor.h"
 #include "scene/DissolveTransition.h"
 #include "sound/SoundManagerEx.h"
@@ -167,6 +171,33 @@ TEST_F(SampleHouse, TheSameInputGivesTheSamePathFramesAndSoundTwice) {
   EXPECT_EQ(first.path, second.path);
   EXPECT_EQ(first.frames, second.frames);
   EXPECT_TRUE(first.sound == second.sound);
+}
+
+// The house's decor loads its 3D room (made at build time by dbtool from a
+// generated OBJ file) into the renderer; nothing draws it yet.
+TEST_F(SampleHouse, TheHousesRoomIsLoadedAsA3DScene) {
+  EnterHouse();
+  const CScene3D* room = GetCore()->GetRenderer()->FindScene("House");
+  ASSERT_NE(room, nullptr);
+  std::vector<std::string> meshes;
+  for (const CSceneNode& node : room->meshNodes) {
+    if (node.mesh != nullptr) meshes.push_back(node.mesh->name);
+  }
+  EXPECT_EQ(meshes, (std::vector<std::string>{"Leg1", "Leg2", "Leg3", "Leg4", "Room", "Table", "Vase"}));
+  const CMesh3D& vase = *room->meshNodes.back().mesh;
+  EXPECT_EQ(vase.faceCount, 14u);
+  ASSERT_EQ(vase.materials.size(), 1u);
+  ASSERT_NE(vase.materials[0], nullptr);
+  EXPECT_EQ(vase.materials[0]->name, "Glaze");
+  const CMaterial* floor = GetCore()->GetRenderer()->FindMaterial("Floor");
+  ASSERT_NE(floor, nullptr);
+  ASSERT_NE(floor->textureEntry, nullptr);
+  CDirectDrawSurface& boards = floor->textureEntry->surface;
+  ASSERT_TRUE(boards.IsCreated());
+  CSurfaceLock lock(boards, SURFACE_LOCK_READ);
+  // The stand-in checkerboard starts with a white pixel, the boards with a
+  // dark seam.
+  EXPECT_NE(*reinterpret_cast<const uint16_t*>(boards.Row(0)), 0xFFFF);
 }
 
 }  // namespace

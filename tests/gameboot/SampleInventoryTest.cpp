@@ -22,37 +22,15 @@
 namespace gameboot {
 namespace {
 
-// Screen pixels of the 640x480 screen.
-const CPoint kKitchenDoor{500, 250};
-const CPoint kKey{280, 376};
+// Screen pixels of the 640x480 screen (the house's others are SampleHouse's).
 const CPoint kCup{360, 380};
-const CPoint kStudyDoor{500, 250};
-const CPoint kKeeper{340, 270};
+const CPoint kKeeper{205, 270};
 const CPoint kWall{320, 300};
-// The bar of objects carried: its first cell.
-const CPoint kFirstCell{131, 36};
 
 class SampleInterface : public SampleHouse {
  protected:
   CMainInterface& Main() { return *dynamic_cast<CMainInterface*>(Game().GetMainInterface()); }
   CWidget* Widget(const std::string& name) { return Main().GetRoot()->FindByName(name); }
-  void ClickAt(CPoint point) {
-    MoveMouseTo(point);
-    Click();
-  }
-  void EnterKitchen() {
-    EnterHouse();
-    ClickAt(kKitchenDoor);
-    ASSERT_EQ(CurrentScene(), "Kitchen");
-  }
-  void EnterStudy() {
-    EnterKitchen();
-    ClickAt(kKey);
-    ClickAt(kFirstCell);
-    ClickAt(kStudyDoor);
-    ClickAt(kStudyDoor);
-    ASSERT_EQ(CurrentScene(), "Study");
-  }
   CSoundManagerEx* SceneSounds() { return Game().GetCurDecorPtr()->GetSoundManager(); }
   std::string Subtitle() {
     const CTxtItem* text = Main().GetCurrentText();

@@ -117,7 +117,9 @@ void PlayThrough::RunStep(const TourStep& step, const ShotHandler& onShot) {
     ReleaseKey(key);
     RunFrame();
   } else if (step.verb == "move") {
-    MoveMouse(float(std::atof(words[0].c_str())), float(std::atof(words[1].c_str())));
+    const bool offset = words.size() == 4;
+    MoveMouse(float(std::atof(words[0].c_str())), float(std::atof(words[1].c_str())),
+              offset ? std::atoi(words[2].c_str()) : 0, offset ? std::atoi(words[3].c_str()) : 0);
   } else if (step.verb == "click") {
     m_input->PushButton(0, true);
     RunFrame();
@@ -160,10 +162,10 @@ void PlayThrough::Settle() {
   }
 }
 
-void PlayThrough::MoveMouse(float x, float y) {
+void PlayThrough::MoveMouse(float x, float y, int dx, int dy) {
   const CGameCore& game = Game();
-  m_input->PushMotion(int(x * float(game.GetScreenWidth())) - MousePosition.x,
-                      int(y * float(game.GetScreenHeight())) - MousePosition.y);
+  m_input->PushMotion(int(x * float(game.GetScreenWidth())) + dx - MousePosition.x,
+                      int(y * float(game.GetScreenHeight())) + dy - MousePosition.y);
   RunFrame();
 }
 

@@ -58,7 +58,7 @@ class PlayThrough : public gameboot::HeadlessGame {
   void RunFrame();
   void Wait(double seconds);
   void Settle();
-  void MoveMouse(float x, float y);
+  void MoveMouse(float x, float y, int dx, int dy);
   void ExpectEnd(int code, int line);
   void Shoot(const std::string& name, const ShotHandler& onShot);
   void UseWindowWhenPossible();

@@ -11,9 +11,17 @@
 namespace playthrough {
 namespace {
 
-// How many words each verb takes.
-const std::map<std::string, size_t> kVerbs = {{"option", 1}, {"wait", 1},  {"settle", 0}, {"key", 1}, {"tap", 1},
-                                              {"move", 2},   {"click", 0}, {"shot", 1},   {"ends", 1}};
+// How many words each verb may take: a move may add a pixel offset.
+const std::map<std::string, std::vector<size_t>> kVerbs = {
+    {"option", {1}}, {"wait", {1}},  {"settle", {0}}, {"key", {1}}, {"tap", {1}},
+    {"move", {2, 4}}, {"click", {0}}, {"shot", {1}},   {"ends", {1}}};
+
+// "2 or 4 word(s)".
+std::string WordCountsText(const std::vector<size_t>& counts) {
+  std::string text;
+  for (const size_t count : counts) text += (text.empty() ? "" : " or ") + std::to_string(count);
+  return text + " word(s)";
+}
 
 bool IsNumber(const std::string& word) {
   char* end = nullptr;
@@ -28,8 +36,9 @@ bool CheckStep(const TourStep& step, std::string& why) {
     why = "unknown step '" + step.verb + "'";
     return false;
   }
-  if (step.words.size() != verb->second) {
-    why = "'" + step.verb + "' takes " + std::to_string(verb->second) + " word(s)";
+  const std::vector<size_t>& counts = verb->second;
+  if (std::find(counts.begin(), counts.end(), step.words.size()) == counts.end()) {
+    why = "'" + step.verb + "' takes " + WordCountsText(counts);
     return false;
   }
   const bool numbers = step.verb == "wait" || step.verb == "move" || step.verb == "ends";
@@ -89,7 +98,7 @@ std::vector<std::string> TourNames(const std::filesystem::path& folder) {
 
 int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
-      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}};
+      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE}};
   const auto key = kKeys.find(name);
   return key != kKeys.end() ? key->second : 0;
 }

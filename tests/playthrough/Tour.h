@@ -9,12 +9,14 @@
 //                      dissolve runs (ten seconds at most)
 //   key NAME           the key pressed for one frame, then released for one
 //   tap NAME           the key pressed and released between two frames
-//   move X Y           the mouse to that fraction of the screen, then a frame
+//   move X Y [DX DY]   the mouse to that fraction of the screen, moved on by
+//                      DX, DY pixels (for lines of text, whose height does
+//                      not follow the screen's), then a frame
 //   click              the left button down for a frame, then up for a frame
 //   shot NAME          the frame last presented, compared with its reference
 //   ends CODE          the game has ended, or ends within two seconds, with CODE
 //
-// Text after '#' is a comment. Key names: Return, Escape, Space.
+// Text after '#' is a comment. Key names: Return, Escape, Space, E.
 #include <filesystem>
 #include <string>
 #include <vector>

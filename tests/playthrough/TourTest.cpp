@@ -15,7 +15,7 @@ TEST(PlayThroughTour, StepsOptionsAndCommentsAreReadInOrder) {
   TestFolder folder("tour");
   const auto file = folder.Write("walk.tour",
                                  "# a walk\noption bIntro=0\n\nwait 0.5   # half a second\nkey Return\n"
-                                 "move 0.25 1\nclick\nshot hall\nsettle\ntap Space\nends 0\n");
+                                 "move 0.25 1\nmove 0.5 0.5 -3 12\nclick\nshot hall\nsettle\ntap Space\nends 0\n");
   Tour tour;
   std::string error;
   ASSERT_TRUE(ReadTour(file, tour, error)) << error;
@@ -23,7 +23,7 @@ TEST(PlayThroughTour, StepsOptionsAndCommentsAreReadInOrder) {
   EXPECT_EQ(tour.options, (std::vector<std::string>{"bIntro=0"}));
   std::vector<std::string> verbs;
   for (const TourStep& step : tour.steps) verbs.push_back(step.verb);
-  EXPECT_EQ(verbs, (std::vector<std::string>{"wait", "key", "move", "click", "shot", "settle", "tap", "ends"}));
+  EXPECT_EQ(verbs, (std::vector<std::string>{"wait", "key", "move", "move", "click", "shot", "settle", "tap", "ends"}));
   EXPECT_EQ(tour.steps[0].line, 4);
   EXPECT_EQ(tour.steps[0].words, (std::vector<std::string>{"0.5"}));
   EXPECT_EQ(tour.steps[2].words, (std::vector<std::string>{"0.25", "1"}));
@@ -37,7 +37,9 @@ TEST(PlayThroughTour, ALineThatDoesNotFitIsNamedWithItsFileAndLine) {
   const Case cases[] = {
       {"jump 3", "unknown step 'jump'"},
       {"wait", "'wait' takes 1 word(s)"},
-      {"move 0.5", "'move' takes 2 word(s)"},
+      {"move 0.5", "'move' takes 2 or 4 word(s)"},
+      {"move 0.5 0.5 3", "'move' takes 2 or 4 word(s)"},
+      {"move 0.5 0.5 3 down", "'move' takes numbers"},
       {"wait soon", "'wait' takes numbers"},
       {"key Hyper", "unknown key 'Hyper'"},
       {"tap", "'tap' takes 1 word(s)"},

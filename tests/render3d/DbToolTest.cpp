@@ -7,6 +7,7 @@
 
 #include "render3d/DbDump.h"
 #include "render3d/DbScene.h"
+#include "render3d/Tga.h"
 #include "tests/files/RunTool.h"
 #include "tests/render3d/DbTestFiles.h"
 #include "tests/TestFolder.h"
@@ -181,6 +182,74 @@ TEST_F(DbTool, PlainKeysOptionConvertsTcbKeys) {
   const CDbAnimation animation = LoadFile("plain.db").animations.at("A");
   EXPECT_FALSE(animation.HasTcbKeys());
   EXPECT_EQ(animation.positionKeys.size(), 1u);
+}
+
+// A unit cube of six quads, each with its own normal, in one red material
+// whose picture is a PNG; the first quad has texture coordinates.
+const char kCubeObj[] =
+    "mtllib cube.mtl\n"
+    "o Cube\n"
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+    "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 0 1 0\nvn -1 0 0\nvn 1 0 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "usemtl Red\n"
+    "f 1/1/1 4/2/1 3/3/1 2/4/1\nf 5//2 6//2 7//2 8//2\nf 1//3 2//3 6//3 5//3\n"
+    "f 4//4 8//4 7//4 3//4\nf 1//5 5//5 8//5 4//5\nf 2//6 3//6 7//6 6//6\n";
+const char kCubeMtl[] = "newmtl Red\nKd 1 0 0\nKa 0.2 0.2 0.2\nd 0.75\nmap_Kd red.png\n";
+// 2 x 1 pixels: opaque red, then half-transparent green.
+const char kRedPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x08\x06\x00"
+    "\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x08\x1b\x00\x10\x79"
+    "\x03\x7e\x7d\x63\xce\xd7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
+TEST_F(DbTool, AnObjCubeBuildsIntoASceneThatDumpShows) {
+  WriteFile("cube.obj", kCubeObj);
+  WriteFile("cube.mtl", kCubeMtl);
+  WriteFile("red.png", std::string(kRedPng, sizeof kRedPng - 1));
+  ASSERT_EQ(RunTool("dbtool build " + Path("cube.obj") + " " + Path("cube.db")), 0);
+  std::string text;
+  ASSERT_EQ(RunTool("dbtool dump " + Path("cube.db") + " --meshes", &text), 0);
+  EXPECT_NE(text.find("Cube : 8 vertices, 12 faces\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Red : red.tga tile 0.25\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Cube : Red (12 faces) - 36 corner normals, 36 texture coordinates\n"), std::string::npos);
+  EXPECT_NE(text.find("Cube : Cube"), std::string::npos) << "a root node places the mesh";
+
+  const CDbScene scene = LoadFile("cube.db");
+  const CDbMesh& cube = scene.meshes.at("Cube");
+  ASSERT_EQ(cube.cornerNormals.size(), 36u);
+  for (size_t face = 0; face < 12; ++face) {
+    const C3DVector& n = cube.cornerNormals[3 * face];
+    const C3DVector& p0 = cube.positions[cube.cornerIndices[3 * face]];
+    const C3DVector centre(0.5f, 0.5f, 0.5f);
+    EXPECT_GT(DotProduct(n, p0 - centre), 0.0f) << "normals point out of the cube, face " << face;
+  }
+  // The first triangle's corners take the pairs (0, 0), (1, 0) and (1, 1),
+  // v counted from the picture's top.
+  EXPECT_EQ(cube.texCoords1[1].u, 1.0f);
+  EXPECT_EQ(cube.texCoords1[1].v, 1.0f);
+  EXPECT_EQ(cube.texCoords1[2].v, 0.0f);
+  EXPECT_EQ(cube.texCoords1[7].u + cube.texCoords1[7].v, 0.0f) << "untextured corners take (0, 0)";
+  const CDbMaterial& red = scene.materials.at("Red");
+  EXPECT_EQ(red.colours[1], CColor(0xFFFF0000));
+  EXPECT_EQ(red.colours[0], CColor(0xFF333333));
+
+  std::ifstream picture(Path("red.tga"), std::ios::binary);
+  CMemorySurface texels(2, 1, CPixelFormat(PIXEL_A8R8G8B8));
+  ASSERT_TRUE(ReadTga(picture, texels));
+  EXPECT_EQ(static_cast<const uint32_t*>(texels.pixels)[0], 0xFFFF0000u);
+  EXPECT_EQ(static_cast<const uint32_t*>(texels.pixels)[1], 0x8000FF00u);
+}
+
+TEST_F(DbTool, BuildRefusesObjFilesWithIndicesOutOfRange) {
+  const std::string bad[] = {"v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n",
+                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", "v 0 0 0\nf x y z\n"};
+  for (const std::string& obj : bad) {
+    WriteFile("bad.obj", obj);
+    std::string text;
+    EXPECT_EQ(RunTool("dbtool build " + Path("bad.obj") + " " + Path("bad.db"), &text, true), 1) << obj;
+    EXPECT_NE(text.find("dbtool: "), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("bad.db")));
 }
 
 TEST_F(DbTool, BadFilesAndUsageFail) {

@@ -93,3 +93,25 @@ TEST_F(TextureTest, LoadDbFileOpensTheSceneFolderAndRefusesBadScenes) {
   files["db\\broken.db"] = std::string("\xFF\xFF\xFF\xFF", 4);
   EXPECT_FALSE(renderer.LoadDbFile("broken", scene));
 }
+
+// The software spans step texel rows by the width and wrap at the next power
+// of two: a 3 x 5 picture is stretched to 4 x 8, pitch = width.
+TEST_F(TextureTest, SoftwareTexturesHavePowerOfTwoSides) {
+  std::string tga(18, '\0');
+  tga[2] = 2;
+  tga[12] = 3;
+  tga[14] = 5;
+  tga[16] = 24;
+  for (int i = 0; i < 15; ++i) tga += std::string{'\x10', '\x20', '\x30'};
+  files["tga\\odd.tga"] = tga;
+  CTexture& texture = MakeRenderer(false).GetTexture("odd.tga");
+  EXPECT_EQ(texture.surface.width, 4u);
+  EXPECT_EQ(texture.surface.height, 8u);
+  {
+    CSurfaceLock lock(texture.surface, SURFACE_LOCK_READ);
+    EXPECT_EQ(texture.surface.pitch, 4);
+    const uint16_t expected = uint16_t((0x30 >> 3) << 11 | (0x20 >> 2) << 5 | 0x10 >> 3);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(texture.surface.Row(7))[3], expected) << "the picture fills it";
+  }
+  EXPECT_EQ(MakeRenderer(true).GetTexture("odd.tga").surface.width, 3u) << "Direct3D keeps the size";
+}

@@ -1,0 +1,60 @@
+#include "game/GameModule.h"
+
+#include "core/Core.h"
+#include "display/DirectDrawWindow.h"
+#include "scene/Interface.h"
+#include "script/ScriptManager.h"
+
+namespace {
+
+constexpr int kDesignWidth = 640;
+constexpr int kDesignHeight = 480;
+constexpr unsigned kOpaqueBlack = 0xFF000000u;
+
+}  // namespace
+
+CGameModule::CGameModule(const ModuleRow& row)
+    : m_moduleScript(row.moduleScript), m_interfaceScript(row.interfaceScript), m_row(row) {}
+
+CGameModule::~CGameModule() { CGameModule::End(); }
+
+bool CGameModule::Init() {
+  if (!CScriptObject::Create(m_row.baseName, m_moduleScript.c_str(), kDefaultPriority)) return false;
+  CCore* core = GetCore();
+  m_pSavedInterface = core->GetCurInterface();
+  const int width = m_row.designSized ? kDesignWidth : core->GetScreenWidth();
+  const int height = m_row.designSized ? kDesignHeight : core->GetScreenHeight();
+  m_pInterface = MakeInterface(width, height);
+  PrepareInterface(*m_pInterface);
+  // Whether the screen was built is not asked: a screen that failed shows
+  // nothing, and the module's own script decides whether the module runs.
+  if (m_row.currentBeforeCreate) {
+    core->SetInterface(m_pInterface);
+    m_pInterface->Create(m_interfaceScript);
+  } else {
+    m_pInterface->Create(m_interfaceScript);
+    core->SetInterface(m_pInterface);
+  }
+  return m_scriptManager->InitializeScript(m_scriptHandle);
+}
+
+void CGameModule::End() {
+  if (m_pSavedInterface == nullptr) return;
+  delete m_pInterface;
+  m_pInterface = nullptr;
+  GetCore()->SetInterface(m_pSavedInterface);
+  m_pSavedInterface = nullptr;
+}
+
+void CGameModule::Draw() {
+  CDirectDrawWindow* window = GetCore()->GetWindow();
+  if (m_row.clearsScreen && window != nullptr) window->Clear(kOpaqueBlack, false);
+}
+
+void CGameModule::PreRefresh() {
+  if (m_row.forwardsDisplayHooks && m_pSavedInterface != nullptr) m_pSavedInterface->PreRefresh();
+}
+
+void CGameModule::Refresh() {
+  if (m_row.forwardsDisplayHooks && m_pSavedInterface != nullptr) m_pSavedInterface->Refresh();
+}

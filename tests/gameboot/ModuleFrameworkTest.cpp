@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "game/Circuit.h"
+#include "game/GameModule.h"
+#include "game/Taquin.h"
+#include "game/Zoomer.h"
+#include "scene/Widget.h"
+#include "script/ScriptManager.h"
+#include "tests/gameboot/ModuleHarness.h"
+
+namespace gameboot {
+namespace {
+
+using ModuleFramework = ModuleHarness;
+
+// The pixel in the middle of the Taquin's turn button (column, row).
+int TaquinX(int column) { return ModuleHarness::kTaquinButtonsX + 79 * column + 20; }
+int TaquinY(int row) { return ModuleHarness::kTaquinButtonsY + 79 * row + 20; }
+
+TEST_F(ModuleFramework, TheFactoryFindsItsNamesInAnyCase) {
+  BootGame();
+  struct Case {
+    const char* asked;
+    const char* baseName;  // after the start; null: nothing is made
+    const char* interfaceScript;
+  };
+  const Case cases[] = {
+      {"taquin", "Taquin", "scp\\TaquinInterface.scp"},
+      {"CIRCUIT", "Circuit", "scp\\CircuitInterface.scp"},
+      {"ZoomCoffre", "TW9Zoomer", "scp\\Plateau\\ZoomCoffre.scp"},
+      {"zOOMcOFFRE", "TW9Zoomer", "scp\\Plateau\\ZoomCoffre.scp"},
+      {"Canon", nullptr, nullptr},
+      {"NoSuchModule", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    const size_t queued = Game().GetQueuedCommandCount();
+    CScriptObject* module = Game().CreatePuzzle(c.asked);
+    if (c.baseName == nullptr) {
+      EXPECT_EQ(module, nullptr);
+      EXPECT_EQ(Game().GetQueuedCommandCount(), queued) << "nothing is queued";
+      continue;
+    }
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(static_cast<CGameModule*>(module)->GetInterfaceScript(), c.interfaceScript);
+    RunFrames(1);
+    EXPECT_EQ(RunningModule(), c.baseName);
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+  EXPECT_TRUE(Logged("Module Canon pas encore disponible"));
+  EXPECT_TRUE(Logged("Module NoSuchModule inconnu"));
+}
+
+TEST_F(ModuleFramework, NestedStartAndStopRestoreBothPairs) {
+  BootGame();
+  CInterface* main = Game().GetCurInterface();
+  CScriptObject* taquin = Start("Taquin");
+  CInterface* taquinScreen = Game().GetCurInterface();
+  ASSERT_NE(Current<CTaquinInterface>(), nullptr);
+  CScriptObject* circuit = Start("Circuit");
+  ASSERT_NE(Current<CCircuitInterface>(), nullptr);
+  EXPECT_EQ(Game().GetRunningModule(), circuit);
+  EXPECT_EQ(Game().GetModuleStackSize(), 2u) << "the Taquin and its screen wait below";
+
+  CWidget* bar = Main().FindWidget("BaseInterf");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(Game().GetCurInterface()->GetRoot()->Contains(bar)) << "the running screen holds the bar";
+
+  Game().StopPuzzle();
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), taquin);
+  EXPECT_EQ(Game().GetCurInterface(), taquinScreen);
+  EXPECT_TRUE(taquinScreen->GetRoot()->Contains(bar)) << "the bar goes back to the screen below";
+  Game().StopPuzzle();
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr);
+  EXPECT_EQ(Game().GetCurInterface(), main);
+  EXPECT_TRUE(main->GetRoot()->Contains(bar));
+  EXPECT_EQ(MainCalls("Attach").size(), 2u);
+  EXPECT_EQ(MainCalls("Detach 1").size(), 2u);
+}
+
+TEST_F(ModuleFramework, AModuleWhoseScriptIsBrokenNeverShowsItsScreen) {
+  RemoveGameFile("scp\\Rotate.scp");
+  BootGame();
+  CInterface* main = Game().GetCurInterface();
+  EXPECT_NE(Start("Rotate"), nullptr);
+  RunFrames(2);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr);
+  EXPECT_EQ(Game().GetCurInterface(), main);
+}
+
+TEST_F(ModuleFramework, TheOpeningPressNeverCounts) {
+  BootGame();
+  // The press that opened the puzzle is still held over a turn button.
+  Frame(TaquinX(0), TaquinY(1), true);
+  Start("Taquin");
+  FinishTransition();
+  const auto* screen = Current<CTaquinInterface>();
+  ASSERT_NE(screen, nullptr);
+  Frame(TaquinX(0), TaquinY(1), true);
+  Frame(TaquinX(2), TaquinY(1), true);
+  EXPECT_EQ(screen->GetMoves(), 0);
+  EXPECT_TRUE(screen->IsInputLocked()) << "the button was never up since the opening";
+  Frame(TaquinX(2), TaquinY(1), false);
+  Frame(TaquinX(2), TaquinY(1), false);
+  EXPECT_FALSE(screen->IsInputLocked());
+  Click(TaquinX(2), TaquinY(1));
+  EXPECT_EQ(screen->GetMoves(), 1) << "a new press after a release counts";
+  Click(10, 460);
+  EXPECT_EQ(screen->GetMoves(), 1) << "a press over no button is no move";
+}
+
+// The eight clicks that undo the scramble, then the wait past 5000 ms.
+TEST_F(ModuleFramework, ASolvedPuzzleStopsOnceAfterMoreThan5000Ms) {
+  BootGame();
+  CScriptObject* below = Start("Circuit");
+  Start("Taquin");
+  FinishTransition();
+  Frame(0, 0, false);
+  auto* screen = Current<CTaquinInterface>();
+  ASSERT_NE(screen, nullptr);
+  const int undo[8][2] = {{2, 1}, {0, 2}, {1, 1}, {0, 3}, {2, 1}, {3, 2}, {2, 1}, {0, 1}};
+  for (const auto& button : undo) Click(TaquinX(button[0]), TaquinY(button[1]));
+  ASSERT_TRUE(screen->IsSolved());
+  EXPECT_EQ(screen->GetMoves(), 0) << "the eight least moves are taken off";
+  EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{"AddBonus 10 2000"});
+  Click(TaquinX(0), TaquinY(1));
+  EXPECT_EQ(screen->GetBoard().Tile(5), 5) << "no move after the win";
+  Wait(4900);
+  EXPECT_NE(Current<CTaquinInterface>(), nullptr) << "still shown before 5000 ms";
+  Wait(300);
+  EXPECT_EQ(Game().GetRunningModule(), below) << "the module below runs on";
+  FinishTransition();
+  Wait(6000);
+  EXPECT_EQ(Game().GetRunningModule(), below);
+}
+
+TEST_F(ModuleFramework, ReleasesOnWidgetsReachTheScriptAsClicUntilTheWin) {
+  BootGame();
+  Start("Taquin");
+  FinishTransition();
+  auto* screen = Current<CTaquinInterface>();
+  ASSERT_NE(screen, nullptr);
+  CWidget probe("Probe", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
+  InterfaceEvents();
+  screen->Notify(&probe, kWidgetRelease, 1);
+  screen->Notify(&probe, kWidgetRelease, 2);
+  EXPECT_EQ(InterfaceEvents(), "TAQUININTERFACE:Probe:Clic:0;") << "the left button only";
+}
+
+TEST_F(ModuleFramework, APuzzleGoesOnWhenAScriptDestroysItsSprites) {
+  BootGame();
+  Start("Taquin");
+  FinishTransition();
+  while (Game().DestroyItemByName("boutonspr")) {
+  }
+  Frame(TaquinX(1), TaquinY(1), false);
+  Click(TaquinX(1), TaquinY(1));
+  ASSERT_NE(Current<CTaquinInterface>(), nullptr);
+  EXPECT_EQ(Current<CTaquinInterface>()->GetMoves(), 0) << "no button is left to press";
+  Game().StopPuzzleIm();
+  RunFrames(1);
+  EXPECT_EQ(Game().GetRunningModule(), nullptr);
+}
+
+}  // namespace
+}  // namespace gameboot

@@ -1,0 +1,71 @@
+#pragma once
+
+// A booted game for the module tests: the clocks stepped by hand, the
+// random generator seeded, the module and interface scripts each module
+// asks for, sprite files for the puzzles' controls at known pixels, the
+// mouse set by hand, and a main interface that writes down what the
+// modules ask of it.
+#include <string>
+#include <vector>
+
+#include "game/MainInterface.h"
+#include "tests/gameboot/HeadlessGame.h"
+
+namespace gameboot {
+
+// The main interface, writing down each borrowing operation as one line
+// ("AddBonus 10 2000", "Attach", ...).
+class RecordingMainInterface : public CMainInterface {
+ public:
+  using CMainInterface::CMainInterface;
+  void AttachToModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state) override;
+  void DetachFromModuleScreen(CWidgetContainer* root, const MainInterfaceWidgetState& state,
+                              bool clearText) override;
+  void DisplayBackToGame(bool shown) override;
+  void PlayBackSound() override;
+  void AddBonus(int amount, int ms) override;
+  void DisplayTextById(int textId, const uint32_t* colour, int mode) override;
+
+  std::vector<std::string> calls;
+};
+
+class ModuleHarness : public HeadlessGame {
+ public:
+  // Where the puzzles' control sprites put their frames, in screen pixels.
+  static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
+  static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
+  static constexpr int kButtonSize = 40;
+
+ protected:
+
+  void SetUp() override;
+  // Boots and puts the recording main interface in place.
+  void BootGame();
+  // Drops a script of the data folder (before BootGame).
+  void RemoveGameFile(const std::string& name);
+
+  // Asks the factory for the module; the start runs at the next frame.
+  CScriptObject* Start(const std::string& name);
+  // The pointer at a pixel and the left button, then one frame of 1/60 s.
+  void Frame(int x, int y, bool down);
+  // A press and a release at a pixel: two frames.
+  void Click(int x, int y);
+  // Frames at the pointer's place until `ms` have passed.
+  void Wait(int ms);
+  template <class Screen>
+  Screen* Current() const {
+    return dynamic_cast<Screen*>(Game().GetCurInterface());
+  }
+  RecordingMainInterface& Main() const;
+  // The calls the main interface heard that begin with `prefix`.
+  std::vector<std::string> MainCalls(const std::string& prefix) const;
+  // What the main interface's script heard since the last call, as
+  // "item:event:value;" each.
+  std::string InterfaceEvents();
+
+  int m_x = 0;
+  int m_y = 0;
+  bool m_down = false;
+};
+
+}  // namespace gameboot
