@@ -25,7 +25,6 @@ namespace {
 // Screen pixels of the 640x480 screen (the house's others are SampleHouse's).
 const CPoint kCup{360, 380};
 const CPoint kKeeper{205, 270};
-const CPoint kWall{320, 300};
 
 class SampleInterface : public SampleHouse {
  protected:

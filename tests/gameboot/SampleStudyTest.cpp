@@ -84,5 +84,20 @@ TEST_F(SampleStudy, TheRightButtonLeavesAPuzzleUnsolved) {
   EXPECT_EQ(ScriptValue("STUDY_PANEL_SOLVED"), "0");
 }
 
+// The keeper stands between the narrow door back and the picture panel:
+// the door and the keeper each answer their own click.
+TEST_F(SampleStudy, TheNarrowDoorBackAndTheKeeperEachTakeTheirClick) {
+  EnterStudy();
+  MoveMouseTo(At(95, 250));
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  ClickAt(kStudyDoor);
+  ASSERT_EQ(CurrentScene(), "Study") << "the opened door stays open";
+  MoveMouseTo(At(205, 270));
+  Click();
+  EXPECT_EQ(ScriptValue("STUDY.state"), "'talking'");
+  EXPECT_EQ(RunningModule(), "");
+}
+
 }  // namespace
 }  // namespace gameboot
