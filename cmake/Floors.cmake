@@ -4,7 +4,7 @@
 
 # Our replacements for the operating system's services.
 engine_floor(platform/system LIBRARIES PkgConfig::SDL2 Threads::Threads)
-engine_floor(platform/d3d)
+engine_floor(platform/d3d BELOW platform/system)
 engine_floor(platform/jpeg LIBRARIES JPEG::JPEG)
 engine_floor(platform/sprite)
 engine_floor(platform/text BELOW platform/system LIBRARIES PkgConfig::FREETYPE)
