@@ -6,7 +6,7 @@
 engine_floor(platform/system LIBRARIES PkgConfig::SDL2 Threads::Threads)
 engine_floor(platform/d3d BELOW platform/system)
 engine_floor(platform/jpeg LIBRARIES JPEG::JPEG)
-engine_floor(platform/sprite)
+engine_floor(platform/sprite BELOW platform/system)
 engine_floor(platform/text BELOW platform/system LIBRARIES PkgConfig::FREETYPE)
 engine_floor(platform/audio BELOW platform/system)
 engine_floor(platform/debuglink BELOW platform/system)
