@@ -572,14 +572,15 @@ constexpr float kCoordinateLimit = 16000.0f;
 int32_t Fixed(float coordinate) { return static_cast<int32_t>(coordinate * 65536.0f); }
 
 // False where rhw is not positive or a coordinate is beyond the fixed point.
-template <Filter kFilter>
-bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
+// The diffuse colour only where the stage takes it.
+template <Filter kFilter, bool kDiffuse>
+[[gnu::always_inline]] inline bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
   if (!(at.q > 0.0f)) return false;
   const float w = 1.0f / at.q;
   const float half = kFilter == Filter::kLinear ? 0.5f : 0.0f;
   knot.s = at.u * w * static_cast<float>(p.width) - half;
   knot.t = at.v * w * static_cast<float>(p.height) - half;
-  knot.diffuse = _mm_max_ps(Splat(0.0f), Min255(at.colour * Splat(w)));
+  if (kDiffuse) knot.diffuse = _mm_max_ps(Splat(0.0f), Min255(at.colour * Splat(w)));
   return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
 }
 
@@ -592,17 +593,18 @@ struct Interpolated {
   Lanes diffuse[kStretch + 1];
 };
 
-void SetPixel(Interpolated& out, int i, const Knot& knot) {
+template <bool kDiffuse>
+[[gnu::always_inline]] inline void SetPixel(Interpolated& out, int i, const Knot& knot) {
   out.s[i] = Fixed(knot.s);
   out.t[i] = Fixed(knot.t);
-  out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
+  if (kDiffuse) out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
 }
 
-// line[1] to line[7] stepped on from line[0], as a running sum of `step`
+// line[0] to line[7] stepped on from `start`, as a running sum of `step`
 // would be, in four lanes at a time; those past a knot are written over.
-void StepLine(int32_t* line, int32_t step) {
+void StepLine(int32_t* line, int32_t start, int32_t step) {
   const auto times = [step](uint32_t n) { return static_cast<int32_t>(n * static_cast<uint32_t>(step)); };
-  const Lanes first = _mm_add_epi32(_mm_set1_epi32(line[0]), _mm_setr_epi32(0, step, times(2), times(3)));
+  const Lanes first = _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, step, times(2), times(3)));
   _mm_storeu_si128(reinterpret_cast<Lanes*>(line), first);
   _mm_storeu_si128(reinterpret_cast<Lanes*>(line + 4), _mm_add_epi32(first, _mm_set1_epi32(times(4))));
 }
@@ -614,23 +616,23 @@ void StepLine(int32_t* line, int32_t step) {
 // knot is not, and the stretch is left to the exact span. The diffuse
 // colour only where the stage takes it.
 template <Filter kFilter, bool kDiffuse>
-bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step, int first, int count, int length,
+[[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step, int first, int count, int length,
                  Knot& from, Interpolated& out) {
-  SetPixel(out, 0, from);
+  SetPixel<kDiffuse>(out, 0, from);
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
-    if (!KnotAt<kFilter>(p, Along(start, step, first + end), from)) return false;
+    if (!KnotAt<kFilter, kDiffuse>(p, Along(start, step, first + end), from)) return false;
     // Steps by multiplying: a division of integers per knot costs more
     // than the pixels between.
-    const float perPixel = 1.0f / static_cast<float>(end - at);
-    StepLine(out.s + at, Fixed((from.s - previous.s) * perPixel));
-    StepLine(out.t + at, Fixed((from.t - previous.t) * perPixel));
+    const float perPixel = end - at == kCorrectionStep ? 1.0f / kCorrectionStep : 1.0f / static_cast<float>(end - at);
+    StepLine(out.s + at, out.s[at], Fixed((from.s - previous.s) * perPixel));
+    StepLine(out.t + at, out.t[at], Fixed((from.t - previous.t) * perPixel));
     if (kDiffuse) {
       const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
       for (int j = at + 1; j < end; ++j) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
     }
-    SetPixel(out, end, from);
+    SetPixel<kDiffuse>(out, end, from);
   }
   return true;
 }
@@ -748,7 +750,7 @@ class IntegerStretches {
   // Readies the `count` pixels at `first`, the stretch after the last one;
   // false where they were drawn exactly.
   bool Ready(const Pipeline& p, int first, int count, IntegerStretch& stretch) {
-    m_haveFrom = m_haveFrom || KnotAt<kFilter>(p, Along(m_start, m_step, first), m_from);
+    m_haveFrom = m_haveFrom || KnotAt<kFilter, kDiffuse>(p, Along(m_start, m_step, first), m_from);
     if (!m_haveFrom ||
         !Interpolate<kFilter, kDiffuse>(p, m_start, m_step, first, count, m_span.count, m_from, stretch.along)) {
       StepDepthTo(first);
