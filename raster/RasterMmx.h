@@ -1,7 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/system/CpuFeatures.h"
 #include "raster/ColorOps.h"
 #include "raster/RasterSpans.h"
 #include "raster/RasterState.h"
@@ -134,6 +134,13 @@ inline __m128i Ramp(uint32_t first, uint32_t step) {
                         static_cast<int32_t>(first + 2 * step), static_cast<int32_t>(first + 3 * step));
 }
 
+// The eight values from `first` a step apart.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RampEight(uint32_t first, uint32_t step) {
+  return _mm256_add_epi32(
+      _mm256_set1_epi32(static_cast<int32_t>(first)),
+      _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int32_t>(step))));
+}
+
 // ShadeBytes of four pixels, each by the level of its 16-bit light lane as
 // LaneLevel reads it; the lanes come unsaturated in 32 bits.
 inline __m128i ShadeFour(__m128i colour, __m128i lanes) {
@@ -144,6 +151,16 @@ inline __m128i ShadeFour(__m128i colour, __m128i lanes) {
   const __m128i even = _mm_mullo_epi16(_mm_and_si128(colour, _mm_set1_epi32(0x00ff00ff)), level);
   const __m128i odd = _mm_mullo_epi16(_mm_srli_epi16(colour, 8), level);
   return _mm_or_si128(_mm_srli_epi16(even, 5), _mm_slli_epi16(_mm_srli_epi16(odd, 5), 8));
+}
+
+// ShadeFour of eight pixels, four in each 128-bit half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ShadeEight(__m256i colour, __m256i lanes) {
+  const __m256i levels =
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_packs_epi32(lanes, lanes), 10), _mm256_set1_epi16(31));
+  const __m256i level = _mm256_unpacklo_epi16(levels, levels);
+  const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(colour, _mm256_set1_epi32(0x00ff00ff)), level);
+  const __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(colour, 8), level);
+  return _mm256_or_si256(_mm256_srli_epi16(even, 5), _mm256_slli_epi16(_mm256_srli_epi16(odd, 5), 8));
 }
 
 // Bytes of the palette block in front of an 8-bit texture's texels, and
@@ -201,18 +218,28 @@ class Pixels : public raster_span::TexelKind<Flags> {
     int32_t lane = m_lane, nextLane = m_nextLane;
     const int32_t pairStep = m_pairStep;
     if constexpr (kTexel32 && Dest != RASTER_DEST_24) {
+      // Past `pixels` drawn in groups, the light a pair further for every
+      // two of them.
+      const auto pass = [&](int pixels) {
+        x += pixels;
+        count -= pixels;
+        const uint32_t done = static_cast<uint32_t>(pixels);
+        u += done * du;
+        v += done * dv;
+        z += done * dz;
+        if constexpr (kShade) {
+          lane += pixels / 2 * pairStep;
+          nextLane += pixels / 2 * pairStep;
+        }
+      };
+      if (count >= 8 && plat::HasAvx2()) {
+        const int eights = count / 8;
+        RunEights32(reinterpret_cast<uint32_t*>(dest) + x, zBuffer + x, eights, u, v, du, dv, z, dz, lane, nextLane);
+        pass(8 * eights);
+      }
       const int fours = count / 4;
       RunFours32(reinterpret_cast<uint32_t*>(dest) + x, zBuffer + x, fours, u, v, du, dv, z, dz, lane, nextLane);
-      x += 4 * fours;
-      count -= 4 * fours;
-      const uint32_t done = 4 * static_cast<uint32_t>(fours);
-      u += done * du;
-      v += done * dv;
-      z += done * dz;
-      if constexpr (kShade) {
-        lane += 2 * fours * pairStep;
-        nextLane += 2 * fours * pairStep;
-      }
+      pass(4 * fours);
     }
     for (const int end = x + count; x < end; ++x, u += du, v += dv, z += dz) {
       // The pixel takes the current lane; the lane of the pixel after next
@@ -287,6 +314,55 @@ class Pixels : public raster_span::TexelKind<Flags> {
       v = _mm_add_epi32(v, dv4);
       z = _mm_add_epi32(z, dz4);
       lanes = _mm_add_epi32(lanes, lanesStep);
+    }
+  }
+
+  // RunFours32 with eight pixels a group in AVX2, the texels gathered.
+  [[gnu::target("avx2")]] void RunEights32(uint32_t* pixels, uint32_t* zBuffer, int eights, uint32_t u0, uint32_t v0,
+                                           uint32_t du, uint32_t dv, uint32_t z0, uint32_t dz, int32_t lane,
+                                           int32_t nextLane) const {
+    const Texel* const texels = m_texels;
+    const __m256i uMask = _mm256_set1_epi32(static_cast<int32_t>(m_uMask));
+    const __m256i vMask = _mm256_set1_epi32(static_cast<int32_t>(m_vMask));
+    const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(m_shift));
+    const __m256i key = _mm256_set1_epi32(static_cast<int32_t>(m_key));
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    __m256i u = RampEight(u0, du), v = RampEight(v0, dv), z = _mm256_xor_si256(RampEight(z0, dz), flip);
+    const __m256i du8 = _mm256_set1_epi32(static_cast<int32_t>(8 * du)),
+                  dv8 = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
+    const __m256i dz8 = _mm256_set1_epi32(static_cast<int32_t>(8 * dz));
+    const uint32_t pairStep = static_cast<uint32_t>(m_pairStep);
+    // The lane of a pixel `pairs` pairs after the one of `light`.
+    const auto after = [pairStep](int32_t light, uint32_t pairs) {
+      return static_cast<int32_t>(static_cast<uint32_t>(light) + pairs * pairStep);
+    };
+    __m256i lanes = _mm256_setr_epi32(lane, nextLane, after(lane, 1), after(nextLane, 1), after(lane, 2),
+                                      after(nextLane, 2), after(lane, 3), after(nextLane, 3));
+    const __m256i lanesStep = _mm256_set1_epi32(static_cast<int32_t>(4 * pairStep));
+    for (int group = 0; group < eights; ++group, pixels += 8, zBuffer += 8) {
+      const __m256i index =
+          _mm256_srl_epi32(_mm256_or_si256(_mm256_and_si256(u, uMask), _mm256_and_si256(v, vMask)), shift);
+      __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
+      __m256i drawn = _mm256_set1_epi32(-1);
+      if constexpr (kKey) drawn = _mm256_xor_si256(drawn, _mm256_cmpeq_epi32(colour, key));
+      [[maybe_unused]] __m256i stored;
+      if constexpr (kZBuffer) {
+        stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zBuffer));
+        drawn = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_xor_si256(stored, flip), z), drawn);
+      }
+      if constexpr (kShade) colour = ShadeEight(colour, lanes);
+      const bool all = !(kKey || kZBuffer) || _mm256_movemask_epi8(drawn) == -1;
+      if constexpr (kWritesDepth) {
+        const __m256i depth = _mm256_xor_si256(z, flip);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(zBuffer),
+                            all ? depth : _mm256_blendv_epi8(stored, depth, drawn));
+      }
+      __m256i* out = reinterpret_cast<__m256i*>(pixels);
+      _mm256_storeu_si256(out, all ? colour : _mm256_blendv_epi8(_mm256_loadu_si256(out), colour, drawn));
+      u = _mm256_add_epi32(u, du8);
+      v = _mm256_add_epi32(v, dv8);
+      z = _mm256_add_epi32(z, dz8);
+      lanes = _mm256_add_epi32(lanes, lanesStep);
     }
   }
 
