@@ -616,8 +616,8 @@ void StepLine(int32_t* line, int32_t start, int32_t step) {
 // knot is not, and the stretch is left to the exact span. The diffuse
 // colour only where the stage takes it.
 template <Filter kFilter, bool kDiffuse>
-[[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step, int first, int count, int length,
-                 Knot& from, Interpolated& out) {
+[[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
+                                               int first, int count, int length, Knot& from, Interpolated& out) {
   SetPixel<kDiffuse>(out, 0, from);
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
@@ -744,7 +744,10 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
 class IntegerStretches {
  public:
   IntegerStretches(const Span& span, const Gradient& at, const Gradient& step)
-      : m_span(span), m_start(at), m_step(step), m_z(at.z),
+      : m_span(span),
+        m_start(at),
+        m_step(step),
+        m_z(at.z),
         m_depthsInRange(!kZTest && DepthStaysInRange(at.z, step.z, span.count)) {}
 
   // Readies the `count` pixels at `first`, the stretch after the last one;
@@ -763,7 +766,8 @@ class IntegerStretches {
     }
     if (m_depthsInRange) {
       // Stores of whole registers: a fill of so few is slow to start.
-      for (int i = 0; i < kStretch; i += 4) _mm_storeu_si128(reinterpret_cast<Lanes*>(stretch.kept + i), _mm_set1_epi32(-1));
+      for (int i = 0; i < kStretch; i += 4)
+        _mm_storeu_si128(reinterpret_cast<Lanes*>(stretch.kept + i), _mm_set1_epi32(-1));
       return true;
     }
     StepDepthTo(first);
@@ -952,11 +956,13 @@ template <Filter kFilter>
 [[AVX2_INLINE]] inline Wide CombineEight(const Pipeline& p, Wide texels, Wide whole) {
   const Wide texelUnused = _mm256_broadcastsi128_si256(p.texelUnused);
   const Wide diffuseUnused = _mm256_broadcastsi128_si256(p.diffuseUnused);
-  return Divide255Eight(_mm256_mullo_epi16(_mm256_or_si256(texels, texelUnused), _mm256_or_si256(whole, diffuseUnused)));
+  return Divide255Eight(
+      _mm256_mullo_epi16(_mm256_or_si256(texels, texelUnused), _mm256_or_si256(whole, diffuseUnused)));
 }
 
 [[AVX2_INLINE]] inline Wide OverEight(Wide source, Wide destination) {
-  const Wide alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const Wide alpha =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const Wide rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
   return Divide255Eight(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(destination, rest)));
 }
@@ -967,7 +973,9 @@ template <Filter kFilter>
   return _mm256_loadu_si256(reinterpret_cast<const Wide*>(pixels));
 }
 
-[[AVX2_INLINE]] inline Wide ReadEight(Wide pixels, uint32_t) { return _mm256_or_si256(pixels, _mm256_set1_epi32(0xFF000000)); }
+[[AVX2_INLINE]] inline Wide ReadEight(Wide pixels, uint32_t) {
+  return _mm256_or_si256(pixels, _mm256_set1_epi32(0xFF000000));
+}
 
 [[AVX2_INLINE]] inline void WriteEight(uint32_t* pixels, Wide old, Wide packed, Wide mask) {
   const Wide kept = _mm256_set1_epi32(0xFF000000);
@@ -986,7 +994,8 @@ template <Filter kFilter>
 
 // A 5- or 6-bit field widened to eight bits, its top bits repeated below.
 [[AVX2_INLINE]] inline Wide WidenedFieldEight(Wide pixels, int shift, int bits, int to) {
-  return _mm256_or_si256(FieldEight(pixels, shift, bits, to + 8 - bits), FieldEight(pixels, shift + 2 * bits - 8, 8 - bits, to));
+  return _mm256_or_si256(FieldEight(pixels, shift, bits, to + 8 - bits),
+                         FieldEight(pixels, shift + 2 * bits - 8, 8 - bits, to));
 }
 
 [[AVX2_INLINE]] inline Wide ReadEight(Wide pixels, uint16_t) {
@@ -1005,9 +1014,12 @@ template <Filter kFilter>
 // The lanes whose alpha passes the alpha test, as Passes decides.
 [[AVX2_INLINE]] inline Wide AlphaPassesEight(const Pipeline& p, Wide alpha) {
   const Wide reference = _mm256_set1_epi32(p.alphaRef);
-  const Wide less = _mm256_and_si256(_mm256_cmpgt_epi32(reference, alpha), _mm256_set1_epi32(p.alphaPasses & 2 ? -1 : 0));
-  const Wide equal = _mm256_and_si256(_mm256_cmpeq_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 4 ? -1 : 0));
-  const Wide greater = _mm256_and_si256(_mm256_cmpgt_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 16 ? -1 : 0));
+  const Wide less =
+      _mm256_and_si256(_mm256_cmpgt_epi32(reference, alpha), _mm256_set1_epi32(p.alphaPasses & 2 ? -1 : 0));
+  const Wide equal =
+      _mm256_and_si256(_mm256_cmpeq_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 4 ? -1 : 0));
+  const Wide greater =
+      _mm256_and_si256(_mm256_cmpgt_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 16 ? -1 : 0));
   return _mm256_or_si256(_mm256_or_si256(less, equal), greater);
 }
 
@@ -1019,7 +1031,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   if (_mm256_testz_si256(mask, mask)) return;
   const Interpolated& along = stretch.along;
   EightColours colour = SampleEight<kFilter>(p, _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.s + first)),
-                                              _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.t + first)));
+                                             _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.t + first)));
   if (kDiffuse) {
     colour.low = CombineEight(p, colour.low, DiffuseEight(along.diffuse + first, 0));
     colour.high = CombineEight(p, colour.high, DiffuseEight(along.diffuse + first, 2));
@@ -1050,7 +1062,8 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     auto* pixels = stretches.Pixels(first);
     float* depths = span.depth + first;
     int done = 0;
-    for (; done + 8 <= count; done += 8) ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, pixels, depths);
+    for (; done + 8 <= count; done += 8)
+      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, pixels, depths);
     ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, count, pixels, depths);
   }
 }

@@ -113,7 +113,8 @@ struct CopyGroup {
 // BlendTerms' divisions. The products of a channel and `keep` stay below
 // 65536, so that they are made in 16-bit lanes.
 [[AVX2_INLINE]] inline Wide DivideLanes(Wide t, Wide mask) {
-  return _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(t, _mm256_and_si256(_mm256_srli_epi32(t, 8), mask)), 8), mask);
+  return _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(t, _mm256_and_si256(_mm256_srli_epi32(t, 8), mask)), 8),
+                          mask);
 }
 
 // BlendSpan's loop, in lanes.
@@ -134,7 +135,8 @@ struct BlendGroup {
         fill(_mm256_set1_epi32(static_cast<int>(screen.fill))) {}
 
   [[AVX2_INLINE]] Wide operator()(Wide indices, Wide d) const {
-    const Wide redBlue = _mm256_or_si256(_mm256_slli_epi32(ChannelOf(d, shiftRed, maxRed), 16), ChannelOf(d, shiftBlue, maxBlue));
+    const Wide redBlue =
+        _mm256_or_si256(_mm256_slli_epi32(ChannelOf(d, shiftRed, maxRed), 16), ChannelOf(d, shiftBlue, maxBlue));
     const Wide green = _mm256_slli_epi32(_mm256_mullo_epi16(ChannelOf(d, shiftGreen, maxGreen), keep), 8);
     const Wide rb = DivideLanes(_mm256_add_epi32(LookUp(terms.redBlue, indices), _mm256_mullo_epi16(redBlue, keep)),
                                 _mm256_set1_epi32(0xFF00FF));
@@ -153,8 +155,8 @@ template <class Pixel>
 }
 
 template <class Pixel>
-[[gnu::target("avx2")]] int64_t BlendRowAvx2(Pixel* out, const uint8_t* indices, int64_t count,
-                                             const BlendTerms& terms, const SpriteScreen& screen) {
+[[gnu::target("avx2")]] int64_t BlendRowAvx2(Pixel* out, const uint8_t* indices, int64_t count, const BlendTerms& terms,
+                                             const SpriteScreen& screen) {
   return ForEachGroup(out, indices, count, BlendGroup(terms, screen));
 }
 

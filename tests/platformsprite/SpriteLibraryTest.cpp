@@ -194,7 +194,9 @@ TEST_P(SpriteDrawTest, RunsOfEveryLengthDrawEachPixelAsAlone) {
     }
   }
   std::vector<uint8_t> block = Load(SpriteFile({{image, 0, 0}}));
-  const auto background = [&](int x, int y) { return ScreenPixel(layout, 0xFF000000 | uint32_t(x * 31 + y * 17) * 0x030507u); };
+  const auto background = [&](int x, int y) {
+    return ScreenPixel(layout, 0xFF000000 | uint32_t(x * 31 + y * 17) * 0x030507u);
+  };
   for (const int level : {31, 0, 17}) {
     Canvas canvas(kLongest, kLongest, layout.bits);
     for (int y = 0; y < kLongest; ++y) {
@@ -205,7 +207,7 @@ TEST_P(SpriteDrawTest, RunsOfEveryLengthDrawEachPixelAsAlone) {
     for (int y = 0; y < kLongest; ++y) {
       for (int x = 0; x < kLongest; ++x) {
         const uint32_t argb = image.pixels[size_t(y) * kLongest + x];
-        const uint32_t expected = argb == 0      ? background(x, y)
+        const uint32_t expected = argb == 0     ? background(x, y)
                                   : level == 31 ? ScreenPixel(layout, argb)
                                                 : Blended(layout, argb, background(x, y), level);
         ASSERT_EQ(canvas.Get(x, y), expected) << layout.name << " level " << level << " at " << x << ", " << y;

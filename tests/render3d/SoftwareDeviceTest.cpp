@@ -439,6 +439,23 @@ bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, in
 
 }  // namespace
 
+// The states of the tests below, and their alpha test's reference.
+const IntegerState kIntegerStates[] = {
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, true},
+    {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DCMP_GREATER, true},
+    {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_LESSEQUAL, false},
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, 0, true},
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
+};
+constexpr uint32_t kAlphaRef = 0x90;
+
 // Every state the integer spans draw, drawn by them and by the exact spans
 // over the same random frames. Each pixel is within two levels of the
 // exact one per channel in 32-bit targets and within one step of its 5- or
@@ -450,22 +467,6 @@ bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, in
 // vertex colours within 32 levels of each other and w changing at most
 // twofold over a triangle; straight lines between the knots stray further
 // where colours change steeply under strong perspective.
-const IntegerState kIntegerStates[] = {
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
-      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, true},
-      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DCMP_GREATER, true},
-      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_LESSEQUAL, false},
-      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_ONE, D3DBLEND_ZERO, 0, true},
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
-  };
-constexpr uint32_t kAlphaRef = 0x90;
-
 TEST(SoftwareDevice, IntegerSpansStayWithinLevelsOfTheExactOnes) {
   const DeviceTexture texture = Smooth();
   uint32_t seed = 0;
@@ -508,7 +509,8 @@ DeviceTexture Noise() {
   DeviceTexture texture(32, 32);
   uint32_t* texels = texture.Lock();
   Numbers numbers;
-  for (uint32_t i = 0; i < 32 * 32; ++i) texels[i] = (numbers.Next() << 8 ^ numbers.Next()) | (i % 32 < 16 ? 0xFF000000 : 0);
+  for (uint32_t i = 0; i < 32 * 32; ++i)
+    texels[i] = (numbers.Next() << 8 ^ numbers.Next()) | (i % 32 < 16 ? 0xFF000000 : 0);
   texture.Unlock();
   return texture;
 }
@@ -532,7 +534,8 @@ TEST(SoftwareDevice, EightPixelSpansDrawThePairsBits) {
                                             << ", state " << (&state - kIntegerStates) << ", seed " << seed);
             const Picture eight =
                 DrawIntegerState(state, texture, layout, linear, wrap, Spans::kFastest, kAlphaRef, seed);
-            const Picture pairs = DrawIntegerState(state, texture, layout, linear, wrap, Spans::kPairs, kAlphaRef, seed);
+            const Picture pairs =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kPairs, kAlphaRef, seed);
             ASSERT_EQ(eight.pixels, pairs.pixels);
             ASSERT_EQ(eight.depths, pairs.depths);
           }
