@@ -31,6 +31,7 @@ struct CBatchVertex {
 // Material flags the binding reads.
 constexpr uint32_t MATERIAL_ALPHA_TESTED = 0x1;
 constexpr uint32_t MATERIAL_ADDITIVE = 0x2;
+constexpr uint32_t MATERIAL_SUBTRACTIVE = 0x4;
 constexpr uint32_t MATERIAL_FACTOR_BLENDED = 0x8000;
 constexpr uint32_t MATERIAL_TINTED = 0x2000000;
 
