@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/NullDevice.h"
 #include "platform/d3d/SoftwareDevice.h"
 #include "render3d/MeshPipelineD3D.h"
 #include "render3d/Renderer3D.h"
@@ -16,20 +17,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr uint32_t kCallerFlags = PIPE_RUN_STAGES | PIPE_BOX_TEST;
-
-// Takes every call and draws nothing.
-class NullDevice : public plat::IDevice3D {
- public:
-  NullDevice() : IDevice3D(plat::FullCaps()) {}
-  void Clear(uint32_t, uint32_t, float) override {}
-  void BeginScene() override {}
-  void EndScene() override {}
-  void DrawPrimitive(uint32_t, uint32_t, const plat::TLVertex* vertices, uint32_t count, uint32_t) override {
-    benchmark::DoNotOptimize(vertices);
-    drawn += count;
-  }
-  uint64_t drawn = 0;
-};
 
 struct Scene {
   explicit Scene(plat::IDevice3D& device)

@@ -40,7 +40,7 @@ struct HandMesh {
   // projection stage makes it, except that a vertex nearer than the near
   // plane gets NaNs, which no output may show.
   uint16_t AddVertex(const CCamera& camera, float x, float y, float z) {
-    const uint8_t code = z < camera.Near() ? kOutNear : z > camera.Far() ? kOutFar : 0;
+    const uint8_t code = z < camera.Near() ? uint8_t(kOutNear) : z > camera.Far() ? uint8_t(kOutFar) : uint8_t(0);
     ScreenVertex s;
     if (code & kOutNear) {
       s.x = s.y = s.depth = s.rhw = std::numeric_limits<float>::quiet_NaN();

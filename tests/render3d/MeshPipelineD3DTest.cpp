@@ -47,6 +47,18 @@ class MeshPipelineD3DTest : public RendererFixture {
     return lists;
   }
 
+  // All vertices drawn, each draw checked to fit the buffer and to hold
+  // whole triangles.
+  size_t WholeTrianglesDrawn() const {
+    size_t total = 0;
+    for (const auto& list : DrawnLists()) {
+      EXPECT_LE(list.size(), CRenderer3D::kVertexCapacity);
+      EXPECT_EQ(list.size() % 3, 0u);
+      total += list.size();
+    }
+    return total;
+  }
+
   CRenderer3D* renderer = nullptr;
   CMeshPipelineD3D pipeline{64, 64};
   CCamera camera;
@@ -404,12 +416,7 @@ constexpr size_t kLargeGroupVertices = 30000 * 3 + 8000 * 9;
 TEST_F(MeshPipelineD3DTest, AGroupLargerThanTheBufferIsDrawnInFullBuffers) {
   const HandMesh mesh = LargeGroup(camera, nullptr);
   pipeline.RenderD3DDiffuseTex1(camera, mesh.Input());
-  size_t total = 0;
-  for (const auto& list : DrawnLists()) {
-    EXPECT_LE(list.size(), CRenderer3D::kVertexCapacity);
-    EXPECT_EQ(list.size() % 3, 0u);
-    total += list.size();
-  }
+  const size_t total = WholeTrianglesDrawn();
   EXPECT_EQ(total, kLargeGroupVertices);
   EXPECT_GT(DrawnLists().size(), 1u);
 }
@@ -420,12 +427,7 @@ TEST_F(MeshPipelineD3DTest, AFaceGroupRunLargerThanTheBufferIsDrawnInFullBuffers
   pipeline.SetFaceGroups(ids.data(), 0);
   pipeline.RenderD3DSpecularTex2(camera, mesh.Input());
   pipeline.ResetDrawInputs();
-  size_t total = 0;
-  for (const auto& list : DrawnLists()) {
-    EXPECT_LE(list.size(), CRenderer3D::kVertexCapacity);
-    EXPECT_EQ(list.size() % 3, 0u);
-    total += list.size();
-  }
+  const size_t total = WholeTrianglesDrawn();
   EXPECT_EQ(total, kLargeGroupVertices);
 }
 
@@ -436,12 +438,7 @@ TEST_F(MeshPipelineD3DTest, DeferredPolygonsOfOneMaterialBeyondTheBufferAllReach
   pipeline.RenderD3DDiffuse(camera, mesh.Input());
   EXPECT_TRUE(m_device->Draws().empty());
   renderer->Batch().FlushDeferredPolygons();
-  size_t total = 0;
-  for (const auto& list : DrawnLists()) {
-    EXPECT_LE(list.size(), CRenderer3D::kVertexCapacity);
-    EXPECT_EQ(list.size() % 3, 0u);
-    total += list.size();
-  }
+  const size_t total = WholeTrianglesDrawn();
   // Deferred cuts keep one plane: quadrilaterals of six list vertices.
   EXPECT_EQ(total, 30000u * 3 + 8000u * 6);
 }
