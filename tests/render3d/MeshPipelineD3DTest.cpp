@@ -442,3 +442,56 @@ TEST_F(MeshPipelineD3DTest, DeferredPolygonsOfOneMaterialBeyondTheBufferAllReach
   // Deferred cuts keep one plane: quadrilaterals of six list vertices.
   EXPECT_EQ(total, 30000u * 3 + 8000u * 6);
 }
+
+// Which colour words a format writes, and how the renderer's overrides act
+// on the diffuse word alone; the slots first hold a Diffuse draw's colours.
+TEST_F(MeshPipelineD3DTest, OverridesReplaceTheDiffuseWordOnly) {
+  using Emit = void (CMeshPipelineD3D::*)(const CCamera&, const MeshDrawArrays&, const MeshFace&);
+  enum Word { kOwn, kPrevious, kConstant, kOwnWithAlpha, kPreviousWithAlpha };
+  const struct {
+    const char* why;
+    Emit emit;
+    bool constantOn;
+    bool alphaOn;
+    Word diffuse;
+    bool ownSpecular;
+  } cases[] = {
+      {"diffuse, no override", &CMeshPipelineD3D::ClipDrawD3D<DiffuseFormat>, false, false, kOwn, false},
+      {"diffuse, constant colour", &CMeshPipelineD3D::ClipDrawD3D<DiffuseFormat>, true, true, kConstant, false},
+      {"diffuse, alpha replaced", &CMeshPipelineD3D::ClipDrawD3D<DiffuseFormat>, false, true, kOwnWithAlpha, false},
+      {"specular keeps the slot's diffuse", &CMeshPipelineD3D::ClipDrawD3D<SpecularTex1Format>, false, false,
+       kPrevious, true},
+      {"specular, alpha replaced in the slot's diffuse", &CMeshPipelineD3D::ClipDrawD3D<SpecularFormat>, false,
+       true, kPreviousWithAlpha, true},
+      {"both colours, constant colour", &CMeshPipelineD3D::ClipDrawD3D<DiffuseSpecularTex2Format>, true, false,
+       kConstant, true},
+      {"flat, constant colour", &CMeshPipelineD3D::ClipDrawD3D<FlatFormat>, true, false, kConstant, false},
+  };
+  HandMesh previous;
+  previous.AddTriangle(camera, {0, 0, 2}, {1, 0, 2}, {0, 1, 2});
+  for (uint32_t& colour : previous.diffuse) colour ^= 0x00FFFFFF;
+  HandMesh mesh;
+  mesh.AddTriangle(camera, {0, 0, 3}, {1, 0, 3}, {0, 1, 3});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    renderer->constantColourOn = renderer->alphaOn = false;
+    renderer->Flush();
+    pipeline.ClipDrawD3D<DiffuseFormat>(camera, previous.Arrays(), previous.Face(0));
+    const std::vector<CTLVertex> before = Buffered();
+    renderer->Flush();
+    renderer->constantColourOn = c.constantOn;
+    renderer->alphaOn = c.alphaOn;
+    renderer->SetConstantColor(0x40A0B0C0);
+    (pipeline.*c.emit)(camera, mesh.Arrays(), mesh.Face(0));
+    const std::vector<CTLVertex> after = Buffered();
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t own = mesh.diffuse[k];
+      const uint32_t kept = before[k].diffuse;
+      const uint32_t expected[] = {own, kept, 0x40A0B0C0, (own & 0xFFFFFF) | 0x40000000,
+                                   (kept & 0xFFFFFF) | 0x40000000};
+      EXPECT_EQ(after[k].diffuse, expected[c.diffuse]) << k;
+      EXPECT_EQ(after[k].specular, c.ownSpecular ? mesh.specular[k] : before[k].specular) << k;
+    }
+  }
+}
