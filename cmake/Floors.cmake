@@ -31,6 +31,7 @@ engine_floor(render3d BELOW display math3d raster)
 engine_floor(scene BELOW render3d sound text platform/jpeg platform/sprite)
 engine_floor(panorama BELOW scene raster)
 engine_floor(save BELOW scene platform/print)
-# The main interface takes the save thumbnail before it leaves the world.
-engine_floor(game BELOW panorama save)
 engine_floor(video BELOW scene LIBRARIES Xvid::xvidcore)
+# The main interface takes the save thumbnail before it leaves the world;
+# the gallery and the PDA show movies.
+engine_floor(game BELOW panorama save video)

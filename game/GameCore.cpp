@@ -12,10 +12,12 @@
 #include "game/Circuit.h"
 #include "game/DigiCode.h"
 #include "game/MainInterface.h"
+#include "game/MediaViewer.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
 #include "game/Rotate.h"
 #include "game/Taquin.h"
+#include "game/ZoomEcran.h"
 #include "game/Zoomer.h"
 #include "platform/system/Volumes.h"
 #include "scene/DissolveTransition.h"
@@ -78,14 +80,14 @@ const ModuleMaker kModules[] = {
     {"Pda", nullptr},
     {"Comics", nullptr},
     {"MsgBox", &Make<CMsgBoxPuzzle>},
-    {"Bonus", nullptr},
+    {"Bonus", &Make<CMediaViewer>},
     {"ZoomCoupeRH", &MakeZoomer<kZoomCoupeRH>},
     {"ZoomCarteIle", &MakeZoomer<kZoomCarteIle>},
     {"ZoomNoteQuorl", &MakeZoomer<kZoomNoteQuorl>},
     {"ZoomNotePile", &MakeZoomer<kZoomNotePile>},
     {"ZoomCartePacifique", &MakeZoomer<kZoomCartePacifique>},
     {"ZoomInscriptionMurale", &MakeZoomer<kZoomInscriptionMurale>},
-    {"ZoomEcran", nullptr},
+    {"ZoomEcran", &Make<CZoomEcran>},
     {"Canon", nullptr},
     {"ZoomCoffre", &MakeZoomer<kZoomCoffre>},
     {"ZoomCoupeIleTaveth", &MakeZoomer<kZoomCoupeIleTaveth>},
