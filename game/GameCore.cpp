@@ -15,6 +15,7 @@
 #include "game/MediaViewer.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
+#include "game/Pda.h"
 #include "game/Rotate.h"
 #include "game/Taquin.h"
 #include "game/ZoomEcran.h"
@@ -77,7 +78,7 @@ const ModuleMaker kModules[] = {
     {"DigiCode2", &Make<CDigiCode2>},
     {"DigiCode3", &Make<CDigiCode3>},
     {"Rotate", &Make<CRotate>},
-    {"Pda", nullptr},
+    {"Pda", &Make<CPda>},
     {"Comics", nullptr},
     {"MsgBox", &Make<CMsgBoxPuzzle>},
     {"Bonus", &Make<CMediaViewer>},
