@@ -9,6 +9,7 @@
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "game/Canon.h"
 #include "game/Circuit.h"
 #include "game/DigiCode.h"
 #include "game/MainInterface.h"
@@ -89,7 +90,7 @@ const ModuleMaker kModules[] = {
     {"ZoomCartePacifique", &MakeZoomer<kZoomCartePacifique>},
     {"ZoomInscriptionMurale", &MakeZoomer<kZoomInscriptionMurale>},
     {"ZoomEcran", &Make<CZoomEcran>},
-    {"Canon", nullptr},
+    {"Canon", &Make<CCanon>},
     {"ZoomCoffre", &MakeZoomer<kZoomCoffre>},
     {"ZoomCoupeIleTaveth", &MakeZoomer<kZoomCoupeIleTaveth>},
     {"ZoomLettreOsgar", &MakeZoomer<kZoomLettreOsgar>},
