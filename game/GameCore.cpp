@@ -18,6 +18,7 @@
 #include "game/MsgBoxPuzzle.h"
 #include "game/Pda.h"
 #include "game/Rotate.h"
+#include "game/Shooter.h"
 #include "game/Taquin.h"
 #include "game/ZoomEcran.h"
 #include "game/Zoomer.h"
@@ -114,7 +115,8 @@ CBackBufferScreen s_backBufferScreen;
 
 }  // namespace
 
-CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)) {
+CGameCore::CGameCore()
+    : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)), m_shooter(std::make_unique<CShooter>()) {
   RegisterModuleScriptApi();
 }
 
@@ -148,6 +150,12 @@ CScreenTransition* CGameCore::CreateTransition(int type) {
   }
   m_transitionObject->SetParameters(std::span<const int>(&duration, 1));
   return m_transitionObject.get();
+}
+
+int CGameCore::DrawDebugInfo(FrameRateRecord& record) {
+  const int result = CCore::DrawDebugInfo(record);
+  m_shooter->Update();
+  return result;
 }
 
 void CGameCore::PostRender(bool complete) {
@@ -331,6 +339,7 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
     return "1";
   }
+  if (m_shooter->Command(name, argument)) return nullptr;
   if (Is(name, "MediaView")) {
     AddMediaEntry(argument);
     return "1";
