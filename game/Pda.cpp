@@ -61,6 +61,12 @@ enum Line { kFirstView = 837, kPhoneNoBattery = 838, kPhoneNoCall = 839, kCallCo
 
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+// The widget takes the size of the item it carries.
+void Hold(CWidget& widget, CItem* item) {
+  widget.SetItem(item);
+  widget.SetSize(item->GetWidth(), item->GetHeight());
+}
+
 float LayoutX(int px) { return float(px) / kLayoutWidth; }
 float LayoutY(int py) { return float(py) / kLayoutHeight; }
 
@@ -146,7 +152,7 @@ void CPdaInterface::AddIcon(const char* widget, int x, int y, int hint, const ch
   icon = CSprItem::Make();
   if (icon->Create(item, file, kStillSprite, 0, 0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false,
                    true)) {
-    holder->SetItem(icon);
+    Hold(*holder, icon);
   } else {
     delete icon;
     icon = nullptr;
@@ -159,7 +165,7 @@ void CPdaInterface::AddButton(const char* widget, int x, int y, int hint, const 
   auto* holder = new CWidget(widget, LayoutX(x), LayoutY(y), 0, 0, 0, hint, true, false);
   auto* button = new CButtonItem;
   if (button->Create(item, file, "", 1, 0, 0, 0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), 0, 3)) {
-    holder->SetItem(button);
+    Hold(*holder, button);
   } else {
     delete button;
   }

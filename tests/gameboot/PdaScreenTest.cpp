@@ -154,6 +154,18 @@ TEST_F(PdaScreen, NewsNavigationMovesThroughThePictures) {
   EXPECT_FALSE(pda->FindPdaWidget("Next")->IsEnabled());
 }
 
+TEST_F(PdaScreen, AClickOnAButtonWhereItsLayoutPutsItReachesIt) {
+  BootGame();
+  CPdaInterface* pda = Open("bBatterie = 1 bLiaison = 1 nNewLetter = 3");
+  ASSERT_NE(pda, nullptr);
+  const CWidget* news = pda->FindPdaWidget("News");
+  EXPECT_GT(news->GetWidth(), 0) << "a widget takes its item's size";
+  Click(int((news->GetX() + news->GetWidth() / 2) * float(Game().GetScreenWidth())),
+        int((news->GetY() + news->GetHeight() / 2) * float(Game().GetScreenHeight())));
+  EXPECT_EQ(pda->GetMode(), CPdaInterface::Mode::kNews);
+  EXPECT_EQ(pda->GetDisplayPicture(), "jpg\\news3.jpg");
+}
+
 TEST_F(PdaScreen, ARightClickClosesIt) {
   BootGame();
   ASSERT_NE(Open("bBatterie = 1 nNewLetter = 1"), nullptr);
