@@ -1,41 +1,30 @@
 # The content of the house's gallery, PDA and cannon game (included by
-# data/CMakeLists.txt): their pictures made by mkpicture, their sprites made
-# by sprtool from the frames the other sprites are made of, and the click
-# for each of their sounds. Each entry is staged and listed as the rest.
+# data/CMakeLists.txt before the modules' backgrounds and sounds): their
+# pictures made by mkpicture, their sprites made by sprtool from the frames
+# the other sprites are made of, and the click for each of their sounds.
 
-# Pictures: folder\name, size, colour, text, text colour, scale.
-set(gadget_pictures
-  "Jpg/GalleryBack|1024|768|14161C"
-  "Jpg/GalleryIntro|150|112|203050|Intro|FFFFFF|2"
-  "Jpg/GalleryHall|150|112|5A4A30|Hall|FFFFFF|2"
-  "Jpg/GalleryKitchen|150|112|30503A|Kitchen|FFFFFF|2"
-  "Jpg/GalleryStudy|150|112|4A3050|Study|FFFFFF|2"
-  "Jpg/GalleryHallFull|560|306|5A4A30|The hall|FFFFFF|4"
-  "Jpg/GalleryKitchenFull|560|306|30503A|The kitchen|FFFFFF|4"
-  "Jpg/GalleryStudyFull|560|306|4A3050|The study|FFFFFF|4"
-  "Jpg/Pda_fond|1024|768|22262C|PDA|3A4048|6"
-  "Jpg/ecran_dacceuil|400|300|1C3A2C|Home|C8FFD8|3"
-  "Jpg/Incoming_call01|400|300|3A2C1C|Incoming call|FFE0A0|3"
-  "Jpg/Incoming_call02|400|300|1C2C3A|Connected|A0E0FF|3"
-  "Jpg/no_transmission|400|300|202020|No transmission|C0C0C0|2"
-  "Jpg/low_power|400|300|3A1C1C|Low power|FFA0A0|3"
-  "Jpg/ecran_gps|400|300|1C3A3A|GPS|A0FFFF|3"
-  "Jpg/news1|400|300|2C2C3A|News 1|FFFFFF|3"
-  "Jpg/news2|400|300|2C3A2C|News 2|FFFFFF|3"
-  "Jpg/news3|400|300|3A2C2C|News 3|FFFFFF|3"
-  "Jpg/CanonSea|1024|768|1A3A5A|The sea|2A4A6A|4")
-foreach(picture ${gadget_pictures})
-  string(REPLACE "|" ";" fields ${picture})
-  list(GET fields 0 name)
-  list(SUBLIST fields 1 -1 arguments)
-  string(REPLACE "/" "\\" listed ${name})
-  list(APPEND staged ${stage_dir}/${name}.jpg)
-  list(APPEND list_entries "file:${listed}.jpg:0:1")
-  add_custom_command(OUTPUT ${stage_dir}/${name}.jpg
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage_dir}/Jpg
-    COMMAND mkpicture ${stage_dir}/${name}.jpg ${arguments}
-    DEPENDS mkpicture)
-endforeach()
+# Pictures (made with the modules' backgrounds): name, size, colour, text,
+# text colour, scale.
+list(APPEND module_pictures
+  "GalleryBack|1024|768|14161C"
+  "GalleryIntro|150|112|203050|Intro|FFFFFF|2"
+  "GalleryHall|150|112|5A4A30|Hall|FFFFFF|2"
+  "GalleryKitchen|150|112|30503A|Kitchen|FFFFFF|2"
+  "GalleryStudy|150|112|4A3050|Study|FFFFFF|2"
+  "GalleryHallFull|560|306|5A4A30|The hall|FFFFFF|4"
+  "GalleryKitchenFull|560|306|30503A|The kitchen|FFFFFF|4"
+  "GalleryStudyFull|560|306|4A3050|The study|FFFFFF|4"
+  "Pda_fond|1024|768|22262C|PDA|3A4048|6"
+  "ecran_dacceuil|400|300|1C3A2C|Home|C8FFD8|3"
+  "Incoming_call01|400|300|3A2C1C|Incoming call|FFE0A0|3"
+  "Incoming_call02|400|300|1C2C3A|Connected|A0E0FF|3"
+  "no_transmission|400|300|202020|No transmission|C0C0C0|2"
+  "low_power|400|300|3A1C1C|Low power|FFA0A0|3"
+  "ecran_gps|400|300|1C3A3A|GPS|A0FFFF|3"
+  "news1|400|300|2C2C3A|News 1|FFFFFF|3"
+  "news2|400|300|2C3A2C|News 2|FFFFFF|3"
+  "news3|400|300|3A2C2C|News 3|FFFFFF|3"
+  "CanonSea|1024|768|1A3A5A|The sea|2A4A6A|4")
 
 # gadget_sprite(FILE FRAME...): each frame "X|Y|PICTURE", the picture a path
 # under data/Spr.
@@ -121,13 +110,6 @@ gadget_sprite(RH_shoot_mask.SPR "20|20|Modules/KeypadGlass/frame00.png")
 gadget_sprite(RH_shoot_viseur.SPR "300|200|Door/frame0.tga")
 gadget_sprite(C_flamme.spr "-12|-12|Modules/TaquinLamp/frame00.png")
 
-# Every sound of the three modules is the click.
-foreach(sound N_TirRobot_Ext N_MecheCanon N_TirCanon_1 N_TirCanon_2 N_ExplosionRobot N_BouletDansOcean N_Projecteur
-        Clic_telephone Clic_news-GPS Clic_prec-suiv Clic_Deb-fin Bruit-TransmissionNews_loop
-        Bruit-TransmissionGPS_loop)
-  add_custom_command(OUTPUT ${stage_dir}/WAV/${sound}.wav
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Sfx/Click.wav ${stage_dir}/WAV/${sound}.wav
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Sfx/Click.wav)
-  list(APPEND staged ${stage_dir}/WAV/${sound}.wav)
-  list(APPEND list_entries "file:WAV\\${sound}.wav:0:1")
-endforeach()
+# Every sound of the three modules is the click (copied with the modules').
+set(gadget_sounds N_TirRobot_Ext N_MecheCanon N_TirCanon_1 N_TirCanon_2 N_ExplosionRobot N_BouletDansOcean N_Projecteur
+    Clic_telephone Clic_news-GPS Clic_prec-suiv Clic_Deb-fin Bruit-TransmissionNews_loop Bruit-TransmissionGPS_loop)

@@ -3,10 +3,8 @@
 #include <strings.h>
 
 #include "core/Core.h"
-#include "core/RandomInt.h"
 #include "display/InputDispatch.h"
 #include "panorama/WarpItem.h"
-#include "scene/Decor.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
@@ -184,15 +182,8 @@ void CCanonInterface::PaintSprite(Sprite sprite) const {
 void CCanonInterface::Update(int gameTimeMs) {
   if (!m_created) return;
   CInterface::Update(gameTimeMs);
+  UpdateBehindScreen(gameTimeMs, m_pMainInterface);
   CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
-  if (m_pMainInterface != nullptr) {
-    m_pMainInterface->UpdateTimedText(gameTimeMs);
-    m_pMainInterface->CheckSkipKey();
-    m_pMainInterface->AnimateBackToGame(gameTimeMs);
-    m_pMainInterface->UpdateBonusCounter();
-  }
   if (m_nEndState == 1) {
     m_nEndState = 2;
     core->StopPuzzle();

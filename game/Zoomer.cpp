@@ -6,9 +6,7 @@
 #include "core/Core.h"
 #include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
-#include "scene/Decor.h"
 #include "scene/JpegItem.h"
-#include "scene/Scene.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
 
@@ -67,15 +65,7 @@ void CZoomerInterface::End() {
 
 void CZoomerInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
-  CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
-  if (m_pMainInterface != nullptr) {
-    m_pMainInterface->UpdateTimedText();
-    m_pMainInterface->CheckSkipKey();
-    m_pMainInterface->AnimateBackToGame();
-    m_pMainInterface->UpdateBonusCounter();
-  }
+  UpdateBehindScreen(gameTimeMs, m_pMainInterface);
   if (m_scriptManager != nullptr) m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
 }
 

@@ -3,33 +3,12 @@
 #include <string>
 
 #include "game/Canon.h"
-#include "platform/sprite/SpriteWriter.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "tests/gameboot/ModuleHarness.h"
 
 namespace gameboot {
 namespace {
-
-std::string Script(const std::string& table) {
-  return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
-         ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
-         ".ActionNotify(item, event, data, value) return 1 end\n";
-}
-
-// Square frames placed at (x, y) of the screen by their export offsets.
-std::string Sprite(int frames, int size, int x, int y) {
-  std::vector<plat::SpriteFrame> list(static_cast<size_t>(frames));
-  for (plat::SpriteFrame& frame : list) {
-    frame.image = {size, size, std::vector<uint32_t>(size_t(size * size), 0xFF808080u)};
-    frame.offsetX = x;
-    frame.offsetY = y;
-  }
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
-  return std::string(file.begin(), file.end());
-}
 
 class CanonScreen : public ModuleHarness {
  protected:
@@ -38,14 +17,14 @@ class CanonScreen : public ModuleHarness {
 
   void SetUp() override {
     ModuleHarness::SetUp();
-    AddGameFile("scp\\Ravenhold\\TW9Canon.scp", Script("TW9CANON"));
-    AddGameFile("scp\\Ravenhold\\TW9CanonInterface.scp", Script("TW9CANONINTERFACE"));
-    AddGameFile("Spr\\RH_shoot_robot.SPR", Sprite(CanonRules::kCircuit, 4, 300, 100));
-    AddGameFile("Spr\\RH_shoot_robot_tir.SPR", Sprite(CanonRules::kCircuit, 4, 300, 100));
-    AddGameFile("Spr\\RH_shoot_flammes.SPR", Sprite(kFlameFrames, 4, 0, 0));
-    AddGameFile("Spr\\RH_shoot_grenaille.SPR", Sprite(kGrapeshotFrames, 4, 0, 0));
-    AddGameFile("Spr\\RH_shoot_explo.SPR", Sprite(6, 4, 0, 0));
-    AddGameFile("Spr\\RH_shoot_meche.SPR", Sprite(3, 20, 500, 300));
+    AddGameFile("scp\\Ravenhold\\TW9Canon.scp", RecordingScript("TW9CANON"));
+    AddGameFile("scp\\Ravenhold\\TW9CanonInterface.scp", RecordingScript("TW9CANONINTERFACE"));
+    AddGameFile("Spr\\RH_shoot_robot.SPR", SquareSprite(CanonRules::kCircuit, 4, 300, 100));
+    AddGameFile("Spr\\RH_shoot_robot_tir.SPR", SquareSprite(CanonRules::kCircuit, 4, 300, 100));
+    AddGameFile("Spr\\RH_shoot_flammes.SPR", SquareSprite(kFlameFrames, 4, 0, 0));
+    AddGameFile("Spr\\RH_shoot_grenaille.SPR", SquareSprite(kGrapeshotFrames, 4, 0, 0));
+    AddGameFile("Spr\\RH_shoot_explo.SPR", SquareSprite(6, 4, 0, 0));
+    AddGameFile("Spr\\RH_shoot_meche.SPR", SquareSprite(3, 20, 500, 300));
   }
 
   CCanonInterface* Open(const char* command = nullptr) {

@@ -11,21 +11,13 @@
 namespace gameboot {
 namespace {
 
-// A script table that writes down the item events it hears in `heard`.
-std::string Script(const std::string& table) {
-  return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
-         ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
-         ".ActionNotify(item, event, data, value)\n  heard = (heard or '') .. item .. ':' .. event .. ';'\n"
-         "  return 1\nend\n";
-}
-
 class MediaScreens : public ModuleHarness {
  protected:
   void SetUp() override {
     ModuleHarness::SetUp();
-    AddGameFile("scp\\MediaViewer.scp", Script("MEDIAVIEWER"));
-    AddGameFile("scp\\MediaViewerInterface.scp", Script("MEDIAVIEWERINTERFACE"));
-    AddGameFile("scp\\Ravenhold\\ZoomEcran.scp", Script("ZOOMECRAN"));
+    AddGameFile("scp\\MediaViewer.scp", RecordingScript("MEDIAVIEWER"));
+    AddGameFile("scp\\MediaViewerInterface.scp", RecordingScript("MEDIAVIEWERINTERFACE"));
+    AddGameFile("scp\\Ravenhold\\ZoomEcran.scp", RecordingScript("ZOOMECRAN"));
   }
 
   void WriteMediaList(const std::string& text) {
@@ -123,7 +115,7 @@ TEST_F(MediaScreens, APictureOpensOverTheScreenUnlessTheModeIsFixed) {
   EXPECT_TRUE(screen->GetBrowser().IsGridMode());
   EXPECT_TRUE(screen->GetThumbnail(0)->IsVisible());
   Press<CMediaViewerInterface>(screen->GetExit());
-  EXPECT_NE(ScriptValue("heard").find("Exit:Clic;"), std::string::npos);
+  EXPECT_NE(ScriptValue("heard").find(":Exit:Clic:"), std::string::npos);
 }
 
 TEST_F(MediaScreens, TheProjectorShowsEachSlideWithItsCaptionUntilTheLast) {

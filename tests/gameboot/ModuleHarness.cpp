@@ -8,8 +8,20 @@
 namespace gameboot {
 namespace {
 
+const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
+                                     "Rotate",    "RotateInterface",    "DigiCode",      "DigiCodeInterface",
+                                     "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
+                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface"};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
 // Square frames of one colour with their export offsets.
-std::string SquareSprite(int frames, int size, int x, int y) {
+std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
   std::vector<plat::SpriteFrame> list;
   for (int i = 0; i < frames; ++i) {
     plat::SpriteFrame frame;
@@ -25,24 +37,12 @@ std::string SquareSprite(int frames, int size, int x, int y) {
 }
 
 // A script table that writes down what it hears in `heard`.
-std::string RecordingScript(const std::string& table) {
+std::string ModuleHarness::RecordingScript(const std::string& table) {
   return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
          ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
          ".ActionNotify(item, event, data, value)\n  heard = (heard or '') .. '" + table +
          ":' .. item .. ':' .. event .. ':' .. value .. ';'\n  return 1\nend\n";
 }
-
-const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
-                                     "Rotate",    "RotateInterface",    "DigiCode",      "DigiCodeInterface",
-                                     "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
-                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface"};
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace
 
 void RecordingMainInterface::AttachToModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state) {
   calls.emplace_back("Attach");

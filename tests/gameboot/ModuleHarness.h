@@ -36,6 +36,12 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
 
+  // A sprite file of square frames of one colour with their export offsets.
+  static std::string SquareSprite(int frames, int size, int x, int y);
+  // A script table that writes down what it hears in `heard`, as
+  // "TABLE:item:event:value;" each.
+  static std::string RecordingScript(const std::string& table);
+
  protected:
 
   void SetUp() override;

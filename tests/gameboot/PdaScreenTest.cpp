@@ -3,7 +3,6 @@
 #include <string>
 
 #include "game/Pda.h"
-#include "platform/sprite/SpriteWriter.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
@@ -12,33 +11,17 @@
 namespace gameboot {
 namespace {
 
-std::string Script(const std::string& table) {
-  return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
-         ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
-         ".ActionNotify(item, event, data, value) return 1 end\n";
-}
-
-// Frames of 8 x 8 pixels.
-std::string Sprite(int frames) {
-  std::vector<plat::SpriteFrame> list(static_cast<size_t>(frames));
-  for (plat::SpriteFrame& frame : list) frame.image = {8, 8, std::vector<uint32_t>(64, 0xFF808080u)};
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
-  return std::string(file.begin(), file.end());
-}
-
 const char* const kButtons[] = {"Phone", "News", "Gps", "Debut", "End", "Next", "Prev"};
 
 class PdaScreen : public ModuleHarness {
  protected:
   void SetUp() override {
     ModuleHarness::SetUp();
-    AddGameFile("scp\\Pda.scp", Script("PDA"));
-    AddGameFile("scp\\PdaInterface.scp", Script("PDAINTERFACE"));
-    for (const char* icon : {"batterie", "reseau", "encyclo"}) AddGameFile(std::string("Spr\\pda_") + icon + ".spr", Sprite(3));
+    AddGameFile("scp\\Pda.scp", RecordingScript("PDA"));
+    AddGameFile("scp\\PdaInterface.scp", RecordingScript("PDAINTERFACE"));
+    for (const char* icon : {"batterie", "reseau", "encyclo"}) AddGameFile(std::string("Spr\\pda_") + icon + ".spr", SquareSprite(3, 8, 0, 0));
     for (const char* button : {"tel", "news", "gps", "rr", "r", "a", "ar"}) {
-      AddGameFile(std::string("Spr\\pda_") + button + ".spr", Sprite(4));
+      AddGameFile(std::string("Spr\\pda_") + button + ".spr", SquareSprite(4, 8, 0, 0));
     }
   }
 
