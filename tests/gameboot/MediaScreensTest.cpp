@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/MediaViewer.h"
 #include "game/ZoomEcran.h"
 #include "scene/Widget.h"
+#include "sound/SoundManagerEx.h"
 #include "tests/gameboot/ModuleHarness.h"
 
 namespace gameboot {
@@ -116,6 +118,37 @@ TEST_F(MediaScreens, APictureOpensOverTheScreenUnlessTheModeIsFixed) {
   EXPECT_TRUE(screen->GetThumbnail(0)->IsVisible());
   Press<CMediaViewerInterface>(screen->GetExit());
   EXPECT_NE(ScriptValue("heard").find(":Exit:Clic:"), std::string::npos);
+}
+
+TEST_F(MediaScreens, ASoundThumbnailPlaysInTheGridUntilThePageChanges) {
+  WriteMediaList("Sound wav\\s.wav jpg\\s.jpg 1\n" + Lines(9));
+  BootGame();
+  Start("Bonus");
+  auto* screen = Current<CMediaViewerInterface>();
+  ASSERT_NE(screen, nullptr);
+  Press<CMediaViewerInterface>(screen->GetThumbnail(0));
+  EXPECT_TRUE(screen->GetBrowser().IsGridMode());
+  EXPECT_TRUE(screen->GetSoundManager()->HasSound("Musique"));
+  Press<CMediaViewerInterface>(screen->GetButton(CMediaBrowser::kNext));
+  EXPECT_FALSE(screen->GetSoundManager()->HasSound("Musique"));
+}
+
+// The game's writer of the list: a line is kept once, case counting.
+TEST_F(MediaScreens, TheWriterKeepsEachLineOnceWithCaseCounting) {
+  struct Case {
+    const char* line;
+    bool added;
+  } cases[] = {{"Picture a.jpg t.jpg 4", true},  {"Picture a.jpg t.jpg 4", false},
+               {"PICTURE a.jpg t.jpg 4", true},  {"Picture a.jpg t.jpg 5", true},
+               {"Picture b.jpg\nt.jpg 4", false}, {"PICTURE a.jpg t.jpg 4", false}};
+  BootGame();
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_STREQ(Game().Command("MediaView", c.line), "1");
+    if (c.added) expected += std::string(c.line) + "\n";
+  }
+  std::ifstream in(Folder() / "Users" / "Profile1" / "Media.ini", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 }
 
 TEST_F(MediaScreens, TheProjectorShowsEachSlideWithItsCaptionUntilTheLast) {
