@@ -56,7 +56,7 @@ foreach(look RANGE 3)
 endforeach()
 set(lamp_off "0|0|Modules/TaquinLamp/frame00.png")
 set(lamp_on "0|0|Modules/TaquinLamp/frame01.png")
-foreach(button A_Bouton_zoom_retour_debut A_Bouton_zoom_retour A_Bouton_zoom_avance A_Bouton_zoom_avance_fin A_quitter
+foreach(button A_Bouton_zoom_retour_debut A_Bouton_zoom_retour A_Bouton_zoom_avance A_Bouton_zoom_avance_fin
         pda_tel pda_news pda_gps pda_rr pda_r pda_a pda_ar)
   gadget_sprite(${button}.SPR ${button_looks})
 endforeach()

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/MainInterfaceWidgets.h"
 #include "display/InputDispatch.h"
 #include "panorama/WarpItem.h"
 #include "scene/Scene.h"
@@ -108,7 +109,7 @@ void CCanonInterface::BorrowMainInterface() {
     if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
   }
   m_pMainInterface->DisplayBackToGame(true);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   for (const char* name : {"Bonus", "FondDuTexte"}) {
     if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
   }
@@ -351,7 +352,7 @@ bool CCanonInterface::SubtitlesOn() const { return m_pMainInterface != nullptr &
 
 void CCanonInterface::HideTextWithSubtitles() const {
   if (!SubtitlesOn()) return;
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
 }
 
 // ---- Drawing, dialogues, events ----
@@ -375,7 +376,7 @@ bool CCanonInterface::PlayDialog(const std::string& text, int mode, int replyId,
   // A line asked for after an end comic was started is not played.
   if (m_nEndState != 0 || m_pMainInterface == nullptr) return true;
   if (SubtitlesOn()) {
-    if (CWidget* area = m_pMainInterface->GetTextArea()) area->SetVisible(true);
+    if (CWidget* area = m_pMainInterface->GetCurrentTextArea()) area->SetVisible(true);
   }
   return m_pMainInterface->PlayDialog(text, mode, replyId, colour, sounds);
 }

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/MainInterfaceWidgets.h"
 #include "scene/ButtonItem.h"
 #include "scene/Decor.h"
 #include "scene/JpegItem.h"
@@ -140,7 +141,7 @@ void CPdaInterface::BuildScreen() {
   m_attached = true;
   m_pMainInterface->DisplayBackToGame(false);
   m_pMainInterface->DisplayBackToGame(true);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) {
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) {
     m_savedVisible[3] = text->IsVisible();
     text->SetVisible(false);
   }
@@ -304,7 +305,7 @@ void CPdaInterface::Update(int gameTimeMs) {
     m_pMainInterface->StopDialog();
     m_skipNextRelease = true;
   }
-  if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame(gameTimeMs);
+  if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame();
   if (core->m_rightButton) {
     if (m_pMainInterface != nullptr) m_pMainInterface->StopDialog();
     core->StopPuzzle();
@@ -406,9 +407,9 @@ void CPdaInterface::Notify(CWidget* widget, int kind, intptr_t) {
   if (widget == nullptr || !m_created) return;
   const std::string& name = widget->GetName();
   if (kind == kWidgetEnter && name == "Book" && m_pMainInterface != nullptr && m_pMainInterface->AreSubtitlesOn()) {
-    m_pMainInterface->DisplayTextById(m_encyclopedia ? 1560 : 1559, kHintText, 2);
+    m_pMainInterface->DisplayTextById(m_encyclopedia ? 1560 : 1559, &kHintText, 2);
   } else if (kind == kWidgetLeave && name == "Book" && m_pMainInterface != nullptr) {
-    if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+    if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   } else if (kind == kWidgetPress) {
     StopGpsMovie();
     Press(name);
@@ -595,7 +596,7 @@ void CPdaInterface::End() {
     for (size_t i = 0; i < std::size(kSavedWidgets); ++i) {
       if (CWidget* widget = m_pMainInterface->FindWidget(kSavedWidgets[i])) widget->SetVisible(m_savedVisible[i]);
     }
-    if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(m_savedVisible[3] && !m_fromWarp);
+    if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(m_savedVisible[3] && !m_fromWarp);
   }
   CInterface::End();
   m_gpsVideo.reset();

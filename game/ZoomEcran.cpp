@@ -1,6 +1,7 @@
 #include "game/ZoomEcran.h"
 
 #include "core/Core.h"
+#include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
 #include "scene/Decor.h"
 #include "scene/Scene.h"
@@ -40,7 +41,7 @@ void CZoomEcranInterface::BorrowMainInterface() {
   m_attached = true;
   for (const char* name : {"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) SetVisible(*m_pMainInterface, name, false);
   m_pMainInterface->DisplayBackToGame(true);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(true);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(true);
   SetVisible(*m_pMainInterface, "Bonus", false);
   SetVisible(*m_pMainInterface, "FondDuTexte", true);
   m_pMainInterface->SelectTextArea(0);
@@ -67,8 +68,8 @@ void CZoomEcranInterface::Update(int gameTimeMs) {
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
   if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
   if (m_pMainInterface == nullptr) return;
-  m_pMainInterface->UpdateTimedText(gameTimeMs);
-  m_pMainInterface->AnimateBackToGame(gameTimeMs);
+  m_pMainInterface->UpdateTimedText();
+  m_pMainInterface->AnimateBackToGame();
   m_pMainInterface->UpdateBonusCounter();
 }
 
@@ -77,7 +78,7 @@ void CZoomEcranInterface::RebuildView() {
   if (m_soundManager != nullptr) m_soundManager->PlaySound(kSlideSound, 1, false);
   const MediaEntry* slide = m_browser.Current();
   if (slide != nullptr && m_pMainInterface != nullptr) {
-    m_pMainInterface->DisplayTextById(slide->textId, kCaptionColour, kCaptionMode);
+    m_pMainInterface->DisplayTextById(slide->textId, &kCaptionColour, kCaptionMode);
   }
 }
 
