@@ -85,7 +85,7 @@ struct MeshView {
   const uint16_t* cornerGroupVertices = nullptr;  // per corner, its group vertex
   const CTexCoord* texCoords = nullptr;          // per corner
   const uint16_t* groupVertexCounts = nullptr;    // per material group
-  const uint16_t* groupFaceCounts = nullptr;      // per material group, the faces stored group after group
+  const uint16_t* groupFaceCounts = nullptr;      // per material group; faces lie group after group
   const uint16_t* groupVertexPositions = nullptr;  // group vertex -> vertex
   const uint16_t* groupVertexNormals = nullptr;    // group vertex -> vertex normal
   const MeshNormal* groupNormals = nullptr;       // object-space normal per group vertex
