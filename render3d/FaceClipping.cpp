@@ -1,11 +1,29 @@
 #include "render3d/FaceClipping.h"
 
+namespace {
+
+// A truncating conversion whose out-of-range answer (NaN too) is taken as
+// above 255, so that it packs to 255 without undefined behaviour.
+uint32_t PackChannel(float value) {
+  const float scaled = value * 255.0f;
+  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) return 255;
+  const uint32_t truncated = static_cast<uint32_t>(static_cast<int32_t>(scaled));
+  return truncated > 255 ? 255 : truncated;
+}
+
+}  // namespace
+
+uint32_t PackColourTruncated(const CFloatColor& colour) {
+  return PackChannel(colour.a) << 24 | PackChannel(colour.r) << 16 | PackChannel(colour.g) << 8 |
+         PackChannel(colour.b);
+}
+
 namespace faceclip {
 
 uint32_t InterpolateColour(uint32_t from, uint32_t to, float t) {
   const CFloatColor a(CColor{from});
   const CFloatColor b(CColor{to});
-  return CColor(a + (b - a) * t).value;
+  return PackColourTruncated(a + (b - a) * t);
 }
 
 void StartPolygon(DeferTarget& target, uint8_t faceFlags, uint32_t fields) {

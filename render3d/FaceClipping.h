@@ -6,12 +6,16 @@
 #include "math3d/3DVector.h"
 #include "math3d/Camera.h"
 #include "math3d/FloatColor.h"
+#include "raster/RasterState.h"
 #include "render3d/MeshFormats.h"
 
 // The cuts of a mesh face at the camera's near and far planes, shared by the
 // Direct3D and the software face loops, and the deferral of a face (whole or
-// cut) to the sorted polygons of the frame's end. Every routine is a template
-// over the vertex content, so that it carries exactly its format's fields.
+// cut) to the sorted polygons of the frame's end: for the same face both
+// pipelines append the same records. Every routine is a template over the
+// vertex content, so that it carries exactly its format's fields. The
+// software path's faces drawn at once go, cut at both planes by the same
+// walk, into the shared raster vertex buffer.
 
 // One vertex of a clipped polygon: its projected position and, of the rest,
 // only the fields of the format that produced it.
@@ -31,6 +35,16 @@ struct DeferTarget {
   uint32_t faceGroup = 0;
   uint32_t tag = 0;
 };
+
+// Each component times 255 truncated toward zero; a result above 255 taken
+// unsigned (a negative one too) becomes 255. NaN and components too large
+// for an integer become 255 as well, as a truncating conversion's
+// out-of-range answer would.
+uint32_t PackColourTruncated(const CFloatColor& colour);
+
+// One third as a multiplier (bits 0x3EAAAAAB): a whole face's depth key is
+// its rhw sum times this, which is not always the sum divided by 3.
+constexpr float kOneThird = 0.33333334f;
 
 namespace faceclip {
 
@@ -60,16 +74,24 @@ ClipVertex Kept(const MeshDrawArrays& arrays, const MeshFace& face, int k) {
 }
 
 // Where the edge from corner `from` toward corner `to` meets the plane at
-// depth `plane`: every attribute is measured from `from`, so the callers
-// choose which end the fraction starts at.
-template <class F>
-ClipVertex Crossing(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, int from, int to,
-                    float plane) {
+// depth `plane`, projected; returns the fraction along the edge. Every
+// attribute is measured from `from`, so the callers choose which end the
+// fraction starts at.
+inline float ProjectCrossing(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, int from,
+                             int to, float plane, float position[4]) {
   const ViewVertex& p = arrays.view[face.vertices[from]];
   const ViewVertex& q = arrays.view[face.vertices[to]];
   const float t = (plane - p.z) / (q.z - p.z);
+  camera.ProjectVertex(position, C3DVector(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, plane));
+  return t;
+}
+
+// That point with the attributes of the format.
+template <class F>
+ClipVertex Crossing(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, int from, int to,
+                    float plane) {
   ClipVertex v;
-  camera.ProjectVertex(v.position, C3DVector(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, plane));
+  const float t = ProjectCrossing(camera, arrays, face, from, to, plane, v.position);
   const uint16_t a = face.colours != nullptr ? face.colours[from] : 0;
   const uint16_t b = face.colours != nullptr ? face.colours[to] : 0;
   if constexpr (F::kDiffuse) v.diffuse = InterpolateColour(arrays.diffuse[a], arrays.diffuse[b], t);
@@ -84,29 +106,121 @@ inline constexpr int kEdges[3][2] = {{2, 0}, {0, 1}, {1, 2}};
 
 }  // namespace faceclip
 
-// Cuts the face at both planes in one walk and hands the polygon's 0, 3, 4
-// or 5 vertices to emit(const ClipVertex&). Corners are classed by their own
-// flags (near wins over far); every fraction runs from the previous corner
-// toward the current one, and an edge leaving one outside region for the
-// other gives the crossing on the previous corner's plane first.
-template <class F, class Emit>
-void ClipBothPlanes(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, Emit&& emit) {
+namespace faceclip {
+
+// The walk of a face cut at both planes: crossing(from, to, plane) for each
+// point where an edge meets a plane, kept(k) for each corner inside both.
+// Corners are classed by their own flags (near wins over far); every
+// fraction runs from the previous corner toward the current one, and an edge
+// leaving one outside region for the other gives the crossing on the
+// previous corner's plane first.
+template <class Crossing, class Kept>
+void WalkBothPlanes(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, Crossing&& crossing,
+                    Kept&& kept) {
   const auto region = [&](int k) -> uint8_t {
     const uint8_t flags = arrays.vertexFlags[face.vertices[k]];
     return (flags & kOutNear) ? kOutNear : flags & kOutFar;
   };
   const auto plane = [&](uint8_t outside) { return outside == kOutNear ? camera.Near() : camera.Far(); };
-  for (const auto& edge : faceclip::kEdges) {
+  for (const auto& edge : kEdges) {
     const int prev = edge[0];
     const int cur = edge[1];
     const uint8_t from = region(prev);
     const uint8_t to = region(cur);
     if (from != to) {
-      if (from != 0) emit(faceclip::Crossing<F>(camera, arrays, face, prev, cur, plane(from)));
-      if (to != 0) emit(faceclip::Crossing<F>(camera, arrays, face, prev, cur, plane(to)));
+      if (from != 0) crossing(prev, cur, plane(from));
+      if (to != 0) crossing(prev, cur, plane(to));
     }
-    if (to == 0) emit(faceclip::Kept<F>(arrays, face, cur));
+    if (to == 0) kept(cur);
   }
+}
+
+// A record of the raster vertex buffer takes the corner's diffuse colour as
+// fractions and its first pair; words the content does not carry keep
+// whatever they held. The specular colour and the second pair do not reach
+// the rasterizer.
+template <class F>
+void WriteRasterAttributes(RasterVertex& out, const CFloatColor& colour, const CTexCoord& pair) {
+  if constexpr (F::kPairs >= 1) {
+    out.u = pair.u;
+    out.v = pair.v;
+  }
+  if constexpr (F::kDiffuse) {
+    out.c0 = colour.r;
+    out.c1 = colour.g;
+    out.c2 = colour.b;
+  }
+}
+
+template <class F>
+CFloatColor CornerColour(const MeshDrawArrays& arrays, const MeshFace& face, int k) {
+  if constexpr (F::kDiffuse) return CFloatColor(CColor{arrays.diffuse[face.colours[k]]});
+  return {};
+}
+
+template <class F>
+CTexCoord CornerPair(const MeshFace& face, int k) {
+  if constexpr (F::kPairs >= 1) return face.pairs0[k];
+  return {};
+}
+
+// Corner k as the software rasterizer reads it: its projected position and rhw.
+template <class F>
+void PushRasterCorner(const MeshDrawArrays& arrays, const MeshFace& face, int k) {
+  const ScreenVertex& s = arrays.screen[face.vertices[k]];
+  RasterVertex& out = *RasterState.vertexEnd++;
+  WriteRasterAttributes<F>(out, CornerColour<F>(arrays, face, k), CornerPair<F>(face, k));
+  out.x = s.x;
+  out.y = s.y;
+  out.z = s.rhw;
+}
+
+// The point at depth plane on the edge from `from` toward `to`, its colour
+// interpolated as fractions (not packed again).
+template <class F>
+void PushRasterCrossing(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, int from, int to,
+                        float plane) {
+  float position[4];
+  const float t = ProjectCrossing(camera, arrays, face, from, to, plane, position);
+  RasterVertex& out = *RasterState.vertexEnd++;
+  const CFloatColor a = CornerColour<F>(arrays, face, from);
+  const CTexCoord pa = CornerPair<F>(face, from);
+  WriteRasterAttributes<F>(out, a + (CornerColour<F>(arrays, face, to) - a) * t,
+                           pa + (CornerPair<F>(face, to) - pa) * t);
+  out.x = position[0];
+  out.y = position[1];
+  out.z = position[3];
+}
+
+}  // namespace faceclip
+
+// Cuts the face at both planes in one walk and hands the polygon's 0, 3, 4
+// or 5 vertices to emit(const ClipVertex&).
+template <class F, class Emit>
+void ClipBothPlanes(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face, Emit&& emit) {
+  faceclip::WalkBothPlanes(
+      camera, arrays, face,
+      [&](int from, int to, float plane) { emit(faceclip::Crossing<F>(camera, arrays, face, from, to, plane)); },
+      [&](int k) { emit(faceclip::Kept<F>(arrays, face, k)); });
+}
+
+// Writes a face inside both planes into the shared raster vertex buffer,
+// from its first record.
+template <class F>
+void PushFace(const MeshDrawArrays& arrays, const MeshFace& face) {
+  RasterState.vertexEnd = RasterState.vertexBuffer;
+  for (int k = 0; k < 3; ++k) faceclip::PushRasterCorner<F>(arrays, face, k);
+}
+
+// Writes a face cut at the near and far planes into the shared raster
+// vertex buffer: 0, 3, 4 or 5 records, by the same walk as ClipBothPlanes.
+template <class F>
+void ClipDrawFace(const CCamera& camera, const MeshDrawArrays& arrays, const MeshFace& face) {
+  RasterState.vertexEnd = RasterState.vertexBuffer;
+  faceclip::WalkBothPlanes(
+      camera, arrays, face,
+      [&](int from, int to, float plane) { faceclip::PushRasterCrossing<F>(camera, arrays, face, from, to, plane); },
+      [&](int k) { faceclip::PushRasterCorner<F>(arrays, face, k); });
 }
 
 // Records a face with neither plane bit as one deferred triangle; its depth
@@ -116,7 +230,7 @@ void DeferWholeFace(const MeshDrawArrays& arrays, const MeshFace& face, DeferTar
   faceclip::StartPolygon(target, face.flags, F::kFields);
   for (int k = 0; k < 3; ++k) faceclip::AppendCorner(target, faceclip::Kept<F>(arrays, face, k), F::kFields);
   CBatchPolygon& polygon = target.polygons->back();
-  polygon.depth *= 0.33333334f;
+  polygon.depth *= kOneThird;
 }
 
 // Cuts a deferred face at one plane (near when its flags have the near bit,

@@ -8,7 +8,7 @@
 #include "display/Exception.h"
 #include "display/PixelFormat.h"
 #include "raster/Rasterizer.h"
-#include "render3d/FaceClip.h"
+#include "render3d/FaceClipping.h"
 #include "render3d/MeshPipeline.h"
 
 namespace {
@@ -50,7 +50,7 @@ void DrawRasterPolygon(CRasterizer& rasterizer) {
   }
 }
 
-FaceSource CMeshPipeline::SoftFaceSource() const {
+MeshDrawArrays CMeshPipeline::SoftFaceSource() const {
   return {m_viewVertices.data(), m_screenVertices.data(), m_vertexFlags.data(), m_sourceColours, m_specularOutput};
 }
 
@@ -132,23 +132,25 @@ void CMeshPipeline::UnbindSoftMaterial(CRasterizer& rasterizer, const CMaterial*
 
 template <typename Content>
 void CMeshPipeline::DrawFaceSoft(const CCamera& camera) {
-  const FaceSource source = SoftFaceSource();
-  if (*m_cursors.flag & (kOutNear | kOutFar)) {
-    ClipDrawFace<Content>(camera, source, m_cursors);
+  const MeshDrawArrays arrays = SoftFaceSource();
+  const MeshFace face = m_cursors.Face();
+  if (face.flags & (kOutNear | kOutFar)) {
+    ClipDrawFace<Content>(camera, arrays, face);
   } else {
-    PushFace<Content>(source, m_cursors);
+    PushFace<Content>(arrays, face);
   }
   DrawRasterPolygon(*m_rasterizer);
 }
 
 template <typename Content>
 void CMeshPipeline::DeferFaceSoft(const CCamera& camera, const CMaterial* material, uint32_t companion) {
-  const FaceSource source = SoftFaceSource();
-  DeferredLists lists{m_deferredVertices, m_deferredPolygons, m_deferral};
-  if (*m_cursors.flag & (kOutNear | kOutFar)) {
-    ClipDeferFace<Content>(camera, source, m_cursors, material, companion, lists);
+  const MeshDrawArrays arrays = SoftFaceSource();
+  const MeshFace face = m_cursors.Face();
+  DeferTarget target{&m_deferredVertices, &m_deferredPolygons, material, companion, m_deferral};
+  if (face.flags & (kOutNear | kOutFar)) {
+    ClipDeferFace<Content>(camera, arrays, face, target);
   } else {
-    DeferFace<Content>(source, m_cursors, material, companion, lists);
+    DeferWholeFace<Content>(arrays, face, target);
   }
 }
 
@@ -196,16 +198,16 @@ void CMeshPipeline::RenderSoftRoutine(CMeshPipeline& pipeline, const CCamera& ca
 }
 
 void CMeshPipeline::InstallSoftFaceLoops() {
-  SetVariantRoutine(MeshVariant::kFlat, &RenderSoftRoutine<VertexContent<false, false, 0>>);
-  SetVariantRoutine(MeshVariant::kTex1, &RenderSoftRoutine<VertexContent<false, false, 1>>);
-  SetVariantRoutine(MeshVariant::kTex2, &RenderSoftRoutine<VertexContent<false, false, 2>>);
-  SetVariantRoutine(MeshVariant::kDiffuse, &RenderSoftRoutine<VertexContent<true, false, 0>>);
-  SetVariantRoutine(MeshVariant::kDiffuseTex1, &RenderSoftRoutine<VertexContent<true, false, 1>>);
-  SetVariantRoutine(MeshVariant::kDiffuseTex2, &RenderSoftRoutine<VertexContent<true, false, 2>>);
-  SetVariantRoutine(MeshVariant::kSpecular, &RenderSoftRoutine<VertexContent<false, true, 0>>);
-  SetVariantRoutine(MeshVariant::kSpecularTex1, &RenderSoftRoutine<VertexContent<false, true, 1>>);
-  SetVariantRoutine(MeshVariant::kSpecularTex2, &RenderSoftRoutine<VertexContent<false, true, 2>>);
-  SetVariantRoutine(MeshVariant::kDiffuseSpecular, &RenderSoftRoutine<VertexContent<true, true, 0>>);
-  SetVariantRoutine(MeshVariant::kDiffuseSpecularTex1, &RenderSoftRoutine<VertexContent<true, true, 1>>);
-  SetVariantRoutine(MeshVariant::kDiffuseSpecularTex2, &RenderSoftRoutine<VertexContent<true, true, 2>>);
+  SetVariantRoutine(MeshVariant::kFlat, &RenderSoftRoutine<MeshFormat<false, false, 0>>);
+  SetVariantRoutine(MeshVariant::kTex1, &RenderSoftRoutine<MeshFormat<false, false, 1>>);
+  SetVariantRoutine(MeshVariant::kTex2, &RenderSoftRoutine<MeshFormat<false, false, 2>>);
+  SetVariantRoutine(MeshVariant::kDiffuse, &RenderSoftRoutine<MeshFormat<true, false, 0>>);
+  SetVariantRoutine(MeshVariant::kDiffuseTex1, &RenderSoftRoutine<MeshFormat<true, false, 1>>);
+  SetVariantRoutine(MeshVariant::kDiffuseTex2, &RenderSoftRoutine<MeshFormat<true, false, 2>>);
+  SetVariantRoutine(MeshVariant::kSpecular, &RenderSoftRoutine<MeshFormat<false, true, 0>>);
+  SetVariantRoutine(MeshVariant::kSpecularTex1, &RenderSoftRoutine<MeshFormat<false, true, 1>>);
+  SetVariantRoutine(MeshVariant::kSpecularTex2, &RenderSoftRoutine<MeshFormat<false, true, 2>>);
+  SetVariantRoutine(MeshVariant::kDiffuseSpecular, &RenderSoftRoutine<MeshFormat<true, true, 0>>);
+  SetVariantRoutine(MeshVariant::kDiffuseSpecularTex1, &RenderSoftRoutine<MeshFormat<true, true, 1>>);
+  SetVariantRoutine(MeshVariant::kDiffuseSpecularTex2, &RenderSoftRoutine<MeshFormat<true, true, 2>>);
 }

@@ -32,22 +32,3 @@ using Tex2Format = MeshFormat<false, false, 2>;
 using DiffuseTex2Format = MeshFormat<true, false, 2>;
 using SpecularTex2Format = MeshFormat<false, true, 2>;
 using DiffuseSpecularTex2Format = MeshFormat<true, true, 2>;
-
-// The per-vertex and per-colour arrays of one draw that the clip stages read.
-struct MeshDrawArrays {
-  const ViewVertex* view = nullptr;
-  const ScreenVertex* screen = nullptr;
-  const uint8_t* vertexFlags = nullptr;
-  const uint32_t* diffuse = nullptr;
-  const uint32_t* specular = nullptr;
-};
-
-// One face at a face loop's cursors: three vertex indices, three colour
-// indices and three pairs per texture set, in corner order.
-struct MeshFace {
-  const uint16_t* vertices = nullptr;
-  const uint16_t* colours = nullptr;
-  const CTexCoord* pairs0 = nullptr;
-  const CTexCoord* pairs1 = nullptr;
-  uint8_t flags = 0;
-};

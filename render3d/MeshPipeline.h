@@ -177,6 +177,25 @@ struct alignas(16) VertexNormal {
   uint32_t used = 0;
 };
 
+// The per-vertex and per-colour arrays of one draw that the clip stages read.
+struct MeshDrawArrays {
+  const ViewVertex* view = nullptr;
+  const ScreenVertex* screen = nullptr;
+  const uint8_t* vertexFlags = nullptr;
+  const uint32_t* diffuse = nullptr;
+  const uint32_t* specular = nullptr;
+};
+
+// One face at a face loop's cursors: three vertex indices, three colour
+// indices and three pairs per texture set, in corner order.
+struct MeshFace {
+  const uint16_t* vertices = nullptr;
+  const uint16_t* colours = nullptr;
+  const CTexCoord* pairs0 = nullptr;
+  const CTexCoord* pairs1 = nullptr;
+  uint8_t flags = 0;
+};
+
 // The current face of a face loop: its flag byte, three vertex numbers,
 // three colour numbers and three pairs of each texture set.
 struct FaceCursors {
@@ -192,18 +211,12 @@ struct FaceCursors {
     ++flag;
     vertices += 3;
     if constexpr (Content::kColours) colours += 3;
-    if constexpr (Content::kTex0) texCoords0 += 3;
-    if constexpr (Content::kTex1) texCoords1 += 3;
+    if constexpr (Content::kPairs >= 1) texCoords0 += 3;
+    if constexpr (Content::kPairs == 2) texCoords1 += 3;
   }
-};
 
-// The per-vertex and per-colour arrays of one mesh draw.
-struct FaceSource {
-  const ViewVertex* view = nullptr;
-  const ScreenVertex* screen = nullptr;
-  const uint8_t* outcodes = nullptr;
-  const uint32_t* diffuse = nullptr;
-  const uint32_t* specular = nullptr;
+  // The face at the cursors, as the clip stages read it.
+  MeshFace Face() const { return {vertices, colours, texCoords0, texCoords1, *flag}; }
 };
 
 // What the software face loops report of each binding and release.
@@ -555,7 +568,7 @@ class CMeshPipeline {
   template <typename Content>
   void DeferFaceSoft(const CCamera& camera, const CMaterial* material, uint32_t companion);
   bool LockSoftTexture(CDirectDrawSurface& texture, uint8_t level);
-  FaceSource SoftFaceSource() const;
+  MeshDrawArrays SoftFaceSource() const;
 
   // Outline helpers.
   template <typename Projection>

@@ -11,13 +11,13 @@ using facetest::FaceHarness;
 
 namespace {
 
-using Flat = VertexContent<false, false, 0>;
-using All = VertexContent<true, true, 2>;
+using Flat = MeshFormat<false, false, 0>;
+using All = MeshFormat<true, true, 2>;
 
 struct Lists {
   std::vector<CBatchVertex> vertices;
   std::vector<CBatchPolygon> polygons;
-  DeferredLists Deferred(uint32_t tag = 0) { return {vertices, polygons, tag}; }
+  DeferTarget Deferred(uint32_t companion = 0, uint32_t tag = 0) { return {&vertices, &polygons, nullptr, companion, tag}; }
 };
 
 TEST(FaceClipTest, PackingTruncatesAndSaturatesUnsigned) {
@@ -36,19 +36,19 @@ TEST(FaceClipTest, PackingTruncatesAndSaturatesUnsigned) {
 TEST(FaceClipTest, EveryByteSurvivesUnpackingAndPacking) {
   for (uint32_t c = 0; c < 256; ++c) {
     const uint32_t argb = c << 24 | c << 16 | (255 - c) << 8 | c;
-    EXPECT_EQ(PackColourTruncated(UnpackColour(argb)), argb);
+    EXPECT_EQ(PackColourTruncated(CFloatColor(CColor{argb})), argb);
   }
 }
 
 TEST(FaceClipTest, FieldMasksFollowTheContent) {
-  EXPECT_EQ((VertexContent<false, false, 0>::kFieldMask), 0x0u);
-  EXPECT_EQ((VertexContent<true, false, 0>::kFieldMask), 0x1u);
-  EXPECT_EQ((VertexContent<false, true, 0>::kFieldMask), 0x2u);
-  EXPECT_EQ((VertexContent<false, false, 1>::kFieldMask), 0x4u);
-  EXPECT_EQ((VertexContent<true, true, 1>::kFieldMask), 0x7u);
-  EXPECT_EQ((VertexContent<false, false, 2>::kFieldMask), 0xCu);
-  EXPECT_EQ((VertexContent<true, false, 2>::kFieldMask), 0xDu);
-  EXPECT_EQ((VertexContent<true, true, 2>::kFieldMask), 0xFu);
+  EXPECT_EQ((MeshFormat<false, false, 0>::kFields), 0x0u);
+  EXPECT_EQ((MeshFormat<true, false, 0>::kFields), 0x1u);
+  EXPECT_EQ((MeshFormat<false, true, 0>::kFields), 0x2u);
+  EXPECT_EQ((MeshFormat<false, false, 1>::kFields), 0x4u);
+  EXPECT_EQ((MeshFormat<true, true, 1>::kFields), 0x7u);
+  EXPECT_EQ((MeshFormat<false, false, 2>::kFields), 0xCu);
+  EXPECT_EQ((MeshFormat<true, false, 2>::kFields), 0xDu);
+  EXPECT_EQ((MeshFormat<true, true, 2>::kFields), 0xFu);
 }
 
 TEST(FaceClipTest, WholeFaceDepthIsTheSumTimesOneThird) {
@@ -56,8 +56,8 @@ TEST(FaceClipTest, WholeFaceDepthIsTheSumTimesOneThird) {
   h.AddTriangle({0, 0, 2}, {1, 0, 2}, {0, 1, 4});
   Lists lists;
   lists.vertices.resize(7);
-  DeferredLists deferred = lists.Deferred(9);
-  DeferFace<All>(h.Source(), h.Face(0), nullptr, 5, deferred);
+  DeferTarget deferred = lists.Deferred(5, 9);
+  DeferWholeFace<All>(h.Source(), h.Face(0), deferred);
   ASSERT_EQ(lists.polygons.size(), 1u);
   const CBatchPolygon& p = lists.polygons[0];
   EXPECT_EQ(std::bit_cast<uint32_t>(p.depth), 0x3ED55556u);
@@ -79,8 +79,8 @@ TEST(FaceClipTest, FlatContentKeepsTheDefaults) {
   FaceHarness h;
   h.AddTriangle({0, 0, 0.5f}, {1, 0, 2}, {0, 1, 2});
   Lists lists;
-  DeferredLists deferred = lists.Deferred();
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), nullptr, 0, deferred);
+  DeferTarget deferred = lists.Deferred();
+  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), deferred);
   EXPECT_EQ(lists.polygons[0].fieldMask, 0u);
   for (const CBatchVertex& v : lists.vertices) {
     EXPECT_EQ(v.diffuse, 0xFFFFFFFFu);
@@ -107,8 +107,8 @@ TEST(FaceClipTest, OutsideCornersAreCutInWalkOrder) {
     FaceHarness h;
     h.AddTriangle({-1, -1, c.z[0]}, {1, -1, c.z[1]}, {0, 1, c.z[2]});
     Lists lists;
-    DeferredLists deferred = lists.Deferred();
-    ClipDeferFace<All>(h.camera, h.Source(), h.Face(0), nullptr, 0, deferred);
+    DeferTarget deferred = lists.Deferred();
+    ClipDeferFace<All>(h.camera, h.Source(), h.Face(0), deferred);
     ASSERT_EQ(lists.polygons[0].count, static_cast<uint32_t>(c.count));
     const bool nearPlane = c.z[0] < 1 || c.z[1] < 1 || c.z[2] < 1;
     float sum = 0.0f;
@@ -131,8 +131,8 @@ TEST(FaceClipTest, NearAndFarCornersAreCutAtTheNearPlaneOnly) {
   FaceHarness h;
   h.AddTriangle({-1, -1, 0.5f}, {1, -1, 20}, {0, 1, 5});
   Lists lists;
-  DeferredLists deferred = lists.Deferred();
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), nullptr, 0, deferred);
+  DeferTarget deferred = lists.Deferred();
+  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), deferred);
   ASSERT_EQ(lists.polygons[0].count, 4u);
   EXPECT_GT(lists.vertices[2].z, 1.0f);  // corner 1 keeps its own record
   EXPECT_EQ(lists.vertices[2].x, h.screen[1].x);
@@ -147,9 +147,9 @@ TEST(FaceClipTest, AdjacentFacesShareTheirCutEdgeBitForBit) {
   h.AddFace(a, b, c);
   h.AddFace(b, a, d);
   Lists lists;
-  DeferredLists deferred = lists.Deferred();
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), nullptr, 0, deferred);
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(1), nullptr, 0, deferred);
+  DeferTarget deferred = lists.Deferred();
+  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), deferred);
+  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(1), deferred);
   // The crossing on edge a-b: face 0 walks it a to b, face 1 b to a.
   bool found = false;
   for (uint32_t i = 0; i < lists.polygons[0].count && !found; ++i) {
@@ -170,8 +170,8 @@ TEST(FaceClipTest, CutAttributesLieBetweenTheEdgeCorners) {
   FaceHarness h;
   h.AddTriangle({-1, -1, 0.5f}, {1, -1, 2}, {0, 1, 3});
   Lists lists;
-  DeferredLists deferred = lists.Deferred();
-  ClipDeferFace<All>(h.camera, h.Source(), h.Face(0), nullptr, 0, deferred);
+  DeferTarget deferred = lists.Deferred();
+  ClipDeferFace<All>(h.camera, h.Source(), h.Face(0), deferred);
   // Vertex 0 lies on edge 2 to 0, vertex 1 on edge 0 to 1.
   const auto between = [](float v, float a, float b) { return v >= std::fmin(a, b) && v <= std::fmax(a, b); };
   EXPECT_TRUE(between(lists.vertices[0].u0, h.tex0[2].u, h.tex0[0].u));
@@ -211,7 +211,7 @@ TEST(ClipDrawTest, AllZoneCombinationsMatchAReferenceClip) {
       polygon.push_back({corners[k].x, corners[k].y, corners[k].z});
     }
     h.AddTriangle(corners[0], corners[1], corners[2]);
-    ClipDrawFace<VertexContent<true, false, 1>>(h.camera, h.Source(), h.Face(0));
+    ClipDrawFace<MeshFormat<true, false, 1>>(h.camera, h.Source(), h.Face(0));
     const std::vector<RefPoint> reference =
         facetest::ProjectRef(h.camera, facetest::ClipRef(facetest::ClipRef(polygon, 1.0, true), 10.0, false));
     const std::vector<RefPoint> drawn = DrawnRecords();
@@ -225,7 +225,7 @@ TEST(ClipDrawTest, CornersOnBothSidesCutTheNearPlaneFirst) {
   // Corner 0 near-out, corner 1 far-out, corner 2 inside: five records.
   FaceHarness h;
   h.AddTriangle({-0.5f, -0.5f, 0.5f}, {5.0f, -2.0f, 20.0f}, {0.0f, 1.0f, 4.0f});
-  ClipDrawFace<VertexContent<false, false, 0>>(h.camera, h.Source(), h.Face(0));
+  ClipDrawFace<MeshFormat<false, false, 0>>(h.camera, h.Source(), h.Face(0));
   const std::vector<RefPoint> drawn = DrawnRecords();
   ASSERT_EQ(drawn.size(), 5u);
   const float expected[5] = {1.0f, 1.0f, 0.1f, 0.1f, h.screen[2].rhw};
@@ -236,7 +236,7 @@ TEST(ClipDrawTest, ACornerFlaggedNearAndFarIsNear) {
   FaceHarness h;
   h.AddTriangle({-0.5f, -0.5f, 0.5f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
   h.outcodes[0] = kOutNear | kOutFar;
-  ClipDrawFace<VertexContent<false, false, 0>>(h.camera, h.Source(), h.Face(0));
+  ClipDrawFace<MeshFormat<false, false, 0>>(h.camera, h.Source(), h.Face(0));
   const std::vector<RefPoint> drawn = DrawnRecords();
   ASSERT_EQ(drawn.size(), 4u);
   EXPECT_EQ(drawn[0].z, 1.0);
@@ -253,13 +253,13 @@ TEST(ClipDrawTest, VariantsWriteOnlyTheirWordsAndTwinsAgree) {
     ClipDrawFace<decltype(content)>(h.camera, h.Source(), h.Face(0));
     return std::vector<RasterVertex>(RasterState.vertexBuffer, RasterState.vertexEnd);
   };
-  const std::vector<RasterVertex> flat = run(VertexContent<false, false, 0>{});
+  const std::vector<RasterVertex> flat = run(MeshFormat<false, false, 0>{});
   for (const RasterVertex& v : flat) {
     EXPECT_EQ(v.u, 777.0f);
     EXPECT_EQ(v.c0, 777.0f);
     EXPECT_EQ(v.c3, 777.0f);
   }
-  const std::vector<RasterVertex> full = run(VertexContent<true, false, 1>{});
+  const std::vector<RasterVertex> full = run(MeshFormat<true, false, 1>{});
   for (const RasterVertex& v : full) {
     EXPECT_NE(v.u, 777.0f);
     EXPECT_NE(v.c2, 777.0f);
@@ -268,16 +268,16 @@ TEST(ClipDrawTest, VariantsWriteOnlyTheirWordsAndTwinsAgree) {
   const auto same = [](const std::vector<RasterVertex>& a, const std::vector<RasterVertex>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(RasterVertex)) == 0;
   };
-  EXPECT_TRUE(same(flat, run(VertexContent<false, true, 0>{})));
-  EXPECT_TRUE(same(full, run(VertexContent<true, true, 2>{})));
-  EXPECT_TRUE(same(full, run(VertexContent<true, false, 2>{})));
+  EXPECT_TRUE(same(flat, run(MeshFormat<false, true, 0>{})));
+  EXPECT_TRUE(same(full, run(MeshFormat<true, true, 2>{})));
+  EXPECT_TRUE(same(full, run(MeshFormat<true, false, 2>{})));
 }
 
 TEST(ClipDrawTest, AWholeFaceWritesItsLitColourAsFractions) {
   FaceHarness h;
   h.AddTriangle({-0.5f, -0.5f, 2.0f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
   h.diffuse[0] = 0xFF804020;
-  PushFace<VertexContent<true, false, 0>>(h.Source(), h.Face(0));
+  PushFace<MeshFormat<true, false, 0>>(h.Source(), h.Face(0));
   ASSERT_EQ(RasterState.vertexEnd - RasterState.vertexBuffer, 3);
   EXPECT_FLOAT_EQ(RasterState.vertexBuffer[0].c0, 0.501960813999176f);
   EXPECT_FLOAT_EQ(RasterState.vertexBuffer[0].c1, 0.250980406999588f);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "math3d/Camera.h"
-#include "render3d/FaceClip.h"
+#include "render3d/FaceClipping.h"
 
 namespace facetest {
 
@@ -84,10 +84,12 @@ struct FaceHarness {
     AddFace(first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2));
   }
 
-  FaceSource Source() const { return {view.data(), screen.data(), outcodes.data(), diffuse.data(), specular.data()}; }
-  FaceCursors Face(uint32_t f) const {
-    return {faceFlags.data() + f, indices.data() + 3 * f, colourNumbers.data() + 3 * f, tex0.data() + 3 * f,
-            tex1.data() + 3 * f};
+  MeshDrawArrays Source() const {
+    return {view.data(), screen.data(), outcodes.data(), diffuse.data(), specular.data()};
+  }
+  MeshFace Face(uint32_t f) const {
+    return {indices.data() + 3 * f, colourNumbers.data() + 3 * f, tex0.data() + 3 * f, tex1.data() + 3 * f,
+            faceFlags[f]};
   }
 };
 
