@@ -7,6 +7,27 @@
 
 namespace {
 
+// The light tables, 32 levels of 256 entries, start 0x600 bytes into a
+// palette block, at entry 768.
+constexpr size_t kLightTablesStart = 768;
+constexpr size_t kLightTablesEnd = kLightTablesStart + 32 * 256;
+
+// Whether the palette block is large enough to carry its light tables: a
+// plain palette of 256 entries is not.
+bool HoldsLightTables(const CSurface& palette) {
+  const size_t bytes = size_t{palette.width} * palette.height * static_cast<size_t>(palette.BytesPerPixel());
+  return palette.pixels != nullptr && bytes >= kLightTablesEnd * sizeof(uint16_t);
+}
+
+// A shaded palettized row reads the palette's light tables, and the
+// palettized rows blend a plain variable transparency only shaded: a palette
+// without light tables is drawn unshaded, and without that blend.
+uint32_t WithoutLightTables(uint32_t want) {
+  want &= ~RASTER_GOURAUDMONO;
+  if (!(want & (RASTER_ADD | RASTER_SRCSUBDEST | RASTER_DESTSUBSRC))) want &= ~RASTER_VAR;
+  return want;
+}
+
 const RasterRoutineEntry* const kTableEnd = RasterRoutineTable + kRasterRoutineCount;
 
 // Request bits that only the surfaces can provide: depth, z surface,
@@ -126,6 +147,7 @@ void CRasterizer::SelectRoutine(uint32_t flags, uint32_t index) {
   uint32_t want = flags & ~RASTER_LINEAR_TWIN;
   const uint32_t twinRequest = flags & RASTER_LINEAR_TWIN;
   if ((flags & kZFormatBits) == (RASTER_ZBUFFER | RASTER_DEPTH)) want |= m_zMode;
+  if ((want & RASTER_PALETTE) && s.paletteLightTables == nullptr) want = WithoutLightTables(want);
   if (want & kCapabilityBits & ~m_capabilities) return Publish(RasterRoutineTable, flags, index);
   const RasterRoutineEntry* row = FindRow(s.firstRowByClass[index & 0xff], want, index);
   if (!row || !PaletteInFront(*row)) {
@@ -283,8 +305,7 @@ void CRasterizer::SetPalette(CSurface* surface) {
   m_capabilities |= RASTER_PALETTE;
   s.paletteWidth = static_cast<int32_t>(surface->width);
   s.paletteEntries = static_cast<const uint16_t*>(surface->pixels);
-  // The light tables start 0x600 bytes in, at entry 768.
-  s.paletteLightTables = s.paletteEntries ? s.paletteEntries + 768 : nullptr;
+  s.paletteLightTables = HoldsLightTables(*surface) ? s.paletteEntries + kLightTablesStart : nullptr;
   ReselectPalettized();
 }
 

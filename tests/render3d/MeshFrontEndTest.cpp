@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "base/Processor.h"
@@ -257,13 +259,18 @@ TEST_F(SoftFlushTest, TransparencyFactorsComeFromTheMaterial) {
 }
 
 // A palettized texture keeps its palette beside it, not in front of its
-// texels: the processor rows that expect it there are not chosen.
+// texels: the processor rows that expect it there are not chosen. A plain
+// palette carries no light tables, so the flush's shaded request is drawn
+// unshaded: its texels show their palette entries (a shaded row read light
+// tables past the palette's block).
 TEST_F(SoftFlushTest, SeparatePaletteTakesAPortableRow) {
   CMipmapSurface indexed;
   indexed.Create(8, 8, CPixelFormat(PIXEL_PALETTE8), 0, 1);
   std::memset(indexed.pixels, 1, 64);
   CDirectDrawSurface palettized(&indexed);
   palettized.Palette().Initialize(256);
+  uint32_t* entries = static_cast<uint32_t*>(palettized.Palette().pixels);
+  std::fill(entries, entries + 256, 0x12341234u);
   CMaterial material;
   material.texture = &palettized;
   target.rasterizer.SetProcessorClass(kCpuMmx | kCpuSse | 0x8000);
@@ -271,6 +278,7 @@ TEST_F(SoftFlushTest, SeparatePaletteTakesAPortableRow) {
   pipeline.FlushDeferredPolygonsSoft();
   const uint32_t processorClasses = CLASS_MMX | CLASS_PII | CLASS_PIII | CLASS_K63D;
   EXPECT_EQ(target.rasterizer.Row()->indexMask & processorClasses, 0u) << RasterState.routineName;
+  EXPECT_EQ(target.Pixel(3, 3), 0x1234u) << RasterState.routineName;
 }
 
 }  // namespace
