@@ -12,7 +12,13 @@ CDirect3DMeshDrawer::CDirect3DMeshDrawer(CRenderer3D& renderer, MeshSceneAdapter
 
 void CDirect3DMeshDrawer::AddLight(const CLight3D* light) {
   if (light == nullptr || !m_adapter.light) return;
-  if (const MeshLight* record = m_adapter.light(*light)) m_pipeline.AddLight(record);
+  m_lights.push_back(m_adapter.light(*light));
+  m_pipeline.AddLight(&m_lights.back());
+}
+
+void CDirect3DMeshDrawer::ClearLights() {
+  m_pipeline.ClearLights();
+  m_lights.clear();
 }
 
 void CDirect3DMeshDrawer::DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh3D& mesh, uint32_t flags) {

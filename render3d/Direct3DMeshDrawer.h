@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "render3d/MeshDrawer.h"
@@ -9,11 +10,11 @@
 class CRenderer3D;
 
 // How scene objects become what the mesh pipeline reads: a view of a
-// runtime mesh's arrays, and a light's record (null for none). The scene's
-// adapter supplies both.
+// runtime mesh's arrays, and a light's record. The scene's adapter supplies
+// both.
 struct MeshSceneAdapter {
   std::function<MeshView(CMesh3D& mesh)> meshView;
-  std::function<const MeshLight*(const CLight3D& light)> light;
+  std::function<MeshLight(const CLight3D& light)> light;
 };
 
 // The scenes' mesh draws on the Direct3D device: each node's mesh runs
@@ -25,7 +26,7 @@ class CDirect3DMeshDrawer : public IMeshDrawer {
                       uint32_t faceCapacity);
 
   void AddLight(const CLight3D* light) override;
-  void ClearLights() override { m_pipeline.ClearLights(); }
+  void ClearLights() override;
   void DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh3D& mesh, uint32_t flags) override;
   void BeginFrame() override;
   void EndFrame() override;
@@ -36,4 +37,6 @@ class CDirect3DMeshDrawer : public IMeshDrawer {
   CRenderer3D& m_renderer;
   MeshSceneAdapter m_adapter;
   CMeshPipelineD3D m_pipeline;
+  // The pipeline keeps pointers to these: a deque never moves them.
+  std::deque<MeshLight> m_lights;
 };

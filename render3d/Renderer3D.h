@@ -13,6 +13,7 @@
 #include "display/Surface.h"
 #include "platform/d3d/Device3D.h"
 #include "raster/Rasterizer.h"
+#include "render3d/Direct3DMeshDrawer.h"
 #include "render3d/MeshDrawer.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/PolygonBatch.h"
@@ -220,6 +221,9 @@ class CRenderer3D {
   // lists grow to the largest mesh drawn.
   CMeshPipeline m_softPipeline{1024, 1024, 8};
   CSoftMeshDrawer m_softDrawer{m_softPipeline, m_rasterizer};
-  IMeshDrawer* m_direct3DDrawer = &m_nullDrawer;
+  // The Direct3D path's drawer reads the scene's meshes and lights as the
+  // software one does; its lists grow alike.
+  CDirect3DMeshDrawer m_hardDrawer{*this, MeshSceneAdapter{MakeMeshView, MakeMeshLight}, 1024, 1024};
+  IMeshDrawer* m_direct3DDrawer = &m_hardDrawer;
   IMeshDrawer* m_softwareDrawer = &m_softDrawer;
 };

@@ -7,6 +7,7 @@
 // difference picture under ENGINE_PLAYTHROUGH_OUTPUT and names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -76,6 +77,36 @@ TEST_P(TwiceTheSame, GivesTheSameFramesBitForBitInSoftware) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayThrough, TwiceTheSame, ::testing::ValuesIn(TourNames(TourFolder())));
+
+// The dining room's 3D room drawn through the 3D device matches the software
+// path's reference: a few 16x16 blocks of the textured floor and of the
+// picture above the room (the walls are not compared: the device colours
+// untextured faces by their lit vertices, the software path by their
+// material). One process draws in one mode only, hence the reference.
+class DiningRoom : public PlayThrough {};
+
+TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
+  Picture reference;
+  std::string error;
+  ASSERT_TRUE(ReadPng(TourFolder() / "software_640x480" / "dining-01-dining.png", reference, error)) << error;
+  const Picture software = Reduce(reference, 8);
+  Picture shot;
+  Play(LoadTour("dining"), Setting{true, 0}, [&](const std::string&, const Picture& frame) { shot = frame; });
+  const Picture hardware = Reduce(Reduce(shot, kReduction), 8);
+  ASSERT_EQ(hardware.width, software.width);
+  const struct {
+    int x, y;
+  } blocks[] = {{20, 1}, {20, 22}, {12, 21}, {28, 21}, {20, 26}};
+  for (const auto& block : blocks) {
+    const size_t at = size_t(block.y) * software.width + block.x;
+    const uint32_t a = software.pixels[at];
+    const uint32_t b = hardware.pixels[at];
+    int worst = 0;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    EXPECT_LE(worst, 2 * kTolerance) << block.x << "," << block.y << std::hex << " software " << a << " hardware "
+                                     << b;
+  }
+}
 
 }  // namespace
 }  // namespace playthrough
