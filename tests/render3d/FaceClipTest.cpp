@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "ClipOracle.h"
 #include "FaceFixture.h"
+#include "HandMesh.h"
 
 using facetest::FaceHarness;
+using handmesh::HandMesh;
 
 namespace {
 
@@ -40,38 +43,36 @@ TEST(FaceClipTest, EveryByteSurvivesUnpackingAndPacking) {
   }
 }
 
-TEST(FaceClipTest, FieldMasksFollowTheContent) {
-  EXPECT_EQ((MeshFormat<false, false, 0>::kFields), 0x0u);
-  EXPECT_EQ((MeshFormat<true, false, 0>::kFields), 0x1u);
-  EXPECT_EQ((MeshFormat<false, true, 0>::kFields), 0x2u);
-  EXPECT_EQ((MeshFormat<false, false, 1>::kFields), 0x4u);
-  EXPECT_EQ((MeshFormat<true, true, 1>::kFields), 0x7u);
-  EXPECT_EQ((MeshFormat<false, false, 2>::kFields), 0xCu);
-  EXPECT_EQ((MeshFormat<true, false, 2>::kFields), 0xDu);
-  EXPECT_EQ((MeshFormat<true, true, 2>::kFields), 0xFu);
-}
-
+// The depth key is the rhw sum times the float nearest a third, which is
+// not always the sum divided by 3.
 TEST(FaceClipTest, WholeFaceDepthIsTheSumTimesOneThird) {
-  FaceHarness h;
-  h.AddTriangle({0, 0, 2}, {1, 0, 2}, {0, 1, 4});
-  Lists lists;
-  lists.vertices.resize(7);
-  DeferTarget deferred = lists.Deferred(5, 9);
-  DeferWholeFace<All>(h.Source(), h.Face(0), deferred);
-  ASSERT_EQ(lists.polygons.size(), 1u);
-  const CBatchPolygon& p = lists.polygons[0];
-  EXPECT_EQ(std::bit_cast<uint32_t>(p.depth), 0x3ED55556u);
-  EXPECT_EQ(p.firstVertex, 7u);
-  EXPECT_EQ(p.count, 3u);
-  EXPECT_EQ(p.fieldMask, 0xFu);
-  EXPECT_EQ(p.secondKey, 5u);
-  EXPECT_EQ(p.passWord, 9u);
-  for (int k = 0; k < 3; ++k) {
-    const CBatchVertex& v = lists.vertices[7 + k];
-    EXPECT_EQ(v.diffuse, h.diffuse[k]);
-    EXPECT_EQ(v.specular, h.specular[k]);
-    EXPECT_EQ(v.u1, h.tex1[k].u);
-    EXPECT_EQ(v.rhw, h.screen[k].rhw);
+  const struct {
+    float z[3];
+    uint32_t depthBits;
+  } cases[] = {{{2, 2, 4}, 0x3ED55556}, {{1, 1, 2}, 0x3F555556}, {{1, 1, 1}, 0x3F800000}};
+  for (const auto& c : cases) {
+    FaceHarness h;
+    h.AddTriangle({0, 0, c.z[0]}, {1, 0, c.z[1]}, {0, 1, c.z[2]});
+    Lists lists;
+    lists.vertices.resize(7);
+    DeferTarget deferred = lists.Deferred(5, 9);
+    DeferWholeFace<All>(h.Source(), h.Face(0), deferred);
+    ASSERT_EQ(lists.polygons.size(), 1u);
+    const CBatchPolygon& p = lists.polygons[0];
+    EXPECT_EQ(std::bit_cast<uint32_t>(p.depth), c.depthBits) << c.z[2];
+    EXPECT_EQ(p.firstVertex, 7u);
+    EXPECT_EQ(p.count, 3u);
+    EXPECT_EQ(p.fieldMask, 0xFu);
+    EXPECT_EQ(p.secondKey, 5u);
+    EXPECT_EQ(p.passWord, 9u);
+    for (int k = 0; k < 3; ++k) {
+      const CBatchVertex& v = lists.vertices[7 + k];
+      EXPECT_EQ(v.diffuse, h.diffuse[k]);
+      EXPECT_EQ(v.specular, h.specular[k]);
+      EXPECT_EQ(v.u1, h.tex1[k].u);
+      EXPECT_EQ(v.rhw, h.screen[k].rhw);
+      EXPECT_EQ(v.x, h.screen[k].x);
+    }
   }
 }
 
@@ -127,45 +128,6 @@ TEST(FaceClipTest, OutsideCornersAreCutInWalkOrder) {
   }
 }
 
-TEST(FaceClipTest, NearAndFarCornersAreCutAtTheNearPlaneOnly) {
-  FaceHarness h;
-  h.AddTriangle({-1, -1, 0.5f}, {1, -1, 20}, {0, 1, 5});
-  Lists lists;
-  DeferTarget deferred = lists.Deferred();
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), deferred);
-  ASSERT_EQ(lists.polygons[0].count, 4u);
-  EXPECT_GT(lists.vertices[2].z, 1.0f);  // corner 1 keeps its own record
-  EXPECT_EQ(lists.vertices[2].x, h.screen[1].x);
-}
-
-TEST(FaceClipTest, AdjacentFacesShareTheirCutEdgeBitForBit) {
-  FaceHarness h;
-  const uint16_t a = h.AddVertex(-1.3f, 0.7f, 0.4f);
-  const uint16_t b = h.AddVertex(0.9f, -0.2f, 3.7f);
-  const uint16_t c = h.AddVertex(1.1f, 1.9f, 2.3f);
-  const uint16_t d = h.AddVertex(-2.2f, -1.7f, 6.1f);
-  h.AddFace(a, b, c);
-  h.AddFace(b, a, d);
-  Lists lists;
-  DeferTarget deferred = lists.Deferred();
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(0), deferred);
-  ClipDeferFace<Flat>(h.camera, h.Source(), h.Face(1), deferred);
-  // The crossing on edge a-b: face 0 walks it a to b, face 1 b to a.
-  bool found = false;
-  for (uint32_t i = 0; i < lists.polygons[0].count && !found; ++i) {
-    for (uint32_t j = lists.polygons[1].firstVertex; j < lists.vertices.size(); ++j) {
-      const CBatchVertex& p = lists.vertices[i];
-      const CBatchVertex& q = lists.vertices[j];
-      if (p.rhw == 1.0f && q.rhw == 1.0f && std::fabs(p.x - q.x) < 0.01f && std::fabs(p.y - q.y) < 0.01f) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(q.x));
-        EXPECT_EQ(std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(q.y));
-        found = true;
-      }
-    }
-  }
-  EXPECT_TRUE(found);
-}
-
 TEST(FaceClipTest, CutAttributesLieBetweenTheEdgeCorners) {
   FaceHarness h;
   h.AddTriangle({-1, -1, 0.5f}, {1, -1, 2}, {0, 1, 3});
@@ -180,15 +142,121 @@ TEST(FaceClipTest, CutAttributesLieBetweenTheEdgeCorners) {
   EXPECT_TRUE(between(float(red), float((h.diffuse[0] >> 16) & 0xFF), float((h.diffuse[1] >> 16) & 0xFF)));
 }
 
+TEST(FaceClipTest, ColoursInterpolateFromTheFirstCornerAndTruncate) {
+  const struct {
+    uint32_t from, to;
+    float t;
+    uint32_t expected;
+  } cases[] = {
+      {0xFF000000, 0xFFFFFFFF, 0.5f, 0xFF7F7F7F},
+      {0x00000000, 0x00FF0000, 0.25f, 0x003F0000},
+      {0x80FF0000, 0x800000FF, 0.5f, 0x807F007F},
+      {0xFF000000, 0xFFFFFFFF, 0.25f, 0xFF3F3F3F},
+  };
+  for (const auto& c : cases) EXPECT_EQ(faceclip::InterpolateColour(c.from, c.to, c.t), c.expected);
+}
+
+TEST(FaceClipTest, EachFormatRecordsItsOwnFields) {
+  static_assert(FlatFormat::kFields == 0 && DiffuseFormat::kFields == 1 && SpecularFormat::kFields == 2 &&
+                DiffuseSpecularFormat::kFields == 3 && Tex1Format::kFields == 4 && DiffuseTex1Format::kFields == 5 &&
+                SpecularTex1Format::kFields == 6 && DiffuseSpecularTex1Format::kFields == 7 &&
+                Tex2Format::kFields == 12 && DiffuseTex2Format::kFields == 13 && SpecularTex2Format::kFields == 14 &&
+                DiffuseSpecularTex2Format::kFields == 15);
+  CCamera camera;
+  handmesh::SetUpCamera(camera);
+  HandMesh mesh;
+  mesh.AddTriangle(camera, {0, 0, 2}, {1, 0, 2}, {0, 1, 2});
+  std::vector<CBatchVertex> vertices;
+  std::vector<CBatchPolygon> polygons;
+  DeferTarget target{&vertices, &polygons, nullptr, 0, 0};
+  DeferWholeFace<FlatFormat>(mesh.Arrays(), mesh.Face(0), target);
+  DeferWholeFace<Tex1Format>(mesh.Arrays(), mesh.Face(0), target);
+  DeferWholeFace<SpecularFormat>(mesh.Arrays(), mesh.Face(0), target);
+  ASSERT_EQ(vertices.size(), 9u);
+  EXPECT_EQ(polygons[0].fieldMask, 0u);
+  EXPECT_EQ(vertices[0].diffuse, 0xFFFFFFFFu);
+  EXPECT_EQ(vertices[0].specular, 0u);
+  EXPECT_EQ(vertices[0].u0, 0.0f);
+  EXPECT_EQ(vertices[4].u0, mesh.pairs0[1].u);
+  EXPECT_EQ(vertices[4].v1, 0.0f);
+  EXPECT_EQ(vertices[7].specular, mesh.specular[1]);
+  EXPECT_EQ(vertices[7].diffuse, 0xFFFFFFFFu);
+}
+
+TEST(FaceClipTest, DeferredCutsKeepOnePlaneAndStartFromTheInsideCorner) {
+  CCamera camera;
+  handmesh::SetUpCamera(camera);
+  std::vector<CBatchVertex> vertices;
+  std::vector<CBatchPolygon> polygons;
+  DeferTarget target{&vertices, &polygons, nullptr, 0, 0};
+  HandMesh mesh;
+  // The near cut of the example: corner 0 at the eye, corners 1 and 2 at depth 2.
+  mesh.AddTriangle(camera, {0, 0, 0}, {1, 0, 2}, {0, 1, 2});
+  ClipDeferFace<FlatFormat>(camera, mesh.Arrays(), mesh.Face(0), target);
+  ASSERT_EQ(polygons[0].count, 4u);
+  EXPECT_FLOAT_EQ(vertices[0].x, 160.0f);
+  EXPECT_FLOAT_EQ(vertices[0].y, 170.0f);
+  EXPECT_FLOAT_EQ(vertices[1].x, 210.0f);
+  EXPECT_FLOAT_EQ(vertices[1].y, 120.0f);
+  EXPECT_EQ(vertices[2].x, mesh.screen[1].x);
+  EXPECT_EQ(vertices[3].y, mesh.screen[2].y);
+  EXPECT_EQ(polygons[0].depth, 0.75f);
+  // Both bits: cut at the near plane only; the far corner stays as projected.
+  mesh.AddTriangle(camera, {0, 0, 0.5f}, {1, 0, 20}, {0, 1, 5});
+  ClipDeferFace<DiffuseFormat>(camera, mesh.Arrays(), mesh.Face(1), target);
+  ASSERT_EQ(polygons[1].count, 4u);
+  EXPECT_EQ(polygons[1].clipFlags, 0xB0u);
+  EXPECT_EQ(vertices[4 + 2].rhw, mesh.screen[4].rhw);
+  EXPECT_EQ(vertices[4 + 0].rhw, 1.0f);
+  // Far only: the new vertices lie on the far plane.
+  mesh.AddTriangle(camera, {0, 0, 5}, {1, 0, 20}, {0, 1, 5});
+  ClipDeferFace<FlatFormat>(camera, mesh.Arrays(), mesh.Face(2), target);
+  ASSERT_EQ(polygons[2].count, 4u);
+  EXPECT_FLOAT_EQ(vertices[8 + 1].rhw, 0.1f);
+  EXPECT_FLOAT_EQ(vertices[8 + 2].rhw, 0.1f);
+}
+
+TEST(FaceClipTest, FacesSharingACutEdgeCutItAtTheSamePoint) {
+  CCamera camera;
+  handmesh::SetUpCamera(camera);
+  HandMesh mesh;
+  const uint16_t a = mesh.AddVertex(camera, 0.3f, 0.1f, 0.25f);
+  const uint16_t b = mesh.AddVertex(camera, 1.7f, 0.9f, 7.3f);
+  mesh.AddFace(a, b, mesh.AddVertex(camera, 0.1f, 1.3f, 3.1f));
+  mesh.AddFace(b, a, mesh.AddVertex(camera, 1.1f, -1.3f, 2.9f));
+  std::vector<CBatchVertex> vertices;
+  std::vector<CBatchPolygon> polygons;
+  DeferTarget target{&vertices, &polygons, nullptr, 0, 0};
+  ClipDeferFace<FlatFormat>(camera, mesh.Arrays(), mesh.Face(0), target);
+  ClipDeferFace<FlatFormat>(camera, mesh.Arrays(), mesh.Face(1), target);
+  // The crossing on edge a-b: the first polygon meets it leaving b toward a
+  // (edge 0-1 enters), the second on its edge 1-2... find it by position.
+  int shared = 0;
+  for (uint32_t i = 0; i < polygons[0].count; ++i) {
+    for (uint32_t j = 0; j < polygons[1].count; ++j) {
+      const CBatchVertex& p = vertices[polygons[0].firstVertex + i];
+      const CBatchVertex& q = vertices[polygons[1].firstVertex + j];
+      if (p.rhw == 1.0f && q.rhw == 1.0f && std::fabs(p.x - q.x) < 1e-3f && std::fabs(p.y - q.y) < 1e-3f) {
+        EXPECT_EQ(std::memcmp(&p, &q, 4 * sizeof(float)), 0);
+        ++shared;
+      }
+    }
+  }
+  EXPECT_EQ(shared, 1);
+}
+
 }  // namespace
 
 namespace {
 
-using facetest::RefPoint;
+using cliporacle::Projected;
 
-std::vector<RefPoint> DrawnRecords() {
-  std::vector<RefPoint> out;
-  for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) out.push_back({v->x, v->y, v->z});
+// The records written, their rhw (the raster record's z) in place.
+std::vector<Projected> DrawnRecords() {
+  std::vector<Projected> out;
+  for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) {
+    out.push_back({v->x, v->y, 0.0, v->z, 0.0});
+  }
   return out;
 }
 
@@ -203,21 +271,26 @@ TEST(ClipDrawTest, AllZoneCombinationsMatchAReferenceClip) {
   const float xy[3][2] = {{-1.5f, -1.0f}, {2.0f, -0.5f}, {0.25f, 1.75f}};
   for (int combo = 0; combo < 27; ++combo) {
     FaceHarness h;
-    std::vector<RefPoint> polygon;
+    cliporacle::Point polygon[3];
     C3DVector corners[3];
     for (int k = 0, c = combo; k < 3; ++k, c /= 3) {
       const float z = depths[c % 3] + 0.5f * static_cast<float>(k);
       corners[k] = C3DVector(xy[k][0] * z * 0.3f, xy[k][1] * z * 0.3f, z);
-      polygon.push_back({corners[k].x, corners[k].y, corners[k].z});
+      polygon[k] = {corners[k].x, corners[k].y, corners[k].z, 0.0};
     }
     h.AddTriangle(corners[0], corners[1], corners[2]);
     ClipDrawFace<MeshFormat<true, false, 1>>(h.camera, h.Source(), h.Face(0));
-    const std::vector<RefPoint> reference =
-        facetest::ProjectRef(h.camera, facetest::ClipRef(facetest::ClipRef(polygon, 1.0, true), 10.0, false));
-    const std::vector<RefPoint> drawn = DrawnRecords();
-    EXPECT_TRUE(facetest::SameCycle(drawn, reference, 2e-3)) << "combination " << combo << ": " << drawn.size()
-                                                             << " records, reference " << reference.size();
-    for (const RefPoint& p : drawn) EXPECT_TRUE(p.z == 1.0f || p.z == 0.1f || (p.z < 1.0f && p.z > 0.1f));
+    std::vector<Projected> reference;
+    for (const cliporacle::Point& p : cliporacle::ClipBothPlanes(polygon, 1.0, 10.0)) {
+      reference.push_back(cliporacle::Project(h.camera, p));
+    }
+    const std::vector<Projected> drawn = DrawnRecords();
+    const auto close = [](const Projected& a, const Projected& b) {
+      return std::fabs(a.x - b.x) <= 2e-3 && std::fabs(a.y - b.y) <= 2e-3 && std::fabs(a.rhw - b.rhw) <= 2e-6;
+    };
+    EXPECT_TRUE(cliporacle::SameCycle(drawn, reference, close))
+        << "combination " << combo << ": " << drawn.size() << " records, reference " << reference.size();
+    for (const Projected& p : drawn) EXPECT_TRUE(p.rhw == 1.0f || p.rhw == 0.1f || (p.rhw < 1.0f && p.rhw > 0.1f));
   }
 }
 
@@ -226,10 +299,10 @@ TEST(ClipDrawTest, CornersOnBothSidesCutTheNearPlaneFirst) {
   FaceHarness h;
   h.AddTriangle({-0.5f, -0.5f, 0.5f}, {5.0f, -2.0f, 20.0f}, {0.0f, 1.0f, 4.0f});
   ClipDrawFace<MeshFormat<false, false, 0>>(h.camera, h.Source(), h.Face(0));
-  const std::vector<RefPoint> drawn = DrawnRecords();
+  const std::vector<Projected> drawn = DrawnRecords();
   ASSERT_EQ(drawn.size(), 5u);
   const float expected[5] = {1.0f, 1.0f, 0.1f, 0.1f, h.screen[2].rhw};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<float>(drawn[i].z), expected[i]) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(static_cast<float>(drawn[i].rhw), expected[i]) << i;
 }
 
 TEST(ClipDrawTest, ACornerFlaggedNearAndFarIsNear) {
@@ -237,10 +310,10 @@ TEST(ClipDrawTest, ACornerFlaggedNearAndFarIsNear) {
   h.AddTriangle({-0.5f, -0.5f, 0.5f}, {1.0f, -1.0f, 3.0f}, {0.0f, 1.0f, 4.0f});
   h.outcodes[0] = kOutNear | kOutFar;
   ClipDrawFace<MeshFormat<false, false, 0>>(h.camera, h.Source(), h.Face(0));
-  const std::vector<RefPoint> drawn = DrawnRecords();
+  const std::vector<Projected> drawn = DrawnRecords();
   ASSERT_EQ(drawn.size(), 4u);
-  EXPECT_EQ(drawn[0].z, 1.0);
-  EXPECT_EQ(drawn[1].z, 1.0);
+  EXPECT_EQ(drawn[0].rhw, 1.0);
+  EXPECT_EQ(drawn[1].rhw, 1.0);
 }
 
 // Words a content does not carry keep what they held; specular variants and

@@ -2,7 +2,7 @@
 
 // Faces built by hand in camera space for the tests of the face loops and
 // clip stages: a camera with near 1 and far 10, vertices with their
-// outcodes and projected records, and a double-precision reference clip.
+// outcodes and projected records.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -92,51 +92,5 @@ struct FaceHarness {
             faceFlags[f]};
   }
 };
-
-// A point of a reference clip in double precision: camera-space position.
-struct RefPoint {
-  double x, y, z;
-};
-
-// Sutherland-Hodgman against z >= plane (keepAbove) or z <= plane.
-inline std::vector<RefPoint> ClipRef(const std::vector<RefPoint>& in, double plane, bool keepAbove) {
-  std::vector<RefPoint> out;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const RefPoint& prev = in[(i + in.size() - 1) % in.size()];
-    const RefPoint& cur = in[i];
-    const bool prevIn = keepAbove ? prev.z >= plane : prev.z <= plane;
-    const bool curIn = keepAbove ? cur.z >= plane : cur.z <= plane;
-    if (prevIn != curIn) {
-      const double t = (plane - prev.z) / (cur.z - prev.z);
-      out.push_back({prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y), plane});
-    }
-    if (curIn) out.push_back(cur);
-  }
-  return out;
-}
-
-// Screen x, y of the reference points, projected in double.
-inline std::vector<RefPoint> ProjectRef(const CCamera& camera, const std::vector<RefPoint>& in) {
-  std::vector<RefPoint> out;
-  for (const RefPoint& p : in) out.push_back({p.x * camera.Fx() / p.z + camera.Cx(), p.y * camera.Fy() / p.z + camera.Cy(), 1.0 / p.z});
-  return out;
-}
-
-// Two cyclic sequences equal up to rotation, within a tolerance.
-inline bool SameCycle(const std::vector<RefPoint>& a, const std::vector<RefPoint>& b, double tolerance) {
-  if (a.size() != b.size()) return false;
-  if (a.empty()) return true;
-  for (size_t shift = 0; shift < a.size(); ++shift) {
-    bool same = true;
-    for (size_t i = 0; i < a.size() && same; ++i) {
-      const RefPoint& p = a[i];
-      const RefPoint& q = b[(i + shift) % b.size()];
-      same = std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance &&
-             std::fabs(p.z - q.z) <= tolerance * 1e-3;
-    }
-    if (same) return true;
-  }
-  return false;
-}
 
 }  // namespace facetest
