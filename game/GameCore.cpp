@@ -10,7 +10,9 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "game/Circuit.h"
+#include "game/Comics.h"
 #include "game/DigiCode.h"
+#include "game/Journal.h"
 #include "game/MainInterface.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
@@ -66,7 +68,7 @@ constexpr char kZoomLivreFerme[] = "scp\\Brevant\\ZoomLivreFerme.scp";
 const ModuleMaker kModules[] = {
     {"Profiles", nullptr},
     {"Menus", nullptr},
-    {"Journal", nullptr},
+    {"Journal", &Make<CJournal>},
     {"Credits", nullptr},
     {"Atelier", nullptr},
     {"Circuit", &Make<CCircuit>},
@@ -76,7 +78,7 @@ const ModuleMaker kModules[] = {
     {"DigiCode3", &Make<CDigiCode3>},
     {"Rotate", &Make<CRotate>},
     {"Pda", nullptr},
-    {"Comics", nullptr},
+    {"Comics", &Make<CComics>},
     {"MsgBox", &Make<CMsgBoxPuzzle>},
     {"Bonus", nullptr},
     {"ZoomCoupeRH", &MakeZoomer<kZoomCoupeRH>},
@@ -327,6 +329,8 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
     return "1";
   }
+  if (JournalCommand(name, argument)) return nullptr;
+  if (ComicsCommand(name, argument)) return Is(name, "PlayComics") ? "0" : nullptr;
   if (Is(name, "MediaView")) {
     AddMediaEntry(argument);
     return "1";

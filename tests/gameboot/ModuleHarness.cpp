@@ -9,22 +9,6 @@
 namespace gameboot {
 namespace {
 
-// Square frames of one colour with their export offsets.
-std::string SquareSprite(int frames, int size, int x, int y) {
-  std::vector<plat::SpriteFrame> list;
-  for (int i = 0; i < frames; ++i) {
-    plat::SpriteFrame frame;
-    frame.image = {size, size, std::vector<uint32_t>(size_t(size * size), 0xFF000000u + uint32_t(i * 0x040404))};
-    frame.offsetX = x;
-    frame.offsetY = y;
-    list.push_back(frame);
-  }
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
-  return std::string(file.begin(), file.end());
-}
-
 // A script table that writes down what it hears in `heard`.
 std::string RecordingScript(const std::string& table) {
   return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
@@ -36,7 +20,10 @@ std::string RecordingScript(const std::string& table) {
 const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
                                      "Rotate",    "RotateInterface",    "DigiCode",      "DigiCodeInterface",
                                      "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
-                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface"};
+                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface",
+                                     "Journal",   "JournalInterface",   "Comics",        "ComicsInterface",
+                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface",
+                                     "Menus",     "MenusInterface"};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -69,6 +56,29 @@ void RecordingMainInterface::AddBonus(int amount, int ms) {
 void RecordingMainInterface::DisplayTextById(int textId, uint32_t, int mode) {
   calls.push_back("DisplayTextById " + std::to_string(textId) + " " + std::to_string(mode));
 }
+
+std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
+  std::vector<plat::SpriteFrame> list;
+  for (int i = 0; i < frames; ++i) {
+    plat::SpriteFrame frame;
+    frame.image = {size, size, std::vector<uint32_t>(size_t(size * size), 0xFF000000u + uint32_t(i * 0x040404))};
+    frame.offsetX = x;
+    frame.offsetY = y;
+    list.push_back(frame);
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
+  return std::string(file.begin(), file.end());
+}
+
+bool RecordingMainInterface::PlayDialog(const std::string& text, int mode, int replyId, uint32_t,
+                                        CSoundManagerEx*) {
+  calls.push_back("PlayDialog " + text + " " + std::to_string(mode) + " " + std::to_string(replyId));
+  return true;
+}
+
+void RecordingMainInterface::StopDialog() { calls.emplace_back("StopDialog"); }
 
 void ModuleHarness::SetUp() {
   HeadlessGame::SetUp();

@@ -24,6 +24,8 @@ class RecordingMainInterface : public CMainInterface {
   void PlayBackSound() override;
   void AddBonus(int amount, int ms) override;
   void DisplayTextById(int textId, uint32_t colour, int mode) override;
+  bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
+  void StopDialog() override;
 
   std::vector<std::string> calls;
 };
@@ -34,6 +36,9 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
+  // A sprite file of square frames, each of one colour, with their export
+  // offsets.
+  static std::string SquareSprite(int frames, int size, int x, int y);
 
  protected:
 
