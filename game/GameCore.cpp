@@ -11,6 +11,7 @@
 #include "display/InputDispatch.h"
 #include "game/Circuit.h"
 #include "game/Comics.h"
+#include "game/Credits.h"
 #include "game/DigiCode.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"
@@ -69,7 +70,7 @@ const ModuleMaker kModules[] = {
     {"Profiles", nullptr},
     {"Menus", nullptr},
     {"Journal", &Make<CJournal>},
-    {"Credits", nullptr},
+    {"Credits", &Make<CCredits>},
     {"Atelier", nullptr},
     {"Circuit", &Make<CCircuit>},
     {"Taquin", &Make<CTaquin>},
