@@ -17,6 +17,7 @@
 #include "game/MainInterface.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
+#include "game/Profiles.h"
 #include "game/Rotate.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
@@ -67,7 +68,7 @@ constexpr char kZoomCarnetQuorl[] = "scp\\Brevant\\ZoomCarnetQuorl.scp";
 constexpr char kZoomLivreFerme[] = "scp\\Brevant\\ZoomLivreFerme.scp";
 
 const ModuleMaker kModules[] = {
-    {"Profiles", nullptr},
+    {"Profiles", &Make<CProfiles>},
     {"Menus", nullptr},
     {"Journal", &Make<CJournal>},
     {"Credits", &Make<CCredits>},
