@@ -15,6 +15,7 @@
 #include "game/DigiCode.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"
+#include "game/Menus.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
 #include "game/Profiles.h"
@@ -69,7 +70,7 @@ constexpr char kZoomLivreFerme[] = "scp\\Brevant\\ZoomLivreFerme.scp";
 
 const ModuleMaker kModules[] = {
     {"Profiles", &Make<CProfiles>},
-    {"Menus", nullptr},
+    {"Menus", &Make<CMenus>},
     {"Journal", &Make<CJournal>},
     {"Credits", &Make<CCredits>},
     {"Atelier", nullptr},

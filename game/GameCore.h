@@ -61,6 +61,10 @@ class CGameCore : public CCore {
   void AddMediaEntry(const std::string& line);
   void StartMsgBox(int messageId, int button1, int button2, int button3);
 
+  // The intro movies the menu screen has still to play, once per run.
+  int GetIntroVideos() const { return m_introVideos; }
+  void SetIntroVideos(int count) { m_introVideos = count; }
+
   bool IsColorFilterEnabled() const { return m_colorFilterEnabled; }
   unsigned GetColorFilterColour() const { return m_colorFilterColour; }
 
