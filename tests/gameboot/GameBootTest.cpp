@@ -39,7 +39,7 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsPauseMenu) {
   EXPECT_EQ(Game().GetProfileName(), "Profile1");
   EXPECT_FALSE(Logged("Menu indisponible"));
   ASSERT_NE(Game().GetMenu(), nullptr);
-  EXPECT_TRUE(Logged("Module Menus pas encore disponible"));
+  EXPECT_TRUE(Logged("'scp\\Menus.scp'")) << "the menu module is asked for, and without its script does not start";
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "no null module is queued";
   EXPECT_EQ(ModuleStackSize(), 0u);
   EXPECT_EQ(RunningModule(), "");

@@ -39,6 +39,10 @@ class MenuScreen : public ModuleHarness {
  protected:
   void SetUp() override {
     ModuleHarness::SetUp();
+    // Only here does the game's start find the menu's scripts: it opens the
+    // menu at once, as the game does.
+    AddGameFile("scp\\Menus.scp", RecordingScript("MENUS"));
+    AddGameFile("scp\\MenusInterface.scp", RecordingScript("MENUSINTERFACE"));
     AddGameFile("Spr\\knob.SPR", SquareSprite(1, 40, 0, 0));
     AddGameFile("Spr\\button.SPR", SquareSprite(16, 40, 0, 0));
     AddGameFile("Txt\\TW9.bin", TextTable({{1, "One"}, {2, "Two"}, {3, "Play"}}));

@@ -7,23 +7,22 @@
 #include "script/ScriptManager.h"
 
 namespace gameboot {
-namespace {
 
-// A script table that writes down what it hears in `heard`.
-std::string RecordingScript(const std::string& table) {
+std::string ModuleHarness::RecordingScript(const std::string& table) {
   return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
          ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
          ".ActionNotify(item, event, data, value)\n  heard = (heard or '') .. '" + table +
          ":' .. item .. ':' .. event .. ':' .. value .. ';'\n  return 1\nend\n";
 }
 
+namespace {
+
 const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
                                      "Rotate",    "RotateInterface",    "DigiCode",      "DigiCodeInterface",
                                      "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
                                      "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface",
                                      "Journal",   "JournalInterface",   "Comics",        "ComicsInterface",
-                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface",
-                                     "Menus",     "MenusInterface"};
+                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface"};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));

@@ -39,6 +39,8 @@ class ModuleHarness : public HeadlessGame {
   // A sprite file of square frames, each of one colour, with their export
   // offsets.
   static std::string SquareSprite(int frames, int size, int x, int y);
+  // A script table that writes down what it hears in the global `heard`.
+  static std::string RecordingScript(const std::string& table);
 
  protected:
 
