@@ -277,6 +277,7 @@ void CMenuInterface::Draw() {
 void CMenuInterface::Notify(CWidget* widget, int kind, intptr_t value) {
   if (!m_ready || GetCore()->GetCurInterface() != this || widget == nullptr) return;
   const bool onItem = widget != m_menu && value == kLeftButton;
+  if (kind == kWidgetPress && value == kLeftButton) m_leftPressed = true;
   if (kind == kWidgetPress && onItem) {
     const std::string& name = widget->GetName();
     CItem* item = widget->GetItem();
@@ -294,7 +295,12 @@ void CMenuInterface::Notify(CWidget* widget, int kind, intptr_t value) {
       m_dragLine = MousePosition.y;
     }
   } else if (kind == kWidgetRelease) {
-    if (onItem) m_scriptManager->AddEvent(m_scriptHandle, widget->GetName().c_str(), "Clic", nullptr, 0);
+    // A release whose press this screen never saw (the click that closed a
+    // screen over it) chooses nothing.
+    if (onItem && m_leftPressed) {
+      m_scriptManager->AddEvent(m_scriptHandle, widget->GetName().c_str(), "Clic", nullptr, 0);
+    }
+    if (value == kLeftButton) m_leftPressed = false;
     m_dragging = false;
     CGameCore* game = Game();
     if (m_menuNumber == 3 && game != nullptr) {

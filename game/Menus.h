@@ -120,6 +120,7 @@ class CMenuInterface : public CInterface {
   int m_depthState = 0;
   int m_dragLine = 0;
   bool m_mutedOutsideGame = false;
+  bool m_leftPressed = false;
   bool m_created = false;
   std::string m_result;
 };

@@ -98,7 +98,8 @@ std::vector<std::string> TourNames(const std::filesystem::path& folder) {
 
 int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
-      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE}};
+      {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE},
+      {"J", kScanJ},           {"M", kScanM}};
   const auto key = kKeys.find(name);
   return key != kKeys.end() ? key->second : 0;
 }
