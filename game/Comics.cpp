@@ -203,6 +203,9 @@ void CComicsInterface::Update(int gameTimeMs) {
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
   if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
   CInterface::Update(gameTimeMs);
+  // The screen's script runs too: a strip whose voice lines carry no sound
+  // of their own ends them from there.
+  m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   const bool pressed = core->m_leftButton && !core->m_previousLeftButton;
   if (m_bWaitTransition) {
     m_bShowing = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/Comics.h"
 #include "game/Credits.h"
 #include "game/Journal.h"
 #include "game/Menus.h"
@@ -75,6 +76,54 @@ TEST_F(SampleMenu, TheCreditsRollFromTheScorePageAndAClickPastItEndsThem) {
   Click();
   RunFrames(5);
   EXPECT_NE(dynamic_cast<CMenuInterface*>(Game().GetCurInterface()), nullptr) << "back on the menu";
+}
+
+}  // namespace
+}  // namespace gameboot
+namespace gameboot {
+namespace {
+
+// A point of the screen, in fractions, where the interface's widget so named
+// answers the mouse; (-1, -1) when none does.
+std::pair<float, float> WhereIs(CInterface& screen, const std::string& name) {
+  for (float y = 0.01f; y < 1; y += 0.01f) {
+    for (float x = 0.01f; x < 1; x += 0.01f) {
+      const CWidget* hit = screen.GetRoot()->HitTest(x, y);
+      if (hit != nullptr && hit->GetName() == name) return {x + 0.02f, y + 0.02f};
+    }
+  }
+  return {-1.0f, -1.0f};
+}
+
+TEST_F(SampleMenu, TheJournalFillsAsThePlayerGoesAndItsComicPlaysToItsEnd) {
+  EnterHouse();
+  MoveMouseTo(CPoint(Game().GetScreenWidth() * 7 / 10, Game().GetScreenHeight() * 45 / 100));
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  Tap(kScanJ);
+  auto* journal = dynamic_cast<CJournalInterface*>(Game().GetCurInterface());
+  ASSERT_NE(journal, nullptr);
+  ASSERT_EQ(Journal().entries.size(), 3u) << "the hall's news, the kitchen's and its comic";
+  const std::string comic = "JournalWCom( 2 scp\\Comic.scp )";
+  const auto [x, y] = WhereIs(*journal, comic);
+  ASSERT_GE(x, 0) << "the comic's thumbnail shows";
+  MoveMouseTo(CPoint(int(x * float(Game().GetScreenWidth())), int(y * float(Game().GetScreenHeight()))));
+  Click();
+  RunFrames(2);
+  auto* strip = dynamic_cast<CComicsInterface*>(Game().GetCurInterface());
+  ASSERT_NE(strip, nullptr) << "the thumbnail plays the comic over the journal";
+  RunFrames(60 * 5);
+  EXPECT_EQ(strip->GetFrame(), 2);
+  EXPECT_EQ(strip->GetVoiceText(), 711) << "the last panel's voice-over";
+  RunFrames(60 * 3);
+  RunFrames(5);
+  FinishTransition();
+  EXPECT_EQ(Game().GetCurInterface(), journal) << "the voice's end ends the comic";
+  EXPECT_EQ(ScriptValue("COMIC_SEEN"), "1");
+  MoveMouseTo(CPoint(2, 2));
+  Click();
+  RunFrames(3);
+  EXPECT_EQ(Game().GetCurInterface(), Game().GetMainInterface()) << "a click beside the entries closes the journal";
 }
 
 }  // namespace
