@@ -54,8 +54,9 @@ class MenuScreen : public ModuleHarness {
     FinishTransition();
     return Current<CMenuInterface>();
   }
-  void WaitReady(CMenuInterface& menu) {
-    for (int i = 0; i < 60 && !menu.IsReady(); ++i) Frame(0, 0, false);
+  void WaitReady(CMenuInterface& menu) { WaitReadyHolding(menu, 0, 0, false); }
+  void WaitReadyHolding(CMenuInterface& menu, int x, int y, bool down = true) {
+    for (int i = 0; i < 60 && !menu.IsReady(); ++i) Frame(x, y, down);
   }
   const char* Send(const std::string& name, const std::string& arguments) {
     return Current<CMenuInterface>()->Command(name, arguments);
@@ -234,6 +235,54 @@ TEST_F(MenuScreen, AListOfAnyNameIsReleasedOnceWhenTheScreenEnds) {
   EXPECT_EQ(Game().FindItem("LST_Saves"), nullptr) << "the core must not keep a list the screen deleted";
   EXPECT_EQ(Game().FindItem("LST_Liste"), nullptr);
   EXPECT_EQ(Game().GetItemCount(), before);
+}
+
+}  // namespace
+}  // namespace gameboot
+namespace gameboot {
+namespace {
+
+TEST_F(MenuScreen, AReleaseWhosePressTheScreenNeverSawChoosesNothing) {
+  BootGame();
+  CMenuInterface* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  Send("AddBouton2", "Play Spr\\button.SPR 3 400 400 0 1 -1 0 0");
+  const int x = int(0.4f * float(Game().GetScreenWidth())) + 5;
+  const int y = int(0.4f * float(Game().GetScreenHeight())) + 5;
+  // The press comes while the screen still opens, as the click that closed
+  // a screen over the menu does.
+  Frame(x, y, true);
+  WaitReadyHolding(*menu, x, y);
+  InterfaceEvents();
+  Frame(x, y, false);
+  EXPECT_EQ(InterfaceEvents().find("Clic"), std::string::npos);
+  Click(x, y);
+  EXPECT_NE(InterfaceEvents().find("MENUSINTERFACE:Play:Clic:0;"), std::string::npos) << "a whole click chooses";
+}
+
+TEST_F(MenuScreen, TheDepthButtonAnimatesWhenEnabledOrDisabled) {
+  BootGame();
+  CMenuInterface* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  Send("AddBouton2", "B3DDepth Spr\\button.SPR 3 400 400 0 1 -1 0 0");
+  Send("AddBouton2", "Other Spr\\button.SPR 3 400 600 0 1 -1 0 0");
+  WaitReady(*menu);
+  auto* depth = dynamic_cast<CButtonBase*>(menu->FindMenuWidget("B3DDepth")->GetItem());
+  auto* other = dynamic_cast<CButtonBase*>(menu->FindMenuWidget("Other")->GetItem());
+  Send("EnableItem", "Other 0");
+  Frame(0, 0, false);
+  EXPECT_FALSE(other->IsEnabled()) << "another name only switches the flags";
+  Send("EnableItem", "B3DDepth 0");
+  Frame(0, 0, false);
+  EXPECT_GE(depth->GetSprItem()->GetFrame(), 12) << "the reverse animation starts near its end";
+  EXPECT_FALSE(depth->GetTxtItem()->IsVisible());
+  Wait(600);
+  EXPECT_FALSE(depth->GetTxtItem()->IsVisible()) << "disabled, its text stays hidden";
+  Send("EnableItem", "B3DDepth 1");
+  Frame(0, 0, false);
+  EXPECT_LE(depth->GetSprItem()->GetFrame(), 6) << "the forward animation starts at its beginning";
+  Wait(600);
+  EXPECT_TRUE(depth->GetTxtItem()->IsVisible()) << "enabled, its text shows again";
 }
 
 }  // namespace
