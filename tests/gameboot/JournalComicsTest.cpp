@@ -7,6 +7,7 @@
 #include "game/Journal.h"
 #include "scene/Item.h"
 #include "scene/Widget.h"
+#include "script/ScriptManager.h"
 #include "tests/gameboot/ModuleHarness.h"
 
 namespace gameboot {
@@ -143,6 +144,26 @@ TEST_F(JournalScreen, OpensAtItsLastPageAndTurnsPages) {
   EXPECT_EQ(Journal().currentPage, 2);
   Game().Command("JournalEnd", "");
   EXPECT_EQ(Journal().currentPage, Journal().pageCount);
+  Game().StopPuzzleIm();
+}
+
+TEST_F(JournalScreen, AThumbnailQueuesItsVideoAndANewPricePlaysItsStripOnce) {
+  AddGameFile("Spr\\thumb.SPR", SquareSprite(1, 100, 0, 0));
+  BootGame();
+  Journal().Add({1, 12, "Spr\\thumb.SPR", "vid\\clip.yvm"});
+  Game().GetScriptManager()->DoString("nNewPrice = 2");
+  Start("Journal");
+  EXPECT_EQ(ScriptValue("nNewPrice"), "0") << "the strip of the new price plays once";
+  auto* strip = dynamic_cast<CComics*>(Game().GetRunningModule());
+  ASSERT_NE(strip, nullptr) << "the comics module runs over the journal";
+  EXPECT_EQ(strip->m_sScript, "scp\\bds\\bdp_02.scp");
+  Game().StopPuzzleIm();
+  auto* journal = Current<CJournalInterface>();
+  ASSERT_NE(journal, nullptr);
+  CWidget* thumbnail = journal->GetRoot()->FindByName("JournalWVid( 0 vid\\clip.yvm )");
+  ASSERT_NE(thumbnail, nullptr);
+  journal->Notify(thumbnail, kWidgetPress, 1);
+  EXPECT_EQ(Game().GetQueuedCommandCount(), 1u) << "the video is queued";
   Game().StopPuzzleIm();
 }
 
