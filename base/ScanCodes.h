@@ -5,6 +5,7 @@
 // The keyboard scan codes the engine, the game and their tests name: the set
 // the key tables and the input layer use (0xE0-prefixed keys carry bit 7).
 inline constexpr uint8_t kScanEscape = 0x01;
+inline constexpr uint8_t kScanTab = 0x0F;
 inline constexpr uint8_t kScanE = 0x12;
 inline constexpr uint8_t kScanJ = 0x24;
 inline constexpr uint8_t kScanReturn = 0x1C;

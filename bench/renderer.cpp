@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/NullDevice.h"
 #include "platform/d3d/SoftwareDevice.h"
 #include "render3d/Renderer3D.h"
 
@@ -22,18 +23,6 @@ namespace {
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-
-// Takes every call and draws nothing: the batch's own cost alone.
-class NullDevice : public plat::IDevice3D {
- public:
-  NullDevice() : IDevice3D(plat::FullCaps()) {}
-  void Clear(uint32_t, uint32_t, float) override {}
-  void BeginScene() override {}
-  void EndScene() override {}
-  void DrawPrimitive(uint32_t, uint32_t, const plat::TLVertex* vertices, uint32_t count, uint32_t) override {
-    benchmark::DoNotOptimize(vertices[count - 1]);
-  }
-};
 
 void FrameMemcpy(benchmark::State& state) {
   const size_t bytes = size_t{kWidth} * kHeight * 4;

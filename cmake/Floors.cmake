@@ -4,9 +4,9 @@
 
 # Our replacements for the operating system's services.
 engine_floor(platform/system LIBRARIES PkgConfig::SDL2 Threads::Threads)
-engine_floor(platform/d3d)
+engine_floor(platform/d3d BELOW platform/system)
 engine_floor(platform/jpeg LIBRARIES JPEG::JPEG)
-engine_floor(platform/sprite)
+engine_floor(platform/sprite BELOW platform/system)
 engine_floor(platform/text BELOW platform/system LIBRARIES PkgConfig::FREETYPE)
 engine_floor(platform/audio BELOW platform/system)
 engine_floor(platform/debuglink BELOW platform/system)
@@ -30,6 +30,8 @@ engine_floor(raster BELOW display)
 engine_floor(render3d BELOW display math3d raster)
 engine_floor(scene BELOW render3d sound text platform/jpeg platform/sprite)
 engine_floor(panorama BELOW scene raster)
-engine_floor(game BELOW panorama)
 engine_floor(save BELOW scene platform/print)
 engine_floor(video BELOW scene LIBRARIES Xvid::xvidcore)
+# The main interface takes the save thumbnail before it leaves the world;
+# the gallery and the PDA show movies.
+engine_floor(game BELOW panorama save video)

@@ -8,6 +8,7 @@
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
 #include "scene/Decor.h"
@@ -118,7 +119,7 @@ bool CComics::Init() {
 void CComics::End() {
   if (m_pSavedInterface != nullptr) {
     if (auto* main = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface())) {
-      if (CWidget* text = main->GetTextArea()) text->SetVisible(false);
+      if (CWidget* text = main->GetCurrentTextArea()) text->SetVisible(false);
     }
   }
   CGameModule::End();
@@ -179,7 +180,7 @@ void CComicsInterface::BorrowMainInterface() {
     if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
   }
   m_pMainInterface->DisplayBackToGame(false);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   if (counter != nullptr) {
     counter->SetVisible(false);
     counter->SetPosition(0.8671875f, 0.014322917f);
@@ -261,8 +262,8 @@ void CComicsInterface::StartFrameText() {
     return;
   }
   m_nVoiceText = kCaption;
-  m_pMainInterface->DisplayTextById(line.textId, kCaptionColour, kCaptionMode);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(true);
+  m_pMainInterface->DisplayTextById(line.textId, &kCaptionColour, kCaptionMode);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(true);
 }
 
 void CComicsInterface::Finish() {
@@ -292,7 +293,7 @@ void CComicsInterface::Draw() {
       m_strip->OnPaint();
     }
     if (m_nVoiceText == kNoVoice && m_pMainInterface != nullptr) {
-      if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+      if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
     }
   }
   CInterface::Draw();

@@ -9,18 +9,23 @@
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "game/Canon.h"
 #include "game/Circuit.h"
 #include "game/Comics.h"
 #include "game/Credits.h"
 #include "game/DigiCode.h"
 #include "game/Journal.h"
 #include "game/MainInterface.h"
+#include "game/MediaViewer.h"
 #include "game/Menus.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
+#include "game/Pda.h"
 #include "game/Profiles.h"
 #include "game/Rotate.h"
+#include "game/Shooter.h"
 #include "game/Taquin.h"
+#include "game/ZoomEcran.h"
 #include "game/Zoomer.h"
 #include "platform/system/Volumes.h"
 #include "scene/DissolveTransition.h"
@@ -80,18 +85,18 @@ const ModuleMaker kModules[] = {
     {"DigiCode2", &Make<CDigiCode2>},
     {"DigiCode3", &Make<CDigiCode3>},
     {"Rotate", &Make<CRotate>},
-    {"Pda", nullptr},
+    {"Pda", &Make<CPda>},
     {"Comics", &Make<CComics>},
     {"MsgBox", &Make<CMsgBoxPuzzle>},
-    {"Bonus", nullptr},
+    {"Bonus", &Make<CMediaViewer>},
     {"ZoomCoupeRH", &MakeZoomer<kZoomCoupeRH>},
     {"ZoomCarteIle", &MakeZoomer<kZoomCarteIle>},
     {"ZoomNoteQuorl", &MakeZoomer<kZoomNoteQuorl>},
     {"ZoomNotePile", &MakeZoomer<kZoomNotePile>},
     {"ZoomCartePacifique", &MakeZoomer<kZoomCartePacifique>},
     {"ZoomInscriptionMurale", &MakeZoomer<kZoomInscriptionMurale>},
-    {"ZoomEcran", nullptr},
-    {"Canon", nullptr},
+    {"ZoomEcran", &Make<CZoomEcran>},
+    {"Canon", &Make<CCanon>},
     {"ZoomCoffre", &MakeZoomer<kZoomCoffre>},
     {"ZoomCoupeIleTaveth", &MakeZoomer<kZoomCoupeIleTaveth>},
     {"ZoomLettreOsgar", &MakeZoomer<kZoomLettreOsgar>},
@@ -115,7 +120,8 @@ CBackBufferScreen s_backBufferScreen;
 
 }  // namespace
 
-CGameCore::CGameCore() : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)) {
+CGameCore::CGameCore()
+    : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)), m_shooter(std::make_unique<CShooter>()) {
   RegisterModuleScriptApi();
 }
 
@@ -149,6 +155,12 @@ CScreenTransition* CGameCore::CreateTransition(int type) {
   }
   m_transitionObject->SetParameters(std::span<const int>(&duration, 1));
   return m_transitionObject.get();
+}
+
+int CGameCore::DrawDebugInfo(FrameRateRecord& record) {
+  const int result = CCore::DrawDebugInfo(record);
+  m_shooter->Update();
+  return result;
 }
 
 void CGameCore::PostRender(bool complete) {
@@ -334,6 +346,7 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
   }
   if (JournalCommand(name, argument)) return nullptr;
   if (ComicsCommand(name, argument)) return Is(name, "PlayComics") ? "0" : nullptr;
+  if (m_shooter->Command(name, argument)) return nullptr;
   if (Is(name, "MediaView")) {
     AddMediaEntry(argument);
     return "1";

@@ -9,6 +9,7 @@
 
 class CColorFilter;
 class CScreenTransition;
+class CShooter;
 
 // The game's core: the engine core with the game's start routine, its input
 // latch and skip test, the module factory, the text commands of the scripts
@@ -33,6 +34,8 @@ class CGameCore : public CCore {
   // ever queued.
   CScriptObject* CreatePuzzle(const std::string& name) override;
   const char* Command(const std::string& name, const std::string& argument) override;
+  // The debug overlay, then the shooting targets' frame.
+  int DrawDebugInfo(FrameRateRecord& record) override;
   // Types 1 and 25 dissolve in 350 ms, 10 in 2000 ms; from 32000 up a fade to
   // black of 700 ms (33000: 2000 ms). Other types make nothing and keep the
   // current object; a made one replaces it.
@@ -64,6 +67,7 @@ class CGameCore : public CCore {
   // The intro movies the menu screen has still to play, once per run.
   int GetIntroVideos() const { return m_introVideos; }
   void SetIntroVideos(int count) { m_introVideos = count; }
+  CShooter& GetShooter() const { return *m_shooter; }
 
   bool IsColorFilterEnabled() const { return m_colorFilterEnabled; }
   unsigned GetColorFilterColour() const { return m_colorFilterColour; }
@@ -83,6 +87,7 @@ class CGameCore : public CCore {
   bool m_rawLeft = false, m_rawRight = false, m_rawMiddle = false;
   std::unique_ptr<CColorFilter> m_colorFilter;
   std::unique_ptr<CScreenTransition> m_transitionObject;
+  std::unique_ptr<CShooter> m_shooter;
   bool m_colorFilterEnabled = false;
   unsigned m_colorFilterColour = 0xFFFF0000u;
   int m_rightPressTime = 0;

@@ -2,7 +2,10 @@
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
+#include "game/MainInterface.h"
+#include "scene/Decor.h"
 #include "scene/Interface.h"
+#include "scene/Scene.h"
 #include "script/ScriptManager.h"
 
 namespace {
@@ -57,4 +60,15 @@ void CGameModule::PreRefresh() {
 
 void CGameModule::Refresh() {
   if (m_row.forwardsDisplayHooks && m_pSavedInterface != nullptr) m_pSavedInterface->Refresh();
+}
+
+void UpdateBehindScreen(int gameTimeMs, CMainInterface* main) {
+  CCore* core = GetCore();
+  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
+  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  if (main == nullptr) return;
+  main->UpdateTimedText();
+  main->CheckSkipKey();
+  main->AnimateBackToGame();
+  main->UpdateBonusCounter();
 }

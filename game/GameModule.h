@@ -5,6 +5,7 @@
 #include "script/ScriptObject.h"
 
 class CInterface;
+class CMainInterface;
 
 // How one kind of module starts: the name its script object gets, its two
 // scripts, the size its screen is first made at, and what it does each frame.
@@ -71,3 +72,8 @@ class CScreenModule : public CGameModule {
  protected:
   CInterface* MakeInterface(int width, int height) override { return new Screen(width, height); }
 };
+
+// What goes on behind a module's screen that borrows the main interface's
+// bar: the sounds of the place it covers, and the bar's timed text, skip
+// key, back button and bonus counter (`main` may be null).
+void UpdateBehindScreen(int gameTimeMs, CMainInterface* main);

@@ -378,7 +378,7 @@ void CJournalInterface::Update(int gameTimeMs) {
   CCore* core = GetCore();
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
   if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
-  if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame(gameTimeMs);
+  if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame();
 }
 
 void CJournalInterface::Draw() {

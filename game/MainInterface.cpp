@@ -1,26 +1,34 @@
 #include "game/MainInterface.h"
 
 #include <algorithm>
-#include <iterator>
-#include <strings.h>
+#include <cstdio>
 
 #include "base/ScanCodes.h"
 #include "core/Core.h"
 #include "display/InputDispatch.h"
+#include "game/CombiTable.h"
+#include "game/GameGlobals.h"
+#include "game/MainInterfaceWidgets.h"
+#include "game/WorkshopStore.h"
+#include "panorama/SpwItem.h"
+#include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
+#include "save/SaveManager.h"
 #include "scene/ButtonItem.h"
-#include "scene/Item.h"
 #include "scene/JpegItem.h"
 #include "scene/Menu.h"
 #include "scene/PictureItem.h"
+#include "scene/SprItem.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
+#include "scene/ZoneItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "text/TextManager.h"
 
 namespace {
 
+// ---- The title screen ----
 const char* const kBackground = "Pic\\Title.jpg";
 const char* const kButtonSprite = "Spr\\Button.spr";
 constexpr int kTitleFont = 2;
@@ -39,13 +47,12 @@ constexpr float kFittedToText = -1;
 constexpr int kCaptionOverSprite = 4;
 constexpr int kCentredAlong = 0;
 const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
-// The widgets whose visibility a module screen may change while it borrows
-// the bar, and that it gets back as they were.
-const char* const kBorrowedWidgets[] = {"JaugeC", "JaugeL", "JaugeR", "TxtUp", "TxtDown", "TxtPgUp",
-                                        "TxtPgDown", "Dialogue1", "Dialogue2", "Dialogue3", "BackToGame",
-                                        "Bonus", "FondDuTexte", "Score"};
-const char* const kMovedWidgets[] = {"BaseInterf", "Bonus"};
-const char* const kTextAreas[] = {"Dialogue1", "Dialogue2", "Dialogue3"};
+
+// ---- The bar ----
+constexpr int kFlashFirstFrame = 5;
+constexpr uint32_t kFlashStepMs = 66;
+constexpr int kMenuCursor = 14;
+constexpr int kTakenTextId = 742;
 
 // The title's picture covers the whole screen, whatever size the picture
 // was drawn at: the title and the buttons over it are laid out on the screen.
@@ -70,11 +77,369 @@ CWidget* Holding(const char* name, float x, float y, float width, float height, 
 
 }  // namespace
 
+CMainInterface::CMainInterface(int width, int height) : CInterface(width, height) {
+  // The view LookAt fills: only its orientation, position and field of view change.
+  m_view.words[0] = m_view.words[1] = 0;
+  m_view.words[2] = 1;
+}
+
+CMainInterface::~CMainInterface() { CMainInterface::End(); }
+
+// ---- Life cycle ----
+
 bool CMainInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
+  m_scoreShown = m_textAreasShown = m_backToGameShown = false;
+  for (GaugeState& gauge : m_gauges) gauge.shown = false;
+  m_flashRunning = false;
+  m_flashFrame = 0;
+  m_combiTable = std::make_unique<CCombiTable>();
   BuildTitleScreen();
+  BuildBar();
+  workshop::ResetWorkshopStore();
   return true;
 }
+
+void CMainInterface::End() {
+  workshop::DiscardHeldObject();
+  // The panorama's, the zones' and the figures' input flags outlive the
+  // interface: a dialogue cut short by the end leaves them on again.
+  ResumeWorldInput();
+  m_textAreaKind = kNoTextArea;
+  m_combiTable.reset();
+  ReleaseBarParts();
+  if (m_soundManager != nullptr) m_soundManager->DestroySound(kBackSound);
+  CInterface::End();
+}
+
+// The widgets go with the tree; what points into it is forgotten.
+void CMainInterface::ReleaseBarParts() {
+  for (auto& text : m_scoreTexts) text.reset();
+  m_bar = m_bonus = m_inventoryBar = nullptr;
+  m_textArea = nullptr;
+  m_backToGame = nullptr;
+  m_inHand = m_taken = nullptr;
+  m_score = m_textBackground = nullptr;
+  for (GaugeState& gauge : m_gauges) gauge.frame = gauge.levelWidget = nullptr;
+  for (auto*& area : m_textAreas) area = nullptr;
+  for (auto*& digit : m_bonusDigits) digit = nullptr;
+  for (auto*& button : m_scrollButtons) button = nullptr;
+  m_lastAddedItem = nullptr;
+  m_shownStoreVersion = UINT32_MAX;
+  m_titleShown = true;
+  m_borrowers.clear();
+}
+
+bool CMainInterface::ReInit() {
+  const bool made = CInterface::ReInit();
+  CWarpItem::ResumeMouseScroll();
+  CSpwItem::EnableAll(true);
+  CZoneItem::EnableAll(true);
+  ClearItems();
+  return made;
+}
+
+// ---- Bar and counters ----
+
+void CMainInterface::DisplayBackToGame(bool show) {
+  m_backToGameShown = show;
+  if (m_backToGame == nullptr) return;
+  Show(m_backToGame, show);
+  if (!show) return;
+  m_flashRunning = true;
+  m_flashFrame = kFlashFirstFrame;
+  m_flashTime = Now();
+  if (auto* sprite = SpriteOf(m_backToGame); sprite != nullptr && sprite->GetFrameCount() > kFlashFirstFrame) {
+    sprite->SetFrame(kFlashFirstFrame);
+  }
+}
+
+void CMainInterface::AnimateBackToGame() {
+  if (!m_flashRunning) return;
+  if (Now() - m_flashTime > kFlashStepMs) {
+    ++m_flashFrame;
+    m_flashTime = Now();
+  }
+  CSprItem* sprite = SpriteOf(m_backToGame);
+  const int frames = sprite != nullptr ? sprite->GetFrameCount() : 0;
+  if (m_flashFrame >= frames - 1) m_flashRunning = false;
+  if (sprite != nullptr && m_flashFrame < frames) sprite->SetFrame(m_flashFrame);
+}
+
+void CMainInterface::DisplayScore(bool show) {
+  m_scoreShown = show;
+  if (m_score != nullptr) Show(m_score, show);
+  for (auto& text : m_scoreTexts) {
+    if (text != nullptr) text->SetVisible(show);
+  }
+}
+
+void CMainInterface::PlayBackSound() {
+  if (m_soundManager != nullptr) m_soundManager->PlaySound(kBackSound, 1, false);
+}
+
+void CMainInterface::UpdateGaugeHints() {
+  static const int kGauges[2] = {kGaugeL, kGaugeR};
+  static const int kTexts[2] = {kGaugeLHint, kGaugeRHint};
+  for (int i = 0; i < 2; ++i) {
+    const GaugeState& gauge = m_gauges[kGauges[i]];
+    if (!gauge.shown || gauge.frame == nullptr) continue;
+    const std::string hint =
+        TextOf(kTexts[i]) + " : " + std::to_string(gauge.level) + "/" + std::to_string(gauge.maximum);
+    gauge.frame->SetText(hint);
+    gauge.levelWidget->SetText(hint);
+  }
+}
+
+// A digit's frame is its value; a character that is no digit (the minus of
+// a negative count) leaves the digit's frame as it was.
+void CMainInterface::UpdateBonusCounter() {
+  const uint32_t now = Now();
+  if (m_bonusSendStart != kTimerOff && now - m_bonusSendStart > uint32_t(m_bonusDuration / 2)) {
+    AddBonus(m_bonusAmount, -1);
+    m_bonusSendStart = kTimerOff;
+  }
+  if (m_bonusShowStart != kTimerOff && now - m_bonusShowStart > uint32_t(m_bonusDuration)) {
+    if (m_bonus != nullptr) Show(m_bonus, m_savedBonusVisible);
+    m_bonusShowStart = kTimerOff;
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", GetBonus());
+  for (int i = 0; i < 3; ++i) {
+    CSprItem* sprite = SpriteOf(m_bonusDigits[i]);
+    const int frame = digits[i] - '0';
+    if (sprite != nullptr && frame >= 0 && frame < sprite->GetFrameCount()) sprite->SetFrame(frame);
+  }
+}
+
+void CMainInterface::AddBonus(int amount, int milliseconds) {
+  if (milliseconds <= 0) {
+    if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddBonus",
+                                                                        nullptr, amount);
+    return;
+  }
+  m_savedBonusVisible = m_bonus != nullptr && m_bonus->IsVisible();
+  if (m_bonus != nullptr) Show(m_bonus, true);
+  m_bonusDuration = milliseconds;
+  m_bonusSendStart = m_bonusShowStart = Now();
+  m_bonusAmount = amount;
+}
+
+void CMainInterface::AddOrlaLife(int amount) {
+  if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddOrlaLife",
+                                                                      nullptr, amount);
+}
+
+void CMainInterface::SendSoundEvent(const std::string& item, int value) {
+  if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, item.c_str(), "SoundEvent",
+                                                                      nullptr, value);
+}
+
+CWidget* CMainInterface::FindWidget(const std::string& name) const {
+  CWidget* found = GetRoot() != nullptr ? GetRoot()->FindByName(name) : nullptr;
+  for (auto borrower = m_borrowers.rbegin(); found == nullptr && borrower != m_borrowers.rend(); ++borrower) {
+    found = (*borrower)->FindByName(name);
+  }
+  return found;
+}
+
+CWidgetContainer* CMainInterface::BarHolder() const { return m_borrowers.empty() ? GetRoot() : m_borrowers.back(); }
+
+// The bar and the counter belong to one tree at a time: the screen that
+// draws them is the one whose events reach them.
+void CMainInterface::AttachToModuleScreen(CWidgetContainer* screen, MainInterfaceWidgetState& state) {
+  if (screen == nullptr || m_bar == nullptr) return;
+  CWidgetContainer* holder = BarHolder();
+  holder->RemoveChild(m_bar);
+  holder->RemoveChild(m_bonus);
+  screen->AddChild(m_bar);
+  screen->AddChild(m_bonus);
+  m_borrowers.push_back(screen);
+  const auto shown = [](const CWidget* widget) { return widget != nullptr && widget->IsVisible(); };
+  state.gaugeC = shown(m_gauges[kGaugeC].frame);
+  state.gaugeL = shown(m_gauges[kGaugeL].frame);
+  state.gaugeR = shown(m_gauges[kGaugeR].frame);
+  state.dialogue1 = shown(m_textAreas[0]);
+  state.dialogue2 = shown(m_textAreas[1]);
+  state.dialogue3 = shown(m_textAreas[2]);
+  state.backToGame = shown(m_backToGame);
+  state.bonus = shown(m_bonus);
+  state.textAreaKind = m_textAreaKind;
+  state.txtUp = shown(m_scrollButtons[1]);
+  state.txtDown = shown(m_scrollButtons[2]);
+  state.txtPgUp = shown(m_scrollButtons[0]);
+  state.txtPgDown = shown(m_scrollButtons[3]);
+  state.textBackground = shown(m_textBackground);
+  state.score = shown(m_score);
+  DisplayScore(false);
+  Show(m_gauges[kGaugeC].frame, false);
+  Show(m_gauges[kGaugeC].levelWidget, false);
+}
+
+void CMainInterface::DetachFromModuleScreen(CWidgetContainer* screen, const MainInterfaceWidgetState& state,
+                                            bool clearText) {
+  if (screen == nullptr || m_bar == nullptr) return;
+  SelectTextArea(state.textAreaKind);
+  Show(m_bonus, state.bonus);
+  const bool gauges[3] = {state.gaugeL, state.gaugeR, state.gaugeC};
+  for (int i = 0; i < 3; ++i) {
+    Show(m_gauges[i].frame, gauges[i]);
+    Show(m_gauges[i].levelWidget, gauges[i]);
+  }
+  Show(m_textAreas[0], state.dialogue1);
+  Show(m_textAreas[1], state.dialogue2);
+  Show(m_textAreas[2], state.dialogue3);
+  Show(m_backToGame, state.backToGame);
+  Show(m_scrollButtons[0], state.txtPgUp);
+  Show(m_scrollButtons[1], state.txtUp);
+  Show(m_scrollButtons[2], state.txtDown);
+  Show(m_scrollButtons[3], state.txtPgDown);
+  Show(m_textBackground, state.textBackground);
+  DisplayScore(state.score);
+  if (clearText) DisplayText("", &kNoColour, kCentred);
+  const auto borrower = std::find(m_borrowers.begin(), m_borrowers.end(), screen);
+  if (borrower == m_borrowers.end()) return;
+  const bool holds = borrower + 1 == m_borrowers.end();
+  m_borrowers.erase(borrower);
+  if (!holds) return;
+  screen->RemoveChild(m_bonus);
+  screen->RemoveChild(m_bar);
+  BarHolder()->AddChild(m_bar);
+  BarHolder()->AddChild(m_bonus);
+}
+
+// ---- Item list and drag ----
+
+bool CMainInterface::AddItem(CItem* item) {
+  if (item == nullptr) return false;
+  ListItem(item);
+  return true;
+}
+
+CItem* CMainInterface::FindItem(const std::string& name) const {
+  if (!workshop::HasWorkshopObject(name, true)) return nullptr;
+  return CInterface::FindItem(name);
+}
+
+void CMainInterface::SetDraggedItem(CItem* item) {
+  CInterface::SetDraggedItem(item);
+  if (m_inHand != nullptr) m_inHand->Show(item, true);
+}
+
+void CMainInterface::UndoDrag() { workshop::PutBackHeldObject(); }
+
+void CMainInterface::Notify(CWidget* widget, int kind, intptr_t value) {
+  if (!IsInputEnabled()) return;
+  if (OnInventoryWidget(widget, kind)) return;
+  CInterface::Notify(widget, kind, value);
+}
+
+bool CMainInterface::AddItemToInventory(const std::string& name, bool display) {
+  m_lastAddedItem = workshop::AddWorkshopObject(name, -1);
+  if (display) {
+    DisplayTimedText(TextOf(kTakenTextId) + " " + TextOf(workshop::GetNameTextId(name)), 2000, 0xFFFFFFFFu);
+  }
+  return m_lastAddedItem != nullptr;
+}
+
+// ---- Per frame ----
+
+uint32_t CMainInterface::Now() const { return plat::TimeMilliseconds(); }
+
+// A saved game shows the world as the player left it for the menus or the workshop.
+void CMainInterface::CaptureThumbnail() {
+  if (CSaveManager* saves = GetCore()->GetSaveManager()) saves->CaptureThumbnail();
+}
+
+bool CMainInterface::IsCursorShown() const { return GetCore()->GetCursorState().IsVisible(); }
+
+bool CMainInterface::StartModule(const char* name) {
+  CCore* core = GetCore();
+  CScriptObject* module = core->CreatePuzzle(name);
+  return module != nullptr && core->QueueStartPuzzle(module);
+}
+
+void CMainInterface::Update(int gameTimeMs) {
+  const bool playing = GetCore()->IsLevelCurrent();
+  ShowTitle(!playing);
+  // The bar of objects shows once the heroine carries something.
+  ShowInventoryBar(playing && (!workshop::GetHandPile().empty() || workshop::GetHeldSprite() != nullptr));
+  RefreshInventoryBar();
+  CInterface::Update(gameTimeMs);
+  UpdateTimedText();
+  AnimateBackToGame();
+  UpdateBonusCounter();
+  CheckSkipKey();
+  if (playing && !m_skipKeyHeld) EscapeToMenus();
+  if (playing) RightPressToWorkshop();
+  if (m_scriptManager == nullptr) return;
+  m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
+  NotifyPresses();
+  ForEachScreenItem([gameTimeMs](CItem& item) { item.Update(gameTimeMs); });
+}
+
+// The game's menus open on Escape while nothing is said or asked; a game
+// without the menus module hears the key as any other ("Keyboard", "Esc").
+void CMainInterface::EscapeToMenus() {
+  if (!KeyState[kScanEscape] || m_keysWereDown[kScanEscape] || IsDialogPlaying() || m_questionShown ||
+      !IsCursorShown()) {
+    return;
+  }
+  if (IsCallPending()) SendSoundEvent("TelephoneSonne", 0);
+  CaptureThumbnail();
+  SetScriptGlobal("bInGame", 1);
+  SetScriptGlobal("nMenu", 2);
+  if (StartModule("Menus")) m_keysWereDown[kScanEscape] = true;
+}
+
+// The workshop opens on a right press while nothing is said or asked; the
+// object in hand goes back to the pile first.
+void CMainInterface::RightPressToWorkshop() {
+  const CCore* core = GetCore();
+  const bool pressed = core->m_rightButton && !core->m_previousRightButton;
+  if (!pressed || IsDialogPlaying() || m_questionShown || !IsCursorShown()) return;
+  CaptureThumbnail();
+  UndoDrag();
+  if (m_taken != nullptr) m_taken->Show(nullptr, false);
+  if (m_textArea != nullptr) Show(m_textArea, false);
+  StartModule("Atelier");
+}
+
+void CMainInterface::Draw() {
+  // The held object shows in its frame, not at the mouse.
+  DrawWithoutDragged();
+  if (m_scoreShown) {
+    for (auto& text : m_scoreTexts) {
+      if (text != nullptr) text->OnPaint();
+    }
+  }
+  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
+}
+
+void CMainInterface::PreRefresh() {
+  UndoDrag();
+  CCore* core = GetCore();
+  core->ShowCursor(true);
+  core->SetCursor(kMenuCursor);
+  CInterface::PreRefresh();
+  for (auto& text : m_scoreTexts) {
+    if (text != nullptr) text->PreRefresh();
+  }
+}
+
+void CMainInterface::Refresh() {
+  CInterface::Refresh();
+  for (auto& text : m_scoreTexts) {
+    if (text != nullptr) text->Refresh();
+  }
+  if (IsDialogPlaying()) StopDialog();
+  ResumeWorldInput();
+  // The level sprites lose their clipping when they are read again.
+  static const char* const kCommands[3] = {"SetJaugeLLevel", "SetJaugeRLevel", "SetJaugeCLevel"};
+  for (int i = 0; i < 3; ++i) Command(kCommands[i], std::to_string(m_gauges[i].level));
+}
+
+// ---- The title screen ----
 
 // A part that cannot be made is left out: the title screen shows the rest.
 void CMainInterface::BuildTitleScreen() {
@@ -116,21 +481,14 @@ void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, fl
 void CMainInterface::ShowTitle(bool shown) {
   if (shown == m_titleShown || GetRoot() == nullptr) return;
   m_titleShown = shown;
+  // The bar lies over the title's buttons: it takes the mouse in the game only.
+  if (m_bar != nullptr) m_bar->CWidget::SetEnabled(!shown);
   for (const char* name : kTitleWidgets) {
     if (CWidget* widget = GetRoot()->FindByName(name)) {
       widget->SetVisible(shown);
       widget->SetEnabled(shown);
     }
   }
-}
-
-void CMainInterface::Update(int gameTimeMs) {
-  ShowTitle(!GetCore()->IsLevelCurrent());
-  CInterface::Update(gameTimeMs);
-  if (m_scriptManager == nullptr) return;
-  m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
-  NotifyPresses();
-  ForEachScreenItem([gameTimeMs](CItem& item) { item.Update(gameTimeMs); });
 }
 
 // The items the scripts made, but the cursors, which the core moves and
@@ -169,122 +527,3 @@ void CMainInterface::TakeHeldInputAsSeen() {
   for (size_t scan = 0; scan < m_keysWereDown.size(); ++scan) m_keysWereDown[scan] = KeyState[scan] != 0;
   m_buttonsWereDown = MouseButtons;
 }
-
-void CMainInterface::Draw() {
-  CInterface::Draw();
-  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
-}
-
-namespace {
-
-// A widget of the tree under `container`, containers included (their own
-// search passes over containers' names), compared without regard to case.
-CWidget* FindInTree(const CWidgetContainer& container, const std::string& name) {
-  for (CWidget* child : container.GetChildren()) {
-    if (strcasecmp(child->GetName().c_str(), name.c_str()) == 0) return child;
-    const auto* inner = dynamic_cast<const CWidgetContainer*>(child);
-    if (CWidget* found = inner != nullptr ? FindInTree(*inner, name) : nullptr) return found;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-CWidget* CMainInterface::FindWidget(const std::string& name) const {
-  CWidget* found = GetRoot() != nullptr ? FindInTree(*GetRoot(), name) : nullptr;
-  for (auto borrower = m_borrowers.rbegin(); found == nullptr && borrower != m_borrowers.rend(); ++borrower) {
-    found = FindInTree(**borrower, name);
-  }
-  return found;
-}
-
-CWidgetContainer* CMainInterface::BarHolder() const { return m_borrowers.empty() ? GetRoot() : m_borrowers.back(); }
-
-void CMainInterface::MoveBar(CWidgetContainer& from, CWidgetContainer& to) {
-  for (const char* name : kMovedWidgets) {
-    if (CWidget* widget = FindInTree(from, name)) {
-      from.RemoveChild(widget);
-      to.AddChild(widget);
-    }
-  }
-}
-
-void CMainInterface::AttachToModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state) {
-  state.visibility.clear();
-  for (const char* name : kBorrowedWidgets) {
-    if (const CWidget* widget = FindWidget(name)) state.visibility.emplace_back(name, widget->IsVisible());
-  }
-  state.textArea = m_textArea;
-  for (const char* name : {"Score", "JaugeC"}) {
-    if (CWidget* widget = FindWidget(name)) widget->SetVisible(false);
-  }
-  if (moduleRoot == nullptr || BarHolder() == nullptr) return;
-  MoveBar(*BarHolder(), *moduleRoot);
-  m_borrowers.push_back(moduleRoot);
-}
-
-// A module started from another gives the bar back to the one below it.
-void CMainInterface::DetachFromModuleScreen(CWidgetContainer* moduleRoot, MainInterfaceWidgetState& state,
-                                            bool clearText) {
-  const auto borrower = std::find(m_borrowers.begin(), m_borrowers.end(), moduleRoot);
-  if (borrower != m_borrowers.end()) {
-    m_borrowers.erase(borrower);
-    if (BarHolder() != nullptr) MoveBar(*moduleRoot, *BarHolder());
-  }
-  for (const auto& [name, visible] : state.visibility) {
-    if (CWidget* widget = FindWidget(name)) widget->SetVisible(visible);
-  }
-  m_textArea = state.textArea;
-  if (clearText) DisplayTextById(-1, 0, 0);
-}
-
-void CMainInterface::DisplayBackToGame(bool shown) {
-  if (CWidget* back = FindWidget("BackToGame")) back->SetVisible(shown);
-}
-
-void CMainInterface::AnimateBackToGame(int) {}
-
-void CMainInterface::PlayBackSound() {
-  if (m_soundManager != nullptr) m_soundManager->PlaySound("Back", 1, false);
-}
-
-void CMainInterface::AddBonus(int amount, int ms) {
-  if (ms <= 0) return;
-  const uint32_t now = plat::TimeMilliseconds();
-  m_pendingBonus = amount;
-  m_bonusPending = true;
-  m_bonusDue = now + static_cast<uint32_t>(ms / 2);
-  m_bonusShownUntil = now + static_cast<uint32_t>(ms);
-  if (CWidget* counter = FindWidget("Bonus")) counter->SetVisible(true);
-}
-
-void CMainInterface::UpdateBonusCounter() {
-  const uint32_t now = plat::TimeMilliseconds();
-  if (m_bonusPending && static_cast<int32_t>(now - m_bonusDue) >= 0) {
-    m_bonusPending = false;
-    if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddBonus",
-                                                                        nullptr, m_pendingBonus);
-  }
-  if (static_cast<int32_t>(now - m_bonusShownUntil) >= 0) {
-    if (CWidget* counter = FindWidget("Bonus")) counter->SetVisible(false);
-  }
-}
-
-void CMainInterface::SelectTextArea(int area) {
-  if (area >= 0 && area < static_cast<int>(std::size(kTextAreas))) m_textArea = FindWidget(kTextAreas[area]);
-}
-
-void CMainInterface::DisplayTextById(int textId, uint32_t colour, int) {
-  if (m_textArea == nullptr) return;
-  const char* text = textId >= 0 ? GetCore()->GetTextTable().GetString(textId) : nullptr;
-  auto* item = dynamic_cast<CTxtItem*>(m_textArea->GetItem());
-  if (item != nullptr) {
-    item->SetText(text != nullptr ? text : "");
-    item->colour = colour;
-  }
-  m_textArea->SetVisible(text != nullptr && *text != '\0');
-}
-
-void CMainInterface::UpdateTimedText(int) {}
-
-void CMainInterface::CheckSkipKey() {}

@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "display/InputDispatch.h"
+#include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
 #include "scene/Decor.h"
@@ -46,7 +47,7 @@ bool CPuzzleInterface::Create(const std::string& scriptFile) {
     if (CWidget* back = m_pMainInterface->FindWidget("BackToGame"); back != nullptr && m_spec.showsBackButton) {
       back->SetVisible(true);
     }
-    if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+    if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   }
   m_bSolved = false;
   m_bInputLock = true;
@@ -89,7 +90,7 @@ void CPuzzleInterface::BuildItems() {
 void CPuzzleInterface::UpdateShared(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
   if (m_pMainInterface != nullptr) {
-    m_pMainInterface->AnimateBackToGame(gameTimeMs);
+    m_pMainInterface->AnimateBackToGame();
     m_pMainInterface->UpdateBonusCounter();
   }
   CCore* core = GetCore();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/MainInterfaceWidgets.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 
@@ -186,10 +187,10 @@ CRotateBoard::Input CRotateInterface::HitTest(const PuzzleLatch& latch) {
 int CRotateInterface::Play(const PuzzleLatch& latch) {
   const CRotateBoard::Input input = HitTest(latch);
   if (!m_board.IsDragging() && Main() != nullptr) {
-    if (CWidget* text = Main()->GetTextArea()) text->SetVisible(false);
+    if (CWidget* text = Main()->GetCurrentTextArea()) text->SetVisible(false);
   }
   const CRotateBoard::Outcome outcome = m_board.Step(input);
-  if (outcome.overTray && Main() != nullptr) Main()->DisplayTextById(kTrayTextId, kWhite, kTextMode);
+  if (outcome.overTray && Main() != nullptr) Main()->DisplayTextById(kTrayTextId, &kWhite, kTextMode);
   if (outcome.turned) ++m_nMoves;
   if (outcome.sound == CRotateBoard::Sound::kTurn) PlayRandomSound(kTurnSounds);
   if (outcome.sound == CRotateBoard::Sound::kPose) PlaySound("Pose");

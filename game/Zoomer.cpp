@@ -4,10 +4,9 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
-#include "scene/Decor.h"
 #include "scene/JpegItem.h"
-#include "scene/Scene.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
 
@@ -51,7 +50,7 @@ bool CZoomerInterface::Create(const std::string& scriptFile) {
     for (const char* name : {"Bonus", "FondDuTexte"}) {
       if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
     }
-    if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+    if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   }
   return m_scriptManager->InitializeScript(m_scriptHandle);
 }
@@ -66,15 +65,7 @@ void CZoomerInterface::End() {
 
 void CZoomerInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
-  CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
-  if (m_pMainInterface != nullptr) {
-    m_pMainInterface->UpdateTimedText(gameTimeMs);
-    m_pMainInterface->CheckSkipKey();
-    m_pMainInterface->AnimateBackToGame(gameTimeMs);
-    m_pMainInterface->UpdateBonusCounter();
-  }
+  UpdateBehindScreen(gameTimeMs, m_pMainInterface);
   if (m_scriptManager != nullptr) m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
 }
 
@@ -110,7 +101,7 @@ void CZoomerInterface::DisplayText() {
   if (m_texts.empty() || m_pMainInterface == nullptr) return;
   m_pMainInterface->SelectTextArea(0);
   if (CWidget* background = m_pMainInterface->FindWidget("FondDuTexte")) background->SetVisible(true);
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(true);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(true);
   if (m_texts.size() >= 2) {
     for (const char* name : kPageButtons) {
       if (CWidget* button = m_pMainInterface->FindWidget(name)) button->SetVisible(true);
@@ -120,13 +111,13 @@ void CZoomerInterface::DisplayText() {
     SetButtonEnabled("TxtDown", true);
     SetButtonEnabled("TxtPgDown", true);
   }
-  m_pMainInterface->DisplayTextById(m_texts[static_cast<size_t>(m_nPage)], kTextColour, kTextMode);
+  m_pMainInterface->DisplayTextById(m_texts[static_cast<size_t>(m_nPage)], &kTextColour, kTextMode);
 }
 
 void CZoomerInterface::ShowPage(int page) {
   m_nPage = page;
   if (m_pMainInterface != nullptr) {
-    m_pMainInterface->DisplayTextById(m_texts[static_cast<size_t>(m_nPage)], kTextColour, kTextMode);
+    m_pMainInterface->DisplayTextById(m_texts[static_cast<size_t>(m_nPage)], &kTextColour, kTextMode);
   }
 }
 
@@ -174,6 +165,6 @@ void CZoomerInterface::StopDialog() {
   if (m_pMainInterface == nullptr) return;
   m_pMainInterface->StopDialog();
   if (!m_texts.empty()) return;
-  if (CWidget* text = m_pMainInterface->GetTextArea()) text->SetVisible(false);
+  if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   if (CWidget* background = m_pMainInterface->FindWidget("FondDuTexte")) background->SetVisible(false);
 }

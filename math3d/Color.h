@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class CFloatColor;
+
 // Packed 0xAARRGGBB colour; it becomes a pixel only through the target
 // format's ColorToPixel.
 class CColor {
@@ -14,6 +16,9 @@ class CColor {
   // saturate at 255.
   constexpr CColor(unsigned r, unsigned g, unsigned b, unsigned a)
       : value((Saturate(a) << 24) | (Saturate(r) << 16) | (Saturate(g) << 8) | Saturate(b)) {}
+  // Each channel times 255, truncated toward zero; what does not fit a byte
+  // (negative products and NaN too) saturates to 255. Defined with CFloatColor.
+  explicit CColor(const CFloatColor& c);
 
   constexpr unsigned Alpha() const { return value >> 24; }
   constexpr unsigned Red() const { return (value >> 16) & 0xFF; }

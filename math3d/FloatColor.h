@@ -18,6 +18,8 @@ class CFloatColor {
                     (1.0f / 255.0f)) {}
 
   CFloatColor operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
+  CFloatColor operator+(const CFloatColor& c) const { return {r + c.r, g + c.g, b + c.b, a + c.a}; }
+  CFloatColor operator-(const CFloatColor& c) const { return {r - c.r, g - c.g, b - c.b, a - c.a}; }
   CFloatColor& operator+=(const CFloatColor& c) {
     r += c.r;
     g += c.g;
@@ -27,3 +29,15 @@ class CFloatColor {
   }
   bool operator==(const CFloatColor&) const = default;
 };
+
+namespace colordetail {
+inline unsigned PackChannel(float channel) {
+  const float scaled = channel * 255.0f;
+  if (!(scaled > -1.0f && scaled < 256.0f)) return 255;
+  return scaled > 0.0f ? static_cast<unsigned>(scaled) : 0u;
+}
+}  // namespace colordetail
+
+inline CColor::CColor(const CFloatColor& c)
+    : value(colordetail::PackChannel(c.a) << 24 | colordetail::PackChannel(c.r) << 16 |
+            colordetail::PackChannel(c.g) << 8 | colordetail::PackChannel(c.b)) {}

@@ -7,5 +7,8 @@ class CTexCoord {
 
   constexpr CTexCoord() = default;
   constexpr CTexCoord(float tu, float tv) : u(tu), v(tv) {}
+  CTexCoord operator+(const CTexCoord& t) const { return {u + t.u, v + t.v}; }
+  CTexCoord operator-(const CTexCoord& t) const { return {u - t.u, v - t.v}; }
+  CTexCoord operator*(float s) const { return {u * s, v * s}; }
   bool operator==(const CTexCoord&) const = default;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/system/CpuFeatures.h"
 #include "raster/ColorOps.h"
 #include "raster/RasterSpans.h"
 #include "raster/RasterState.h"
@@ -146,6 +146,46 @@ inline __m128i ShadeFour(__m128i colour, __m128i lanes) {
   return _mm_or_si128(_mm_srli_epi16(even, 5), _mm_slli_epi16(_mm_srli_epi16(odd, 5), 8));
 }
 
+// ShadeFour of eight pixels, four in each 128-bit half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i ShadeEight(__m256i colour, __m256i lanes) {
+  const __m256i levels =
+      _mm256_and_si256(_mm256_srli_epi16(_mm256_packs_epi32(lanes, lanes), 10), _mm256_set1_epi16(31));
+  const __m256i level = _mm256_unpacklo_epi16(levels, levels);
+  const __m256i even = _mm256_mullo_epi16(_mm256_and_si256(colour, _mm256_set1_epi32(0x00ff00ff)), level);
+  const __m256i odd = _mm256_mullo_epi16(_mm256_srli_epi16(colour, 8), level);
+  return _mm256_or_si256(_mm256_srli_epi16(even, 5), _mm256_slli_epi16(_mm256_srli_epi16(odd, 5), 8));
+}
+
+// The 32-bit lanes of a group of four or eight pixels (see
+// Pixels::RunGroups32), worked with the compiler's vector operations, which
+// take the instructions of the routine they are drawn into.
+using Lanes4 = uint32_t __attribute__((vector_size(16)));
+using Lanes8 = uint32_t __attribute__((vector_size(32)));
+
+// What the two widths do in instructions of their own: fetch the texels,
+// shade them, and tell whether every lane is set. The lanes go by
+// reference, as eight of them cannot be passed in the registers of a
+// routine without AVX; those of eight are AVX2, inlined where the routine
+// of eight is drawn.
+inline void FetchTexels(const uint32_t* texels, const Lanes4& index, Lanes4& colour) {
+  colour = Lanes4(_mm_setr_epi32(static_cast<int32_t>(texels[index[0]]), static_cast<int32_t>(texels[index[1]]),
+                                 static_cast<int32_t>(texels[index[2]]), static_cast<int32_t>(texels[index[3]])));
+}
+
+[[gnu::target("avx2")]] inline void FetchTexels(const uint32_t* texels, const Lanes8& index, Lanes8& colour) {
+  colour = Lanes8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), __m256i(index), 4));
+}
+
+inline void Shade(Lanes4& colour, const Lanes4& lanes) { colour = Lanes4(ShadeFour(__m128i(colour), __m128i(lanes))); }
+
+[[gnu::target("avx2")]] inline void Shade(Lanes8& colour, const Lanes8& lanes) {
+  colour = Lanes8(ShadeEight(__m256i(colour), __m256i(lanes)));
+}
+
+inline bool AllSet(const Lanes4& mask) { return _mm_movemask_epi8(__m128i(mask)) == 0xFFFF; }
+
+[[gnu::target("avx2")]] inline bool AllSet(const Lanes8& mask) { return _mm256_movemask_epi8(__m256i(mask)) == -1; }
+
 // Bytes of the palette block in front of an 8-bit texture's texels, and
 // where its shade rows begin.
 constexpr std::ptrdiff_t kPaletteBlockBytes = 17920;
@@ -201,18 +241,28 @@ class Pixels : public raster_span::TexelKind<Flags> {
     int32_t lane = m_lane, nextLane = m_nextLane;
     const int32_t pairStep = m_pairStep;
     if constexpr (kTexel32 && Dest != RASTER_DEST_24) {
+      // Past `pixels` drawn in groups, the light a pair further for every
+      // two of them.
+      const auto pass = [&](int pixels) {
+        x += pixels;
+        count -= pixels;
+        const uint32_t done = static_cast<uint32_t>(pixels);
+        u += done * du;
+        v += done * dv;
+        z += done * dz;
+        if constexpr (kShade) {
+          lane += pixels / 2 * pairStep;
+          nextLane += pixels / 2 * pairStep;
+        }
+      };
+      if (count >= 8 && plat::HasAvx2()) {
+        const int eights = count / 8;
+        RunEights32(reinterpret_cast<uint32_t*>(dest) + x, zBuffer + x, eights, u, v, du, dv, z, dz, lane, nextLane);
+        pass(8 * eights);
+      }
       const int fours = count / 4;
       RunFours32(reinterpret_cast<uint32_t*>(dest) + x, zBuffer + x, fours, u, v, du, dv, z, dz, lane, nextLane);
-      x += 4 * fours;
-      count -= 4 * fours;
-      const uint32_t done = 4 * static_cast<uint32_t>(fours);
-      u += done * du;
-      v += done * dv;
-      z += done * dz;
-      if constexpr (kShade) {
-        lane += 2 * fours * pairStep;
-        nextLane += 2 * fours * pairStep;
-      }
+      pass(4 * fours);
     }
     for (const int end = x + count; x < end; ++x, u += du, v += dv, z += dz) {
       // The pixel takes the current lane; the lane of the pixel after next
@@ -238,56 +288,64 @@ class Pixels : public raster_span::TexelKind<Flags> {
   }
 
  private:
-  // Groups of four pixels of 32-bit texels into 32-bit pixels, as the
-  // loop of Run would draw them: the coordinates, depths and lanes step in
-  // vectors, the texels are fetched one by one, and the depth test and the
-  // colour key become a mask over the stores.
+  // Groups of four or eight pixels of 32-bit texels into 32-bit pixels, as
+  // the loop of Run would draw them: the coordinates, depths and lanes step
+  // in vectors, the texels are fetched into them, and the depth test and
+  // the colour key become a mask over the stores.
+  template <class Lanes>
+  [[gnu::always_inline]] void RunGroups32(uint32_t* pixels, uint32_t* zBuffer, int groups, uint32_t u0, uint32_t v0,
+                                          uint32_t du, uint32_t dv, uint32_t z0, uint32_t dz, int32_t lane,
+                                          int32_t nextLane) const {
+    constexpr int kWidth = sizeof(Lanes) / 4;
+    // Local copies, as in Run.
+    const Texel* const texels = m_texels;
+    const uint32_t uMask = m_uMask, vMask = m_vMask, shift = m_shift, key = m_key;
+    const uint32_t pairStep = static_cast<uint32_t>(m_pairStep);
+    Lanes step{}, lanes{};
+    for (int k = 0; k < kWidth; ++k) {
+      step[k] = static_cast<uint32_t>(k);
+      lanes[k] = static_cast<uint32_t>(k % 2 == 0 ? lane : nextLane) + static_cast<uint32_t>(k / 2) * pairStep;
+    }
+    Lanes u = u0 + step * du, v = v0 + step * dv, z = z0 + step * dz;
+    for (int group = 0; group < groups; ++group, pixels += kWidth, zBuffer += kWidth) {
+      Lanes colour, stored;
+      FetchTexels(texels, ((u & uMask) | (v & vMask)) >> shift, colour);
+      Lanes drawn = colour == colour;
+      if constexpr (kKey) drawn &= Lanes(colour != key);
+      if constexpr (kZBuffer) {
+        __builtin_memcpy(&stored, zBuffer, sizeof stored);
+        drawn &= Lanes(z >= stored);
+      }
+      if constexpr (kShade) Shade(colour, lanes);
+      // Most groups draw all their pixels: they need not read what they cover.
+      const bool all = !(kKey || kZBuffer) || AllSet(drawn);
+      if constexpr (kWritesDepth) {
+        const Lanes depth = all ? z : (drawn & z) | (~drawn & stored);
+        __builtin_memcpy(zBuffer, &depth, sizeof depth);
+      }
+      if (!all) {
+        Lanes covered;
+        __builtin_memcpy(&covered, pixels, sizeof covered);
+        colour = (drawn & colour) | (~drawn & covered);
+      }
+      __builtin_memcpy(pixels, &colour, sizeof colour);
+      u += du * kWidth;
+      v += dv * kWidth;
+      z += dz * kWidth;
+      lanes += pairStep * (kWidth / 2);
+    }
+  }
+
   void RunFours32(uint32_t* pixels, uint32_t* zBuffer, int fours, uint32_t u0, uint32_t v0, uint32_t du, uint32_t dv,
                   uint32_t z0, uint32_t dz, int32_t lane, int32_t nextLane) const {
-    const Texel* const texels = m_texels;
-    const __m128i uMask = _mm_set1_epi32(static_cast<int32_t>(m_uMask));
-    const __m128i vMask = _mm_set1_epi32(static_cast<int32_t>(m_vMask));
-    const __m128i shift = _mm_cvtsi32_si128(static_cast<int32_t>(m_shift));
-    const __m128i key = _mm_set1_epi32(static_cast<int32_t>(m_key));
-    // Unsigned depth compares through signed ones with the top bits flipped.
-    const __m128i flip = _mm_set1_epi32(INT32_MIN);
-    __m128i u = Ramp(u0, du), v = Ramp(v0, dv), z = _mm_xor_si128(Ramp(z0, dz), flip);
-    const __m128i du4 = _mm_set1_epi32(static_cast<int32_t>(4 * du)), dv4 = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
-    const __m128i dz4 = _mm_set1_epi32(static_cast<int32_t>(4 * dz));
-    const uint32_t pairStep = static_cast<uint32_t>(m_pairStep);
-    __m128i lanes = _mm_setr_epi32(lane, nextLane, static_cast<int32_t>(static_cast<uint32_t>(lane) + pairStep),
-                                   static_cast<int32_t>(static_cast<uint32_t>(nextLane) + pairStep));
-    const __m128i lanesStep = _mm_set1_epi32(static_cast<int32_t>(2 * pairStep));
-    for (int group = 0; group < fours; ++group, pixels += 4, zBuffer += 4) {
-      alignas(16) uint32_t index[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                      _mm_srl_epi32(_mm_or_si128(_mm_and_si128(u, uMask), _mm_and_si128(v, vMask)), shift));
-      __m128i colour =
-          _mm_setr_epi32(static_cast<int32_t>(texels[index[0]]), static_cast<int32_t>(texels[index[1]]),
-                         static_cast<int32_t>(texels[index[2]]), static_cast<int32_t>(texels[index[3]]));
-      __m128i drawn = _mm_set1_epi32(-1);
-      if constexpr (kKey) drawn = _mm_xor_si128(drawn, _mm_cmpeq_epi32(colour, key));
-      [[maybe_unused]] __m128i stored;
-      if constexpr (kZBuffer) {
-        stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zBuffer));
-        drawn = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_xor_si128(stored, flip), z), drawn);
-      }
-      if constexpr (kShade) colour = ShadeFour(colour, lanes);
-      // Most groups draw all four pixels: they need not read what they cover.
-      const bool all = !(kKey || kZBuffer) || _mm_movemask_epi8(drawn) == 0xFFFF;
-      if constexpr (kWritesDepth) {
-        const __m128i depth = _mm_xor_si128(z, flip);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(zBuffer),
-                         all ? depth : _mm_or_si128(_mm_and_si128(drawn, depth), _mm_andnot_si128(drawn, stored)));
-      }
-      __m128i* out = reinterpret_cast<__m128i*>(pixels);
-      _mm_storeu_si128(out, all ? colour
-                                : _mm_or_si128(_mm_and_si128(drawn, colour), _mm_andnot_si128(drawn, _mm_loadu_si128(out))));
-      u = _mm_add_epi32(u, du4);
-      v = _mm_add_epi32(v, dv4);
-      z = _mm_add_epi32(z, dz4);
-      lanes = _mm_add_epi32(lanes, lanesStep);
-    }
+    RunGroups32<Lanes4>(pixels, zBuffer, fours, u0, v0, du, dv, z0, dz, lane, nextLane);
+  }
+
+  // The texels of eight pixels gathered in AVX2.
+  [[gnu::target("avx2"), gnu::flatten]] void RunEights32(uint32_t* pixels, uint32_t* zBuffer, int eights, uint32_t u0,
+                                                         uint32_t v0, uint32_t du, uint32_t dv, uint32_t z0,
+                                                         uint32_t dz, int32_t lane, int32_t nextLane) const {
+    RunGroups32<Lanes8>(pixels, zBuffer, eights, u0, v0, du, dv, z0, dz, lane, nextLane);
   }
 
   static void Store(uint8_t* dest, int x, uint32_t t, uint32_t level, const RasterChannels& channels,

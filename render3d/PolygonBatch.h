@@ -31,6 +31,7 @@ struct CBatchVertex {
 // Material flags the binding reads.
 constexpr uint32_t MATERIAL_ALPHA_TESTED = 0x1;
 constexpr uint32_t MATERIAL_ADDITIVE = 0x2;
+constexpr uint32_t MATERIAL_SUBTRACTIVE = 0x4;
 constexpr uint32_t MATERIAL_FACTOR_BLENDED = 0x8000;
 constexpr uint32_t MATERIAL_TINTED = 0x2000000;
 
@@ -49,6 +50,20 @@ class CMaterial {
   CDirectDrawSurface* texture = nullptr;
   // The cached texture of a scene material, whose surface `texture` is.
   CTexture* textureEntry = nullptr;
+
+  // The vertex lighting's names for the four colours and the first factor,
+  // which lie in the order of a device material: diffuse, ambient,
+  // specular, emissive, specular power.
+  CFloatColor& Diffuse() { return firstColour; }
+  CFloatColor& Ambient() { return colour; }
+  CFloatColor& Specular() { return thirdColour; }
+  CFloatColor& Emissive() { return fourthColour; }
+  float& SpecularPower() { return factors[0]; }
+  const CFloatColor& Diffuse() const { return firstColour; }
+  const CFloatColor& Ambient() const { return colour; }
+  const CFloatColor& Specular() const { return thirdColour; }
+  const CFloatColor& Emissive() const { return fourthColour; }
+  float SpecularPower() const { return factors[0]; }
 };
 
 // Which deferred attributes a polygon's corners carry into the buffer.

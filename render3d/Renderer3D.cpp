@@ -16,17 +16,7 @@ constexpr uint32_t kNvidiaVendor = 0x10DE;
 // Triangle-list entries a polygon of n corners takes.
 size_t ListEntries(uint32_t corners) { return corners < 3 ? corners : 3 * (size_t{corners} - 2); }
 
-// A colour channel times 255, truncated; anything that does not fit a byte
-// (negative values included) saturates to 255.
-uint32_t PackChannel(float channel) {
-  const float scaled = channel * 255.0f;
-  if (!(scaled > -1.0f && scaled < 256.0f)) return 255;
-  return static_cast<uint32_t>(std::max(0, static_cast<int>(scaled)));
-}
-
-uint32_t Pack(const CFloatColor& c) {
-  return PackChannel(c.a) << 24 | PackChannel(c.r) << 16 | PackChannel(c.g) << 8 | PackChannel(c.b);
-}
+uint32_t Pack(const CFloatColor& c) { return CColor(c).value; }
 
 void SetStage0(IDevice3D& device, uint32_t type, uint32_t value) { device.SetTextureStageState(0, type, value); }
 
@@ -62,11 +52,6 @@ void SetAlphaTest(IDevice3D& device, const CMaterial& material) {
   }
 }
 
-void SetConstantColour(CRenderer3D& renderer, uint32_t colour) {
-  renderer.constantColour = colour;
-  renderer.constantAlpha = colour & 0xFF000000;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- CD3DRenderState
@@ -88,7 +73,7 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
   if (device == nullptr) return;
   if (material == nullptr) {
     debugColour += 0x102030;
-    SetConstantColour(renderer, debugColour);
+    renderer.SetConstantColor(debugColour);
     renderer.constantColourOn = true;
     SetStage0(*device, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
@@ -103,7 +88,7 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
   const uint32_t packed = Pack(material->colour);
   if (material->flags & MATERIAL_ADDITIVE) {
     if (material->flags & MATERIAL_TINTED) {
-      SetConstantColour(renderer, packed);
+      renderer.SetConstantColor(packed);
       renderer.constantColourOn = true;
       SetStage0(*device, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
     } else {
@@ -147,7 +132,7 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
   }
   renderer.alphaOn = true;
   renderer.constantColourOn = false;
-  SetConstantColour(renderer, packed);
+  renderer.SetConstantColor(packed);
   SetStage0(*device, D3DTSS_COLOROP, D3DTOP_MODULATE);
   SetStage0(*device, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);

@@ -41,6 +41,10 @@ struct CRendererSetup {
   std::function<std::unique_ptr<std::istream>(const std::string& name)> openFile;
 };
 
+// What a mesh group's material binding asks of the face loop.
+constexpr int BIND_DRAW = 1;
+constexpr int BIND_DEFER = 2;
+
 // The state of the Direct3D device as the engine set it.
 class CD3DRenderState {
  public:
@@ -55,14 +59,28 @@ class CD3DRenderState {
   // renderer's colour overrides. A null material draws in a flat colour
   // that changes at each binding.
   void BindMaterial(CRenderer3D& renderer, const CMaterial* material);
+  // Readies the device for a mesh group's faces drawn at once, or answers
+  // BIND_DEFER, touching nothing, for a blended material while blended
+  // materials are deferred. The companion value and the tag travel with the
+  // faces; the binding takes no decision on them.
+  int BindMeshMaterial(CRenderer3D& renderer, const CMaterial* material, uint32_t companion, uint32_t tag);
 
   uint32_t debugColour = 0;
+  // kProbed also means blended mesh materials are deferred.
   uint32_t capabilityBits = 0;
+  // Opaque textures modulated by the vertex colour.
   uint8_t optionA = 0;
+  // The depth buffer is in use; cullMode then holds the value of its enable state.
   uint8_t optionB = 0;
   uint32_t cullMode = 0;
   bool defaults = false;
   bool nvidia = false;
+
+ private:
+  // The value of the depth enable state: off without a depth buffer.
+  uint32_t DepthEnable() const;
+  void BindBlendClass(CRenderer3D& renderer, const CMaterial& material, uint32_t source, uint32_t destination);
+  void BindOpaque(CRenderer3D& renderer, const CMaterial& material);
 };
 
 // The one object through which textured polygons reach the device: the
@@ -132,6 +150,12 @@ class CRenderer3D {
   CTLVertex& CursorVertex() { return *m_cursor; }
   void SetTexCoord0(const float* uv);
   void SetTexCoord1(const float* uv);
+  // The constant colour and, from its alpha byte, the constant alpha; the
+  // switches stay as they are.
+  void SetConstantColor(uint32_t colour) {
+    constantColour = colour;
+    constantAlpha = colour & 0xFF000000;
+  }
   // Completes the vertex at the cursor with x, y, z, rhw, applies the
   // colour overrides, advances and turns the fan into a triangle list. A
   // vertex that would pass the buffer's end is dropped.

@@ -217,6 +217,11 @@ void CInterface::Notify(CWidget* widget, int kind, intptr_t value) {
   widget->OnEvent(kind, value);
 }
 
+void CInterface::DrawWithoutDragged() {
+  if (m_root != nullptr) m_root->Draw();
+  if (m_documentShown) DrawBaseDoc();
+}
+
 void CInterface::Draw() {
   if (m_root != nullptr) m_root->Draw();
   if (m_dragged != nullptr && m_dragged->IsVisible()) {

@@ -123,6 +123,7 @@ class CInterface : public CScriptObject {
   CWidget* GetDragSource() const { return m_dragSource; }
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
+  bool IsInputEnabled() const { return m_inputEnabled; }
   bool AreSubtitlesOn() const { return m_subtitles; }
   void SetSubtitles(bool on) { m_subtitles = on; }
   void SetCenterView(bool on) { m_centerView = on; }
@@ -135,6 +136,16 @@ class CInterface : public CScriptObject {
   // panorama's setter.
   using SteeringArea = void (*)(const float rect[4]);
   static void SetSteeringArea(SteeringArea area) { s_steeringArea = area; }
+
+ protected:
+  void SetDialogPlaying(bool playing) { m_dialogPlaying = playing; }
+  // The name the last voice line was made under.
+  void SetReplyName(const std::string& name) { m_replyName = name; }
+  const std::string& GetReplyName() const { return m_replyName; }
+  // Appends to the item list without its checks.
+  void ListItem(CItem* item) { m_items.push_back(item); }
+  // Draw without the dragged item at the mouse.
+  void DrawWithoutDragged();
 
  private:
   // The scene's script while a scene is current, else the interface's own.

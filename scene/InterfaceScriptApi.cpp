@@ -5,13 +5,17 @@
 #include <optional>
 #include <string>
 
+#include "base/Log.h"
 #include "core/Core.h"
 #include "platform/system/Paths.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"
+#include "scene/Scene.h"
 #include "scene/Widget.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
+#include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 
 namespace {
 
@@ -20,6 +24,27 @@ constexpr int kFailed = -1;
 constexpr int kNoAnswerScript = -1;
 
 CInterface* Current() { return GetCore()->GetCurInterface(); }
+CInterface* Main() { return GetCore()->GetMainInterface(); }
+
+// The failure's log line; the function's result for it.
+int Refuse(const char* function, const char* reason, const char* name = nullptr) {
+  LogMessage("Erreur ( CScriptFunction \\ %s ) : %s%s%s !\n", function, reason, name != nullptr ? " " : "",
+             name != nullptr ? name : "");
+  return kFailed;
+}
+
+// The current interface, or null with the function's log line.
+CInterface* CurrentFor(const char* function) {
+  if (Current() == nullptr) Refuse(function, "pas d'interface courante");
+  return Current();
+}
+
+CInterface* MainFor(const char* function) {
+  if (Main() == nullptr) Refuse(function, "pas d'interface principale");
+  return Main();
+}
+
+uint32_t Packed(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u + r * 65536u + g * 256u + b; }
 
 // A background given by the script replaces the box's for good; nil or an
 // empty text keeps the one in force.
@@ -46,17 +71,94 @@ int CloseMessageBox() {
   return 0;
 }
 
+// ---- Dialogues ----
+
+// The voice plays in the current scene's sound manager while the scene is
+// active and no module runs (or the running one is ending); otherwise in the
+// current interface's.
+CSoundManagerEx* DialogSounds() {
+  CCore* core = GetCore();
+  const CScene* scene = core->IsLevelCurrent() ? core->GetCurScenePtr() : nullptr;
+  const CScriptObject* module = core->GetRunningModule();
+  if (scene != nullptr && scene->IsActive() && (module == nullptr || module->IsEndRequested()) &&
+      scene->GetSoundManager() != nullptr) {
+    return scene->GetSoundManager();
+  }
+  return Current() != nullptr ? Current()->GetSoundManager() : nullptr;
+}
+
+// A negative reply plays nothing: the scripts hear at once that the line
+// ended, the sound manager's script first, then the interface's.
+int PlayDialog(CScriptManager& manager, const char* text, int mode, int replyId, uint8_t r, uint8_t g, uint8_t b) {
+  CInterface* interface = CurrentFor("PlayDialog");
+  if (interface == nullptr) return kFailed;
+  CSoundManagerEx* sounds = DialogSounds();
+  if (sounds == nullptr) return Refuse("PlayDialog", "pas de gestionnaire de sons");
+  if (replyId < 0) {
+    const std::string name = std::to_string(replyId);
+    const int first = sounds->GetNotifyScript();
+    if (first != -1) manager.SoundNotifyScript(first, name.c_str(), false, true, 1);
+    if (interface->GetScriptHandle() != first) {
+      manager.SoundNotifyScript(interface->GetScriptHandle(), name.c_str(), false, true, 1);
+    }
+    return 0;
+  }
+  return interface->PlayDialog(text != nullptr ? text : "", mode, replyId, Packed(r, g, b), sounds) ? 0 : kFailed;
+}
+
+int PlayMultipleChoiceDialog(const char* text, int mode, int a, int b, int c, int d, uint8_t r1, uint8_t g1,
+                             uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2) {
+  CInterface* interface = CurrentFor("PlayMultipleChoiceDialog");
+  if (interface == nullptr) return kFailed;
+  return interface->PlayMultipleChoiceDialog(text != nullptr ? text : "", mode, a, b, c, d, Packed(r1, g1, b1),
+                                             Packed(r2, g2, b2))
+             ? 0
+             : kFailed;
+}
+
+int StopDialog() {
+  CInterface* interface = CurrentFor("StopDialog");
+  if (interface == nullptr) return kFailed;
+  interface->StopDialog();
+  return 0;
+}
+
+// ---- The main interface's inventory ----
+
+int AddInventoryItem(const char* name) {
+  CInterface* main = MainFor("AddInventoryItem");
+  if (main == nullptr) return kFailed;
+  CItem* item = name != nullptr ? GetCore()->FindItem(name) : nullptr;
+  if (item == nullptr) return Refuse("AddInventoryItem", "objet inconnu", name);
+  return main->AddItem(item) ? 0 : kFailed;
+}
+
+int SupInventoryItem(const char* name) {
+  CInterface* main = MainFor("SupInventoryItem");
+  if (main == nullptr) return kFailed;
+  if (name == nullptr || !main->RemoveItem(name)) return Refuse("SupInventoryItem", "objet absent", name);
+  return 0;
+}
+
+int IsItemInInventory(const char* name) {
+  CInterface* main = MainFor("IsItemInInventory");
+  if (main == nullptr) return kFailed;
+  return name != nullptr && main->FindItem(name) != nullptr ? 1 : 0;
+}
+
 // ---- The dragged item ----
 
 // A name no script item bears drops the drag.
 int SetDraggedItem(const char* name) {
-  if (Current() == nullptr) return kFailed;
-  Current()->SetDraggedItem(name != nullptr ? GetCore()->FindItem(name) : nullptr);
+  if (CurrentFor("SetDraggedItem") == nullptr) return kFailed;
+  CItem* item = name != nullptr ? GetCore()->FindItem(name) : nullptr;
+  if (item == nullptr) Refuse("SetDraggedItem", "objet inconnu", name);
+  Current()->SetDraggedItem(item);
   return 0;
 }
 
 int RemDraggedItem(const char*) {
-  if (Current() == nullptr) return kFailed;
+  if (CurrentFor("RemDraggedItem") == nullptr) return kFailed;
   Current()->SetDraggedItem(nullptr);
   return 0;
 }
@@ -75,7 +177,7 @@ std::optional<std::string> GetDraggedItemName() {
 }
 
 void UndoDrag() {
-  if (Current() != nullptr) Current()->UndoDrag();
+  if (CurrentFor("UndoDrag") != nullptr) Current()->UndoDrag();
 }
 
 // ---- Widgets ----
@@ -87,13 +189,14 @@ std::string GetWidgetItem(const char* name) {
   for (const CWidget* child : root->GetChildren()) {
     if (child->GetName() == name) return child->GetItem() != nullptr ? child->GetItem()->GetName() : std::string();
   }
+  Refuse("GetWidgetItem", "widget inconnu", name);
   return {};
 }
 
 int SetNotifyWidget(const char* name, int flag) {
   CWidgetContainer* root = Current() != nullptr ? Current()->GetRoot() : nullptr;
   CWidget* widget = root != nullptr && name != nullptr ? root->FindByName(name) : nullptr;
-  if (widget == nullptr) return kFailed;
+  if (widget == nullptr) return Refuse("SetNotifyWidget", "widget inconnu", name);
   const bool enabled = flag == 1;
   if (widget->IsEnabled() == enabled) return 0;
   widget->CWidget::SetEnabled(enabled);
@@ -105,6 +208,12 @@ int SetNotifyWidget(const char* name, int flag) {
   X(ShowMessageHBox, &ShowMessageHBox)       \
   X(ShowMessageTBox, &ShowMessageTBox)       \
   X(CloseMessageBox, &CloseMessageBox)       \
+  X(PlayDialog, &PlayDialog)                 \
+  X(PlayMultipleChoiceDialog, &PlayMultipleChoiceDialog) \
+  X(StopDialog, &StopDialog)                 \
+  X(AddInventoryItem, &AddInventoryItem)     \
+  X(SupInventoryItem, &SupInventoryItem)     \
+  X(IsItemInInventory, &IsItemInInventory)   \
   X(SetDraggedItem, &SetDraggedItem)         \
   X(RemDraggedItem, &RemDraggedItem)         \
   X(IsDraggedItem, &IsDraggedItem)           \

@@ -103,6 +103,14 @@ class CItem {
   void SetDrawSurface(CSurface* surface) { m_drawSurface = surface; }
   // Queues the event for the item's script; false while notifying is off.
   bool NotifyEvent(const char* event, void* data, int value);
+  // Three text ids the scripts give an object (its name, its description
+  // and its hint); -1 until given.
+  void SetDescriptionIds(int nameId, int descriptionId, int hintId) {
+    m_descriptionIds[0] = nameId;
+    m_descriptionIds[1] = descriptionId;
+    m_descriptionIds[2] = hintId;
+  }
+  int GetDescriptionId(int index) const { return index >= 0 && index < 3 ? m_descriptionIds[index] : -1; }
 
   // The loader registry of the kinds a level stream may hold.
   static bool AddLoader(const std::string& kindName, Loader loader, Creater creater, DataDestroyer destroyer,
@@ -131,6 +139,7 @@ class CItem {
   bool m_notify = false;
   int m_scriptHandle = -1;
   void* m_notifyData = nullptr;
+  int m_descriptionIds[3] = {-1, -1, -1};
 
  private:
   int m_kind;

@@ -116,6 +116,20 @@ int SetVisibleItem(const char* name, int flag) {
   return 0;
 }
 
+int SetItemLocDescr(const char* name, int nameId, int descriptionId) {
+  CItem* item = ScriptItem(name);
+  if (item == nullptr) return kFailed;
+  item->SetDescriptionIds(nameId, descriptionId, kNoText);
+  return 0;
+}
+
+int SetItemLocDescr2(const char* name, int nameId, int descriptionId, int hintId) {
+  CItem* item = ScriptItem(name);
+  if (item == nullptr) return kFailed;
+  item->SetDescriptionIds(nameId, descriptionId, hintId);
+  return 0;
+}
+
 int EnableItem(const char* name, int flag) {
   CItem* item = AnyItem(name);
   if (item == nullptr) return kFailed;
@@ -141,6 +155,8 @@ int DestroyItemByName(const char* name) {
   X(SetNotifyItem, &SetNotifyItem)                   \
   X(SetVisibleItem, &SetVisibleItem)                 \
   X(EnableItem, &EnableItem)                         \
+  X(SetItemLocDescr, &SetItemLocDescr)               \
+  X(SetItemLocDescr2, &SetItemLocDescr2)             \
   X(GetItemName, &GetItemName)                       \
   X(DestroyItem, &DestroyItem)                       \
   X(DestroyItemByName, &DestroyItemByName)

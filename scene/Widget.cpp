@@ -264,6 +264,7 @@ void CWidgetContainer::SetEnabled(bool enabled) {
 
 CWidget* CWidgetContainer::FindByName(const std::string& name) {
   for (CWidget* child : m_children) {
+    if (CWidget* found = child->CWidget::FindByName(name)) return found;
     if (CWidget* found = child->FindByName(name)) return found;
   }
   return nullptr;

@@ -136,7 +136,8 @@ class CWidgetContainer : public CWidget {
   void Update(unsigned gameTimeMs) override;
   // Passes the flag to the children; the container's own item keeps its flag.
   void SetEnabled(bool enabled) override;
-  // Searches the children only, never the container's own name.
+  // Each child in order by its name, then, for a child container, its own
+  // children; never the container's own name.
   CWidget* FindByName(const std::string& name) override;
   // Whether the widget is this container or lies anywhere below it.
   bool Contains(const CWidget* widget) const;

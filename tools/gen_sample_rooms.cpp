@@ -41,7 +41,7 @@ constexpr int kFloorTop = 360;
 const Room kRooms[] = {
     {"Hall", {200, 180, 140}, {110, 80, 50}, {70, 40, 20}, {{400, 600}, {40, 240}}},
     {"Kitchen", {170, 200, 220}, {150, 150, 150}, {60, 60, 90}, {{40, 240}, {400, 600}}},
-    {"Study", {120, 140, 110}, {90, 70, 60}, {50, 50, 60}, {{40, 240}, {400, 600}}},
+    {"Study", {120, 90, 110}, {70, 50, 40}, {40, 30, 30}, {{40, 150}, {400, 600}}},
 };
 
 // (x, y) in pixels of the layout's screen.
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   const int height = argc == 4 ? std::atoi(argv[3]) : 0;
   if (width < kLayoutWidth || height < kLayoutHeight || width > 4096 || height > 4096) {
     std::fputs("usage: gen_sample_rooms OUT_FOLDER WIDTH HEIGHT\n"
-               "  writes HallWIDTH.jpg, KitchenWIDTH.jpg and StudyWIDTH.jpg there, for a screen of that size (640x480 to 4096x4096)\n",
+               "  writes HallWIDTH.jpg, KitchenWIDTH.jpg and StudyWIDTH.jpg there, for a screen of that size\n"
+               "  (640x480 to 4096x4096)\n",
                stderr);
     return 2;
   }

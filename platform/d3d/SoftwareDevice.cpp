@@ -1,12 +1,14 @@
 #include "platform/d3d/SoftwareDevice.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <utility>
+
+#include "platform/system/CpuFeatures.h"
 
 namespace plat {
 
@@ -106,6 +108,7 @@ struct Pipeline {
   // as 16-bit lanes of two colours, where it leaves out the texel or the
   // diffuse colour: those lanes are read as 255.
   bool integer = false;
+  bool eight = false;  // eight pixels at a time (see ShadeSpanIntegerEight)
   bool diffuseUsed = false;
   __m128i texelUnused = _mm_setzero_si128();
   __m128i diffuseUnused = _mm_setzero_si128();
@@ -150,7 +153,7 @@ void ChooseIntegerSpans(Pipeline& p) {
   }
 }
 
-Pipeline ReadState(const DeviceState& state, bool exact) {
+Pipeline ReadState(const DeviceState& state, bool exact, bool eight) {
   Pipeline p;
   if (state.texture != nullptr) {
     p.texels = state.texture->Texels();
@@ -186,6 +189,7 @@ Pipeline ReadState(const DeviceState& state, bool exact) {
   p.zWrite = p.zTest && state.render[D3DRS_ZWRITEENABLE] != 0;
   p.zPasses = PassingOutcomes(state.render[D3DRS_ZFUNC]);
   if (!exact) ChooseIntegerSpans(p);
+  p.eight = p.integer && eight && HasAvx2();
   return p;
 }
 
@@ -568,14 +572,15 @@ constexpr float kCoordinateLimit = 16000.0f;
 int32_t Fixed(float coordinate) { return static_cast<int32_t>(coordinate * 65536.0f); }
 
 // False where rhw is not positive or a coordinate is beyond the fixed point.
-template <Filter kFilter>
-bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
+// The diffuse colour only where the stage takes it.
+template <Filter kFilter, bool kDiffuse>
+[[gnu::always_inline]] inline bool KnotAt(const Pipeline& p, const Gradient& at, Knot& knot) {
   if (!(at.q > 0.0f)) return false;
   const float w = 1.0f / at.q;
   const float half = kFilter == Filter::kLinear ? 0.5f : 0.0f;
   knot.s = at.u * w * static_cast<float>(p.width) - half;
   knot.t = at.v * w * static_cast<float>(p.height) - half;
-  knot.diffuse = _mm_max_ps(Splat(0.0f), Min255(at.colour * Splat(w)));
+  if (kDiffuse) knot.diffuse = _mm_max_ps(Splat(0.0f), Min255(at.colour * Splat(w)));
   return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
 }
 
@@ -588,10 +593,20 @@ struct Interpolated {
   Lanes diffuse[kStretch + 1];
 };
 
-void SetPixel(Interpolated& out, int i, const Knot& knot) {
+template <bool kDiffuse>
+[[gnu::always_inline]] inline void SetPixel(Interpolated& out, int i, const Knot& knot) {
   out.s[i] = Fixed(knot.s);
   out.t[i] = Fixed(knot.t);
-  out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
+  if (kDiffuse) out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
+}
+
+// line[0] to line[7] stepped on from `start`, as a running sum of `step`
+// would be, in four lanes at a time; those past a knot are written over.
+void StepLine(int32_t* line, int32_t start, int32_t step) {
+  const auto times = [step](uint32_t n) { return static_cast<int32_t>(n * static_cast<uint32_t>(step)); };
+  const Lanes first = _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, step, times(2), times(3)));
+  _mm_storeu_si128(reinterpret_cast<Lanes*>(line), first);
+  _mm_storeu_si128(reinterpret_cast<Lanes*>(line + 4), _mm_add_epi32(first, _mm_set1_epi32(times(4))));
 }
 
 // The `count` pixels of the stretch at `first` of a span of `length`
@@ -601,24 +616,23 @@ void SetPixel(Interpolated& out, int i, const Knot& knot) {
 // knot is not, and the stretch is left to the exact span. The diffuse
 // colour only where the stage takes it.
 template <Filter kFilter, bool kDiffuse>
-bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step, int first, int count, int length,
-                 Knot& from, Interpolated& out) {
-  SetPixel(out, 0, from);
+[[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
+                                               int first, int count, int length, Knot& from, Interpolated& out) {
+  SetPixel<kDiffuse>(out, 0, from);
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
-    if (!KnotAt<kFilter>(p, Along(start, step, first + end), from)) return false;
-    SetPixel(out, end, from);
+    if (!KnotAt<kFilter, kDiffuse>(p, Along(start, step, first + end), from)) return false;
     // Steps by multiplying: a division of integers per knot costs more
     // than the pixels between.
-    const float perPixel = 1.0f / static_cast<float>(end - at);
-    const int32_t ds = Fixed((from.s - previous.s) * perPixel), dt = Fixed((from.t - previous.t) * perPixel);
-    const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
-    for (int j = at + 1; j < end; ++j) {
-      out.s[j] = out.s[j - 1] + ds;
-      out.t[j] = out.t[j - 1] + dt;
-      if (kDiffuse) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
+    const float perPixel = end - at == kCorrectionStep ? 1.0f / kCorrectionStep : 1.0f / static_cast<float>(end - at);
+    StepLine(out.s + at, out.s[at], Fixed((from.s - previous.s) * perPixel));
+    StepLine(out.t + at, out.t[at], Fixed((from.t - previous.t) * perPixel));
+    if (kDiffuse) {
+      const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
+      for (int j = at + 1; j < end; ++j) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
     }
+    SetPixel<kDiffuse>(out, end, from);
   }
   return true;
 }
@@ -701,6 +715,124 @@ Channels Both(Channels first, Channels second) { return _mm_unpacklo_epi64(first
   return Divide255(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(destination, rest)));
 }
 
+// What an integer span knows of the stretch it shades next: where its
+// pixels sample and what colour they take (see Interpolate), their depths,
+// and which of them are fragments (inside the depth range and passing the
+// depth test) as all bits set or none.
+struct IntegerStretch {
+  Interpolated along;
+  float z[kStretch];
+  int32_t kept[kStretch];
+};
+
+// Whether stepping the depth from `z` by `step` over `count` pixels stays
+// inside 0..1 at every pixel, however the single-precision steps round:
+// each step strays by at most half a unit in the last place of a value
+// below 2, and the whole line is kept that far from both ends.
+bool DepthStaysInRange(float z, float step, int count) {
+  const double end = static_cast<double>(z) + static_cast<double>(step) * count;
+  const double margin = (count + 1) * 2.5e-7;
+  return std::min<double>(z, end) >= margin && std::max<double>(z, end) <= 1.0 - margin;
+}
+
+// The stretches of one integer span in turn, shared by the spans of both
+// widths. A stretch whose knots do not hold is drawn by the exact span
+// instead. The depth is stepped one pixel at a time as in the exact spans,
+// so that the depth decisions are theirs, except where no decision can
+// fall otherwise: no depth test, and a depth that stays inside the range.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+class IntegerStretches {
+ public:
+  IntegerStretches(const Span& span, const Gradient& at, const Gradient& step)
+      : m_span(span),
+        m_start(at),
+        m_step(step),
+        m_z(at.z),
+        m_depthsInRange(!kZTest && DepthStaysInRange(at.z, step.z, span.count)) {}
+
+  // Readies the `count` pixels at `first`, the stretch after the last one;
+  // false where they were drawn exactly.
+  bool Ready(const Pipeline& p, int first, int count, IntegerStretch& stretch) {
+    m_haveFrom = m_haveFrom || KnotAt<kFilter, kDiffuse>(p, Along(m_start, m_step, first), m_from);
+    if (!m_haveFrom ||
+        !Interpolate<kFilter, kDiffuse>(p, m_start, m_step, first, count, m_span.count, m_from, stretch.along)) {
+      StepDepthTo(first);
+      Gradient here = Along(m_start, m_step, first);
+      here.z = m_z;
+      ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{Pixels(first), m_span.depth + first, count}, here, m_step);
+      StepDepthTo(first + count);
+      m_haveFrom = false;
+      return false;
+    }
+    if (m_depthsInRange) {
+      // Stores of whole registers: a fill of so few is slow to start.
+      for (int i = 0; i < kStretch; i += 4)
+        _mm_storeu_si128(reinterpret_cast<Lanes*>(stretch.kept + i), _mm_set1_epi32(-1));
+      return true;
+    }
+    StepDepthTo(first);
+    const float* depths = m_span.depth + first;
+    for (int i = 0; i < count; ++i, m_z += m_step.z) {
+      stretch.z[i] = m_z;
+      const bool inRange = m_z >= 0.0f && m_z <= 1.0f;
+      stretch.kept[i] = inRange && (!kZTest || Passes(p.zPasses, m_z, depths[i])) ? -1 : 0;
+    }
+    m_zAt = first + count;
+    return true;
+  }
+
+  typename Layout::Pixel* Pixels(int first) const {
+    return static_cast<typename Layout::Pixel*>(m_span.pixels) + first;
+  }
+
+ private:
+  void StepDepthTo(int pixel) {
+    for (; m_zAt < pixel; ++m_zAt) m_z += m_step.z;
+  }
+
+  const Span& m_span;
+  const Gradient m_start;
+  const Gradient& m_step;
+  float m_z;
+  int m_zAt = 0;  // the pixel m_z belongs to
+  const bool m_depthsInRange;
+  Knot m_from;
+  bool m_haveFrom = false;
+};
+
+// The fragments of a stretch from its pixel `first` on, two at a time. An
+// odd last fragment is shaded twice, as the second of its pair too: it
+// reads the same target both times.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+[[gnu::always_inline]] inline void ShadePairs(const Pipeline& p, const IntegerStretch& stretch, int first, int count,
+                                              typename Layout::Pixel* pixels, float* depths) {
+  int index[kStretch + 1];
+  int fragments = 0;
+  for (int i = first; i < count; ++i) {
+    if (stretch.kept[i] != 0) index[fragments++] = i;
+  }
+  if (fragments == 0) return;
+  index[fragments] = index[fragments - 1];
+  const Interpolated& along = stretch.along;
+  for (int k = 0; k < fragments; k += 2) {
+    const int i[2] = {index[k], index[k + 1]};
+    Channels colour = SamplePair<kFilter>(p, {along.s[i[0]], along.s[i[1]]}, {along.t[i[0]], along.t[i[1]]});
+    if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
+    const int alpha[2] = {_mm_extract_epi16(colour, 3), _mm_extract_epi16(colour, 7)};
+    if (kBlend && (alpha[0] < 255 || alpha[1] < 255)) {
+      colour = Over(colour, Both(Widen(Layout::ReadPacked(pixels[i[0]])), Widen(Layout::ReadPacked(pixels[i[1]]))));
+    }
+    const Lanes packed = _mm_packus_epi16(colour, colour);
+    const uint32_t stored[2] = {static_cast<uint32_t>(_mm_cvtsi128_si32(packed)),
+                                static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))};
+    for (int n = 0; n < 2; ++n) {
+      if (p.alphaTest && !Passes(p.alphaPasses, alpha[n], p.alphaRef)) continue;
+      pixels[i[n]] = Layout::WritePacked(pixels[i[n]], stored[n]);
+      if (kZTest && p.zWrite) depths[i[n]] = stretch.z[i[n]];
+    }
+  }
+}
+
 // A span of the states ChooseIntegerSpans picks, within a few levels of
 // the exact span: the perspective corrected every few pixels, the filter,
 // the stage and the blend in integers rounded at each step. Depth, its
@@ -709,62 +841,245 @@ Channels Both(Channels first, Channels second) { return _mm_unpacklo_epi64(first
 // covers the target as it is.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gradient& step) {
-  const Gradient start = at;
-  Interpolated along;
-  Knot from;
-  bool haveFrom = false;
+  IntegerStretches<Layout, kFilter, kBlend, kZTest, kDiffuse> stretches(span, at, step);
+  IntegerStretch stretch;
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
-    auto* pixels = static_cast<typename Layout::Pixel*>(span.pixels) + first;
-    float* depths = span.depth + first;
-    haveFrom = haveFrom || KnotAt<kFilter>(p, Along(start, step, first), from);
-    if (!haveFrom || !Interpolate<kFilter, kDiffuse>(p, start, step, first, count, span.count, from, along)) {
-      Gradient here = Along(start, step, first);
-      here.z = at.z;
-      ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{pixels, depths, count}, here, step);
-      for (int i = 0; i < count; ++i) at.z += step.z;
-      haveFrom = false;
-      continue;
-    }
-    // Depth steps one pixel at a time as in the exact spans, so that the
-    // depth decisions are theirs. An odd last fragment is shaded twice, as
-    // the second of its pair too: it reads the same target both times.
-    int index[kStretch + 1];
-    float z[kStretch + 1];
-    int fragments = 0;
-    for (int i = 0; i < count; ++i, at.z += step.z) {
-      if (!(at.z >= 0.0f && at.z <= 1.0f)) continue;
-      if (kZTest && !Passes(p.zPasses, at.z, depths[i])) continue;
-      index[fragments] = i;
-      z[fragments++] = at.z;
-    }
-    if (fragments == 0) continue;
-    index[fragments] = index[fragments - 1];
-    z[fragments] = z[fragments - 1];
-    for (int k = 0; k < fragments; k += 2) {
-      const int i[2] = {index[k], index[k + 1]};
-      Channels colour = SamplePair<kFilter>(p, {along.s[i[0]], along.s[i[1]]}, {along.t[i[0]], along.t[i[1]]});
-      if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
-      const int alpha[2] = {_mm_extract_epi16(colour, 3), _mm_extract_epi16(colour, 7)};
-      if (kBlend && (alpha[0] < 255 || alpha[1] < 255)) {
-        colour = Over(colour, Both(Widen(Layout::ReadPacked(pixels[i[0]])), Widen(Layout::ReadPacked(pixels[i[1]]))));
-      }
-      const Lanes packed = _mm_packus_epi16(colour, colour);
-      const uint32_t stored[2] = {static_cast<uint32_t>(_mm_cvtsi128_si32(packed)),
-                                  static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)))};
-      for (int n = 0; n < 2; ++n) {
-        if (p.alphaTest && !Passes(p.alphaPasses, alpha[n], p.alphaRef)) continue;
-        pixels[i[n]] = Layout::WritePacked(pixels[i[n]], stored[n]);
-        if (kZTest && p.zWrite) depths[i[n]] = z[k + n];
-      }
-    }
+    if (!stretches.Ready(p, first, count, stretch)) continue;
+    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, 0, count, stretches.Pixels(first),
+                                                          span.depth + first);
   }
+}
+
+// The integer spans eight fragments at a time in AVX2, each step the one
+// the pairs take, in lanes twice as wide: the same bits. Colours are
+// 16-bit channels as in the pairs, fragments 0, 1, 4 and 5 of eight in one
+// register and 2, 3, 6 and 7 in the other, as the 128-bit halves of the
+// instructions keep them; packed, they come out in order.
+using Wide = __m256i;
+
+struct EightColours {
+  Wide low;   // fragments 0, 1 | 4, 5
+  Wide high;  // fragments 2, 3 | 6, 7
+};
+
+#define AVX2_INLINE gnu::target("avx2"), gnu::always_inline
+
+[[AVX2_INLINE]] inline Wide AddressEight(Wide i, int size, bool wrap) {
+  const Wide last = _mm256_set1_epi32(size - 1);
+  if (wrap) return _mm256_and_si256(i, last);
+  return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), last);
+}
+
+[[AVX2_INLINE]] inline Wide GatherEight(const Pipeline& p, Wide rowStarts, Wide x) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(p.texels), _mm256_add_epi32(rowStarts, x), 4);
+}
+
+// Filter weights of each fragment, 256 less the fraction and the fraction
+// in the two 16-bit halves of its lane, as WeighRows and WeighColumns take.
+[[AVX2_INLINE]] inline Wide WeightsEight(Wide fixed) {
+  const Wide fraction = _mm256_and_si256(_mm256_srli_epi32(fixed, 8), _mm256_set1_epi32(0xFF));
+  return _mm256_or_si256(_mm256_slli_epi32(fraction, 16), _mm256_sub_epi32(_mm256_set1_epi32(256), fraction));
+}
+
+// Fragment k's weights over its 128-bit half, for fragment k + 4 too.
+template <int k>
+[[AVX2_INLINE]] inline Wide WeightsOf(Wide weights) {
+  return _mm256_shuffle_epi32(weights, k * 0x55);
+}
+
+[[AVX2_INLINE]] inline Wide WeighRowPair(Wide rows, Wide weights) {
+  return _mm256_srli_epi32(_mm256_madd_epi16(rows, weights), 1);
+}
+
+// Each fragment's two rows of one column weighed and halved, as WeighRows
+// does: fragments k and k + 4 in out[k].
+[[AVX2_INLINE]] inline void WeighRowsEight(Wide top, Wide bottom, Wide weights, Wide (&out)[4]) {
+  const Wide zero = _mm256_setzero_si256();
+  const Wide low = _mm256_unpacklo_epi8(top, bottom), high = _mm256_unpackhi_epi8(top, bottom);
+  out[0] = WeighRowPair(_mm256_unpacklo_epi8(low, zero), WeightsOf<0>(weights));
+  out[1] = WeighRowPair(_mm256_unpackhi_epi8(low, zero), WeightsOf<1>(weights));
+  out[2] = WeighRowPair(_mm256_unpacklo_epi8(high, zero), WeightsOf<2>(weights));
+  out[3] = WeighRowPair(_mm256_unpackhi_epi8(high, zero), WeightsOf<3>(weights));
+}
+
+[[AVX2_INLINE]] inline Wide WeighColumnPair(Wide interleaved, Wide weights) {
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(interleaved, weights), _mm256_set1_epi32(1 << 14)), 15);
+}
+
+// The two columns of fragments k, k + 1, k + 4 and k + 5 weighed and
+// rounded, as WeighColumns does, in 16-bit channels.
+template <int k>
+[[AVX2_INLINE]] inline Wide WeighColumnsEight(const Wide (&left)[4], const Wide (&right)[4], Wide weights) {
+  const Wide lefts = _mm256_packs_epi32(left[k], left[k + 1]), rights = _mm256_packs_epi32(right[k], right[k + 1]);
+  return _mm256_packs_epi32(WeighColumnPair(_mm256_unpacklo_epi16(lefts, rights), WeightsOf<k>(weights)),
+                            WeighColumnPair(_mm256_unpackhi_epi16(lefts, rights), WeightsOf<k + 1>(weights)));
+}
+
+// The texels of eight fragments at fixed-point (s, t), as SamplePair
+// gives them.
+template <Filter kFilter>
+[[AVX2_INLINE]] inline EightColours SampleEight(const Pipeline& p, Wide s, Wide t) {
+  const Wide x = _mm256_srai_epi32(s, 16), y = _mm256_srai_epi32(t, 16);
+  const Wide width = _mm256_set1_epi32(p.width);
+  const Wide top = _mm256_mullo_epi32(AddressEight(y, p.height, p.wrapV), width);
+  const Wide left = AddressEight(x, p.width, p.wrapU);
+  if constexpr (kFilter == Filter::kPoint) {
+    const Wide texels = GatherEight(p, top, left);
+    const Wide zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi8(texels, zero), _mm256_unpackhi_epi8(texels, zero)};
+  } else {
+    const Wide one = _mm256_set1_epi32(1);
+    const Wide bottom = _mm256_mullo_epi32(AddressEight(_mm256_add_epi32(y, one), p.height, p.wrapV), width);
+    const Wide right = AddressEight(_mm256_add_epi32(x, one), p.width, p.wrapU);
+    const Wide rowWeights = WeightsEight(t), columnWeights = WeightsEight(s);
+    Wide lefts[4], rights[4];
+    WeighRowsEight(GatherEight(p, top, left), GatherEight(p, bottom, left), rowWeights, lefts);
+    WeighRowsEight(GatherEight(p, top, right), GatherEight(p, bottom, right), rowWeights, rights);
+    return {WeighColumnsEight<0>(lefts, rights, columnWeights), WeighColumnsEight<2>(lefts, rights, columnWeights)};
+  }
+}
+
+[[AVX2_INLINE]] inline Wide Divide255Eight(Wide x) {
+  const Wide biased = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(_mm256_add_epi16(biased, _mm256_srli_epi16(biased, 8)), 8);
+}
+
+// The diffuse colours of fragments k, k + 1, k + 4 and k + 5 whole, as
+// CombineFixed takes them.
+[[AVX2_INLINE]] inline Wide DiffuseEight(const Lanes* diffuse, int k) {
+  const Wide first = _mm256_set_m128i(diffuse[k + 4], diffuse[k]);
+  const Wide second = _mm256_set_m128i(diffuse[k + 5], diffuse[k + 1]);
+  return _mm256_packs_epi32(_mm256_srli_epi32(first, 8), _mm256_srli_epi32(second, 8));
+}
+
+[[AVX2_INLINE]] inline Wide CombineEight(const Pipeline& p, Wide texels, Wide whole) {
+  const Wide texelUnused = _mm256_broadcastsi128_si256(p.texelUnused);
+  const Wide diffuseUnused = _mm256_broadcastsi128_si256(p.diffuseUnused);
+  return Divide255Eight(
+      _mm256_mullo_epi16(_mm256_or_si256(texels, texelUnused), _mm256_or_si256(whole, diffuseUnused)));
+}
+
+[[AVX2_INLINE]] inline Wide OverEight(Wide source, Wide destination) {
+  const Wide alpha =
+      _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const Wide rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  return Divide255Eight(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(destination, rest)));
+}
+
+// Eight pixels of a target read as 0xAARRGGBB, and written back where
+// `mask` is set, each as its layout's WritePacked writes one.
+[[AVX2_INLINE]] inline Wide LoadEight(const uint32_t* pixels) {
+  return _mm256_loadu_si256(reinterpret_cast<const Wide*>(pixels));
+}
+
+[[AVX2_INLINE]] inline Wide ReadEight(Wide pixels, uint32_t) {
+  return _mm256_or_si256(pixels, _mm256_set1_epi32(0xFF000000));
+}
+
+[[AVX2_INLINE]] inline void WriteEight(uint32_t* pixels, Wide old, Wide packed, Wide mask) {
+  const Wide kept = _mm256_set1_epi32(0xFF000000);
+  const Wide written = _mm256_or_si256(_mm256_and_si256(old, kept), _mm256_andnot_si256(kept, packed));
+  _mm256_storeu_si256(reinterpret_cast<Wide*>(pixels), _mm256_blendv_epi8(old, written, mask));
+}
+
+[[AVX2_INLINE]] inline Wide LoadEight(const uint16_t* pixels) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
+}
+
+// The `bits` bits at `shift` of each lane, moved to `to`.
+[[AVX2_INLINE]] inline Wide FieldEight(Wide lanes, int shift, int bits, int to) {
+  return _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(lanes, shift), _mm256_set1_epi32((1 << bits) - 1)), to);
+}
+
+// A 5- or 6-bit field widened to eight bits, its top bits repeated below.
+[[AVX2_INLINE]] inline Wide WidenedFieldEight(Wide pixels, int shift, int bits, int to) {
+  return _mm256_or_si256(FieldEight(pixels, shift, bits, to + 8 - bits),
+                         FieldEight(pixels, shift + 2 * bits - 8, 8 - bits, to));
+}
+
+[[AVX2_INLINE]] inline Wide ReadEight(Wide pixels, uint16_t) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_set1_epi32(0xFF000000), WidenedFieldEight(pixels, 11, 5, 16)),
+                         _mm256_or_si256(WidenedFieldEight(pixels, 5, 6, 8), WidenedFieldEight(pixels, 0, 5, 0)));
+}
+
+[[AVX2_INLINE]] inline void WriteEight(uint16_t* pixels, Wide old, Wide packed, Wide mask) {
+  const Wide written = _mm256_or_si256(_mm256_or_si256(FieldEight(packed, 19, 5, 11), FieldEight(packed, 10, 6, 5)),
+                                       FieldEight(packed, 3, 5, 0));
+  const Wide words = _mm256_packus_epi32(_mm256_blendv_epi8(old, written, mask), _mm256_setzero_si256());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels),
+                   _mm256_castsi256_si128(_mm256_permute4x64_epi64(words, _MM_SHUFFLE(3, 1, 2, 0))));
+}
+
+// The lanes whose alpha passes the alpha test, as Passes decides.
+[[AVX2_INLINE]] inline Wide AlphaPassesEight(const Pipeline& p, Wide alpha) {
+  const Wide reference = _mm256_set1_epi32(p.alphaRef);
+  const Wide less =
+      _mm256_and_si256(_mm256_cmpgt_epi32(reference, alpha), _mm256_set1_epi32(p.alphaPasses & 2 ? -1 : 0));
+  const Wide equal =
+      _mm256_and_si256(_mm256_cmpeq_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 4 ? -1 : 0));
+  const Wide greater =
+      _mm256_and_si256(_mm256_cmpgt_epi32(alpha, reference), _mm256_set1_epi32(p.alphaPasses & 16 ? -1 : 0));
+  return _mm256_or_si256(_mm256_or_si256(less, equal), greater);
+}
+
+// Eight pixels of a stretch from `first` on, as ShadePairs shades them.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+[[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first,
+                                       typename Layout::Pixel* pixels, float* depths) {
+  Wide mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
+  if (_mm256_testz_si256(mask, mask)) return;
+  const Interpolated& along = stretch.along;
+  EightColours colour = SampleEight<kFilter>(p, _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.s + first)),
+                                             _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.t + first)));
+  if (kDiffuse) {
+    colour.low = CombineEight(p, colour.low, DiffuseEight(along.diffuse + first, 0));
+    colour.high = CombineEight(p, colour.high, DiffuseEight(along.diffuse + first, 2));
+  }
+  const Wide alpha = _mm256_srli_epi32(_mm256_packus_epi16(colour.low, colour.high), 24);
+  const Wide old = LoadEight(pixels + first);
+  if (kBlend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) != -1) {
+    const Wide destination = ReadEight(old, typename Layout::Pixel{});
+    const Wide zero = _mm256_setzero_si256();
+    colour.low = OverEight(colour.low, _mm256_unpacklo_epi8(destination, zero));
+    colour.high = OverEight(colour.high, _mm256_unpackhi_epi8(destination, zero));
+  }
+  if (p.alphaTest) mask = _mm256_and_si256(mask, AlphaPassesEight(p, alpha));
+  WriteEight(pixels + first, old, _mm256_packus_epi16(colour.low, colour.high), mask);
+  if (kZTest && p.zWrite) _mm256_maskstore_ps(depths + first, mask, _mm256_loadu_ps(stretch.z + first));
+}
+
+// ShadeSpanInteger with eight pixels at a time, and the pairs for the
+// stretch's last few.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+[[gnu::target("avx2")]] void ShadeSpanIntegerEight(const Pipeline& p, const Span& span, Gradient at,
+                                                   const Gradient& step) {
+  IntegerStretches<Layout, kFilter, kBlend, kZTest, kDiffuse> stretches(span, at, step);
+  IntegerStretch stretch;
+  for (int first = 0; first < span.count; first += kStretch) {
+    const int count = std::min(kStretch, span.count - first);
+    if (!stretches.Ready(p, first, count, stretch)) continue;
+    auto* pixels = stretches.Pixels(first);
+    float* depths = span.depth + first;
+    int done = 0;
+    for (; done + 8 <= count; done += 8)
+      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, pixels, depths);
+    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, count, pixels, depths);
+  }
+}
+
+#undef AVX2_INLINE
+
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+SpanRoutine ChooseIntegerSpan(const Pipeline& p) {
+  return p.eight ? ShadeSpanIntegerEight<Layout, kFilter, kBlend, kZTest, kDiffuse>
+                 : ShadeSpanInteger<Layout, kFilter, kBlend, kZTest, kDiffuse>;
 }
 
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest>
 SpanRoutine ChooseIntegerSpan(const Pipeline& p) {
-  return p.diffuseUsed ? ShadeSpanInteger<Layout, kFilter, kBlend, kZTest, true>
-                       : ShadeSpanInteger<Layout, kFilter, kBlend, kZTest, false>;
+  return p.diffuseUsed ? ChooseIntegerSpan<Layout, kFilter, kBlend, kZTest, true>(p)
+                       : ChooseIntegerSpan<Layout, kFilter, kBlend, kZTest, false>(p);
 }
 
 template <typename Layout, Filter kFilter, bool kBlend>
@@ -969,7 +1284,7 @@ void SoftwareDevice::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const T
   if (!m_inScene || m_target.pixels == nullptr || type != D3DPT_TRIANGLELIST || vertexFormat != D3DFVF_TLVERTEX) {
     return;
   }
-  const Pipeline pipeline = ReadState(m_state, m_exactSpans);
+  const Pipeline pipeline = ReadState(m_state, m_exactSpans, m_eightPixelSpans);
   TriangleRasterizer rasterizer(m_target, m_depth, ClipOf(m_target, m_state.viewport), pipeline);
   for (uint32_t i = 0; i + 2 < count; i += 3) rasterizer.Draw(vertices[i], vertices[i + 1], vertices[i + 2]);
 }

@@ -49,6 +49,9 @@ class SoftwareDevice : public IDevice3D {
                      uint32_t flags) override;
 
   void SetExactSpans(bool exact) { m_exactSpans = exact; }
+  // Where the processor runs AVX2, the integer spans draw eight pixels at
+  // a time, to the same bits; false keeps them at two.
+  void SetEightPixelSpans(bool eight) { m_eightPixelSpans = eight; }
 
   float DepthAt(int x, int y) const { return m_depth[static_cast<size_t>(y) * m_target.width + x]; }
 
@@ -60,6 +63,7 @@ class SoftwareDevice : public IDevice3D {
   std::vector<float> m_depth;
   bool m_inScene = false;
   bool m_exactSpans = false;
+  bool m_eightPixelSpans = true;
 };
 
 }  // namespace plat

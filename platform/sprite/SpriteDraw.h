@@ -118,6 +118,22 @@ struct SpriteScreen {
   uint32_t Quantised(uint32_t argb) const;
 };
 
+struct BlendTerms;
+
+// The spans below draw runs of eight pixels or more eight at a time in
+// AVX2 where the processor has it: each of these gives the same pixels as
+// the span's own loop and returns how many it drew, all of them or none
+// without AVX2, leaving those to the loop.
+int64_t CopyRowWide(uint16_t* out, const uint8_t* indices, int64_t count, const uint32_t* colours);
+int64_t CopyRowWide(uint32_t* out, const uint8_t* indices, int64_t count, const uint32_t* colours);
+int64_t BlendRowWide(uint16_t* out, const uint8_t* indices, int64_t count, const BlendTerms& terms,
+                     const SpriteScreen& screen);
+int64_t BlendRowWide(uint32_t* out, const uint8_t* indices, int64_t count, const BlendTerms& terms,
+                     const SpriteScreen& screen);
+
+// Runs shorter than this are left to the loops whole.
+constexpr int64_t kWideRow = 8;
+
 // Opaque pixels: the palette entry in the screen's layout.
 template <class Pixel>
 struct CopySpan {
@@ -127,7 +143,8 @@ struct CopySpan {
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     Pixel* out = pixels + row * pitch + column;
-    for (int64_t i = 0; i < count; ++i) out[i] = static_cast<Pixel>(colours[indices[i]]);
+    const int64_t done = count >= kWideRow ? CopyRowWide(out, indices, count, colours) : 0;
+    for (int64_t i = done; i < count; ++i) out[i] = static_cast<Pixel>(colours[indices[i]]);
   }
 };
 
@@ -173,7 +190,8 @@ struct BlendSpan {
     const uint32_t maxRed = screen->max[0], maxGreen = screen->max[1], maxBlue = screen->max[2];
     const uint32_t* redBlueTerms = terms->redBlue;
     const uint32_t* greenTerms = terms->green;
-    for (int64_t i = 0; i < count; ++i) {
+    const int64_t done = count >= kWideRow ? BlendRowWide(out, indices, count, *terms, *screen) : 0;
+    for (int64_t i = done; i < count; ++i) {
       const uint32_t d = out[i];
       const uint32_t redBlue = ((d >> shiftRed) & maxRed) << 16 | ((d >> shiftBlue) & maxBlue);
       const uint32_t green = ((d >> shiftGreen) & maxGreen) << 8;
@@ -189,7 +207,7 @@ struct X8R8G8B8BlendSpan {
   uint32_t* pixels;
   int64_t pitch;
   const BlendTerms* terms;
-  uint32_t fill;
+  const SpriteScreen* screen;
 
   static bool Fits(const SpriteScreen& screen) {
     return screen.is32 && screen.shift[0] == 16 && screen.shift[1] == 8 && screen.shift[2] == 0 &&
@@ -198,10 +216,11 @@ struct X8R8G8B8BlendSpan {
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     uint32_t* out = pixels + row * pitch + column;
-    const uint32_t keep = terms->keep;
+    const uint32_t keep = terms->keep, fill = screen->fill;
     const uint32_t* redBlueTerms = terms->redBlue;
     const uint32_t* greenTerms = terms->green;
-    for (int64_t i = 0; i < count; ++i) {
+    const int64_t done = count >= kWideRow ? BlendRowWide(out, indices, count, *terms, *screen) : 0;
+    for (int64_t i = done; i < count; ++i) {
       const uint32_t d = out[i];
       out[i] = fill | BlendTerms::DivideRedBlue(redBlueTerms[indices[i]] + (d & 0xFF00FF) * keep) |
                BlendTerms::DivideGreen(greenTerms[indices[i]] + (d & 0xFF00) * keep);

@@ -166,7 +166,7 @@ int DrawSprite(void* data, const SprTarget* target, int x, int y, int frame, int
   } else {
     const plat::BlendTerms terms(screen, colours, alpha);
     if (plat::X8R8G8B8BlendSpan::Fits(screen)) {
-      walk(plat::X8R8G8B8BlendSpan{static_cast<uint32_t*>(target->pixels), target->pitch, &terms, screen.fill});
+      walk(plat::X8R8G8B8BlendSpan{static_cast<uint32_t*>(target->pixels), target->pitch, &terms, &screen});
     } else {
       WalkOnScreen<plat::BlendSpan>(*target, walk, &terms, &screen);
     }

@@ -94,10 +94,10 @@ TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
   ASSERT_TRUE(Boot());
   RunFrames(1);
   ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
-  for (const char* name : {"Atelier", "ATELIER", "atelier", "ZoomEcran", "Canon"}) {
+  for (const char* name : {"Atelier", "ATELIER", "atelier", "aTELIER"}) {
     EXPECT_EQ(Game().CreatePuzzle(name), nullptr);
   }
-  EXPECT_TRUE(Logged("Module ZoomEcran pas encore disponible"));
+  EXPECT_TRUE(Logged("Module Atelier pas encore disponible"));
   EXPECT_EQ(Game().CreatePuzzle("Unknown"), nullptr);
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "nothing null is queued";
   RunFrames(2);

@@ -3,18 +3,9 @@
 #include "display/InputDispatch.h"
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/Random.h"
-#include "scene/Widget.h"
 #include "script/ScriptManager.h"
 
 namespace gameboot {
-
-std::string ModuleHarness::RecordingScript(const std::string& table) {
-  return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
-         ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
-         ".ActionNotify(item, event, data, value)\n  heard = (heard or '') .. '" + table +
-         ":' .. item .. ':' .. event .. ':' .. value .. ';'\n  return 1\nend\n";
-}
-
 namespace {
 
 const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
@@ -31,12 +22,36 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
+// Square frames of one colour with their export offsets.
+std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
+  std::vector<plat::SpriteFrame> list;
+  for (int i = 0; i < frames; ++i) {
+    plat::SpriteFrame frame;
+    frame.image = {size, size, std::vector<uint32_t>(size_t(size * size), 0xFF000000u + uint32_t(i * 0x040404))};
+    frame.offsetX = x;
+    frame.offsetY = y;
+    list.push_back(frame);
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
+  return std::string(file.begin(), file.end());
+}
+
+// A script table that writes down what it hears in `heard`.
+std::string ModuleHarness::RecordingScript(const std::string& table) {
+  return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
+         ".UnInitialize() end\nfunction " + table + ".Update(time) return 1 end\nfunction " + table +
+         ".ActionNotify(item, event, data, value)\n  heard = (heard or '') .. '" + table +
+         ":' .. item .. ':' .. event .. ':' .. value .. ';'\n  return 1\nend\n";
+}
+
 void RecordingMainInterface::AttachToModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state) {
   calls.emplace_back("Attach");
   CMainInterface::AttachToModuleScreen(root, state);
 }
 
-void RecordingMainInterface::DetachFromModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state,
+void RecordingMainInterface::DetachFromModuleScreen(CWidgetContainer* root, const MainInterfaceWidgetState& state,
                                                     bool clearText) {
   calls.emplace_back(std::string("Detach ") + (clearText ? "1" : "0"));
   CMainInterface::DetachFromModuleScreen(root, state, clearText);
@@ -52,23 +67,8 @@ void RecordingMainInterface::AddBonus(int amount, int ms) {
   calls.push_back("AddBonus " + std::to_string(amount) + " " + std::to_string(ms));
 }
 
-void RecordingMainInterface::DisplayTextById(int textId, uint32_t, int mode) {
+void RecordingMainInterface::DisplayTextById(int textId, const uint32_t*, int mode) {
   calls.push_back("DisplayTextById " + std::to_string(textId) + " " + std::to_string(mode));
-}
-
-std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
-  std::vector<plat::SpriteFrame> list;
-  for (int i = 0; i < frames; ++i) {
-    plat::SpriteFrame frame;
-    frame.image = {size, size, std::vector<uint32_t>(size_t(size * size), 0xFF000000u + uint32_t(i * 0x040404))};
-    frame.offsetX = x;
-    frame.offsetY = y;
-    list.push_back(frame);
-  }
-  std::vector<uint8_t> file;
-  std::string error;
-  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
-  return std::string(file.begin(), file.end());
 }
 
 bool RecordingMainInterface::PlayDialog(const std::string& text, int mode, int replyId, uint32_t,
@@ -106,16 +106,6 @@ void ModuleHarness::BootGame() {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   auto* main = new RecordingMainInterface(Game().GetScreenWidth(), Game().GetScreenHeight());
   ASSERT_TRUE(main->Create("Scp\\Interface.scp"));
-  // The widgets of the main interface that the modules borrow or change, as
-  // the game interface makes them: the bar holds the back button.
-  auto* bar = new CWidgetContainer("BaseInterf", 0, 0.9f, 1, 0.1f, 0, CWidget::kNoText, true, false);
-  bar->AddChild(new CWidget("BackToGame", 0.9f, 0, 0.1f, 1, 0, CWidget::kNoText, true, false));
-  main->GetRoot()->AddChild(bar);
-  for (const char* name : {"Bonus", "FondDuTexte", "Dialogue1", "TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) {
-    auto* widget = new CWidget(name, 0, 0, 0.05f, 0.05f, 0, CWidget::kNoText, true, false);
-    widget->SetVisible(false);
-    main->GetRoot()->AddChild(widget);
-  }
   Game().SetMainInterface(main);
   FinishTransition();
 }

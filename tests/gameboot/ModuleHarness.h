@@ -19,11 +19,12 @@ class RecordingMainInterface : public CMainInterface {
  public:
   using CMainInterface::CMainInterface;
   void AttachToModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state) override;
-  void DetachFromModuleScreen(CWidgetContainer* root, MainInterfaceWidgetState& state, bool clearText) override;
+  void DetachFromModuleScreen(CWidgetContainer* root, const MainInterfaceWidgetState& state,
+                              bool clearText) override;
   void DisplayBackToGame(bool shown) override;
   void PlayBackSound() override;
   void AddBonus(int amount, int ms) override;
-  void DisplayTextById(int textId, uint32_t colour, int mode) override;
+  void DisplayTextById(int textId, const uint32_t* colour, int mode) override;
   bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
   void StopDialog() override;
 
@@ -36,10 +37,10 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
-  // A sprite file of square frames, each of one colour, with their export
-  // offsets.
+  // A sprite file of square frames of one colour with their export offsets.
   static std::string SquareSprite(int frames, int size, int x, int y);
-  // A script table that writes down what it hears in the global `heard`.
+  // A script table that writes down what it hears in `heard`, as
+  // "TABLE:item:event:value;" each.
   static std::string RecordingScript(const std::string& table);
 
  protected:

@@ -8,6 +8,14 @@
 
 namespace gameboot {
 
+// Screen pixels of the 640x480 screen: the hall's door to the kitchen, the
+// key on the kitchen's floor, the kitchen's locked door to the study, and
+// the first cell of the bar of objects carried.
+const CPoint kKitchenDoor{500, 250};
+const CPoint kKey{280, 376};
+const CPoint kStudyDoor{500, 250};
+const CPoint kFirstCell{131, 36};
+
 class SampleHouse : public SampleGame {
  protected:
   void EnterHouse() {
@@ -27,6 +35,25 @@ class SampleHouse : public SampleGame {
     MoveMouseTo({100, 250});
     Click();
     ASSERT_EQ(CurrentScene(), "Warp_1");
+  }
+  void EnterKitchen() {
+    EnterHouse();
+    ClickAt(kKitchenDoor);
+    ASSERT_EQ(CurrentScene(), "Kitchen");
+  }
+  // The study's door opens to the key, picked up into the bar and taken
+  // from the bar into the hand; the second click goes through.
+  void EnterStudy() {
+    EnterKitchen();
+    ClickAt(kKey);
+    ClickAt(kFirstCell);
+    ClickAt(kStudyDoor);
+    ClickAt(kStudyDoor);
+    ASSERT_EQ(CurrentScene(), "Study");
+  }
+  void ClickAt(CPoint point) {
+    MoveMouseTo(point);
+    Click();
   }
   void MoveMouseTo(CPoint point) {
     m_input->PushMotion(point.x - MousePosition.x, point.y - MousePosition.y);

@@ -14,18 +14,9 @@ namespace {
 // its vault door a keypad; solving them changes the room.
 class SampleStudy : public SampleHouse {
  protected:
-  // From the hall through the kitchen into the study; (x, y) on 640x480.
+  // (x, y) on 640x480.
   CPoint At(int x, int y) const {
     return CPoint(x * Game().GetScreenWidth() / 640, y * Game().GetScreenHeight() / 480);
-  }
-  void EnterStudy() {
-    EnterHouse();
-    MoveMouseTo(At(500, 250));
-    Click();
-    ASSERT_EQ(CurrentScene(), "Kitchen");
-    MoveMouseTo(At(500, 250));
-    Click();
-    ASSERT_EQ(CurrentScene(), "Study");
   }
   // The sprites are drawn at their own pixel size from a 640x480 layout.
   void ClickPixel(int x, int y) {
@@ -91,6 +82,21 @@ TEST_F(SampleStudy, TheRightButtonLeavesAPuzzleUnsolved) {
   EXPECT_EQ(RunningModule(), "");
   EXPECT_EQ(CurrentScene(), "Study");
   EXPECT_EQ(ScriptValue("STUDY_PANEL_SOLVED"), "0");
+}
+
+// The keeper stands between the narrow door back and the picture panel:
+// the door and the keeper each answer their own click.
+TEST_F(SampleStudy, TheNarrowDoorBackAndTheKeeperEachTakeTheirClick) {
+  EnterStudy();
+  MoveMouseTo(At(95, 250));
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  ClickAt(kStudyDoor);
+  ASSERT_EQ(CurrentScene(), "Study") << "the opened door stays open";
+  MoveMouseTo(At(205, 270));
+  Click();
+  EXPECT_EQ(ScriptValue("STUDY.state"), "'talking'");
+  EXPECT_EQ(RunningModule(), "");
 }
 
 }  // namespace

@@ -177,6 +177,45 @@ TEST_F(SpriteBlendTest, SixteenBitBlendRoundsExactlyOverEveryFieldValue) {
   }
 }
 
+// Runs of every length from 1 to 40, over a background that changes from
+// pixel to pixel, opaque and translucent: the runs drawn several pixels at
+// a time, whole or with a last group that overlaps the one before, give
+// what each pixel alone gives.
+TEST_P(SpriteDrawTest, RunsOfEveryLengthDrawEachPixelAsAlone) {
+  const Layout& layout = *GetParam();
+  SetScreen(layout);
+  constexpr int kLongest = 40;
+  plat::SpriteImage image;
+  image.width = kLongest;
+  image.height = kLongest;
+  for (int y = 0; y < kLongest; ++y) {
+    for (int x = 0; x < kLongest; ++x) {
+      image.pixels.push_back(x <= y ? 0xFF000000 | ((x * 7 + y) % 200) * 0x010305u : 0);
+    }
+  }
+  std::vector<uint8_t> block = Load(SpriteFile({{image, 0, 0}}));
+  const auto background = [&](int x, int y) {
+    return ScreenPixel(layout, 0xFF000000 | uint32_t(x * 31 + y * 17) * 0x030507u);
+  };
+  for (const int level : {31, 0, 17}) {
+    Canvas canvas(kLongest, kLongest, layout.bits);
+    for (int y = 0; y < kLongest; ++y) {
+      for (int x = 0; x < kLongest; ++x) canvas.Set(x, y, background(x, y));
+    }
+    const SprTarget target = canvas.Whole();
+    ASSERT_EQ(Spr_AffTrs(block.data(), &target, 0, 0, 0, level), SPR_OK);
+    for (int y = 0; y < kLongest; ++y) {
+      for (int x = 0; x < kLongest; ++x) {
+        const uint32_t argb = image.pixels[size_t(y) * kLongest + x];
+        const uint32_t expected = argb == 0     ? background(x, y)
+                                  : level == 31 ? ScreenPixel(layout, argb)
+                                                : Blended(layout, argb, background(x, y), level);
+        ASSERT_EQ(canvas.Get(x, y), expected) << layout.name << " level " << level << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, SpriteDrawTest, ::testing::Values(&k565, &k555, &k32, &k32Bgr),
                          [](const auto& info) { return std::string("Screen") + info.param->name; });
 

@@ -120,10 +120,11 @@ void PlayThrough::RunStep(const TourStep& step, const ShotHandler& onShot) {
     const bool offset = words.size() == 4;
     MoveMouse(float(std::atof(words[0].c_str())), float(std::atof(words[1].c_str())),
               offset ? std::atoi(words[2].c_str()) : 0, offset ? std::atoi(words[3].c_str()) : 0);
-  } else if (step.verb == "click") {
-    m_input->PushButton(0, true);
+  } else if (step.verb == "click" || step.verb == "rclick") {
+    const int button = step.verb == "click" ? 0 : 1;
+    m_input->PushButton(button, true);
     RunFrame();
-    m_input->PushButton(0, false);
+    m_input->PushButton(button, false);
     RunFrame();
   } else if (step.verb == "shot") {
     Shoot(words[0], onShot);

@@ -14,7 +14,7 @@ namespace {
 // How many words each verb may take: a move may add a pixel offset.
 const std::map<std::string, std::vector<size_t>> kVerbs = {
     {"option", {1}}, {"wait", {1}},  {"settle", {0}}, {"key", {1}}, {"tap", {1}},
-    {"move", {2, 4}}, {"click", {0}}, {"shot", {1}},   {"ends", {1}}};
+    {"move", {2, 4}}, {"click", {0}}, {"rclick", {0}}, {"shot", {1}},   {"ends", {1}}};
 
 // "2 or 4 word(s)".
 std::string WordCountsText(const std::vector<size_t>& counts) {
@@ -99,7 +99,9 @@ std::vector<std::string> TourNames(const std::filesystem::path& folder) {
 int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
       {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE},
-      {"J", kScanJ},           {"M", kScanM}};
+      {"J", kScanJ},           {"M", kScanM},           {"Tab", kScanTab},
+      // The house's module keys: G, P and C.
+      {"G", 0x22}, {"P", 0x19}, {"C", 0x2E}};
   const auto key = kKeys.find(name);
   return key != kKeys.end() ? key->second : 0;
 }

@@ -13,10 +13,11 @@
 //                      DX, DY pixels (for lines of text, whose height does
 //                      not follow the screen's), then a frame
 //   click              the left button down for a frame, then up for a frame
+//   rclick             the same with the right button
 //   shot NAME          the frame last presented, compared with its reference
 //   ends CODE          the game has ended, or ends within two seconds, with CODE
 //
-// Text after '#' is a comment. Key names: Return, Escape, Space, E.
+// Text after '#' is a comment. Key names: Return, Escape, Space, E, G, P, C.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/d3d/SoftwareDevice.h"
+#include "platform/system/CpuFeatures.h"
 
 using namespace plat;
 
@@ -364,10 +365,13 @@ struct Picture {
 
 constexpr int kPictureWidth = 64, kPictureHeight = 48;
 
-// Random triangles of the state over a random frame, drawn exactly or not;
+// The spans a picture is drawn with.
+enum class Spans { kExact, kPairs, kFastest };
+
+// Random triangles of the state over a random frame with `texture`;
 // `alphaRef` is the alpha test's reference.
-Picture DrawIntegerState(const IntegerState& state, TargetLayout layout, bool linear, bool wrap, bool exact,
-                         uint32_t alphaRef, uint32_t seed) {
+Picture DrawIntegerState(const IntegerState& state, const DeviceTexture& texture, TargetLayout layout, bool linear,
+                         bool wrap, Spans spans, uint32_t alphaRef, uint32_t seed) {
   const int bytes = layout == TargetLayout::Xrgb8888 ? 4 : 2;
   Picture picture{std::vector<uint8_t>(kPictureWidth * kPictureHeight * bytes), {}};
   Numbers numbers;
@@ -375,8 +379,8 @@ Picture DrawIntegerState(const IntegerState& state, TargetLayout layout, bool li
   for (uint8_t& byte : picture.pixels) byte = static_cast<uint8_t>(numbers.Next());
   const RenderTarget target{picture.pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * bytes, layout};
   SoftwareDevice device([&] { return target; });
-  device.SetExactSpans(exact);
-  const DeviceTexture texture = Smooth();
+  device.SetExactSpans(spans == Spans::kExact);
+  device.SetEightPixelSpans(spans == Spans::kFastest);
   device.SetTexture(0, &texture);
   device.SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
   device.SetTextureStageState(0, D3DTSS_ADDRESSU, wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
@@ -435,6 +439,23 @@ bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, in
 
 }  // namespace
 
+// The states of the tests below, and their alpha test's reference.
+const IntegerState kIntegerStates[] = {
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, true},
+    {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DCMP_GREATER, true},
+    {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_LESSEQUAL, false},
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, 0, true},
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
+};
+constexpr uint32_t kAlphaRef = 0x90;
+
 // Every state the integer spans draw, drawn by them and by the exact spans
 // over the same random frames. Each pixel is within two levels of the
 // exact one per channel in 32-bit targets and within one step of its 5- or
@@ -447,34 +468,23 @@ bool Near(const Picture& a, const Picture& b, int pixel, TargetLayout layout, in
 // twofold over a triangle; straight lines between the knots stray further
 // where colours change steeply under strong perspective.
 TEST(SoftwareDevice, IntegerSpansStayWithinLevelsOfTheExactOnes) {
-  const IntegerState states[] = {
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
-      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0, true},
-      {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, D3DCMP_GREATER, true},
-      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_LESSEQUAL, false},
-      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_ONE, D3DBLEND_ZERO, 0, true},
-      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
-       D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
-  };
-  constexpr uint32_t kAlphaRef = 0x90;
+  const DeviceTexture texture = Smooth();
   uint32_t seed = 0;
   int differing = 0;  // pixels the two kinds of span draw apart: the integer spans did draw
   for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
     const int tolerance = layout == TargetLayout::Xrgb8888 ? 2 : 1;
     for (bool linear : {false, true}) {
       for (bool wrap : {true, false}) {
-        for (const IntegerState& state : states) {
+        for (const IntegerState& state : kIntegerStates) {
           for (int round = 0; round < 8; ++round, seed += 97) {
             SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
-                                            << ", state " << (&state - states) << ", seed " << seed);
-            const Picture fast = DrawIntegerState(state, layout, linear, wrap, false, kAlphaRef, seed);
-            const Picture lower = DrawIntegerState(state, layout, linear, wrap, true, kAlphaRef - 2, seed);
-            const Picture higher = DrawIntegerState(state, layout, linear, wrap, true, kAlphaRef + 2, seed);
+                                            << ", state " << (&state - kIntegerStates) << ", seed " << seed);
+            const Picture fast =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kFastest, kAlphaRef, seed);
+            const Picture lower =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kExact, kAlphaRef - 2, seed);
+            const Picture higher =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kExact, kAlphaRef + 2, seed);
             for (int pixel = 0; pixel < kPictureWidth * kPictureHeight; ++pixel) {
               ASSERT_TRUE(Near(fast, lower, pixel, layout, tolerance) || Near(fast, higher, pixel, layout, tolerance))
                   << "pixel " << pixel % kPictureWidth << ", " << pixel / kPictureWidth << ": "
@@ -489,4 +499,48 @@ TEST(SoftwareDevice, IntegerSpansStayWithinLevelsOfTheExactOnes) {
     }
   }
   EXPECT_GT(differing, 0);
+}
+
+namespace {
+
+// A 32 x 32 texture of noise whose alpha is full in the left half: the
+// blend is left out where all eight fragments are opaque.
+DeviceTexture Noise() {
+  DeviceTexture texture(32, 32);
+  uint32_t* texels = texture.Lock();
+  Numbers numbers;
+  for (uint32_t i = 0; i < 32 * 32; ++i)
+    texels[i] = (numbers.Next() << 8 ^ numbers.Next()) | (i % 32 < 16 ? 0xFF000000 : 0);
+  texture.Unlock();
+  return texture;
+}
+
+}  // namespace
+
+// The integer spans eight pixels at a time, where the processor has them,
+// give the very bits of the pairs: over smooth and noisy textures, in every
+// state, layout, filter and addressing.
+TEST(SoftwareDevice, EightPixelSpansDrawThePairsBits) {
+  if (!HasAvx2()) GTEST_SKIP() << "no AVX2";
+  const DeviceTexture textures[] = {Smooth(), Noise()};
+  uint32_t seed = 0;
+  for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        for (const IntegerState& state : kIntegerStates) {
+          for (int round = 0; round < 8; ++round, seed += 97) {
+            const DeviceTexture& texture = textures[round % 2];
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
+                                            << ", state " << (&state - kIntegerStates) << ", seed " << seed);
+            const Picture eight =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kFastest, kAlphaRef, seed);
+            const Picture pairs =
+                DrawIntegerState(state, texture, layout, linear, wrap, Spans::kPairs, kAlphaRef, seed);
+            ASSERT_EQ(eight.pixels, pairs.pixels);
+            ASSERT_EQ(eight.depths, pairs.depths);
+          }
+        }
+      }
+    }
+  }
 }

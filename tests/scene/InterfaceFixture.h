@@ -22,7 +22,8 @@
 namespace widgettest {
 
 // The interface's script: every widget event and every Notify call is
-// appended to the global LOG as "widget:event:item:text;" or "N<kind>;".
+// appended to the global LOG as "widget:event:item:text;" or "N<kind>;",
+// every sound notification to HEARD as "sound;".
 inline const char* const kRecordingScript = R"(
 LOG = ""
 IFACE = {}
@@ -37,6 +38,9 @@ end
 function IFACE.ActionNotify(item, event, data, value)
   LOG = LOG .. "action " .. item .. ":" .. event .. ";"
   return 1
+end
+function IFACE.SoundNotify(sound, looped, ended, channel)
+  HEARD = (HEARD or "") .. sound .. ";"
 end
 )";
 

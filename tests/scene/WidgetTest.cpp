@@ -199,6 +199,12 @@ TEST_F(WidgetTest, NamesSizesAndHintTexts) {
   root.AddChild(Leaf("Inventory", 0, 0, 0.1f, 0.1f));
   EXPECT_STREQ(NameOf(root.FindByName("INVENTORY")), "Inventory");
   EXPECT_EQ(root.FindByName("root"), nullptr) << "the container's own name is not compared";
+  auto* bar = new CWidgetContainer("Bar", 0, 0, 1, 0.2f, 0, CWidget::kNoText, true, false);
+  bar->AddChild(Leaf("Gauge", 0, 0, 0.1f, 0.1f));
+  root.AddChild(bar);
+  EXPECT_EQ(root.FindByName("bar"), bar) << "a child container is found by its parent";
+  EXPECT_EQ(bar->FindByName("Bar"), nullptr) << "but not by itself";
+  EXPECT_STREQ(NameOf(root.FindByName("GAUGE")), "Gauge") << "and its children through it";
 
   CWidget sized("s", 0, 0, 0.2f, 0.2f, 0, CWidget::kNoText, true, false);
   auto* item = new TestItem("i", 0.05f, 0.05f);

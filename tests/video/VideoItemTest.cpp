@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -44,8 +45,8 @@ class VideoItemTest : public ::testing::Test {
   }
 
   // A movie of `frames` uniform grey pictures at 100 frames per second.
-  void AddMovie(const std::string& name, int width, int height, int frames) {
-    const std::vector<uint8_t> jpeg = EncodeJpeg(std::vector<uint8_t>(size_t(width) * size_t(height) * 3, 200), width, height);
+  void AddMovie(const std::string& name, int width, int height, int frames, uint8_t grey = 200) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(std::vector<uint8_t>(size_t(width) * size_t(height) * 3, grey), width, height);
     CYvmWriter writer({width, height, 2, 1, false, false});
     for (int n = 0; n < frames; ++n) {
       writer.BeginFrame();
@@ -159,6 +160,66 @@ TEST_F(VideoItemTest, DestructionSeedsTheRandomGeneratorWithTheClock) {
   plat::SetTimeMillisecondsForTests(nullptr);
   plat::CRandom15 expected(424242);
   EXPECT_EQ(plat::SharedRandom().Next(), expected.Next());
+}
+
+// The PDA's GPS movie stands at (330, 22) of a 1024 x 768 layout; on an
+// 800 x 600 screen its 640 pixels pass the right edge and are cut there.
+TEST_F(VideoItemTest, AMovieAtTheLayoutsPlaceOnASmallerScreenIsClippedToIt) {
+  AddMovie("gps.yvm", 640, 480, 50);
+  CVideoItem item;
+  ASSERT_TRUE(item.Create("AnimGps", &kOwner, "gps.yvm", 330.0f / 1024, 22.0f / 768, 640, 480, false, false));
+  constexpr int kGuardRows = 4;
+  std::vector<uint16_t> buffer(size_t(800) * (600 + kGuardRows), kUntouched);
+  CMemorySurface screen(800, 600, CPixelFormat(PIXEL_R5G6B5), buffer.data());
+  item.SetDrawSurface(&screen);
+  ASSERT_TRUE(item.Play());
+  ASSERT_TRUE(WaitUntil([&] {
+    item.Update(0);
+    item.OnPaint();
+    return At(screen, 799, 300) != kUntouched;
+  }));
+  EXPECT_NE(At(screen, 258, 17), kUntouched) << "the movie's top-left corner";
+  EXPECT_NE(At(screen, 799, 496), kUntouched) << "its last row, cut at the right edge";
+  for (int y = 0; y < 600; ++y) EXPECT_EQ(At(screen, 0, y), kUntouched) << "no row spills into the next, " << y;
+  EXPECT_EQ(std::count(buffer.begin() + 800 * 600, buffer.end(), kUntouched), 800 * kGuardRows) << "nothing below";
+}
+
+// The PDA keeps its movie open while another plays: closing the other
+// leaves the first decoding its own pictures.
+TEST_F(VideoItemTest, TwoMoviesOpenAtOnceEachKeepTheirOwnDecoder) {
+  AddMovie("gps.yvm", 32, 32, 300, 200);
+  AddMovie("other.yvm", 32, 32, 300, 40);
+  CMemorySurface gpsScreen(800, 600, CPixelFormat(PIXEL_R5G6B5));
+  CMemorySurface otherScreen(800, 600, CPixelFormat(PIXEL_R5G6B5));
+  CVideoItem gps;
+  auto other = std::make_unique<CVideoItem>();
+  ASSERT_TRUE(gps.Create("AnimGps", &kOwner, "gps.yvm", 0, 0, 32, 32, false, false));
+  ASSERT_TRUE(other->Create("video", &kOwner, "other.yvm", 0, 0, 32, 32, false, false));
+  gps.SetDrawSurface(&gpsScreen);
+  other->SetDrawSurface(&otherScreen);
+  ASSERT_TRUE(gps.Play());
+  ASSERT_TRUE(other->Play());
+  const auto painted = [](CVideoItem& item, CMemorySurface& screen) {
+    std::fill_n(static_cast<uint16_t*>(screen.pixels), size_t(screen.pitch) * 600, kUntouched);
+    return WaitUntil([&] {
+      item.Update(0);
+      item.OnPaint();
+      return At(screen, 16, 16) != kUntouched;
+    });
+  };
+  ASSERT_TRUE(painted(gps, gpsScreen));
+  ASSERT_TRUE(painted(*other, otherScreen));
+  const uint16_t gpsGrey = At(gpsScreen, 16, 16);
+  EXPECT_NE(gpsGrey, At(otherScreen, 16, 16));
+  other.reset();
+  const int frame = gps.GetMovie()->GetCurrentFrame();
+  ASSERT_TRUE(painted(gps, gpsScreen));
+  ASSERT_TRUE(WaitUntil([&] {
+    gps.Update(0);
+    return gps.GetMovie()->GetCurrentFrame() > frame + 2;
+  }));
+  ASSERT_TRUE(painted(gps, gpsScreen));
+  EXPECT_EQ(At(gpsScreen, 16, 16), gpsGrey) << "its own pictures, after the other movie closed";
 }
 
 }  // namespace

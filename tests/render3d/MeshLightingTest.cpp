@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render3d/MeshPipeline.h"
+#include "render3d/PolygonBatch.h"
+#include "tests/render3d/MeshFixture.h"
+
+using namespace meshtest;
+
+namespace {
+
+CFrame3D* const Root = CFrame3D::Root();
+constexpr uint32_t kDrawFlags = PIPE_RUN_STAGES | PIPE_BOX_TEST;
+
+LightRecord Record(uint32_t flags) {
+  LightRecord r;
+  r.flags = flags;
+  r.diffuseProduct = CFloatColor(100.0f, 100.0f, 100.0f, 100.0f);
+  return r;
+}
+
+// One light's diffuse factor at a point of the plane z = 0 facing +z.
+float Factor(const LightRecord& light, const C3DVector& position = C3DVector()) {
+  CFloatColor sum;
+  CMeshPipeline::AccumulateDiffuseLight(sum, light, position, C3DVector(0.0f, 0.0f, 1.0f));
+  return sum.r / 100.0f;
+}
+
+TEST(MeshLighting, DiffuseFactorsFollowTheLightKinds) {
+  LightRecord away = Record(LIGHT_DIRECTIONAL);
+  away.direction = C3DVector(0.0f, 0.0f, -1.0f);
+  EXPECT_EQ(Factor(away), 0.0f);
+  LightRecord toward = Record(LIGHT_DIRECTIONAL);
+  toward.direction = C3DVector(0.0f, 0.6f, 0.8f);
+  EXPECT_FLOAT_EQ(Factor(toward), 0.8f);
+
+  LightRecord point = Record(LIGHT_POINT);
+  point.position = C3DVector(0.0f, 3.0f, 4.0f);
+  EXPECT_NEAR(Factor(point), 0.8f, 2e-3f);  // w / d: the cosine of the incidence
+  LightRecord linearOnly = Record(0x2008);
+  linearOnly.position = point.position;
+  EXPECT_EQ(Factor(linearOnly), 0.0f);
+
+  // A spot light exactly at its cone adds nothing: the test is strict.
+  LightRecord spot = Record(LIGHT_SPOT);
+  spot.position = C3DVector(0.0f, 0.0f, 4.0f);
+  spot.direction = C3DVector(0.0f, 0.0f, 1.0f);
+  spot.exponent = 1.0f;
+  spot.coneCosine = 1.0f;
+  EXPECT_EQ(Factor(spot), 0.0f);
+  spot.coneCosine = 0.5f;
+  EXPECT_NEAR(Factor(spot), 1.0f, 2e-3f);
+}
+
+TEST(MeshLighting, RangeLightsFallOffSmoothly) {
+  struct Case {
+    float distance;
+    float factor;
+  } const cases[] = {{2.0f, 1.0f}, {4.0f, 0.5f}, {6.0f, 0.0f}, {7.0f, 0.0f}, {1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    LightRecord range = Record(LIGHT_RANGE | LIGHT_POINT);
+    range.k0 = 2.0f;
+    range.k1 = 6.0f;
+    range.k2 = 1.0f / (range.k1 - range.k0);
+    range.position = C3DVector(0.0f, 0.0f, c.distance);
+    EXPECT_NEAR(Factor(range), c.factor, 2e-3f) << c.distance;
+  }
+}
+
+class MeshLightingTest : public ::testing::Test {
+ protected:
+  MeshLightingTest() : pipeline(2048, 2048, 4) {
+    SetUpCamera(camera);
+    pipeline.SetCpuFeatures(0);
+    mesh.positions = {C3DVector(-1, -1, 0), C3DVector(-1, 1, 0), C3DVector(1, -1, 0)};
+    mesh.AddFace(0, 1, 2);
+    mesh.FinishGroups();
+    mesh.flags = MESH_LIT;
+    mesh.box = COrientedBox(C3DVector(), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 1, 1, 0.1f);
+    node.SetPosition(Root, C3DVector(0.0f, 0.0f, 20.0f));
+    light.frame = &lightFrame;
+    pipeline.AddLight(&light);
+    materials[0] = &material;
+  }
+
+  const uint32_t* Light(uint32_t flags = kDrawFlags | PIPE_LIGHTING) {
+    const MeshView view = mesh.View();
+    pipeline.DrawMesh(camera, &node, view, flags);
+    pipeline.SetGroupMaterials(materials, 1);
+    pipeline.PrepareLights(camera, &node, view, flags);
+    return pipeline.LightVertices(camera, &node, view, flags);
+  }
+
+  CCamera camera;
+  CFrame3D node;
+  CFrame3D lightFrame;
+  TestMesh mesh;
+  MeshLight light;
+  CMaterial material;
+  const CMaterial* materials[1];
+  CMeshPipeline pipeline;
+};
+
+TEST_F(MeshLightingTest, ChannelsClampInFloatBeforePacking) {
+  light.flags = LIGHT_AMBIENT;
+  light.ambient = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  struct Case {
+    float ambient;
+    uint32_t channel;
+  } const cases[] = {{300.0f / 255.0f, 255}, {-0.5f, 0}, {NAN, 0}, {INFINITY, 255}, {0.5f, 127}};
+  for (const Case& c : cases) {
+    material.Ambient() = CFloatColor(c.ambient, c.ambient, c.ambient, c.ambient);
+    const uint32_t colour = Light()[0];
+    EXPECT_EQ(colour, c.channel * 0x01010101u) << c.ambient;
+  }
+}
+
+TEST_F(MeshLightingTest, WithoutLightsEmissiveOrSourceColoursServe) {
+  pipeline.ClearLights();
+  material.Emissive() = CFloatColor(0.5f, 1.2f, 0.0f, 1.0f);
+  EXPECT_EQ(Light()[1], 0xFF7FFF00u);  // 1.2 x 255 lies outside 0..255: 255
+  const uint32_t source[3] = {1, 2, 3};
+  pipeline.SetSourceColours(source);
+  EXPECT_EQ(Light(), source);
+}
+
+TEST_F(MeshLightingTest, PointLightMatchesDoublePrecision) {
+  light.flags = LIGHT_POINT;
+  light.diffuse = CFloatColor(1.0f, 0.5f, 0.25f, 1.0f);
+  material.Diffuse() = CFloatColor(0.8f, 0.8f, 0.8f, 0.8f);
+  lightFrame.SetPosition(Root, C3DVector(3.0f, -2.0f, 14.0f));
+  const uint32_t* colours = Light();
+  for (int i = 0; i < 3; ++i) {
+    // In object space the face normal points to the camera (-z).
+    const Vec p = FromFloat(mesh.positions[mesh.indices[i]]);
+    const Vec l = Sub(Vec{3.0, -2.0, -6.0}, p);
+    const double factor = -l.z / std::sqrt(Dot(l, l));
+    const double channels[3] = {255 * 0.8 * factor, 127.5 * 0.8 * factor, 63.75 * 0.8 * factor};
+    for (int c = 0; c < 3; ++c) {
+      const double got = (colours[i] >> (16 - 8 * c)) & 0xFF;
+      EXPECT_NEAR(got, channels[c], 1.0) << i << " " << c;
+    }
+  }
+}
+
+TEST_F(MeshLightingTest, FogAlphaFollowsTheReciprocalDepth) {
+  const MeshView view = mesh.View();
+  pipeline.DrawMesh(camera, &node, view, kDrawFlags);
+  const float r = pipeline.ScreenVertices()[0].rhw;
+  pipeline.SetSpecularMode(1);
+  struct Case {
+    float start, end, scale;
+    uint32_t alpha;
+  } const cases[] = {
+      {r, r / 2, 1000.0f, 0xFF000000u},      // exactly at the fog start: no fog
+      {r * 2, r, 10.0f, 0xFF000000u},        // exactly at the fog end: not wholly fogged
+      {r * 2, r / 2, 100.5f / r, 0x9B000000u},  // 255 - 100
+      {r * 2, r / 2, NAN, 0xFF000000u},      // an undefined scale clamps to no fog
+      {r * 2, r / 2, INFINITY, 0u},
+      {r / 2, r / 4, 10.0f, 0xFF000000u},
+      {r * 4, r * 2, 10.0f, 0u},
+  };
+  for (const Case& c : cases) {
+    pipeline.SetFog(c.start, c.end, c.scale);
+    EXPECT_EQ(pipeline.ComputeFogAlpha(camera, &node, view, kDrawFlags), PIPE_SPECULAR);
+    EXPECT_EQ(pipeline.SpecularOutput()[0] & 0xFF000000u, c.alpha) << c.start << " " << c.end << " " << c.scale;
+  }
+  pipeline.SetSpecularMode(2);
+  pipeline.ComputeFogAlpha(camera, &node, view, kDrawFlags);
+  EXPECT_EQ(pipeline.SpecularOutput()[2], 0xFFFFFFFFu);
+  pipeline.ResetDrawState();
+  EXPECT_EQ(pipeline.ComputeFogAlpha(camera, &node, view, kDrawFlags), 0u);
+  EXPECT_EQ(pipeline.SpecularOutput(), nullptr);
+}
+
+// Smooth normals: every face adds its unit normal to its corners; a culled
+// face adds it only to the corners that a visible face uses.
+TEST(MeshVertexNormals, BorderFacesLendTheirNormals) {
+  TestMesh sphere = MakeSphere(5.0f, 6, 8);
+  sphere.cornerNormals.assign(sphere.indices.begin(), sphere.indices.end());
+  CCamera camera;
+  SetUpCamera(camera);
+  CFrame3D node(Root, C3DVector(0.0f, 0.0f, 30.0f), CQuaternion(C3DVector(1, 1, 0), 0.4f), 1.0f);
+  for (uint32_t features : {0u, 0x8000u}) {
+    CMeshPipeline pipeline(2048, 2048);
+    pipeline.SetCpuFeatures(features);
+    MeshView view = sphere.View();
+    view.normalCount = view.vertexCount;
+    const uint8_t* faces = pipeline.DrawMesh(camera, &node, view, kDrawFlags | PIPE_NO_PLANES);
+    pipeline.ComputeVertexNormals(view);
+    std::vector<Vec> sums(view.vertexCount);
+    for (uint32_t f = 0; f < view.faceCount; ++f) {
+      const FaceNormal& n = pipeline.FaceNormals()[f];
+      const Vec unit = Scale(Vec{n.x, n.y, n.z}, 1.0 / std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
+      for (int k = 0; k < 3; ++k) {
+        const uint16_t v = sphere.indices[3 * f + k];
+        if (!(faces[f] & FACE_SKIPPED) || (pipeline.VertexFlags()[v] & VERTEX_USED)) sums[v] = Add(sums[v], unit);
+      }
+    }
+    for (uint32_t v = 0; v < view.vertexCount; ++v) {
+      const VertexNormal& got = pipeline.VertexNormals()[v];
+      const double len = std::sqrt(Dot(sums[v], sums[v]));
+      if (len == 0) {
+        EXPECT_EQ(got.used, 0u) << v;
+        continue;
+      }
+      EXPECT_NE(got.used, 0u) << v;
+      EXPECT_NEAR(got.x, sums[v].x / len, 2e-3) << v;
+      EXPECT_NEAR(got.y, sums[v].y / len, 2e-3) << v;
+      EXPECT_NEAR(got.z, sums[v].z / len, 2e-3) << v;
+    }
+  }
+}
+
+class MeshTexCoordTest : public MeshLightingTest {
+ protected:
+  uint32_t Generate() {
+    const MeshView view = mesh.View();
+    pipeline.DrawMesh(camera, &node, view, kDrawFlags);
+    return pipeline.GenerateTexCoords(camera, &node, view, kDrawFlags);
+  }
+};
+
+TEST_F(MeshTexCoordTest, StagesReportTheirOutputs) {
+  EXPECT_EQ(Generate(), 0u);  // stage 0 passes nothing through, stage 1 has no mode
+  mesh.flags |= MESH_OWN_TEXCOORDS;
+  EXPECT_EQ(Generate(), 1u);
+  EXPECT_EQ(pipeline.TextureStage(0).output, mesh.texCoords.data());
+  mesh.flags &= ~MESH_OWN_TEXCOORDS;
+  pipeline.TextureStage(1).mode = 16;
+  EXPECT_EQ(Generate(), 2u);
+  pipeline.TextureStage(0).mode = 2;  // a linear map of nothing
+  EXPECT_EQ(Generate(), 2u);
+}
+
+TEST_F(MeshTexCoordTest, LinearMapScalesAndOffsets) {
+  TexCoordStage& stage = pipeline.TextureStage(0);
+  stage.mode = 2;
+  stage.source = mesh.texCoords.data();
+  stage.offset = CTexCoord(1.0f, 2.0f);
+  stage.scale = CTexCoord(2.0f, -1.0f);
+  EXPECT_EQ(Generate(), 1u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(stage.output[k], CTexCoord(1.0f + 2.0f * mesh.texCoords[k].u, 2.0f - mesh.texCoords[k].v)) << k;
+  }
+}
+
+TEST_F(MeshTexCoordTest, PlanarMapOfAFaceAlongZ) {
+  // Turned half round, the face's +z side looks at the camera.
+  node.SetRotation(Root, CQuaternion(C3DVector(0, 1, 0), static_cast<float>(M_PI)));
+  mesh.planes[0] = {0.0f, 0.0f, 1.0f, 0.0f};
+  pipeline.TextureStage(0).mode = 16;
+  Generate();
+  for (int k = 0; k < 3; ++k) {
+    const C3DVector& q = mesh.positions[mesh.indices[k]];
+    EXPECT_EQ(pipeline.TextureStage(0).output[k], CTexCoord(-0.004f * q.x, -0.004f * q.y)) << k;
+  }
+}
+
+TEST_F(MeshTexCoordTest, SphereMapUsesViewSpaceNormals) {
+  node.SetRotation(Root, CQuaternion(C3DVector(0, 1, 0), 0.5f));
+  pipeline.TextureStage(0).mode = 1;
+  Generate();
+  const Vec n = Rotate(node.WorldRotation(), FromFloat(mesh.groupNormals[0].normal));
+  EXPECT_NEAR(pipeline.TextureStage(0).output[0].u, (n.x + 1) / 2, 1e-5);
+  EXPECT_NEAR(pipeline.TextureStage(0).output[0].v, (n.y + 1) / 2, 1e-5);
+}
+
+TEST_F(MeshTexCoordTest, LightSpotDropsWhatItCannotReach) {
+  TexCoordStage& stage = pipeline.TextureStage(0);
+  stage.mode = 8;
+  stage.offset = CTexCoord(0.5f, 0.5f);
+  pipeline.ClearLights();
+  EXPECT_EQ(Generate(), 1u);
+  EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES);  // no light: the mesh is not drawn
+
+  pipeline.AddLight(&light);
+  // The light 2 units in front of the face (object z = -2).
+  lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 18.0f));
+  stage.scale = CTexCoord(2.0f, 0.0f);
+  Generate();
+  EXPECT_EQ(pipeline.FaceFlags()[0], FACE_SKIPPED);  // exactly R away: dropped
+  stage.scale = CTexCoord(4.0f, 0.0f);
+  Generate();
+  ASSERT_NE(pipeline.FaceFlags()[0], FACE_SKIPPED);
+  // The circle's radius is sqrt(16 - 4); the spot's centre lies under the light.
+  const double scale = 0.5 / std::sqrt(12.0);
+  const CTexCoord& first = stage.output[0];
+  const Vec q = FromFloat(mesh.positions[0]);
+  const Vec e = Scale(Vec{0, 1, 0}, 1.0);
+  EXPECT_NEAR(first.u, 0.5 + Dot(q, e) * scale, 2e-3);
+  lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 200.0f));
+  Generate();
+  EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES);  // the mesh's sphere out of reach
+}
+
+}  // namespace
