@@ -353,11 +353,8 @@ void CMainInterface::CaptureThumbnail() {
 
 bool CMainInterface::IsCursorShown() const { return GetCore()->GetCursorState().IsVisible(); }
 
-bool CMainInterface::StartModule(const char* name) {
-  CCore* core = GetCore();
-  CScriptObject* module = core->CreatePuzzle(name);
-  return module != nullptr && core->QueueStartPuzzle(module);
-}
+// The factory queues the start of the module it makes.
+bool CMainInterface::StartModule(const char* name) { return GetCore()->CreatePuzzle(name) != nullptr; }
 
 void CMainInterface::Update(int gameTimeMs) {
   const bool playing = GetCore()->IsLevelCurrent();
