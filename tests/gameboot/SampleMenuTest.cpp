@@ -6,6 +6,7 @@
 #include "game/Credits.h"
 #include "game/Journal.h"
 #include "game/Menus.h"
+#include "sound/SoundManagerEx.h"
 #include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
@@ -115,6 +116,8 @@ TEST_F(SampleMenu, TheJournalFillsAsThePlayerGoesAndItsComicPlaysToItsEnd) {
   RunFrames(60 * 5);
   EXPECT_EQ(strip->GetFrame(), 2);
   EXPECT_EQ(strip->GetVoiceText(), 711) << "the last panel's voice-over";
+  ASSERT_NE(strip->GetSoundManager(), nullptr);
+  EXPECT_TRUE(strip->GetSoundManager()->IsSndPlaying("711")) << "the narrator speaks the voice-over";
   RunFrames(60 * 3);
   RunFrames(5);
   FinishTransition();
