@@ -168,7 +168,7 @@ bool CComicsInterface::Create(const std::string& scriptFile) {
 void CComicsInterface::BorrowMainInterface() {
   m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface == nullptr) return;
-  m_pMainInterface->Draw();
+  m_pMainInterface->DrawOwnWidgets();
   m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
   CWidget* counter = m_pMainInterface->FindWidget("Bonus");
   if (IsWorkshopStrip()) {
@@ -285,7 +285,8 @@ void CComicsInterface::Draw() {
   } else if (window != nullptr) {
     window->Clear(0, false);
   }
-  if (m_pMainInterface != nullptr) m_pMainInterface->Draw();
+  // The room's objects stay with the room, under the strip's own screen.
+  if (m_pMainInterface != nullptr) m_pMainInterface->DrawOwnWidgets();
   if (m_bShowing && m_nFrame >= 0 && m_strip != nullptr) {
     for (int panel = 0; panel <= m_nFrame && panel < m_strip->GetFrameCount(); ++panel) {
       m_strip->SetFrame(panel);

@@ -403,6 +403,11 @@ void CMainInterface::RightPressToWorkshop() {
 }
 
 void CMainInterface::Draw() {
+  DrawOwnWidgets();
+  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
+}
+
+void CMainInterface::DrawOwnWidgets() {
   // The held object shows in its frame, not at the mouse.
   DrawWithoutDragged();
   if (m_scoreShown) {
@@ -410,7 +415,6 @@ void CMainInterface::Draw() {
       if (text != nullptr) text->OnPaint();
     }
   }
-  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }
 
 void CMainInterface::PreRefresh() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/Comics.h"
@@ -33,6 +34,19 @@ class SampleMenu : public SampleHouse {
     Click();
     RunFrames(60);
     FinishTransition();
+  }
+  // Pixels that are not black in a 40-pixel square of the presented frame
+  // around the fractions (x, y) of the screen.
+  int LitPixelsAround(float x, float y) const {
+    const auto& frame = m_display->LastFrame();
+    const int cx = int(x * float(frame.width)), cy = int(y * float(frame.height));
+    int lit = 0;
+    for (int py = std::max(0, cy - 20); py < std::min(int(frame.height), cy + 20); ++py) {
+      for (int px = std::max(0, cx - 20); px < std::min(int(frame.width), cx + 20); ++px) {
+        lit += (frame.pixels[size_t(py) * frame.width + size_t(px)] & 0xFFFFFFu) != 0 ? 1 : 0;
+      }
+    }
+    return lit;
   }
   CMenuInterface* OpenMenu() {
     Tap(kScanM);
@@ -113,6 +127,8 @@ TEST_F(SampleMenu, TheJournalFillsAsThePlayerGoesAndItsComicPlaysToItsEnd) {
   RunFrames(2);
   auto* strip = dynamic_cast<CComicsInterface*>(Game().GetCurInterface());
   ASSERT_NE(strip, nullptr) << "the thumbnail plays the comic over the journal";
+  RunFrames(1);
+  EXPECT_EQ(LitPixelsAround(0.4375f, 0.7833f), 0) << "the kitchen's key stays with the kitchen, off the strip's screen";
   RunFrames(60 * 5);
   EXPECT_EQ(strip->GetFrame(), 2);
   EXPECT_EQ(strip->GetVoiceText(), 711) << "the last panel's voice-over";
