@@ -11,12 +11,17 @@
 #include "display/InputDispatch.h"
 #include "game/Canon.h"
 #include "game/Circuit.h"
+#include "game/Comics.h"
+#include "game/Credits.h"
 #include "game/DigiCode.h"
+#include "game/Journal.h"
 #include "game/MainInterface.h"
 #include "game/MediaViewer.h"
+#include "game/Menus.h"
 #include "game/ModuleScriptApi.h"
 #include "game/MsgBoxPuzzle.h"
 #include "game/Pda.h"
+#include "game/Profiles.h"
 #include "game/Rotate.h"
 #include "game/Shooter.h"
 #include "game/Taquin.h"
@@ -69,10 +74,10 @@ constexpr char kZoomCarnetQuorl[] = "scp\\Brevant\\ZoomCarnetQuorl.scp";
 constexpr char kZoomLivreFerme[] = "scp\\Brevant\\ZoomLivreFerme.scp";
 
 const ModuleMaker kModules[] = {
-    {"Profiles", nullptr},
-    {"Menus", nullptr},
-    {"Journal", nullptr},
-    {"Credits", nullptr},
+    {"Profiles", &Make<CProfiles>},
+    {"Menus", &Make<CMenus>},
+    {"Journal", &Make<CJournal>},
+    {"Credits", &Make<CCredits>},
     {"Atelier", nullptr},
     {"Circuit", &Make<CCircuit>},
     {"Taquin", &Make<CTaquin>},
@@ -81,7 +86,7 @@ const ModuleMaker kModules[] = {
     {"DigiCode3", &Make<CDigiCode3>},
     {"Rotate", &Make<CRotate>},
     {"Pda", &Make<CPda>},
-    {"Comics", nullptr},
+    {"Comics", &Make<CComics>},
     {"MsgBox", &Make<CMsgBoxPuzzle>},
     {"Bonus", &Make<CMediaViewer>},
     {"ZoomCoupeRH", &MakeZoomer<kZoomCoupeRH>},
@@ -339,6 +344,8 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     StartMsgBox(ids[0], ids[1], ids[2], ids[3]);
     return "1";
   }
+  if (JournalCommand(name, argument)) return nullptr;
+  if (ComicsCommand(name, argument)) return Is(name, "PlayComics") ? "0" : nullptr;
   if (m_shooter->Command(name, argument)) return nullptr;
   if (Is(name, "MediaView")) {
     AddMediaEntry(argument);

@@ -64,6 +64,9 @@ class CGameCore : public CCore {
   void AddMediaEntry(const std::string& line);
   void StartMsgBox(int messageId, int button1, int button2, int button3);
 
+  // The intro movies the menu screen has still to play, once per run.
+  int GetIntroVideos() const { return m_introVideos; }
+  void SetIntroVideos(int count) { m_introVideos = count; }
   CShooter& GetShooter() const { return *m_shooter; }
 
   bool IsColorFilterEnabled() const { return m_colorFilterEnabled; }

@@ -353,11 +353,8 @@ void CMainInterface::CaptureThumbnail() {
 
 bool CMainInterface::IsCursorShown() const { return GetCore()->GetCursorState().IsVisible(); }
 
-bool CMainInterface::StartModule(const char* name) {
-  CCore* core = GetCore();
-  CScriptObject* module = core->CreatePuzzle(name);
-  return module != nullptr && core->QueueStartPuzzle(module);
-}
+// The factory queues the start of the module it makes.
+bool CMainInterface::StartModule(const char* name) { return GetCore()->CreatePuzzle(name) != nullptr; }
 
 void CMainInterface::Update(int gameTimeMs) {
   const bool playing = GetCore()->IsLevelCurrent();
@@ -406,6 +403,11 @@ void CMainInterface::RightPressToWorkshop() {
 }
 
 void CMainInterface::Draw() {
+  DrawOwnWidgets();
+  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
+}
+
+void CMainInterface::DrawOwnWidgets() {
   // The held object shows in its frame, not at the mouse.
   DrawWithoutDragged();
   if (m_scoreShown) {
@@ -413,7 +415,6 @@ void CMainInterface::Draw() {
       if (text != nullptr) text->OnPaint();
     }
   }
-  ForEachScreenItem([](CItem& item) { item.OnPaint(); });
 }
 
 void CMainInterface::PreRefresh() {

@@ -66,7 +66,11 @@ class CMainInterface : public CInterface {
 
   // ---- Per frame ----
   void Update(int gameTimeMs) override;
+  // The interface with the items the scripts made (a room's objects, the
+  // title's spinner) over it.
   void Draw() override;
+  // The interface alone, as a screen that borrows it draws it.
+  void DrawOwnWidgets();
   void PreRefresh() override;
   void Refresh() override;
   // Keys and buttons down now are taken as already seen: only their next

@@ -9,7 +9,12 @@ the engine draws it on a 640x480 layout):
   the clue and entered digits (pending and lit looks, the empty position),
   four lamps off and on, the glass over the keys;
 - Study: the picture panel on the wall, scrambled and solved, and the lock
-  beside the vault door, shut (red) and open (green).
+  beside the vault door, shut (red) and open (green);
+- Comic: a strip of three panels, each a whole 640x480 frame clear but for
+  its own panel, since the comics player draws every panel at the corner;
+- Menu: the menu's button, centred on its position: normal, hovered,
+  disabled, then thirteen frames of its opening that widen it from its
+  middle.
 Usage: gen_sample_modules.py OUTPUT_FOLDER"""
 import math
 import sys
@@ -155,6 +160,49 @@ def main():
             return (120, 125, 135, 255)
         return pixel
     write(out / "StudyLock", [(0, 0, 48, 64, lock(light)) for light in ((220, 40, 40, 255), (60, 230, 60, 255))])
+
+    write(out / "ComicStrip", [(0, 0, 640, 480, comic_panel(n)) for n in range(3)])
+    write(out / "MenuButton", [(-MENU_W // 2, -MENU_H // 2, MENU_W, MENU_H, menu_button(n)) for n in range(16)])
+
+
+MENU_W, MENU_H = 200, 36
+PANELS = [(20, 60, 190, 300), (225, 60, 190, 300), (430, 60, 190, 300)]
+
+
+def comic_panel(n):
+    left, top, width, height = PANELS[n]
+    sky = [(120, 170, 230), (230, 160, 90), (40, 40, 90)][n]
+
+    def pixel(x, y):
+        if not (left <= x < left + width and top <= y < top + height):
+            return CLEAR
+        if x - left < 4 or y - top < 4 or left + width - x <= 4 or top + height - y <= 4:
+            return (20, 20, 20, 255)
+        ground = top + height * 2 // 3
+        if y >= ground:
+            return (70, 120, 50, 255)
+        # A figure walking to the right, one step further in each panel.
+        fx = left + 40 + 50 * n
+        if abs(x - fx) < 10 and ground - 60 <= y < ground:
+            return (30, 30, 30, 255)
+        if (x - fx) ** 2 + (y - (ground - 72)) ** 2 < 121:
+            return (240, 210, 180, 255)
+        return sky + (255,)
+    return pixel
+
+
+def menu_button(n):
+    """0 normal, 1 hovered, 2 disabled, 3 to 15 the opening."""
+    fill = {0: (214, 196, 150), 1: (236, 220, 170), 2: (150, 150, 150)}.get(n, (214, 196, 150))
+    half = MENU_W // 2 if n < 3 else max(4, (MENU_W // 2) * (n - 2) // 13)
+
+    def pixel(x, y):
+        if abs(x - MENU_W // 2) >= half:
+            return CLEAR
+        if y < 2 or y >= MENU_H - 2 or abs(x - MENU_W // 2) >= half - 2:
+            return (90, 70, 40, 255)
+        return fill + (255,)
+    return pixel
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the voice lines of the sample game's keeper as 22,050 Hz mono 16-bit
-WAV files: a voiced buzz through two vowel formants, cut into syllables, one
-pitch per line so that each line sounds its own. Usage:
+"""Writes the voice lines of the sample game's keeper and of its comic's
+narrator as 22,050 Hz mono 16-bit WAV files: a voiced buzz through two vowel
+formants, cut into syllables, one pitch per line so that each line sounds its
+own. Usage:
 gen_sample_voices.py OUTPUT_FOLDER"""
 import math
 import struct
@@ -10,7 +11,8 @@ from pathlib import Path
 
 RATE = 22050
 # name: (syllables, pitch in Hz)
-LINES = {"Keeper1": (6, 120), "Keeper2": (8, 132), "Answer1": (4, 110), "Answer2": (5, 140), "Answer3": (3, 125)}
+LINES = {"Keeper1": (6, 120), "Keeper2": (8, 132), "Answer1": (4, 110), "Answer2": (5, 140), "Answer3": (3, 125),
+         "Narrator": (12, 100)}
 # Formant pairs of a few vowels (a, e, o, i).
 VOWELS = [(730, 1090), (530, 1840), (570, 840), (270, 2290)]
 SYLLABLE = 0.18  # seconds

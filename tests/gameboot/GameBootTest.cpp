@@ -33,13 +33,14 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsPauseMenu) {
   EXPECT_NE(FrameHash(), blank) << "the title text is drawn";
   EXPECT_EQ(m_display->Shape().title, "The Sample Adventure");
 
-  // The road: profile made and selected, menu built, first module asked
-  // for (not built yet), the scripts' first states reached.
+  // The road: profile made and selected, menu built, the game's menu left
+  // out (the global script names the title as the first screen), the
+  // scripts' first states reached.
   EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Profile1" / "config.ini"));
   EXPECT_EQ(Game().GetProfileName(), "Profile1");
   EXPECT_FALSE(Logged("Menu indisponible"));
   ASSERT_NE(Game().GetMenu(), nullptr);
-  EXPECT_TRUE(Logged("Module Menus pas encore disponible"));
+  EXPECT_FALSE(Logged("Erreur")) << "nothing went wrong on the way";
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "no null module is queued";
   EXPECT_EQ(ModuleStackSize(), 0u);
   EXPECT_EQ(RunningModule(), "");

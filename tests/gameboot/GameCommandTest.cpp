@@ -94,7 +94,7 @@ TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
   ASSERT_TRUE(Boot());
   RunFrames(1);
   ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
-  for (const char* name : {"Menus", "MENUS", "menus", "Atelier", "aTELIER"}) {
+  for (const char* name : {"Atelier", "ATELIER", "atelier", "aTELIER"}) {
     EXPECT_EQ(Game().CreatePuzzle(name), nullptr);
   }
   EXPECT_TRUE(Logged("Module Atelier pas encore disponible"));

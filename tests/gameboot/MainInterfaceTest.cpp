@@ -626,8 +626,8 @@ TEST_F(MainInterfaceTest, TheGamesNotificationsReachTheInterfacesScript) {
   EXPECT_EQ(ScriptValue("HEARD"), "'Interface:AddOrlaLife=3;TelephoneSonne:SoundEvent=0;'");
 }
 
-// The sample game has neither the menus module nor the workshop: the
-// interface asks for them all the same, which the log and the globals show.
+// The sample game has no workshop: the interface asks for it all the same,
+// which the log shows; the globals show the menus asked for.
 TEST_F(MainInterfaceTest, TheRightButtonAndEscapeWaitForTheEndOfADialogue) {
   EnterHouse();
   ASSERT_TRUE(Main().PlayDialog("Keeper", 0, 2200, kWhite, Main().GetSoundManager()));
@@ -662,6 +662,9 @@ TEST_F(MainInterfaceTest, TheRightButtonAsksForTheWorkshopAndEscapeForTheMenus) 
   EXPECT_EQ(ScriptValue("bInGame"), "1");
   EXPECT_EQ(ScriptValue("nMenu"), "2");
   EXPECT_EQ(saves->thumbnails, 2);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "Menus");
+  EXPECT_EQ(ModuleStackSize(), 0u) << "the menus start once, over nothing";
 }
 
 }  // namespace

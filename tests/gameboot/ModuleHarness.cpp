@@ -11,7 +11,9 @@ namespace {
 const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit",       "CircuitInterface",
                                      "Rotate",    "RotateInterface",    "DigiCode",      "DigiCodeInterface",
                                      "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
-                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface"};
+                                     "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface",
+                                     "Journal",   "JournalInterface",   "Comics",        "ComicsInterface",
+                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface"};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -68,6 +70,14 @@ void RecordingMainInterface::AddBonus(int amount, int ms) {
 void RecordingMainInterface::DisplayTextById(int textId, const uint32_t*, int mode) {
   calls.push_back("DisplayTextById " + std::to_string(textId) + " " + std::to_string(mode));
 }
+
+bool RecordingMainInterface::PlayDialog(const std::string& text, int mode, int replyId, uint32_t,
+                                        CSoundManagerEx*) {
+  calls.push_back("PlayDialog " + text + " " + std::to_string(mode) + " " + std::to_string(replyId));
+  return true;
+}
+
+void RecordingMainInterface::StopDialog() { calls.emplace_back("StopDialog"); }
 
 void ModuleHarness::SetUp() {
   HeadlessGame::SetUp();

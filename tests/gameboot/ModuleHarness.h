@@ -25,6 +25,8 @@ class RecordingMainInterface : public CMainInterface {
   void PlayBackSound() override;
   void AddBonus(int amount, int ms) override;
   void DisplayTextById(int textId, const uint32_t* colour, int mode) override;
+  bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
+  void StopDialog() override;
 
   std::vector<std::string> calls;
 };
@@ -35,7 +37,6 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
-
   // A sprite file of square frames of one colour with their export offsets.
   static std::string SquareSprite(int frames, int size, int x, int y);
   // A script table that writes down what it hears in `heard`, as

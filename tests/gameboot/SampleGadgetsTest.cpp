@@ -35,10 +35,7 @@ TEST_F(SampleGadgets, TheHousesKeysOpenTheGalleryThePdaAndTheCannon) {
     FinishTransition();
     EXPECT_EQ(RunningModule(), "");
   }
-  // The game's own menu, which the start asks for, is not built yet.
-  for (const std::string& line : LogLines()) {
-    if (line.find("Module Menus") == std::string::npos) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
-  }
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
 }
 
 // The shooter's commands reach the game core's one shooter, which the frame

@@ -114,10 +114,10 @@ TEST_F(SampleMenuControls, APickInTheScenesListGoesToThatRoom) {
   EXPECT_EQ(CurrentScene(), "Kitchen");
   EXPECT_FALSE(CTextEntryCapture::Exists()) << "the list went with its page";
 
-  // Escape pauses the game in the house again, and the list picks the hall.
-  PressKey(kScanEscape);
+  // Tab pauses the game in the house again, and the list picks the hall.
+  PressKey(kScanTab);
   RunFrames(1);
-  ReleaseKey(kScanEscape);
+  ReleaseKey(kScanTab);
   RunFrames(1);
   ASSERT_TRUE(Game().IsMenuMode());
   ClickAt(0.5f, kScenesButtonY);

@@ -99,6 +99,7 @@ std::vector<std::string> TourNames(const std::filesystem::path& folder) {
 int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
       {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE}, {"D", kScanD},
+      {"J", kScanJ},           {"M", kScanM},           {"Tab", kScanTab},
       // The house's module keys: G, P and C.
       {"G", 0x22}, {"P", 0x19}, {"C", 0x2E}};
   const auto key = kKeys.find(name);

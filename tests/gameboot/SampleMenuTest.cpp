@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/Comics.h"
+#include "game/Credits.h"
+#include "game/Journal.h"
+#include "game/Menus.h"
+#include "sound/SoundManagerEx.h"
+#include "tests/gameboot/SampleHouse.h"
+
+namespace gameboot {
+namespace {
+
+// The sample game's own menu (M on the title and in the house), its
+// journal (J in the house) and its comic and credits.
+class SampleMenu : public SampleHouse {
+ protected:
+  void TearDown() override {
+    Journal().Clear();
+    SampleHouse::TearDown();
+  }
+  void Tap(uint8_t key) {
+    PressKey(key);
+    RunFrames(1);
+    ReleaseKey(key);
+    RunFrames(2);
+    FinishTransition();
+  }
+  // The middle of the menu button at thousandths y.
+  void ClickButton(int y) {
+    MoveMouseTo(CPoint(Game().GetScreenWidth() / 4 + 100, y * Game().GetScreenHeight() / 1000 + 27));
+    Click();
+    RunFrames(60);
+    FinishTransition();
+  }
+  // Pixels that are not black in a 40-pixel square of the presented frame
+  // around the fractions (x, y) of the screen.
+  int LitPixelsAround(float x, float y) const {
+    const auto& frame = m_display->LastFrame();
+    const int cx = int(x * float(frame.width)), cy = int(y * float(frame.height));
+    int lit = 0;
+    for (int py = std::max(0, cy - 20); py < std::min(int(frame.height), cy + 20); ++py) {
+      for (int px = std::max(0, cx - 20); px < std::min(int(frame.width), cx + 20); ++px) {
+        lit += (frame.pixels[size_t(py) * frame.width + size_t(px)] & 0xFFFFFFu) != 0 ? 1 : 0;
+      }
+    }
+    return lit;
+  }
+  CMenuInterface* OpenMenu() {
+    Tap(kScanM);
+    RunFrames(60);
+    return dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  }
+};
+
+TEST_F(SampleMenu, OpensOnTheTitleAndTurnsToItsOptionsPage) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  CMenuInterface* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->IsReady());
+  EXPECT_EQ(menu->GetMenu()->GetChildren().size(), 8u) << "a heading and seven buttons";
+  ClickButton(520);
+  menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(ScriptValue("MENU_PAGE"), "'options'");
+  EXPECT_EQ(menu->GetMenuNumber(), 3);
+  EXPECT_NE(menu->FindMenuWidget("VolumeBT"), nullptr);
+}
+
+}  // namespace
+}  // namespace gameboot
+namespace gameboot {
+namespace {
+
+TEST_F(SampleMenu, TheCreditsRollFromTheScorePageAndAClickPastItEndsThem) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ClickButton(600);
+  auto* credits = dynamic_cast<CCreditsInterface*>(Game().GetCurInterface());
+  ASSERT_NE(credits, nullptr);
+  EXPECT_EQ(credits->GetShownText(), "Your score\r\n\r\n0\r\n\r\npoints");
+  RunFrames(60 * 9);
+  FinishTransition();
+  EXPECT_EQ(credits->GetShownText(), "Made with the engine's own code.");
+  Click();
+  RunFrames(5);
+  EXPECT_NE(dynamic_cast<CMenuInterface*>(Game().GetCurInterface()), nullptr) << "back on the menu";
+}
+
+}  // namespace
+}  // namespace gameboot
+namespace gameboot {
+namespace {
+
+// A point of the screen, in fractions, where the interface's widget so named
+// answers the mouse; (-1, -1) when none does.
+std::pair<float, float> WhereIs(CInterface& screen, const std::string& name) {
+  for (float y = 0.01f; y < 1; y += 0.01f) {
+    for (float x = 0.01f; x < 1; x += 0.01f) {
+      const CWidget* hit = screen.GetRoot()->HitTest(x, y);
+      if (hit != nullptr && hit->GetName() == name) return {x + 0.02f, y + 0.02f};
+    }
+  }
+  return {-1.0f, -1.0f};
+}
+
+TEST_F(SampleMenu, TheJournalFillsAsThePlayerGoesAndItsComicPlaysToItsEnd) {
+  EnterHouse();
+  MoveMouseTo(CPoint(Game().GetScreenWidth() * 7 / 10, Game().GetScreenHeight() * 45 / 100));
+  Click();
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  Tap(kScanJ);
+  auto* journal = dynamic_cast<CJournalInterface*>(Game().GetCurInterface());
+  ASSERT_NE(journal, nullptr);
+  ASSERT_EQ(Journal().entries.size(), 3u) << "the hall's news, the kitchen's and its comic";
+  const std::string comic = "JournalWCom( 2 scp\\Comic.scp )";
+  const auto [x, y] = WhereIs(*journal, comic);
+  ASSERT_GE(x, 0) << "the comic's thumbnail shows";
+  MoveMouseTo(CPoint(int(x * float(Game().GetScreenWidth())), int(y * float(Game().GetScreenHeight()))));
+  Click();
+  RunFrames(2);
+  auto* strip = dynamic_cast<CComicsInterface*>(Game().GetCurInterface());
+  ASSERT_NE(strip, nullptr) << "the thumbnail plays the comic over the journal";
+  RunFrames(1);
+  EXPECT_EQ(LitPixelsAround(0.4375f, 0.7833f), 0) << "the kitchen's key stays with the kitchen, off the strip's screen";
+  RunFrames(60 * 5);
+  EXPECT_EQ(strip->GetFrame(), 2);
+  EXPECT_EQ(strip->GetVoiceText(), 711) << "the last panel's voice-over";
+  ASSERT_NE(strip->GetSoundManager(), nullptr);
+  EXPECT_TRUE(strip->GetSoundManager()->IsSndPlaying("711")) << "the narrator speaks the voice-over";
+  RunFrames(60 * 3);
+  RunFrames(5);
+  FinishTransition();
+  EXPECT_EQ(Game().GetCurInterface(), journal) << "the voice's end ends the comic";
+  EXPECT_EQ(ScriptValue("COMIC_SEEN"), "1");
+  MoveMouseTo(CPoint(2, 2));
+  Click();
+  RunFrames(3);
+  EXPECT_EQ(Game().GetCurInterface(), Game().GetMainInterface()) << "a click beside the entries closes the journal";
+}
+
+}  // namespace
+}  // namespace gameboot
