@@ -165,8 +165,12 @@ bool ReadTgaWithPalette(std::istream& in, CSurface& image, CSurface& palette) {
 
 bool WriteTga(std::ostream& out, CSurface& surface) {
   if (surface.width == 0 || surface.height == 0 || surface.width > 0xFFFF || surface.height > 0xFFFF) return false;
-  const bool wide = surface.format.bitsPerPixel >= 24;
-  CMemorySurface image(surface.width, surface.height, CPixelFormat(wide ? PIXEL_A8R8G8B8 : PIXEL_R5G5B5));
+  // A 24-bit picture stays without an alpha channel: one of opaque texels
+  // would be blended by them as a see-through texture is.
+  const PixelFormatId code = surface.format.bitsPerPixel == 24 ? PIXEL_R8G8B8
+                               : surface.format.bitsPerPixel > 24 ? PIXEL_A8R8G8B8
+                                                                  : PIXEL_R5G5B5;
+  CMemorySurface image(surface.width, surface.height, CPixelFormat(code));
   if (image.IsEmpty()) return false;
   CopySurface(image, surface);
   uint8_t header[kHeaderSize] = {};

@@ -54,7 +54,7 @@ int Dump(const char* path, bool meshes) {
   return std::cout ? 0 : 1;
 }
 
-// A PNG picture as a 32-bit TGA file.
+// A PNG picture as a TGA file: 32-bit with an alpha channel, else 24-bit.
 bool ConvertPng(const std::string& from, const std::string& to, std::string& error) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -62,14 +62,16 @@ bool ConvertPng(const std::string& from, const std::string& to, std::string& err
     error = png.message;
     return false;
   }
-  // Little-endian a8r8g8b8 pixels are stored blue first.
-  png.format = PNG_FORMAT_BGRA;
+  // Little-endian pixels are stored blue first; a picture without alpha
+  // stays without it.
+  const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  png.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
   if (picture::TooLarge(int(png.width), int(png.height))) {
     png_image_free(&png);
     error = "picture too large";
     return false;
   }
-  CMemorySurface image(png.width, png.height, CPixelFormat(PIXEL_A8R8G8B8));
+  CMemorySurface image(png.width, png.height, CPixelFormat(alpha ? PIXEL_A8R8G8B8 : PIXEL_R8G8B8));
   if (image.IsEmpty() || !png_image_finish_read(&png, nullptr, image.pixels, 0, nullptr)) {
     error = image.IsEmpty() ? "out of memory" : png.message;
     png_image_free(&png);

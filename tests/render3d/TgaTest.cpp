@@ -300,7 +300,9 @@ TEST(TgaWriter, WritesTopDownTrueColourThatReadsBack) {
     int format;
     uint8_t depth;
   };
-  for (const Case c : {Case{PIXEL_A8R8G8B8, 32}, Case{PIXEL_X8R8G8B8, 32}, Case{PIXEL_R5G6B5, 16}}) {
+  // A 24-bit picture stays 24-bit: it has no alpha channel to give.
+  for (const Case c :
+       {Case{PIXEL_A8R8G8B8, 32}, Case{PIXEL_X8R8G8B8, 32}, Case{PIXEL_R8G8B8, 24}, Case{PIXEL_R5G6B5, 16}}) {
     CMemorySurface source(3, 2, CPixelFormat(c.format));
     for (size_t i = 0; i < static_cast<size_t>(source.RowBytes() * 2); ++i) {
       static_cast<uint8_t*>(source.pixels)[i] = static_cast<uint8_t>(i * 37 + 5);
@@ -316,7 +318,8 @@ TEST(TgaWriter, WritesTopDownTrueColourThatReadsBack) {
     CPixelFormat format;
     CMemorySurface read(header.width, header.height, TgaImageFormat(header, format));
     ASSERT_TRUE(ReadTgaPixels(in, header, read));
-    CMemorySurface expected(3, 2, CPixelFormat(c.depth == 32 ? PIXEL_A8R8G8B8 : PIXEL_R5G5B5));
+    const int expectedFormat = c.depth == 32 ? PIXEL_A8R8G8B8 : c.depth == 24 ? PIXEL_R8G8B8 : PIXEL_R5G5B5;
+    CMemorySurface expected(3, 2, CPixelFormat(expectedFormat));
     CopySurface(expected, source);
     EXPECT_EQ(SurfaceBytes(read), SurfaceBytes(expected));
     EXPECT_EQ(out.str().size(), 18u + 6u * c.depth / 8);
