@@ -16,6 +16,11 @@ namespace {
 constexpr size_t kMaxVertices = 0xFFFF;
 constexpr size_t kMaxMaterials = 256;
 constexpr const char* kDefaultMaterial = "Default";
+constexpr const char* kLightName = "Omni";
+constexpr const char* kAmbientName = "Ambient";
+// Light kinds as a .db file stores them.
+constexpr uint32_t kAmbientLight = 0x1;
+constexpr uint32_t kPointLight = 0x8;
 
 class CObjError : public std::runtime_error {
  public:
@@ -102,7 +107,12 @@ void ReadMtl(const std::filesystem::path& path, CDbScene& scene, std::vector<COb
     }
     // A see-through textured material is blended over what lies behind it,
     // by its emissive colour as the transparency colour.
-    if (current->transparency > 0.0f && !current->textureName.empty()) current->flags |= kDbMaterialBlended;
+    if (current->transparency > 0.0f && !current->textureName.empty()) {
+      current->flags |= kDbMaterialBlended;
+      // The device blends by the transparency colour's alpha: the opacity.
+      const auto opacity = uint32_t(std::lround((1.0f - current->transparency) * 255.0f));
+      current->colours[3] = CColor((current->colours[3].value & 0x00FFFFFFu) | opacity << 24);
+    }
   }
 }
 
@@ -215,6 +225,32 @@ CDbMesh BuildMesh(const ObjFile& obj, ObjObject object) {
   return mesh;
 }
 
+// OBJ files carry no lights, and a scene without one is drawn unlit: the
+// import lights what it holds from in front of its open side (+z, where the
+// camera looks from), as far out as the geometry is deep, so that faces
+// turned towards the viewer are lit nearly evenly; a soft ambient light
+// keeps the faces turned away from black.
+void AddLights(const ObjFile& obj, CDbScene& scene) {
+  if (obj.positions.empty()) return;
+  C3DVector low = obj.positions.front();
+  C3DVector high = low;
+  for (const C3DVector& p : obj.positions) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  CDbLight& omni = scene.lights[kLightName];
+  omni.name = kLightName;
+  omni.position = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, high.z + (high.z - low.z)};
+  omni.diffuse = CColor(0xFFFFFFFF);
+  omni.specular = CColor(0xFFFFFFFF);
+  omni.intensity = 1.0f;
+  omni.flags = kPointLight;
+  CDbLight& ambient = scene.lights[kAmbientName];
+  ambient.name = kAmbientName;
+  ambient.ambient = CColor(0xFF646464);
+  ambient.flags = kAmbientLight;
+}
+
 void AddObjects(const ObjFile& obj, CDbScene& scene) {
   for (const ObjObject& object : obj.objects) {
     if (object.faces.empty()) continue;
@@ -232,7 +268,9 @@ bool ImportObj(const std::string& objPath, CDbScene& scene, std::vector<CObjText
   scene.Clear();
   textures.clear();
   try {
-    AddObjects(ReadObj(objPath, scene, textures), scene);
+    const ObjFile obj = ReadObj(objPath, scene, textures);
+    AddObjects(obj, scene);
+    AddLights(obj, scene);
     return true;
   } catch (const std::exception& e) {
     // std::stol's own errors say only which call failed.

@@ -79,10 +79,13 @@ TEST_P(TwiceTheSame, GivesTheSameFramesBitForBitInSoftware) {
 INSTANTIATE_TEST_SUITE_P(PlayThrough, TwiceTheSame, ::testing::ValuesIn(TourNames(TourFolder())));
 
 // The dining room's 3D room drawn through the 3D device matches the software
-// path's reference: a few 16x16 blocks of the textured floor and of the
-// picture above the room (the walls are not compared: the device colours
-// untextured faces by their lit vertices, the software path by their
-// material). One process draws in one mode only, hence the reference.
+// path's reference: a few 16x16 blocks of the textured floor, of the picture
+// above the room, of the back wall, of the glass pane and of the table seen
+// through it. Each block allows its own per-channel difference: the device
+// colours untextured faces by their lit vertices, the software path by
+// their material; the back wall faces the light and differs little, the
+// table's wood takes its lit shine on the device only. One process draws in
+// one mode only, hence the reference.
 class DiningRoom : public PlayThrough {};
 
 TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
@@ -94,16 +97,19 @@ TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
   Play(LoadTour("dining"), Setting{true, 0}, [&](const std::string&, const Picture& frame) { shot = frame; });
   const Picture hardware = Reduce(Reduce(shot, kReduction), 8);
   ASSERT_EQ(hardware.width, software.width);
+  constexpr int kSame = 2 * kTolerance;
+  constexpr int kLitWood = 5 * kTolerance;
   const struct {
-    int x, y;
-  } blocks[] = {{20, 1}, {20, 22}, {12, 21}, {28, 21}, {20, 26}};
+    int x, y, tolerance;
+  } blocks[] = {{20, 1, kSame},  {20, 22, kSame}, {12, 21, kSame}, {28, 21, kSame}, {20, 26, kSame},
+                {14, 9, kSame},  {25, 9, kSame},  {20, 12, kSame}, {19, 13, kSame}, {20, 15, kLitWood}};
   for (const auto& block : blocks) {
     const size_t at = size_t(block.y) * software.width + block.x;
     const uint32_t a = software.pixels[at];
     const uint32_t b = hardware.pixels[at];
     int worst = 0;
     for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    EXPECT_LE(worst, 2 * kTolerance) << block.x << "," << block.y << std::hex << " software " << a << " hardware "
+    EXPECT_LE(worst, block.tolerance) << block.x << "," << block.y << std::hex << " software " << a << " hardware "
                                      << b;
   }
 }

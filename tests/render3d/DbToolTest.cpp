@@ -241,6 +241,26 @@ TEST_F(DbTool, AnObjCubeBuildsIntoASceneThatDumpShows) {
   EXPECT_EQ(static_cast<const uint32_t*>(texels.pixels)[1], 0x8000FF00u);
 }
 
+// OBJ files carry no lights; without one the scene would be drawn unlit.
+TEST_F(DbTool, AnObjSceneIsLitFromInFrontAndBlendsByItsOpacity) {
+  WriteFile("cube.obj", kCubeObj);
+  WriteFile("cube.mtl", kCubeMtl);
+  WriteFile("red.png", std::string(kRedPng, sizeof kRedPng - 1));
+  ASSERT_EQ(RunTool("dbtool build " + Path("cube.obj") + " " + Path("cube.db")), 0);
+  const CDbScene scene = LoadFile("cube.db");
+  ASSERT_EQ(scene.lights.size(), 2u);
+  const CDbLight& omni = scene.lights.at("Omni");
+  EXPECT_EQ(omni.flags, 0x8u) << "a point light";
+  EXPECT_EQ(omni.position, C3DVector(0.5f, 0.5f, 2.0f)) << "in front of the cube by its depth";
+  EXPECT_EQ(omni.diffuse, CColor(0xFFFFFFFF));
+  EXPECT_EQ(omni.intensity, 1.0f);
+  const CDbLight& ambient = scene.lights.at("Ambient");
+  EXPECT_EQ(ambient.flags, 0x1u);
+  EXPECT_EQ(ambient.ambient, CColor(0xFF646464));
+  // d 0.75: the transparency colour's alpha is the opacity.
+  EXPECT_EQ(scene.materials.at("Red").colours[3].value >> 24, 191u);
+}
+
 TEST_F(DbTool, BuildRefusesObjFilesWithIndicesOutOfRange) {
   const std::string bad[] = {"v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n",
                              "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", "v 0 0 0\nf x y z\n"};
