@@ -99,6 +99,8 @@ bool ComicsCommand(const std::string& name, const std::string& argument) {
 
 CComics::CComics() : CGameModule(kComicsRow) {}
 
+CComics::~CComics() { CComics::End(); }
+
 CInterface* CComics::MakeInterface(int width, int height) {
   return new CComicsInterface(width, height, *this, m_pSavedInterface);
 }

@@ -83,6 +83,9 @@ class CComicsInterface : public CInterface {
 class CComics : public CGameModule {
  public:
   CComics();
+  // The screen reads the strip's name as it ends, so the module ends it
+  // while its own members still stand.
+  ~CComics() override;
   bool Init() override;
   void End() override;
 
