@@ -10,7 +10,7 @@ const ModuleRow kCircuitRow{"Circuit", "scp\\Circuit.scp", "scp\\CircuitInterfac
 
 enum CircuitSprite { kHandles, kPieces, kLamps };
 
-const PuzzleScreenSpec kCircuitScreen{
+const PuzzleScreenLayout kCircuitScreen{
     "Circuit",
     "Jpg\\P_circuit_fond.jpg",
     {{"boutonspr", "Spr\\P_circuit_bouton.spr"},
@@ -21,7 +21,7 @@ const PuzzleScreenSpec kCircuitScreen{
      {"Turn2", "WAV\\P3_boutons_turn_2.wav"},
      {"Gagne", "WAV\\P3_boutons_win.wav"},
      {"LampeOk", "WAV\\P3_boutons_ok.wav"}},
-    PuzzleScreenSpec::Teardown::kNotifyAfterEnd};
+    PuzzleScreenLayout::Teardown::kNotifyAfterEnd};
 
 // Bit 1 right, 2 left, 4 up, 8 down, by piece value.
 constexpr uint8_t kOpenings[12] = {0x0b, 0x0d, 0x07, 0x0e, 0x03, 0x0c, 0x03, 0x0c, 0x09, 0x05, 0x06, 0x0a};

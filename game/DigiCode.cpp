@@ -13,13 +13,13 @@ const ModuleRow kDigiCodeRow{"DigiCode", "scp\\DigiCode.scp", "scp\\DigiCodeInte
 const ModuleRow kDigiCode2Row{"DigiCode2", "scp\\DigiCode2.scp", "scp\\DigiCode2Interface.scp"};
 const ModuleRow kDigiCode3Row{"DigiCode3", "scp\\DigiCode3.scp", "scp\\DigiCode3Interface.scp"};
 
-const std::vector<PuzzleScreenSpec::Sound> kKeypadSounds = {{"Bouton", "WAV\\P4-5-6_ToucheEnfonce.wav"},
+const std::vector<PuzzleScreenLayout::Sound> kKeypadSounds = {{"Bouton", "WAV\\P4-5-6_ToucheEnfonce.wav"},
                                                             {"Gagne", "WAV\\P4-5-6_bonneCombi.wav"},
                                                             {"Reinit", "WAV\\P4-5-6_reinitialise.wav"}};
-constexpr auto kKeypadTeardown = PuzzleScreenSpec::Teardown::kSoundsFirst;
+constexpr auto kKeypadTeardown = PuzzleScreenLayout::Teardown::kSoundsFirst;
 
 enum DigiCodeSprite { kClue1, kEntered1, kLamps1, kKeys1, kGlass1 };
-const PuzzleScreenSpec kDigiCodeScreen{"DigiCode",
+const PuzzleScreenLayout kDigiCodeScreen{"DigiCode",
                                        "Jpg\\P_D1_fond.jpg",
                                        {{"digi1spr", "Spr\\P1_D1_C1.SPR"},
                                         {"digi2spr", "Spr\\P1_D1_C2.SPR"},
@@ -31,7 +31,7 @@ const PuzzleScreenSpec kDigiCodeScreen{"DigiCode",
                                        false};
 
 enum DigiCode2Sprite { kEntered2, kSymbols2, kLamps2, kKeys2, kGlass2 };
-const PuzzleScreenSpec kDigiCode2Screen{"DigiCode2",
+const PuzzleScreenLayout kDigiCode2Screen{"DigiCode2",
                                         "Jpg\\P_D2_fond.jpg",
                                         {{"digispr", "Spr\\P_D2_C.spr"},
                                          {"letterspr", "Spr\\P_D2_L.spr"},
@@ -43,7 +43,7 @@ const PuzzleScreenSpec kDigiCode2Screen{"DigiCode2",
                                         false};
 
 enum DigiCode3Sprite { kDigits3, kLetters3, kDigitLamps3, kLetterLamps3, kDigitKeys3, kLetterKeys3 };
-const PuzzleScreenSpec kDigiCode3Screen{"DigiCode3",
+const PuzzleScreenLayout kDigiCode3Screen{"DigiCode3",
                                         "Jpg\\P_Digilettre_fond.jpg",
                                         {{"digispr", "Spr\\P_Digilettre_C1.SPR"},
                                          {"digispr", "Spr\\P_Digilettre_C2.SPR"},
@@ -87,8 +87,8 @@ int DigitFrame(int digit, bool pending) {
 
 // ---- The shared keypad ----
 
-CKeypadInterface::CKeypadInterface(int width, int height, const PuzzleScreenSpec& spec, int normalKeyState)
-    : CPuzzleInterface(width, height, spec), m_normalKeyState(normalKeyState) {}
+CKeypadInterface::CKeypadInterface(int width, int height, const PuzzleScreenLayout& layout, int normalKeyState)
+    : CPuzzleInterface(width, height, layout), m_normalKeyState(normalKeyState) {}
 
 void CKeypadInterface::Update(int gameTimeMs) {
   if (!IsBuilt()) return;

@@ -20,7 +20,7 @@ class CKeypadInterface : public CPuzzleInterface {
   // Key k enters the digit k + 1, and key 9 the digit 0.
   static int KeyDigit(int key) { return key == 9 ? 0 : key + 1; }
 
-  CKeypadInterface(int width, int height, const PuzzleScreenSpec& spec, int normalKeyState);
+  CKeypadInterface(int width, int height, const PuzzleScreenLayout& layout, int normalKeyState);
   void Update(int gameTimeMs) override;
   // Presses on "BackToGame" play the back sound, releases on it stop the
   // module; no event reaches the script.

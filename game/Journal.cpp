@@ -244,11 +244,11 @@ void CJournalInterface::AddButtonBar() {
   }
   frame->SetEnabled(false);
   GetRoot()->AddChild(frame);
-  for (const PageButton& spec : kPageButtons) {
-    auto* widget = new CWidget(spec.widget, spec.x, 0.93619794f, 0.0302734375f, 0.040364582f, 0, spec.hint, true,
+  for (const PageButton& page : kPageButtons) {
+    auto* widget = new CWidget(page.widget, page.x, 0.93619794f, 0.0302734375f, 0.040364582f, 0, page.hint, true,
                                false);
     auto* button = new CButtonItem2;
-    if (button->Create(spec.item, 0, 0, spec.sprite, "", 0, -1, 0, 0, 0, false)) {
+    if (button->Create(page.item, 0, 0, page.sprite, "", 0, -1, 0, 0, 0, false)) {
       widget->SetItem(button);
     } else {
       delete button;

@@ -28,8 +28,8 @@ constexpr int kBonusShownMs = 2000;
 
 }  // namespace
 
-CPuzzleInterface::CPuzzleInterface(int width, int height, const PuzzleScreenSpec& spec)
-    : CInterface(width, height), m_spec(spec) {}
+CPuzzleInterface::CPuzzleInterface(int width, int height, const PuzzleScreenLayout& layout)
+    : CInterface(width, height), m_layout(layout) {}
 
 CPuzzleInterface::~CPuzzleInterface() { CPuzzleInterface::End(); }
 
@@ -44,7 +44,7 @@ bool CPuzzleInterface::Create(const std::string& scriptFile) {
     m_attached = true;
     m_pMainInterface->DisplayBackToGame(false);
     m_pMainInterface->DisplayBackToGame(true);
-    if (CWidget* back = m_pMainInterface->FindWidget("BackToGame"); back != nullptr && m_spec.showsBackButton) {
+    if (CWidget* back = m_pMainInterface->FindWidget("BackToGame"); back != nullptr && m_layout.showsBackButton) {
       back->SetVisible(true);
     }
     if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
@@ -64,16 +64,16 @@ bool CPuzzleInterface::Create(const std::string& scriptFile) {
 void CPuzzleInterface::BuildItems() {
   CCore* core = GetCore();
   auto* background = new CJpegItem;
-  if (background->Create("JpgJournal", m_spec.background, core->GetWindow(), 0, 0)) {
+  if (background->Create("JpgJournal", m_layout.background, core->GetWindow(), 0, 0)) {
     background->SetVisible(true);
     GetRoot()->SetItem(background);
     GetRoot()->SetAlignment(kRootItemAlignment);
   } else {
     delete background;
   }
-  for (const PuzzleScreenSpec::Sprite& spec : m_spec.sprites) {
+  for (const PuzzleScreenLayout::Sprite& entry : m_layout.sprites) {
     auto* sprite = new CSprItem;
-    if (sprite->Create(spec.itemName, spec.file, 0, 0, 0, GetWidth(), GetHeight(), false, true)) {
+    if (sprite->Create(entry.itemName, entry.file, 0, 0, 0, GetWidth(), GetHeight(), false, true)) {
       sprite->SetVisible(true);
       core->AddItem(sprite);
       m_sprites.push_back(sprite);
@@ -82,7 +82,7 @@ void CPuzzleInterface::BuildItems() {
       m_sprites.push_back(nullptr);
     }
   }
-  for (const PuzzleScreenSpec::Sound& sound : m_spec.sounds) {
+  for (const PuzzleScreenLayout::Sound& sound : m_layout.sounds) {
     m_soundManager->CreateSound(sound.name, sound.file, kEffectsChannel, false, true);
   }
 }
@@ -209,20 +209,20 @@ void CPuzzleInterface::End() {
     return;
   }
   m_tornDown = true;
-  switch (m_spec.teardown) {
-    case PuzzleScreenSpec::Teardown::kSoundsFirst:
+  switch (m_layout.teardown) {
+    case PuzzleScreenLayout::Teardown::kSoundsFirst:
       DestroySounds();
       Detach();
       NotifyEnd();
       CInterface::End();
       break;
-    case PuzzleScreenSpec::Teardown::kNotifyAfterDetach:
+    case PuzzleScreenLayout::Teardown::kNotifyAfterDetach:
       Detach();
       NotifyEnd();
       DestroySounds();
       CInterface::End();
       break;
-    case PuzzleScreenSpec::Teardown::kNotifyAfterEnd:
+    case PuzzleScreenLayout::Teardown::kNotifyAfterEnd:
       Detach();
       DestroySounds();
       CInterface::End();
@@ -246,14 +246,14 @@ void CPuzzleInterface::Detach() {
 
 void CPuzzleInterface::DestroySounds() {
   if (m_soundManager == nullptr) return;
-  for (const PuzzleScreenSpec::Sound& sound : m_spec.sounds) m_soundManager->DestroySound(sound.name);
+  for (const PuzzleScreenLayout::Sound& sound : m_layout.sounds) m_soundManager->DestroySound(sound.name);
 }
 
 void CPuzzleInterface::NotifyEnd() {
   CCore* core = GetCore();
   const CScene* scene = core->GetCurScenePtr();
   if (scene == nullptr || core->GetScriptManager() == nullptr) return;
-  core->GetScriptManager()->ActionNotifyScript(scene->GetScriptHandle(), m_spec.moduleName, "EndPuzzle", nullptr,
+  core->GetScriptManager()->ActionNotifyScript(scene->GetScriptHandle(), m_layout.moduleName, "EndPuzzle", nullptr,
                                                EndValue());
 }
 

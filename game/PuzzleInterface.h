@@ -26,7 +26,7 @@ struct PuzzleLatch {
 // What a puzzle screen is built from: its module's name (which its end
 // notification carries), its background picture, its sprites and its
 // named sounds, and where its end notification falls in its teardown.
-struct PuzzleScreenSpec {
+struct PuzzleScreenLayout {
   enum class Teardown {
     kNotifyAfterDetach,  // detach, notify, sounds, interface
     kNotifyAfterEnd,     // detach, sounds, interface, notify
@@ -63,7 +63,7 @@ class CPuzzleInterface : public CInterface {
   static constexpr uint32_t kOpeningBlinkMs = 2000;
   static constexpr uint32_t kStopAfterWinMs = 5000;
 
-  CPuzzleInterface(int width, int height, const PuzzleScreenSpec& spec);
+  CPuzzleInterface(int width, int height, const PuzzleScreenLayout& layout);
   ~CPuzzleInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -104,7 +104,7 @@ class CPuzzleInterface : public CInterface {
   void StopOnce();
   void PlaySound(const char* name);
   void PlayRandomSound(const char* const (&names)[3]);
-  // The sprite made from the spec's entry `index`; null when it could not
+  // The sprite made from the layout's entry `index`; null when it could not
   // be made, or when a script has destroyed it since.
   CSprItem* Sprite(size_t index) const;
   // Places the sprite at a pixel offset from the frame's own placement,
@@ -133,7 +133,7 @@ class CPuzzleInterface : public CInterface {
   void NotifyEnd();
   void DeleteSprites();
 
-  const PuzzleScreenSpec& m_spec;
+  const PuzzleScreenLayout& m_layout;
   std::vector<CSprItem*> m_sprites;  // owned through the core's item list
   bool m_built = false;
   bool m_attached = false;

@@ -13,7 +13,7 @@ const ModuleRow kRotateRow{"Rotate", "scp\\Rotate.scp", "scp\\RotateInterface.sc
 
 enum RotateSprite { kComplete, kLamp, kPieces, kTray0, kTray3, kTray5, kTray10, kTray13, kFocus };
 
-const PuzzleScreenSpec kRotateScreen{
+const PuzzleScreenLayout kRotateScreen{
     "Rotate",
     "Jpg\\P_N_rotation_fond.jpg",
     {{"boutonspr", "Spr\\P_n_rotation_complet.SPR"},
@@ -30,7 +30,7 @@ const PuzzleScreenSpec kRotateScreen{
      {"Turn2", "WAV\\P1_Carre_tourne_2.wav"},
      {"Turn3", "WAV\\P1_Carre_tourne_3.wav"},
      {"Gagne", "WAV\\P4-5-6_bonneCombi.wav"}},
-    PuzzleScreenSpec::Teardown::kNotifyAfterDetach};
+    PuzzleScreenLayout::Teardown::kNotifyAfterDetach};
 
 constexpr int8_t kStartPieces[CRotateBoard::kPlaces] = {-1, 4, 8, -1, 16, -1, 24, 28, 32, 36, -1, 44, 48, -1, 56, 60};
 constexpr int8_t kStartTurns[CRotateBoard::kPlaces] = {-1, 1, 1, -1, 1, -1, 2, 3, 2, 0, -1, 1, 0, -1, 3, 2};

@@ -10,7 +10,7 @@ const ModuleRow kTaquinRow{"Taquin", "scp\\Taquin.scp", "scp\\TaquinInterface.sc
 
 enum TaquinSprite { kButtons, kTiles, kLamp };
 
-const PuzzleScreenSpec kTaquinScreen{
+const PuzzleScreenLayout kTaquinScreen{
     "Taquin",
     "Jpg\\P_N_translation_fond.jpg",
     {{"boutonspr", "Spr\\P_N_translation_bouton.SPR"},
@@ -20,7 +20,7 @@ const PuzzleScreenSpec kTaquinScreen{
      {"Turn3", "WAV\\P2_Turn_3.wav"},
      {"Turn2", "WAV\\P2_Turn_2.wav"},
      {"Gagne", "WAV\\P4-5-6_bonneCombi.wav"}},
-    PuzzleScreenSpec::Teardown::kNotifyAfterDetach};
+    PuzzleScreenLayout::Teardown::kNotifyAfterDetach};
 
 constexpr int kPitch = 79;
 // The buttons (column, row) the scramble turns the other way, in order.
