@@ -7,11 +7,11 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "display/DirectDrawWindow.h"
 #include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
-#include "scene/Decor.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
@@ -203,8 +203,7 @@ void CComicsInterface::Update(int gameTimeMs) {
     m_bRestart = false;
     if (m_pModule->m_bClear) core->StartTransition(kFadeTransition);
   }
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
   CInterface::Update(gameTimeMs);
   // The screen's script runs too: a strip whose voice lines carry no sound
   // of their own ends them from there.

@@ -62,10 +62,14 @@ void CGameModule::Refresh() {
   if (m_row.forwardsDisplayHooks && m_pSavedInterface != nullptr) m_pSavedInterface->Refresh();
 }
 
-void UpdateBehindScreen(int gameTimeMs, CMainInterface* main) {
+void UpdatePlaceSounds(int gameTimeMs) {
   CCore* core = GetCore();
   if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
   if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+}
+
+void UpdateBehindScreen(int gameTimeMs, CMainInterface* main) {
+  UpdatePlaceSounds(gameTimeMs);
   if (main == nullptr) return;
   main->UpdateTimedText();
   main->CheckSkipKey();

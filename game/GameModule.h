@@ -73,6 +73,9 @@ class CScreenModule : public CGameModule {
   CInterface* MakeInterface(int width, int height) override { return new Screen(width, height); }
 };
 
+// The sounds of the place a module's screen covers go on under it.
+void UpdatePlaceSounds(int gameTimeMs);
+
 // What goes on behind a module's screen that borrows the main interface's
 // bar: the sounds of the place it covers, and the bar's timed text, skip
 // key, back button and bonus counter (`main` may be null).

@@ -5,11 +5,10 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "panorama/WarpItem.h"
 #include "scene/ButtonItem.h"
-#include "scene/Decor.h"
 #include "scene/JpegItem.h"
-#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
@@ -375,9 +374,7 @@ void CJournalInterface::End() {
 
 void CJournalInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
-  CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
   if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame();
 }
 

@@ -6,15 +6,14 @@
 #include "base/Point.h"
 #include "base/Rect.h"
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
 #include "game/GameCore.h"
 #include "platform/system/Time.h"
 #include "scene/ButtonItem.h"
-#include "scene/Decor.h"
 #include "scene/ListBoxItem.h"
-#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TxtItem.h"
 #include "script/ScriptGlobals.h"
@@ -124,8 +123,7 @@ void CMenuInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   if (ScriptNumber("bInGame") > 0) {
-    if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-    if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+    UpdatePlaceSounds(gameTimeMs);
   }
   if (CGameCore* game = Game(); game != nullptr && game->GetIntroVideos() >= 0) {
     const int count = game->GetIntroVideos();

@@ -2,12 +2,11 @@
 
 #include "base/Rect.h"
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "display/DirectDrawWindow.h"
 #include "display/TranslucentRect.h"
 #include "platform/system/Time.h"
 #include "scene/ButtonItem.h"
-#include "scene/Decor.h"
-#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TxtItem.h"
 #include "scene/Widget.h"
@@ -130,8 +129,7 @@ void CMsgBoxInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
   if (m_scriptManager != nullptr) m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
   if (m_ready || m_panel == nullptr) return;
   if (core->IsTransitionRunning()) {
     m_countdown = kOpeningMs;

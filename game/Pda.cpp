@@ -5,11 +5,10 @@
 #include <strings.h>
 
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "game/MainInterfaceWidgets.h"
 #include "scene/ButtonItem.h"
-#include "scene/Decor.h"
 #include "scene/JpegItem.h"
-#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
@@ -318,8 +317,7 @@ void CPdaInterface::Update(int gameTimeMs) {
     Say(kGpsComment);
     m_gpsState = kGpsCommented;
   }
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
   HighlightButtons();
   StepTimers(gameTimeMs);
   if (m_gpsState > kGpsToStart && m_gpsVideo != nullptr) {

@@ -4,10 +4,10 @@
 
 #include "core/Core.h"
 #include "display/InputDispatch.h"
+#include "game/GameModule.h"
 #include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
 #include "platform/system/Time.h"
-#include "scene/Decor.h"
 #include "scene/JpegItem.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
@@ -93,9 +93,7 @@ void CPuzzleInterface::UpdateShared(int gameTimeMs) {
     m_pMainInterface->AnimateBackToGame();
     m_pMainInterface->UpdateBonusCounter();
   }
-  CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
 }
 
 PuzzleLatch CPuzzleInterface::ReadLatch() const {

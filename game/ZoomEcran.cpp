@@ -1,10 +1,9 @@
 #include "game/ZoomEcran.h"
 
 #include "core/Core.h"
+#include "game/GameModule.h"
 #include "game/MainInterfaceWidgets.h"
 #include "panorama/WarpItem.h"
-#include "scene/Decor.h"
-#include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "sound/SoundManagerEx.h"
@@ -64,9 +63,7 @@ void CZoomEcranInterface::AddHalo() {
 
 void CZoomEcranInterface::Update(int gameTimeMs) {
   CMediaViewerInterface::Update(gameTimeMs);
-  CCore* core = GetCore();
-  if (CDecor* decor = core->GetCurDecorPtr()) decor->UpdateSounds(gameTimeMs);
-  if (CScene* scene = core->GetCurScenePtr()) scene->UpdateSounds();
+  UpdatePlaceSounds(gameTimeMs);
   if (m_pMainInterface == nullptr) return;
   m_pMainInterface->UpdateTimedText();
   m_pMainInterface->AnimateBackToGame();

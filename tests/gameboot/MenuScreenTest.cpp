@@ -93,7 +93,9 @@ TEST_F(MenuScreen, CommandsBuildItemsOnlyWithTheirExactWords) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Send(c.command, c.arguments), nullptr) << c.why;
-    if (*c.widget != 0) EXPECT_EQ(menu->FindMenuWidget(c.widget) != nullptr, c.made) << c.why;
+    if (*c.widget != 0) {
+      EXPECT_EQ(menu->FindMenuWidget(c.widget) != nullptr, c.made) << c.why;
+    }
   }
   EXPECT_EQ(menu->GetMenu()->GetChildren().size(), 8u);
   EXPECT_EQ(Send("NoSuchCommand", "a"), nullptr);
