@@ -9,6 +9,7 @@
 #include "game/CombiTable.h"
 #include "game/GameGlobals.h"
 #include "game/MainInterfaceWidgets.h"
+#include "game/WorkshopRules.h"
 #include "game/WorkshopStore.h"
 #include "panorama/SpwItem.h"
 #include "panorama/WarpItem.h"
@@ -367,6 +368,7 @@ void CMainInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
   UpdateTimedText();
   AnimateBackToGame();
+  workshop::UpdateTimedChanges(Now(), false);
   UpdateBonusCounter();
   CheckSkipKey();
   if (playing && !m_skipKeyHeld) EscapeToMenus();

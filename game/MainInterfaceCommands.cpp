@@ -5,6 +5,7 @@
 #include "game/CombiTable.h"
 #include "game/MainInterface.h"
 #include "game/MainInterfaceWidgets.h"
+#include "game/WorkshopRules.h"
 #include "game/WorkshopStore.h"
 #include "math3d/Frame3D.h"
 #include "platform/system/Paths.h"

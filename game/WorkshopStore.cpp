@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "game/MainInterface.h"
+#include "game/WorkshopRules.h"
 #include "platform/system/Time.h"
 #include "scene/Interface.h"
 #include "scene/SprItem.h"
@@ -14,6 +15,8 @@ namespace {
 struct Store {
   WorkshopState state;
   std::unique_ptr<CSprItem> heldSprite;
+  // The copy of the held sprite the core draws at the pointer.
+  std::unique_ptr<CSprItem> pointerSprite;
   CCombiTable* table = nullptr;
   unsigned version = 0;
 };
@@ -64,6 +67,13 @@ std::string ScriptItemSpriteFile(const std::string& name) {
   return item != nullptr ? item->GetFileName() : std::string();
 }
 
+// The text id `index` of the object's entry in the main interface's item list.
+int ListedTextId(const std::string& name, int index) {
+  const CInterface* main = MainInterface();
+  const CItem* item = main != nullptr ? main->CInterface::FindItem(name) : nullptr;
+  return item != nullptr ? item->GetDescriptionId(index) : -1;
+}
+
 // A component present in one of the open combinations.
 bool InOpenCombination(const std::string& name) {
   const CCombiTable* table = TheStore().table;
@@ -91,6 +101,7 @@ void ResetWorkshopStore() {
   store.state = WorkshopState();
   // The interface that dragged the sprite is being rebuilt and no longer holds it.
   store.heldSprite.reset();
+  ShowAtPointer(nullptr);
   ++store.version;
 }
 
@@ -99,9 +110,15 @@ CCombiTable* GetCombiTable() { return TheStore().table; }
 
 CItem* AddWorkshopObject(const std::string& name, int id) {
   Store& store = TheStore();
-  store.state.handPile.push_front(WorkshopItem{name, id, plat::TimeMilliseconds()});
+  const WorkshopItem object{name, id, plat::TimeMilliseconds()};
+  if (IsCompanionObject(name)) {
+    store.state.companion = object;
+  } else {
+    store.state.handPile.push_front(object);
+  }
   ++store.version;
-  return GetCore()->FindItem(name);
+  CCore* core = CCore::PeekInstance();
+  return core != nullptr ? core->FindItem(name) : nullptr;
 }
 
 bool HasWorkshopObject(const std::string& name, bool includeCombinations) {
@@ -140,18 +157,88 @@ void PutBackHeldObject() {
 
 void DiscardHeldObject() {
   if (TheStore().heldSprite != nullptr) DropHeld();
+  ShowAtPointer(nullptr);
   if (CCore* core = CCore::PeekInstance()) core->ClearCursorItem();
 }
 
 void LeaveHeldObject() {
-  if (TheStore().heldSprite != nullptr) DropHeld();
+  Store& store = TheStore();
+  if (store.heldSprite == nullptr) return;
+  const WorkshopItem held = store.state.held;
+  DropHeld();
+  ApplyLeaveRules(held);
 }
 
-int GetNameTextId(const std::string& name) {
-  const CInterface* main = MainInterface();
-  const CItem* item = main != nullptr ? main->CInterface::FindItem(name) : nullptr;
-  return item != nullptr ? item->GetDescriptionId(0) : -1;
+bool HoldObject(const WorkshopItem& object, const std::string& spriteFile) {
+  DeleteHeldSprite();
+  Store& store = TheStore();
+  store.state.held = WorkshopItem();
+  store.state.heldSpriteFile.clear();
+  ++store.version;
+  std::unique_ptr<CSprItem> sprite = MakeHeldSprite(object.name, spriteFile);
+  if (sprite == nullptr && MainInterface() != nullptr) return false;
+  store.state.held = object;
+  store.state.heldSpriteFile = spriteFile;
+  store.heldSprite = std::move(sprite);
+  return true;
 }
+
+std::unique_ptr<CSprItem> ReleaseHeldObject() {
+  Store& store = TheStore();
+  if (CInterface* main = MainInterface(); main != nullptr && main->GetDraggedItem() == store.heldSprite.get()) {
+    main->SetDraggedItem(nullptr);
+  }
+  store.state.held = WorkshopItem();
+  store.state.heldSpriteFile.clear();
+  ++store.version;
+  return std::move(store.heldSprite);
+}
+
+void ChangeHeldObject(const std::string& name, uint32_t now) {
+  Store& store = TheStore();
+  CInterface* main = MainInterface();
+  const bool dragged = main != nullptr && store.heldSprite != nullptr && main->GetDraggedItem() == store.heldSprite.get();
+  const bool atPointer = store.pointerSprite != nullptr;
+  WorkshopItem object = store.state.held;
+  object.name = name;
+  object.timeStamp = now;
+  object.instanceId = CCombiTable::NewId();
+  std::string file = ScriptItemSpriteFile(name);
+  if (file.empty()) file = store.state.heldSpriteFile;
+  if (!HoldObject(object, file)) {
+    store.state.held = object;
+    return;
+  }
+  if (dragged) main->SetDraggedItem(store.heldSprite.get());
+  if (atPointer) ShowAtPointer(store.heldSprite.get());
+}
+
+void ShowAtPointer(const CSprItem* sprite) {
+  // The cursor offset puts the object's picture beside the pointer's tip.
+  constexpr float kOffsetX = 0.03515625f;
+  constexpr float kOffsetY = 0.046875f;
+  Store& store = TheStore();
+  CCore* core = CCore::PeekInstance();
+  if (core != nullptr && core->GetCursorItem() == store.pointerSprite.get()) core->ClearCursorItem();
+  store.pointerSprite.reset();
+  if (sprite == nullptr || core == nullptr) return;
+  store.pointerSprite.reset(sprite->Clone("MouseLink", sprite->GetX(), sprite->GetY()));
+  if (store.pointerSprite == nullptr) return;
+  store.pointerSprite->SetFrame(0);
+  store.pointerSprite->Animate(false);
+  core->SetCursorItem(store.pointerSprite.get(), kOffsetX, kOffsetY);
+}
+
+int GetNameTextId(const std::string& name) { return ListedTextId(name, 0); }
+int GetDescriptionTextId(const std::string& name) { return ListedTextId(name, 1); }
+int GetHintTextId(const std::string& name) { return ListedTextId(name, 2); }
+
+void ShowText(const std::string& text, uint32_t colour) {
+  if (TheStore().heldSprite != nullptr) return;
+  if (auto* main = dynamic_cast<CMainInterface*>(MainInterface())) main->DisplayText(text, &colour, CMainInterface::kCentred);
+}
+
+void ShowTextById(int textId, uint32_t colour) { ShowText(CMainInterface::TextOf(textId), colour); }
 
 WorkshopState& GetWorkshopState() { return TheStore().state; }
 void StoreChanged() { ++TheStore().version; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -76,13 +77,32 @@ bool TakeHeldObject(size_t index);
 void PutBackHeldObject();
 // The held object is lost.
 void DiscardHeldObject();
-// The held object was used up in the world.
+// The held object was used up in the world: its leave rules run.
 void LeaveHeldObject();
-// The object rules of the workshop are not part of this game: no object burns.
-inline bool HasBadFireObject() { return false; }
-// The object's name text in the main interface's item list; -1 (no text)
-// for an object the list does not hold.
+
+// ---- The held object in the workshop ----
+// The object comes into the hand, shown from the sprite file (the one in
+// hand before is forgotten with its sprite). False, and nothing held, when
+// the sprite cannot be made while a game runs.
+bool HoldObject(const WorkshopItem& object, const std::string& spriteFile);
+// The hand empties; its sprite goes to the caller (null when there was none).
+std::unique_ptr<CSprItem> ReleaseHeldObject();
+// The held object becomes another (a timed change): a new instance, and a
+// new sprite from the new object's script item, dragged or at the pointer
+// where the old one was.
+void ChangeHeldObject(const std::string& name, uint32_t now);
+// The pointer shows a copy of the sprite (null: none) at the core's cursor.
+void ShowAtPointer(const CSprItem* sprite);
+
+// ---- Texts of the objects ----
+// The name, description and hint texts of the object's entry in the main
+// interface's item list; -1 (no text) for an object the list does not hold.
 int GetNameTextId(const std::string& name);
+int GetDescriptionTextId(const std::string& name);
+int GetHintTextId(const std::string& name);
+// The text in the main interface's text area, unless an object is held.
+void ShowText(const std::string& text, uint32_t colour);
+void ShowTextById(int textId, uint32_t colour);
 
 // The whole store; what changes the pile or the held object outside the
 // operations above calls StoreChanged.
