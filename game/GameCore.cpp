@@ -9,6 +9,7 @@
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
+#include "game/Atelier.h"
 #include "game/Canon.h"
 #include "game/Circuit.h"
 #include "game/Comics.h"
@@ -44,8 +45,7 @@ constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
 
 // The modules of the game, by the names scripts start them with, in the
-// order they are looked up. A row without a maker names a module whose
-// screen is not built yet: the factory logs it and makes nothing.
+// order they are looked up.
 struct ModuleMaker {
   const char* name;
   CScriptObject* (*make)();
@@ -78,7 +78,7 @@ const ModuleMaker kModules[] = {
     {"Menus", &Make<CMenus>},
     {"Journal", &Make<CJournal>},
     {"Credits", &Make<CCredits>},
-    {"Atelier", nullptr},
+    {"Atelier", &Make<CAtelier>},
     {"Circuit", &Make<CCircuit>},
     {"Taquin", &Make<CTaquin>},
     {"DigiCode", &Make<CDigiCode>},
@@ -247,10 +247,6 @@ int CGameCore::FindDiscDrive(int disc) {
 CScriptObject* CGameCore::CreatePuzzle(const std::string& name) {
   for (const ModuleMaker& row : kModules) {
     if (!Is(name, row.name)) continue;
-    if (row.make == nullptr) {
-      LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Module %s pas encore disponible !\n", row.name);
-      return nullptr;
-    }
     CScriptObject* module = row.make();
     if (module == nullptr) {
       LogMessage("Erreur( CGameCore \\ CreatePuzzle ) : Erreur allocation module %s !\n", row.name);

@@ -394,13 +394,13 @@ void CMainInterface::EscapeToMenus() {
 }
 
 // The workshop opens on a right press while nothing is said or asked; the
-// object in hand goes back to the pile first.
+// object in hand stays in hand, at the workshop's pointer.
 void CMainInterface::RightPressToWorkshop() {
   const CCore* core = GetCore();
   const bool pressed = core->m_rightButton && !core->m_previousRightButton;
   if (!pressed || IsDialogPlaying() || m_questionShown || !IsCursorShown()) return;
   CaptureThumbnail();
-  UndoDrag();
+  SetDraggedItem(nullptr);
   if (m_taken != nullptr) m_taken->Show(nullptr, false);
   if (m_textArea != nullptr) Show(m_textArea, false);
   StartModule("Atelier");

@@ -126,6 +126,7 @@ class CMainInterface : public CInterface {
   void DisplayTimedText(const std::string& text, uint32_t milliseconds, uint32_t colour);
   void DisplayTimedTextById(int textId, uint32_t milliseconds, uint32_t colour);
   virtual void UpdateTimedText();
+  bool IsTimedTextShown() const { return m_timedTextStart != kTimerOff; }
   void DrawTextBackground();
   bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
   bool PlayMultipleChoiceDialog(const std::string& text, int a, int b, int c, int d, int e, uint32_t firstColour,

@@ -66,6 +66,8 @@ class CWidget {
 
   CItem* GetItem() const { return m_item; }
   const std::string& GetName() const { return m_name; }
+  // Screens whose widget names say what a slot holds rename them as it changes.
+  void SetName(const std::string& name) { m_name = name; }
   float GetX() const { return m_x; }
   float GetY() const { return m_y; }
   float GetWidth() const { return m_width; }

@@ -90,14 +90,18 @@ TEST_F(GameCommand, TheColourFilterTakesItsComponentsHeldToAByte) {
   EXPECT_EQ(Answer(game, "NoSuchCommand", "x"), "null");
 }
 
-TEST_F(GameCommand, AModuleNotBuiltYetIsLoggedAndRefusedInAnyCase) {
+TEST_F(GameCommand, TheWorkshopIsMadeInAnyCaseAndAnUnknownModuleIsRefused) {
   ASSERT_TRUE(Boot());
   RunFrames(1);
   ASSERT_EQ(Game().GetQueuedCommandCount(), 0u);
   for (const char* name : {"Atelier", "ATELIER", "atelier", "aTELIER"}) {
-    EXPECT_EQ(Game().CreatePuzzle(name), nullptr);
+    EXPECT_NE(Game().CreatePuzzle(name), nullptr) << name;
+    EXPECT_EQ(Game().GetQueuedCommandCount(), 1u) << name;
+    RunFrames(1);
+    EXPECT_EQ(RunningModule(), "Atelier") << name;
+    Game().StopPuzzleIm();
+    FinishTransition();
   }
-  EXPECT_TRUE(Logged("Module Atelier pas encore disponible"));
   EXPECT_EQ(Game().CreatePuzzle("Unknown"), nullptr);
   EXPECT_EQ(Game().GetQueuedCommandCount(), 0u) << "nothing null is queued";
   RunFrames(2);

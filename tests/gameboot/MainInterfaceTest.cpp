@@ -626,8 +626,7 @@ TEST_F(MainInterfaceTest, TheGamesNotificationsReachTheInterfacesScript) {
   EXPECT_EQ(ScriptValue("HEARD"), "'Interface:AddOrlaLife=3;TelephoneSonne:SoundEvent=0;'");
 }
 
-// The sample game has no workshop: the interface asks for it all the same,
-// which the log shows; the globals show the menus asked for.
+// The right button opens the workshop; the globals show the menus asked for.
 TEST_F(MainInterfaceTest, TheRightButtonAndEscapeWaitForTheEndOfADialogue) {
   EnterHouse();
   ASSERT_TRUE(Main().PlayDialog("Keeper", 0, 2200, kWhite, Main().GetSoundManager()));
@@ -635,7 +634,7 @@ TEST_F(MainInterfaceTest, TheRightButtonAndEscapeWaitForTheEndOfADialogue) {
   RunFrames(2);
   m_input->PushButton(1, false);
   RunFrames(1);
-  EXPECT_FALSE(Logged("Module Atelier")) << "the right button does nothing during a line";
+  EXPECT_NE(RunningModule(), "Atelier") << "the right button does nothing during a line";
   PressKey(kScanEscape);
   RunFrames(2);
   ReleaseKey(kScanEscape);
@@ -654,8 +653,10 @@ TEST_F(MainInterfaceTest, TheRightButtonAsksForTheWorkshopAndEscapeForTheMenus) 
   RunFrames(2);
   m_input->PushButton(1, false);
   RunFrames(1);
-  EXPECT_TRUE(Logged("Module Atelier"));
+  EXPECT_EQ(RunningModule(), "Atelier");
   EXPECT_EQ(saves->thumbnails, 1) << "the world as the player left it";
+  Game().StopPuzzleIm();
+  FinishTransition();
   PressKey(kScanEscape);
   RunFrames(2);
   ReleaseKey(kScanEscape);

@@ -29,7 +29,7 @@ TEST_F(ModuleFramework, TheFactoryFindsItsNamesInAnyCase) {
       {"CIRCUIT", "Circuit", "scp\\CircuitInterface.scp"},
       {"ZoomCoffre", "TW9Zoomer", "scp\\Plateau\\ZoomCoffre.scp"},
       {"zOOMcOFFRE", "TW9Zoomer", "scp\\Plateau\\ZoomCoffre.scp"},
-      {"Atelier", nullptr, nullptr},
+      {"aTELIER", "Atelier", "scp\\AtelierInterface.scp"},
       {"NoSuchModule", nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -48,7 +48,6 @@ TEST_F(ModuleFramework, TheFactoryFindsItsNamesInAnyCase) {
     Game().StopPuzzleIm();
     FinishTransition();
   }
-  EXPECT_TRUE(Logged("Module Atelier pas encore disponible"));
   EXPECT_TRUE(Logged("Module NoSuchModule inconnu"));
 }
 

@@ -13,7 +13,8 @@ const char* const kScriptTables[] = {"Taquin",    "TaquinInterface",    "Circuit
                                      "DigiCode2", "DigiCode2Interface", "DigiCode3",     "DigiCode3Interface",
                                      "MsgBox",    "MsgboxInterface",    "TW9Zoomer",     "TW9ZoomerInterface",
                                      "Journal",   "JournalInterface",   "Comics",        "ComicsInterface",
-                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface"};
+                                     "Credits",   "CreditsInterface",   "Profiles",      "ProfilesInterface",
+                                     "Atelier",   "AtelierInterface"};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
