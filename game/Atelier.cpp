@@ -119,7 +119,10 @@ bool CAtelierInterface::Create(const std::string& scriptFile) {
   AddWidgets();
   for (const Sound& sound : kSounds) m_soundManager->CreateSound(sound.name, sound.file, 0, false, true);
   AttachBar();
-  BuildInventoryGrid(workshop::GetWorkshopState().currentPage);
+  BuildInventoryGrid();
+  // The module's script makes the objects' pictures after this screen:
+  // the first frame shows the grid again.
+  --m_gridVersion;
   CreateCompanionSlot();
   BuildRow();
   BuildHandSlots();
@@ -259,8 +262,7 @@ void CAtelierInterface::UpdateTabs() {
   if (core->m_leftButton && !core->m_previousLeftButton) {
     PlaySound("AT_ClickMenu");
     workshop::GetWorkshopState().currentPage = hovered;
-    DestroyInventoryGrid();
-    BuildInventoryGrid(hovered);
+    RefreshInventoryGrid();
   }
   m_hoveredTab = hovered;
 }
@@ -301,34 +303,39 @@ void CAtelierInterface::SetSlotObject(CWidget* widget, const std::string& name, 
   widget->SetTextId(hint);
 }
 
-void CAtelierInterface::BuildInventoryGrid(int page) {
-  const workshop::InventoryPage& cells = workshop::GetWorkshopState().pages[size_t(page)];
+void CAtelierInterface::BuildInventoryGrid() {
   for (int c = 0; c < workshop::kColumnCount; ++c) {
     for (int r = 0; r < workshop::kRowCount; ++r) {
-      CWidget* widget = AddWidget("", 204 + 92 * c, 55 + 92 * r, 78, 78, CWidget::kNoText);
-      const auto cell = cells.find({c, r});
-      if (cell != cells.end() && !cell->second.name.empty()) {
-        const std::string& object = cell->second.name;
-        char name[320];
-        std::snprintf(name, sizeof name, "objinv(%s %d %d)", object.c_str(), c, r);
-        SetSlotObject(widget, name, object, workshop::GetNameTextId(object));
-      } else {
-        char name[32];
-        std::snprintf(name, sizeof name, "voidinv(%d %d)", c, r);
-        SetSlotObject(widget, name, "", page == kLastPage ? kHintLastPageCell : kHintCell);
-      }
-      m_cells[size_t(c * 4 + r)] = widget;
+      m_cells[size_t(c * 4 + r)] = AddWidget("", 204 + 92 * c, 55 + 92 * r, 78, 78, CWidget::kNoText);
     }
   }
+  RefreshInventoryGrid();
 }
 
-void CAtelierInterface::DestroyInventoryGrid() {
-  for (CWidget*& widget : m_cells) {
-    if (widget == nullptr) continue;
-    if (GetHoveredWidget() == widget) ClearHoveredWidget();
-    GetRoot()->RemoveChild(widget);
-    delete widget;
-    widget = nullptr;
+// The cells follow the current page of the store. A cell whose name already
+// says what it holds is left as it is: the widgets stay in place, so that
+// a press and its release reach the same one.
+void CAtelierInterface::RefreshInventoryGrid() {
+  m_gridVersion = workshop::GetStoreVersion();
+  const workshop::WorkshopState& state = workshop::GetWorkshopState();
+  const workshop::InventoryPage& cells = state.pages[size_t(state.currentPage)];
+  for (int c = 0; c < workshop::kColumnCount; ++c) {
+    for (int r = 0; r < workshop::kRowCount; ++r) {
+      CWidget* widget = m_cells[size_t(c * 4 + r)];
+      if (widget == nullptr) continue;
+      const auto cell = cells.find({c, r});
+      char name[320];
+      if (cell == cells.end() || cell->second.name.empty()) {
+        std::snprintf(name, sizeof name, "voidinv(%d %d)", c, r);
+        SetSlotObject(widget, name, "", state.currentPage == kLastPage ? kHintLastPageCell : kHintCell);
+        continue;
+      }
+      const std::string& object = cell->second.name;
+      std::snprintf(name, sizeof name, "objinv(%s %d %d)", object.c_str(), c, r);
+      if (widget->GetName() != name || widget->GetItem() == nullptr) {
+        SetSlotObject(widget, name, object, workshop::GetNameTextId(object));
+      }
+    }
   }
 }
 
@@ -438,6 +445,7 @@ void CAtelierInterface::Update(int gameTimeMs) {
   RefreshHandPile();
   RefreshCompanionSlot();
   workshop::UpdateTimedChanges(now, true);
+  if (workshop::GetStoreVersion() != m_gridVersion) RefreshInventoryGrid();
   CInterface::Update(gameTimeMs);
   UpdateShutter();
   UpdateEncyclopediaAlert(now);

@@ -102,8 +102,8 @@ class CAtelierInterface : public CInterface {
   void DrawTabs();
   void UpdateTabs();
   void AttachBar();
-  void BuildInventoryGrid(int page);
-  void DestroyInventoryGrid();
+  void BuildInventoryGrid();
+  void RefreshInventoryGrid();
   void CreateCompanionSlot();
   void BuildRow();
   void BuildHandSlots();
@@ -195,6 +195,7 @@ class CAtelierInterface : public CInterface {
   std::array<CWidget*, kRowSlots - 1> m_punct{};
   std::array<Tab, 8> m_tabs;
   int m_hoveredTab = -1;
+  unsigned m_gridVersion = 0;
   bool m_created = false;
   MainInterfaceWidgetState m_barState;
   bool m_attached = false;

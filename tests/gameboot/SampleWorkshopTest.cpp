@@ -1,0 +1,266 @@
+// The sample game's workshop, opened by the right button in the house: its
+// first opening puts a cage with a hole, wicker, a coconut and a knife in
+// the player's hands (the cage on top). Objects are taken and put down with
+// clicks; the wicker dropped onto the cage makes the mended cage, which the
+// unmount key takes apart again. The clock is the test's: the row's 3 s wait
+// and the flights run on it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/Atelier.h"
+#include "game/CombiTable.h"
+#include "game/MainInterface.h"
+#include "game/WorkshopStore.h"
+#include "scene/SprItem.h"
+#include "scene/Widget.h"
+#include "tests/gameboot/SampleHouse.h"
+
+namespace gameboot {
+namespace {
+
+class SampleWorkshop : public SampleHouse {
+ protected:
+  void OpenWorkshop() {
+    EnterHouse();
+    m_input->PushButton(1, true);
+    RunFrames(2);
+    m_input->PushButton(1, false);
+    RunFrames(2);
+    FinishTransition();
+    ASSERT_EQ(RunningModule(), "Atelier");
+    ASSERT_NE(Screen(), nullptr);
+  }
+  CAtelierInterface* Screen() const { return dynamic_cast<CAtelierInterface*>(Game().GetCurInterface()); }
+  CMainInterface& Main() const { return *dynamic_cast<CMainInterface*>(Game().GetMainInterface()); }
+  static CPoint Centre(const CWidget* widget) {
+    return {int((widget->GetX() + widget->GetWidth() / 2) * 640), int((widget->GetY() + widget->GetHeight() / 2) * 480)};
+  }
+  void ClickWidget(const CWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    ClickAt(Centre(widget));
+  }
+  void ClickCell(int column, int row) { ClickWidget(Screen()->GetCellWidget(column, row)); }
+  void ClickHand() { ClickWidget(Screen()->GetHandWidget(0)); }
+  // Frames of 1/60 s until the objects have flown (five seconds at most).
+  void FinishFlights() {
+    for (int frame = 0; frame < 300 && Screen()->GetFlightCount() > 0; ++frame) RunFrames(1);
+    ASSERT_EQ(Screen()->GetFlightCount(), 0u);
+  }
+  std::vector<std::string> Pile() const {
+    std::vector<std::string> names;
+    for (const WorkshopItem& item : workshop::GetHandPile()) names.push_back(item.name);
+    return names;
+  }
+  std::string HandName() const { return Screen()->GetHandWidget(0)->GetName(); }
+  // The cage into the grid's first cell, and the wicker in hand.
+  void HoldWickerOverCage() {
+    ClickHand();
+    ClickCell(0, 0);
+    ASSERT_EQ(workshop::GetWorkshopState().pages[0].at({0, 0}).name, "CagePercee");
+    ClickHand();
+    ASSERT_EQ(workshop::GetHeldObject().name, "Osier");
+  }
+  // The row shows the committed combination: its 3 s wait runs.
+  void CombineUntilTheWait() {
+    HoldWickerOverCage();
+    ClickCell(0, 0);
+    FinishFlights();
+    for (int frame = 0; frame < 10 && Screen()->GetCombinationState() != CAtelierInterface::kWait; ++frame) {
+      RunFrames(1);
+    }
+    ASSERT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
+  }
+};
+
+TEST_F(SampleWorkshop, TheFirstOpeningPutsFourObjectsInTheHands) {
+  OpenWorkshop();
+  RunFrames(1);
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"CagePercee", "Osier", "NoixDeCoco", "Couteau"}));
+  EXPECT_EQ(HandName(), "objcaph(CagePercee 0)");
+  ASSERT_NE(Screen()->GetHandWidget(0)->GetItem(), nullptr) << "the top object shows";
+  EXPECT_EQ(Screen()->GetCellWidget(6, 3)->GetName(), "voidinv(6 3)");
+  EXPECT_EQ(Screen()->GetRowWidget(5)->GetName(), "voidcmb(5)");
+}
+
+TEST_F(SampleWorkshop, TheCageAndTheWickerCombineIntoTheMendedCageWhichComesApartAgain) {
+  OpenWorkshop();
+  HoldWickerOverCage();
+  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorCarrying);
+  EXPECT_NE(Game().GetCursorItem(), nullptr) << "the object follows the pointer";
+
+  ClickCell(0, 0);
+  EXPECT_EQ(workshop::GetHeldSprite(), nullptr);
+  EXPECT_EQ(Screen()->GetCellWidget(0, 0)->GetName(), "voidinv(0 0)") << "the cage flies into the row";
+  EXPECT_FALSE(Screen()->IsWorkshopInputEnabled()) << "no click while objects fly";
+  FinishFlights();
+  RunFrames(5);
+  EXPECT_EQ(Screen()->GetRowWidget(2)->GetName(), "objcmb(CageReparee 2)") << "the result shows in the row";
+  EXPECT_EQ(Screen()->GetRowWidget(0)->GetName(), "objcmb(CagePercee 0)");
+  EXPECT_EQ(workshop::GetWorkshopState().resultCounts["CageReparee"], 1);
+
+  RunFrames(200);  // a little more than three seconds
+  FinishFlights();
+  RunFrames(2);
+  EXPECT_EQ(Pile().front(), "CageReparee") << "the result flew home";
+  EXPECT_EQ(workshop::GetWorkshopState().currentCombination, -1) << "the combination is closed";
+  EXPECT_TRUE(Screen()->IsWorkshopInputEnabled());
+  EXPECT_EQ(Screen()->GetRowWidget(2)->GetName(), "voidcmb(2)");
+  EXPECT_FALSE(workshop::HasWorkshopObject("CagePercee", true)) << "the cage was used up";
+
+  ClickHand();
+  ASSERT_EQ(workshop::GetHeldObject().name, "CageReparee");
+  RunFrames(1);
+  EXPECT_NE(Screen()->GetDescription().find("a cage with a hole + wicker"), std::string::npos)
+      << "the held object says what it was made of: " << Screen()->GetDescription();
+  ClickAt({55, 318});  // the unmount key
+  EXPECT_NE(workshop::GetWorkshopState().currentDecomposition, -1);
+  RunFrames(200);
+  FinishFlights();
+  RunFrames(2);
+  EXPECT_EQ(workshop::GetWorkshopState().currentDecomposition, -1);
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"CagePercee", "Osier", "NoixDeCoco", "Couteau"}))
+      << "the parts came back; the cage, further from the hand, landed last";
+  EXPECT_FALSE(workshop::HasWorkshopObject("CageReparee", true));
+}
+
+// The row shows a made combination for 3 s, or until a click, before its
+// objects go home; the wait is counted on the system's millisecond clock.
+TEST_F(SampleWorkshop, TheRowWaitsThreeSecondsOrForAClick) {
+  struct Case {
+    const char* why;
+    int waitMs;
+    bool click;
+    int expected;
+  };
+  const Case cases[] = {
+      {"2.9 s", 2900, false, CAtelierInterface::kWait},
+      {"3.1 s", 3100, false, CAtelierInterface::kClose},
+      {"a click after 1 s", 1000, true, CAtelierInterface::kClose},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TearDown();
+    SetUp();
+    OpenWorkshop();
+    CombineUntilTheWait();
+    RunFrames(1, c.waitMs / 1000.0);
+    if (c.click) {
+      m_input->PushButton(0, true);
+      RunFrames(1, 0.001);
+      m_input->PushButton(0, false);
+    }
+    RunFrames(1, 0.001);
+    RunFrames(1, 0.001);
+    EXPECT_EQ(Screen()->GetCombinationState(), c.expected);
+  }
+}
+
+// Flights cross the screen at one screen unit a second whatever the frame
+// rate: the cage's flight from its cell to the row takes as long at 30 and
+// at 120 frames a second.
+TEST_F(SampleWorkshop, FlightsTakeTheSameTimeAtAnyFrameRate) {
+  std::vector<double> seconds;
+  for (double frame : {1.0 / 30, 1.0 / 120}) {
+    TearDown();
+    SetUp();
+    OpenWorkshop();
+    HoldWickerOverCage();
+    ClickCell(0, 0);
+    double flown = 0;
+    for (int step = 0; step < 2000 && Screen()->GetFlightCount() > 0; ++step) {
+      RunFrames(1, frame);
+      flown += frame;
+    }
+    seconds.push_back(flown);
+  }
+  ASSERT_EQ(seconds.size(), 2u);
+  EXPECT_NEAR(seconds[0], seconds[1], 0.05);
+  EXPECT_GT(seconds[0], 0.2);
+}
+
+// A recipe a script declares may place its objects past the row's six
+// slots: such a pair does not combine in the workshop.
+TEST_F(SampleWorkshop, ARecipeWhosePlacesLieBeyondTheRowDoesNotCombine) {
+  OpenWorkshop();
+  CCombiTable* table = Main().GetCombiTable();
+  ASSERT_NE(table, nullptr);
+  table->AddCombi("Combi999");
+  for (const char* component : {"Couteau", "Osier", "FibresDeCoco", "NoixDeCocoEpluchee", "CageReparee",
+                                "NoixDeCoco", "CagePercee"}) {
+    table->AddCombiComponent("Combi999", component);
+  }
+  table->AddCombiResult("Combi999", "Couteau");
+  workshop::GetWorkshopState().pages[0][{2, 0}] = {"NoixDeCoco", -1, 0};
+  workshop::StoreChanged();
+  RunFrames(1);
+  ClickHand();
+  ASSERT_EQ(workshop::GetHeldObject().name, "CagePercee");
+  ClickCell(2, 0);
+  EXPECT_EQ(workshop::GetHeldObject().name, "CagePercee") << "the cage stays in hand";
+  EXPECT_EQ(workshop::GetWorkshopState().pages[0].at({2, 0}).name, "NoixDeCoco");
+  EXPECT_EQ(table->GetFirstCombinationId(), -1) << "no combination stays open";
+  EXPECT_EQ(Screen()->GetFlightCount(), 0u);
+  EXPECT_TRUE(Screen()->IsWorkshopInputEnabled());
+}
+
+TEST_F(SampleWorkshop, TheTextsOfAnObjectTheInterfaceDoesNotListAreNone) {
+  OpenWorkshop();
+  EXPECT_EQ(workshop::GetNameTextId("Ghost"), -1);
+  EXPECT_EQ(workshop::GetDescriptionTextId("Ghost"), -1);
+  EXPECT_EQ(workshop::GetHintTextId("Ghost"), -1);
+  EXPECT_EQ(workshop::GetNameTextId("Osier"), 2301);
+  EXPECT_EQ(workshop::GetHintTextId("CagePercee"), 2320);
+}
+
+TEST_F(SampleWorkshop, TheJournalLeavesTheBarAndItComesBackTwoFramesAfter) {
+  OpenWorkshop();
+  CWidget* bar = Main().FindWidget("BaseInterf");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(Screen()->GetRoot()->Contains(bar));
+  ClickAt({57, 97});  // the journal's button
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "Journal");
+  Game().StopPuzzleIm();
+  FinishTransition();
+  ASSERT_EQ(RunningModule(), "Atelier");
+  RunFrames(3);
+  EXPECT_TRUE(Screen()->GetRoot()->Contains(bar)) << "the bar is back on the workshop";
+}
+
+TEST_F(SampleWorkshop, LeavingWithAnObjectInHandKeepsItInHand) {
+  OpenWorkshop();
+  ClickHand();
+  CItem* held = workshop::GetHeldSprite();
+  ASSERT_NE(held, nullptr);
+  m_input->PushButton(1, true);
+  RunFrames(2);
+  m_input->PushButton(1, false);
+  RunFrames(2);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "");
+  EXPECT_EQ(Main().GetDraggedItem(), held) << "the main interface drags it again";
+  EXPECT_EQ(Game().GetCursorItem(), nullptr);
+}
+
+TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
+  OpenWorkshop();
+  RunFrames(1);
+  auto& page = workshop::GetWorkshopState().pages[0];
+  for (int column = 0; column < 7; ++column) {
+    for (int row = 0; row < 4; ++row) page[{column, row}] = {"Couteau", -1, 0};
+  }
+  page.erase({2, 0});
+  page.erase({5, 1});
+  workshop::StoreChanged();
+  RunFrames(1);
+  ClickAt({int((880 + 58) / 1024.0 * 640), int((22 + 10) / 768.0 * 480)});  // "Store all"
+  EXPECT_EQ(page.at({2, 0}).name, "CagePercee");
+  EXPECT_EQ(page.at({5, 1}).name, "Osier");
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"})) << "what does not fit stays";
+  EXPECT_EQ(Screen()->GetCellWidget(5, 1)->GetName(), "objinv(Osier 5 1)");
+}
+
+}  // namespace
+}  // namespace gameboot
