@@ -1,8 +1,9 @@
 // Headless frames of a started game: the idle core (a title interface with
-// nothing to draw, no level), the sample game's title screen and its
-// panorama room with either renderer, beside a copy of one 800 x 600 frame
-// of 16-bit pixels (what each frame presents). The intro movie is off, so
-// each times the screen it is named after.
+// nothing to draw, no level), the sample game's title screen, its panorama
+// room with either renderer and its workshop carrying 16 objects with one
+// in hand, beside a copy of one 800 x 600 frame of 16-bit pixels (what each
+// frame presents). The intro movie is off, so each times the screen it is
+// named after.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +22,8 @@
 #include "files/BigFileWriter.h"
 #include "files/TextTableWriter.h"
 #include "game/GameCore.h"
+#include "game/WorkshopStore.h"
+#include "script/ScriptObject.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/input/BufferedInput.h"
 #include "platform/system/Messages.h"
@@ -57,7 +60,7 @@ void WriteIdleGame(const fs::path& data) {
 }
 
 // The screen a benchmark times, and the renderer it is drawn with.
-enum class Screen { kIdle, kTitle, kPanoramaRoom };
+enum class Screen { kIdle, kTitle, kPanoramaRoom, kWorkshop };
 
 plat::HeadlessInput* g_input = nullptr;
 
@@ -72,9 +75,18 @@ void FinishTransition() {
   for (int frame = 0; frame < 300 && GetCore()->IsTransitionRunning(); ++frame) StepFrames(1);
 }
 
-// From the title screen into the hall with Return, then through its left
-// door into the panorama room, as a player would.
-bool WalkToThePanoramaRoom() {
+void ClickAt(int x, int y, int button = 0) {
+  g_input->PushMotion(x - MousePosition.x, y - MousePosition.y);
+  StepFrames(2);
+  g_input->PushButton(button, true);
+  StepFrames(1);
+  g_input->PushButton(button, false);
+  StepFrames(3);
+  FinishTransition();
+}
+
+// From the title screen into the hall with Return, as a player would.
+void EnterTheHall() {
   StepFrames(2);
   FinishTransition();
   g_input->PushKey(kScanReturn, true);
@@ -82,17 +94,35 @@ bool WalkToThePanoramaRoom() {
   g_input->PushKey(kScanReturn, false);
   StepFrames(4);
   FinishTransition();
-  g_input->PushMotion(100 - MousePosition.x, 250 - MousePosition.y);
-  StepFrames(2);
-  g_input->PushButton(0, true);
-  StepFrames(1);
-  g_input->PushButton(0, false);
-  StepFrames(3);
-  FinishTransition();
+}
+
+// Through the hall's left door into the panorama room.
+bool WalkToThePanoramaRoom() {
+  EnterTheHall();
+  ClickAt(100, 250);
   g_input->PushMotion(320 - MousePosition.x, 240 - MousePosition.y);
   StepFrames(2);
   const char* scene = GetCore()->GetCurSceneName();
   return scene != nullptr && std::string(scene) == "Warp_1";
+}
+
+// The right button opens the workshop in the hall; its store then carries
+// 16 objects (twelve on the page shown, four in the hand pile) and the top
+// of the pile goes into the hand, whose description the screen writes
+// every frame.
+bool OpenStockedWorkshop() {
+  const char* const objects[] = {"CagePercee", "Osier", "CageReparee", "NoixDeCoco",
+                                 "Couteau", "NoixDeCocoEpluchee", "FibresDeCoco"};
+  EnterTheHall();
+  ClickAt(400, 300, 1);
+  StepFrames(2);
+  workshop::WorkshopState& store = workshop::GetWorkshopState();
+  for (int i = 0; i < 12; ++i) store.pages[size_t(store.currentPage)][{i % 7, i / 7}] = {objects[i % 7], -1, 0};
+  workshop::StoreChanged();
+  ClickAt(725, 80);  // the top of the pile
+  const CScriptObject* module = GetCore()->GetRunningModule();
+  return module != nullptr && module->GetName() == "Atelier" && workshop::GetHeldSprite() != nullptr &&
+         workshop::GetHandPile().size() == 3;
 }
 
 // Boots a game from a fresh folder, runs the frames the benchmark asks for
@@ -124,6 +154,8 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware) {
     state.SkipWithError("the game did not start");
   } else if (screen == Screen::kPanoramaRoom && !WalkToThePanoramaRoom()) {
     state.SkipWithError("the panorama room was not reached");
+  } else if (screen == Screen::kWorkshop && !OpenStockedWorkshop()) {
+    state.SkipWithError("the workshop was not stocked");
   } else {
     for (auto _ : state) StepFrames(1);
   }
@@ -145,6 +177,8 @@ void BM_SampleTitleFrameHardware(benchmark::State& state) { RunGame(state, Scree
 void BM_PanoramaRoomFrame(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, false); }
 void BM_PanoramaRoomFrameHardware(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, true); }
 
+void BM_WorkshopFrame(benchmark::State& state) { RunGame(state, Screen::kWorkshop, false); }
+
 void BM_CopyOfOneFrame(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 1), to(from.size());
   for (auto _ : state) {
@@ -159,6 +193,7 @@ BENCHMARK(BM_SampleTitleFrame);
 BENCHMARK(BM_SampleTitleFrameHardware);
 BENCHMARK(BM_PanoramaRoomFrame);
 BENCHMARK(BM_PanoramaRoomFrameHardware);
+BENCHMARK(BM_WorkshopFrame);
 BENCHMARK(BM_CopyOfOneFrame);
 
 }  // namespace
