@@ -18,28 +18,7 @@ foreach(object CagePercee Osier CageReparee NoixDeCoco Couteau NoixDeCocoEpluche
   list(APPEND workshop_sprites O_${object}:3:-26:-26)
 endforeach()
 
-set(workshop_frames)
-foreach(entry ${workshop_sprites})
-  string(REPLACE ":" ";" fields ${entry})
-  list(GET fields 0 name)
-  list(GET fields 1 count)
-  list(GET fields 2 left)
-  list(GET fields 3 top)
-  math(EXPR last "${count} - 1")
-  set(arguments)
-  set(frames)
-  foreach(frame RANGE ${last})
-    list(APPEND arguments --frame ${left} ${top} ${workshop_dir}/${name}_${frame}.png)
-    list(APPEND frames ${workshop_dir}/${name}_${frame}.png)
-  endforeach()
-  list(APPEND workshop_frames ${frames})
-  add_custom_command(OUTPUT ${stage_dir}/Spr/${name}.spr
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage_dir}/Spr
-    COMMAND sprtool spr ${stage_dir}/Spr/${name}.spr ${arguments}
-    DEPENDS sprtool ${frames})
-  list(APPEND staged ${stage_dir}/Spr/${name}.spr)
-  list(APPEND list_entries "file:Spr\\${name}.spr:0:1")
-endforeach()
+stage_drawn_sprites(${workshop_dir} spr workshop_frames ${workshop_sprites})
 add_custom_command(OUTPUT ${workshop_frames} ${workshop_dir}/Atelier.png
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen_sample_workshop.py ${workshop_dir}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_sample_workshop.py ${PROJECT_SOURCE_DIR}/tools/gen_sample_controls.py)

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "core/Core.h"
-#include "core/CursorState.h"
 #include "display/InputDispatch.h"
 #include "game/GameGlobals.h"
 #include "game/MainInterfaceWidgets.h"

@@ -9,13 +9,8 @@
 
 namespace {
 
-using record::GetI32;
-using record::GetItem;
-using record::GetName;
-using record::GetU32;
-using record::PutItem;
-using record::PutName;
-using record::PutU32;
+// The record's bytes.
+using namespace record;
 
 using Elements = std::vector<CombiElement>;
 

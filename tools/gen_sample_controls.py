@@ -26,6 +26,14 @@ def png(path, width, height, pixel):
                      + chunk(b"IEND", b""))
 
 
+def write_frames(out, sprites):
+    """Each sprite's frames as out/NAME_FRAME.png; sprites: (name, [(width, height, pixel)])."""
+    out.mkdir(parents=True, exist_ok=True)
+    for name, frames in sprites:
+        for index, (width, height, pixel) in enumerate(frames):
+            png(out / f"{name}_{index}.png", width, height, pixel)
+
+
 def framed(width, height, fill, edge):
     def pixel(x, y):
         border = x in (0, width - 1) or y in (0, height - 1)

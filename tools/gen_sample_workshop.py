@@ -12,7 +12,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from gen_sample_controls import arrow, png  # noqa: E402  (the sample's PNG writer and arrow buttons)
+from gen_sample_controls import arrow, png, write_frames  # noqa: E402  (the sample's PNG writer and arrow buttons)
 
 CLEAR = (0, 0, 0, 0)
 INK = (255, 255, 255, 255)
@@ -162,10 +162,7 @@ def background(width=1024, height=768):
 
 def main():
     out = Path(sys.argv[1])
-    out.mkdir(parents=True, exist_ok=True)
-    for name, frames in sprites():
-        for index, (width, height, pixel) in enumerate(frames):
-            png(out / f"{name}_{index}.png", width, height, pixel)
+    write_frames(out, sprites())
     png(out / "Atelier.png", 1024, 768, background())
 
 

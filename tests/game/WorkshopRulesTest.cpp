@@ -7,22 +7,15 @@
 
 #include "game/CombiTable.h"
 #include "game/WorkshopStore.h"
+#include "tests/game/WorkshopFixture.h"
 
 namespace {
 
 using workshop::GetWorkshopState;
 using workshop::WorkshopState;
 
-class WorkshopRules : public ::testing::Test {
+class WorkshopRules : public WorkshopStoreTest {
  protected:
-  void SetUp() override {
-    workshop::ResetWorkshopStore();
-    workshop::UseCombiTable(&table);
-  }
-  void TearDown() override {
-    workshop::UseCombiTable(nullptr);
-    workshop::ResetWorkshopStore();
-  }
   // A made object of the recipe that holds these components, as the
   // workshop gives it: its instance id leads back to what went in.
   WorkshopItem Made(const std::vector<std::string>& components, const std::string& result) {
@@ -34,8 +27,6 @@ class WorkshopRules : public ::testing::Test {
     table.CloseCombination(id);
     return {result, id, 0};
   }
-
-  CCombiTable table;
 };
 
 TEST_F(WorkshopRules, CompanionObjectsAndHiddenResultsAreFixedLists) {

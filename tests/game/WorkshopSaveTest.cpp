@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/WorkshopStore.h"
+#include "tests/game/WorkshopFixture.h"
 
 namespace {
 
@@ -38,17 +39,8 @@ std::string EmptyPages() {
 // The nine counters of a new store.
 std::string NewCounters() { return U32(uint32_t(-1)) + U32(uint32_t(-1)) + Repeat(U32(0), 7); }
 
-class WorkshopSave : public ::testing::Test {
+class WorkshopSave : public WorkshopStoreTest {
  protected:
-  void SetUp() override {
-    workshop::ResetWorkshopStore();
-    workshop::UseCombiTable(&table);
-  }
-  void TearDown() override {
-    workshop::UseCombiTable(nullptr);
-    workshop::ResetWorkshopStore();
-  }
-
   static std::string Section(uint32_t now) {
     std::ostringstream out;
     EXPECT_TRUE(workshop::SaveWorkshopState(out, now));
@@ -89,8 +81,6 @@ class WorkshopSave : public ::testing::Test {
     state.encyclopediaAlertGiven = true;
     state.resultCounts = {{"Perle", 2}, {"Feu", 1}};
   }
-
-  CCombiTable table;
 };
 
 TEST_F(WorkshopSave, ANewStoreIsEightEmptyPagesTwoEmptySlotsTheCountersAndTheTable) {
