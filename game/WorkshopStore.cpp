@@ -31,8 +31,9 @@ CInterface* MainInterface() {
   return core != nullptr ? core->GetMainInterface() : nullptr;
 }
 
-// The drag ends before the sprite it shows goes.
+// The drag and the pointer's copy end before the sprite they show goes.
 void DeleteHeldSprite() {
+  ShowAtPointer(nullptr);
   Store& store = TheStore();
   if (CInterface* main = MainInterface(); main != nullptr && main->GetDraggedItem() == store.heldSprite.get()) {
     main->SetDraggedItem(nullptr);
@@ -99,9 +100,9 @@ bool InPages(const std::string& name) {
 void ResetWorkshopStore() {
   Store& store = TheStore();
   store.state = WorkshopState();
+  ShowAtPointer(nullptr);
   // The interface that dragged the sprite is being rebuilt and no longer holds it.
   store.heldSprite.reset();
-  ShowAtPointer(nullptr);
   ++store.version;
 }
 
@@ -184,6 +185,7 @@ bool HoldObject(const WorkshopItem& object, const std::string& spriteFile) {
 }
 
 std::unique_ptr<CSprItem> ReleaseHeldObject() {
+  ShowAtPointer(nullptr);
   Store& store = TheStore();
   if (CInterface* main = MainInterface(); main != nullptr && main->GetDraggedItem() == store.heldSprite.get()) {
     main->SetDraggedItem(nullptr);
