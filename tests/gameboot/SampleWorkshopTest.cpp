@@ -6,13 +6,16 @@
 // and the flights run on it.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/Atelier.h"
 #include "game/CombiTable.h"
 #include "game/MainInterface.h"
+#include "game/WorkshopSave.h"
 #include "game/WorkshopStore.h"
+#include "platform/system/Time.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
 #include "tests/gameboot/SampleHouse.h"
@@ -242,6 +245,43 @@ TEST_F(SampleWorkshop, LeavingWithAnObjectInHandKeepsItInHand) {
   EXPECT_EQ(RunningModule(), "");
   EXPECT_EQ(Main().GetDraggedItem(), held) << "the main interface drags it again";
   EXPECT_EQ(Game().GetCursorItem(), nullptr);
+}
+
+TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
+  OpenWorkshop();
+  ClickHand();
+  ASSERT_NE(workshop::GetHeldSprite(), nullptr);
+  const std::string file = workshop::GetWorkshopState().heldSpriteFile;
+  EXPECT_FALSE(file.empty());
+  std::ostringstream saved;
+  ASSERT_TRUE(workshop::SaveWorkshopState(saved));
+  m_input->PushButton(1, true);
+  RunFrames(2);
+  m_input->PushButton(1, false);
+  RunFrames(2);
+  FinishTransition();
+  ASSERT_EQ(RunningModule(), "");
+  workshop::DiscardHeldObject();
+  ASSERT_EQ(Main().GetDraggedItem(), nullptr);
+
+  std::istringstream in(saved.str());
+  ASSERT_TRUE(workshop::LoadWorkshopState(in));
+  ASSERT_NE(workshop::GetHeldSprite(), nullptr);
+  EXPECT_EQ(workshop::GetHeldObject().name, "CagePercee");
+  EXPECT_EQ(workshop::GetHeldSprite()->GetFileName(), file);
+  EXPECT_EQ(Main().GetDraggedItem(), workshop::GetHeldSprite()) << "the main interface drags it";
+}
+
+TEST_F(SampleWorkshop, BoilingWaterInTheGridCoolsInTheFirstFrameAfterThirtySeconds) {
+  OpenWorkshop();
+  const uint32_t now = plat::TimeMilliseconds();
+  workshop::GetWorkshopState().pages[0][{3, 2}] = {"EauBouillante", -1, now - 29990};
+  workshop::StoreChanged();
+  RunFrames(1, 0.005);
+  EXPECT_EQ(Screen()->GetCellWidget(3, 2)->GetName(), "objinv(EauBouillante 3 2)");
+  RunFrames(1, 0.010);
+  EXPECT_EQ(Screen()->GetCellWidget(3, 2)->GetName(), "objinv(Eau 3 2)");
+  EXPECT_EQ(workshop::GetWorkshopState().pages[0].at({3, 2}).timeStamp, plat::TimeMilliseconds());
 }
 
 TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
