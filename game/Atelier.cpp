@@ -32,7 +32,6 @@ constexpr int kTextTab = 76, kTextLastPageTab = 78;
 constexpr int kLastPage = 7;
 constexpr int kStillSprite = -1;
 constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 
 float LayoutX(int x) { return float(x) / kDesignWidth; }
 float LayoutY(int y) { return float(y) / kDesignHeight; }
@@ -165,7 +164,7 @@ void CAtelierInterface::AddWidgets() {
   m_encyclopedia = AddSprite("Encyclopedia", 945, 479, 59, 58, 61, "SPR_Encyclopedia", "Spr\\A_encyclo.SPR", 250);
   const bool alertGiven = workshop::GetWorkshopState().encyclopediaAlertGiven;
   if (auto* key = dynamic_cast<CSprItem*>(m_encyclopedia->GetItem())) key->SetFrame(alertGiven ? 1 : 0);
-  m_alertState = alertGiven ? 30 : 0;
+  m_alertState = alertGiven ? kAlertDone : kAlertOff;
   m_unmount = AddSprite("Unmount", 53, 470, 69, 80, 86, "SPR_Clef", "Spr\\A_Clef.spr", kStillSprite);
   float left = 1, top = 1, right = 0, bottom = 0;
   for (size_t k = 0; k < m_tabs.size(); ++k) {
@@ -541,5 +540,4 @@ void CAtelierInterface::Notify(CWidget* widget, int kind, intptr_t value) {
     default:
       break;
   }
-  (void)kRightButton;
 }

@@ -45,6 +45,8 @@ class CAtelierInterface : public CInterface {
   // Combination states.
   enum { kIdle = 0, kWait = 1, kDistribute = 2, kClose = 3, kComic = 4, kLifeAndBonus = 5, kRestartWait = 6,
          kCheckDrop = 7, kWaitVoice = 8 };
+  // Encyclopedia alert states.
+  enum { kAlertOff = 0, kAlertStart = 10, kAlertBeeping = 20, kAlertDone = 30 };
 
   CAtelierInterface(int width, int height);
   ~CAtelierInterface() override;

@@ -22,7 +22,6 @@ constexpr uint32_t kAlertMs = 5001;
 constexpr uint32_t kBlinkMs = 250;
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
-enum { kAlertOff = 0, kAlertStart = 10, kAlertBeeping = 20, kAlertDone = 30 };
 enum { kShutClosed = 0, kShutStartOpening = 5, kShutOpening = 10, kShutOpen = 20, kShutStartClosing = 25,
        kShutClosing = 30 };
 
