@@ -17,6 +17,7 @@
 #include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
 #include "scene/SprItem.h"
+#include "script/ScriptManager.h"
 #include "scene/Widget.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -245,6 +246,56 @@ TEST_F(SampleWorkshop, LeavingWithAnObjectInHandKeepsItInHand) {
   EXPECT_EQ(RunningModule(), "");
   EXPECT_EQ(Main().GetDraggedItem(), held) << "the main interface drags it again";
   EXPECT_EQ(Game().GetCursorItem(), nullptr);
+}
+
+// The shutter over the row opens while a combination is open and closes
+// when the last one closes.
+TEST_F(SampleWorkshop, TheShutterOpensWhileACombinationIsOpen) {
+  OpenWorkshop();
+  RunFrames(1);
+  EXPECT_EQ(Screen()->GetShutterState(), 0);
+  HoldWickerOverCage();
+  ClickCell(0, 0);
+  EXPECT_EQ(Screen()->GetShutterState(), 10) << "opening";
+  RunFrames(30);
+  EXPECT_EQ(Screen()->GetShutterState(), 20) << "open";
+  RunFrames(200);
+  FinishFlights();
+  RunFrames(2);
+  EXPECT_EQ(Screen()->GetShutterState(), 30) << "closing";
+  RunFrames(30);
+  EXPECT_EQ(Screen()->GetShutterState(), 0) << "closed";
+}
+
+// With the heroine's life full, the egg opened on the rusty nail gives a new
+// egg and her voice line; the row waits for the line's end ("EndVoixOff")
+// before its comic, life and bonus steps and its 3 s wait.
+TEST_F(SampleWorkshop, AVoiceLineHoldsTheRowUntilItsEnd) {
+  OpenWorkshop();
+  Game().GetScriptManager()->DoString(
+      "CreateSprItem('OeufDOiseau', 'Spr\\\\O_NoixDeCoco.spr', -1, 0, 0, 0) "
+      "CreateSprItem('ClouRouille', 'Spr\\\\O_Couteau.spr', -1, 0, 0, 0)");
+  auto& pile = workshop::GetWorkshopState().handPile;
+  pile.push_front({"ClouRouille", -1, 0});
+  pile.push_front({"OeufDOiseau", -1, 0});
+  workshop::StoreChanged();
+  RunFrames(1);
+  ClickHand();
+  ClickCell(0, 0);
+  ClickHand();
+  ASSERT_EQ(workshop::GetHeldObject().name, "ClouRouille");
+  ClickCell(0, 0);
+  FinishFlights();
+  RunFrames(2);
+  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice);
+  EXPECT_EQ(ScriptValue("AtelierWaitEndOfVoixOff"), "'127'");
+  EXPECT_EQ(Pile().front(), "OeufDOiseau") << "a new egg, put on the pile before the line";
+  RunFrames(30);
+  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice) << "until the line ends";
+  Screen()->Command("EndVoixOff", "");
+  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kComic);
+  RunFrames(4);
+  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
 }
 
 TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
