@@ -1,9 +1,10 @@
 # The sample game's workshop (included by data/CMakeLists.txt): its
 # background, objects, controls and tabs, drawn at build time by
-# tools/gen_sample_workshop.py and put together by mkjpeg and sprtool, and
-# the click for each of its sounds. Sprites are centred on their position
-# (entries are name:frame count:x and y of the frames' top-left corner from
-# their centre); the carrying cursor's tip is its position.
+# tools/gen_sample_workshop.py and put together by mkjpeg and sprtool (its
+# sounds are the click, staged with the modules' sounds). Sprites are
+# centred on their position (entries are name:frame count:x and y of the
+# frames' top-left corner from their centre); the carrying cursor's tip is
+# its position.
 set(workshop_dir ${CMAKE_CURRENT_BINARY_DIR}/workshop)
 set(workshop_sprites I_interrogation:1:-26:-26 formula:2:-9:-9 A_Orla:1:-38:-55 a_menu:4:-32:-13
     a_pda:4:-32:-13 A_Objectif:4:-32:-13 A_Auto:4:-36:-7 A_encyclo:2:-18:-18 A_Clef:2:-21:-24
@@ -28,12 +29,3 @@ add_custom_command(OUTPUT ${stage_dir}/Jpg/Atelier.jpg
   DEPENDS mkjpeg ${workshop_dir}/Atelier.png)
 list(APPEND staged ${stage_dir}/Jpg/Atelier.jpg)
 list(APPEND list_entries "file:Jpg\\Atelier.jpg:0:1")
-
-foreach(sound MauvaiseCombi AjoutEltCombi BonneCombi DemontageObjet OuvreZoneAssemblage FermeZoneAssemblage
-              PrendreItem Clic_Menu-Tel-Obj Alerte_Encyclo)
-  add_custom_command(OUTPUT ${stage_dir}/WAV/${sound}.wav
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/Sfx/Click.wav ${stage_dir}/WAV/${sound}.wav
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Sfx/Click.wav)
-  list(APPEND staged ${stage_dir}/WAV/${sound}.wav)
-  list(APPEND list_entries "file:WAV\\${sound}.wav:0:1")
-endforeach()
