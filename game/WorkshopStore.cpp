@@ -75,6 +75,16 @@ void ResetWorkshopStore() {
   ++store.version;
 }
 
+void RestoreWorkshopStore(std::deque<WorkshopItem> pile, const WorkshopItem& held) {
+  if (TheStore().heldSprite != nullptr) DropHeld();
+  Store& store = TheStore();
+  store.handPile = std::move(pile);
+  ++store.version;
+  if (held.name.empty()) return;
+  store.handPile.push_front(held);
+  TakeHeldObject(0);
+}
+
 CItem* AddWorkshopObject(const std::string& name, int id) {
   Store& store = TheStore();
   store.handPile.push_front(WorkshopItem{name, id, plat::TimeMilliseconds()});

@@ -21,6 +21,10 @@ constexpr int kBarPageSize = 7;
 // Empties everything (the held sprite is dropped, not deleted: the interface
 // that showed it is being rebuilt).
 void ResetWorkshopStore();
+// A saved game's pile and held object replace what the store holds; the
+// held object is taken into the hand as TakeHeldObject does (and stays on
+// the pile when it has no sprite item to show).
+void RestoreWorkshopStore(std::deque<WorkshopItem> pile, const WorkshopItem& held);
 // The object goes on top of the pile; the core's script item of that name
 // (null when there is none).
 CItem* AddWorkshopObject(const std::string& name, int id);
