@@ -1,32 +1,23 @@
 // The combination table's save record: little-endian 32-bit integers, names as
 // a byte count and the bytes. A record comes from a save file, so every count
 // and length is trusted only as far as the bytes behind it go.
-#include <algorithm>
 #include <istream>
 #include <ostream>
 
 #include "game/CombiTable.h"
+#include "game/RecordBytes.h"
 
 namespace {
 
+using record::GetI32;
+using record::GetItem;
+using record::GetName;
+using record::GetU32;
+using record::PutItem;
+using record::PutName;
+using record::PutU32;
+
 using Elements = std::vector<CombiElement>;
-
-void PutU32(std::ostream& out, uint32_t value) {
-  const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                         static_cast<char>(value >> 24)};
-  out.write(bytes, 4);
-}
-
-void PutName(std::ostream& out, const std::string& name) {
-  PutU32(out, static_cast<uint32_t>(name.size()));
-  out.write(name.data(), static_cast<std::streamsize>(name.size()));
-}
-
-void PutItem(std::ostream& out, const WorkshopItem& item, uint32_t now) {
-  PutName(out, item.name);
-  PutU32(out, now - item.timeStamp);
-  PutU32(out, static_cast<uint32_t>(item.instanceId));
-}
 
 void PutElements(std::ostream& out, const Elements& list, uint32_t now) {
   PutU32(out, static_cast<uint32_t>(list.size()));
@@ -46,44 +37,6 @@ void PutCombinations(std::ostream& out, const std::map<int32_t, Combination>& ma
     PutName(out, combination.recipe ? combination.recipe->first : std::string());
     PutU32(out, static_cast<uint32_t>(combination.phase));
   }
-}
-
-bool GetU32(std::istream& in, uint32_t& value) {
-  unsigned char bytes[4];
-  if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
-  value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-  return true;
-}
-
-bool GetI32(std::istream& in, int32_t& value) {
-  uint32_t raw;
-  if (!GetU32(in, raw)) return false;
-  value = static_cast<int32_t>(raw);
-  return true;
-}
-
-// The string grows only as its bytes arrive, so a length larger than the
-// record never sizes an allocation.
-bool GetName(std::istream& in, std::string& name) {
-  constexpr uint32_t kPiece = 4096;
-  uint32_t length;
-  if (!GetU32(in, length)) return false;
-  name.clear();
-  while (length > 0) {
-    const uint32_t piece = std::min(length, kPiece);
-    const size_t at = name.size();
-    name.resize(at + piece);
-    if (!in.read(name.data() + at, piece)) return false;
-    length -= piece;
-  }
-  return true;
-}
-
-bool GetItem(std::istream& in, WorkshopItem& item, uint32_t now) {
-  uint32_t age;
-  if (!GetName(in, item.name) || !GetU32(in, age) || !GetI32(in, item.instanceId)) return false;
-  item.timeStamp = now - age;
-  return true;
 }
 
 bool GetElements(std::istream& in, Elements& list, uint32_t now) {

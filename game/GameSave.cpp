@@ -3,7 +3,7 @@
 #include <climits>
 #include <sstream>
 
-#include "game/GameSaveWorkshop.h"
+#include "game/WorkshopSave.h"
 #include "platform/system/Time.h"
 
 using namespace savefile;

@@ -97,6 +97,7 @@ bool CMainInterface::Create(const std::string& scriptFile) {
   BuildTitleScreen();
   BuildBar();
   workshop::ResetWorkshopStore();
+  workshop::UseCombiTable(m_combiTable.get());
   return true;
 }
 
@@ -106,6 +107,7 @@ void CMainInterface::End() {
   // interface: a dialogue cut short by the end leaves them on again.
   ResumeWorldInput();
   m_textAreaKind = kNoTextArea;
+  if (workshop::GetCombiTable() == m_combiTable.get()) workshop::UseCombiTable(nullptr);
   m_combiTable.reset();
   ReleaseBarParts();
   if (m_soundManager != nullptr) m_soundManager->DestroySound(kBackSound);

@@ -12,9 +12,9 @@ namespace workshop {
 namespace {
 
 struct Store {
-  std::deque<WorkshopItem> handPile;
-  WorkshopItem held;
+  WorkshopState state;
   std::unique_ptr<CSprItem> heldSprite;
+  CCombiTable* table = nullptr;
   unsigned version = 0;
 };
 
@@ -29,33 +29,44 @@ CInterface* MainInterface() {
 }
 
 // The drag ends before the sprite it shows goes.
-void DropHeld() {
+void DeleteHeldSprite() {
   Store& store = TheStore();
   if (CInterface* main = MainInterface(); main != nullptr && main->GetDraggedItem() == store.heldSprite.get()) {
     main->SetDraggedItem(nullptr);
   }
   store.heldSprite.reset();
-  store.held = WorkshopItem();
+}
+
+void DropHeld() {
+  DeleteHeldSprite();
+  Store& store = TheStore();
+  store.state.held = WorkshopItem();
+  store.state.heldSpriteFile.clear();
   ++store.version;
 }
 
-// A sprite of its own for the held object, made from the script item's file.
-std::unique_ptr<CSprItem> MakeHeldSprite(const std::string& name) {
-  const CCore* core = GetCore();
-  const auto* item = dynamic_cast<const CSprItem*>(core->FindItem(name));
-  if (item == nullptr) return nullptr;
+// A sprite of its own for the held object, shown at the interface's layout.
+std::unique_ptr<CSprItem> MakeHeldSprite(const std::string& name, const std::string& file) {
+  const CCore* core = CCore::PeekInstance();
+  if (core == nullptr) return nullptr;
   const CInterface* main = MainInterface();
   const int width = main != nullptr ? main->GetWidth() : core->GetScreenWidth();
   const int height = main != nullptr ? main->GetHeight() : core->GetScreenHeight();
   std::unique_ptr<CSprItem> sprite(CSprItem::Make());
-  if (!sprite->Create(name, item->GetFileName(), -1, 0, 0, width, height, false, false)) return nullptr;
+  if (!sprite->Create(name, file, -1, 0, 0, width, height, false, false)) return nullptr;
   return sprite;
 }
 
-// A component present in one of the main interface's open combinations.
+// The sprite file of the core's script item of that name; empty when none.
+std::string ScriptItemSpriteFile(const std::string& name) {
+  const CCore* core = CCore::PeekInstance();
+  const auto* item = core != nullptr ? dynamic_cast<const CSprItem*>(core->FindItem(name)) : nullptr;
+  return item != nullptr ? item->GetFileName() : std::string();
+}
+
+// A component present in one of the open combinations.
 bool InOpenCombination(const std::string& name) {
-  const auto* main = dynamic_cast<const CMainInterface*>(MainInterface());
-  const CCombiTable* table = main != nullptr ? main->GetCombiTable() : nullptr;
+  const CCombiTable* table = TheStore().table;
   if (table == nullptr) return false;
   for (int32_t id = table->GetFirstCombinationId(); id != -1; id = table->GetNextCombinationId(id)) {
     CombiElement found;
@@ -64,50 +75,55 @@ bool InOpenCombination(const std::string& name) {
   return false;
 }
 
+bool InPages(const std::string& name) {
+  for (const InventoryPage& page : TheStore().state.pages) {
+    for (const auto& cell : page) {
+      if (cell.second.name == name) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ResetWorkshopStore() {
   Store& store = TheStore();
-  store.handPile.clear();
-  store.held = WorkshopItem();
+  store.state = WorkshopState();
   // The interface that dragged the sprite is being rebuilt and no longer holds it.
   store.heldSprite.reset();
   ++store.version;
 }
 
-void RestoreWorkshopStore(std::deque<WorkshopItem> pile, const WorkshopItem& held) {
-  if (TheStore().heldSprite != nullptr) DropHeld();
-  Store& store = TheStore();
-  store.handPile = std::move(pile);
-  ++store.version;
-  if (held.name.empty()) return;
-  store.handPile.push_front(held);
-  TakeHeldObject(0);
-}
+void UseCombiTable(CCombiTable* table) { TheStore().table = table; }
+CCombiTable* GetCombiTable() { return TheStore().table; }
 
 CItem* AddWorkshopObject(const std::string& name, int id) {
   Store& store = TheStore();
-  store.handPile.push_front(WorkshopItem{name, id, plat::TimeMilliseconds()});
+  store.state.handPile.push_front(WorkshopItem{name, id, plat::TimeMilliseconds()});
   ++store.version;
   return GetCore()->FindItem(name);
 }
 
 bool HasWorkshopObject(const std::string& name, bool includeCombinations) {
-  const Store& store = TheStore();
-  if (!name.empty() && store.held.name == name) return true;
-  for (const WorkshopItem& item : store.handPile) {
+  if (name.empty()) return false;
+  const WorkshopState& state = TheStore().state;
+  if (state.held.name == name || state.companion.name == name) return true;
+  for (const WorkshopItem& item : state.handPile) {
     if (item.name == name) return true;
   }
-  return includeCombinations && InOpenCombination(name);
+  return InPages(name) || (includeCombinations && InOpenCombination(name));
 }
 
 bool TakeHeldObject(size_t index) {
   Store& store = TheStore();
-  if (index >= store.handPile.size() || store.heldSprite != nullptr) return false;
-  std::unique_ptr<CSprItem> sprite = MakeHeldSprite(store.handPile[index].name);
+  auto& pile = store.state.handPile;
+  if (index >= pile.size() || store.heldSprite != nullptr) return false;
+  const std::string file = ScriptItemSpriteFile(pile[index].name);
+  std::unique_ptr<CSprItem> sprite = file.empty() ? nullptr : MakeHeldSprite(pile[index].name, file);
   if (sprite == nullptr) return false;
-  store.held = store.handPile[index];
-  store.handPile.erase(store.handPile.begin() + std::ptrdiff_t(index));
+  store.state.held = pile[index];
+  store.state.heldSpriteFile = file;
+  pile.erase(pile.begin() + std::ptrdiff_t(index));
   store.heldSprite = std::move(sprite);
   ++store.version;
   if (CInterface* main = MainInterface()) main->SetDraggedItem(store.heldSprite.get());
@@ -117,9 +133,9 @@ bool TakeHeldObject(size_t index) {
 void PutBackHeldObject() {
   Store& store = TheStore();
   if (store.heldSprite == nullptr) return;
-  const WorkshopItem held = store.held;
+  const WorkshopItem held = store.state.held;
   DropHeld();
-  store.handPile.push_front(held);
+  store.state.handPile.push_front(held);
 }
 
 void DiscardHeldObject() {
@@ -137,8 +153,24 @@ int GetNameTextId(const std::string& name) {
   return item != nullptr ? item->GetDescriptionId(0) : -1;
 }
 
-const std::deque<WorkshopItem>& GetHandPile() { return TheStore().handPile; }
-const WorkshopItem& GetHeldObject() { return TheStore().held; }
+WorkshopState& GetWorkshopState() { return TheStore().state; }
+void StoreChanged() { ++TheStore().version; }
+
+void ReplaceWorkshopState(WorkshopState state) {
+  DeleteHeldSprite();
+  Store& store = TheStore();
+  store.state = std::move(state);
+  ++store.version;
+  const WorkshopItem& held = store.state.held;
+  if (held.name.empty()) return;
+  store.heldSprite = MakeHeldSprite(held.name, store.state.heldSpriteFile);
+  if (CInterface* main = MainInterface(); main != nullptr && store.heldSprite != nullptr) {
+    main->SetDraggedItem(store.heldSprite.get());
+  }
+}
+
+const std::deque<WorkshopItem>& GetHandPile() { return TheStore().state.handPile; }
+const WorkshopItem& GetHeldObject() { return TheStore().state.held; }
 CSprItem* GetHeldSprite() { return TheStore().heldSprite.get(); }
 unsigned GetStoreVersion() { return TheStore().version; }
 

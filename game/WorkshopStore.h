@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "game/CombiTable.h"
 
@@ -10,31 +13,64 @@ class CItem;
 class CSprItem;
 
 // The process-wide store of the objects the heroine carries, alive whether
-// the workshop screen is open or not: the pile of objects picked up in the
-// world (front: the newest), and the held object that follows the pointer,
-// with the sprite the main interface shows for it. Main thread only.
+// the workshop screen is open or not: eight inventory pages of 7 x 4 cells,
+// the pile of objects picked up in the world (front: the newest), the
+// companion's slot, the held object that follows the pointer with the sprite
+// that shows it, and the counters of the workshop's recipe effects. Main
+// thread only.
 namespace workshop {
 
+constexpr int kPageCount = 8;
+constexpr int kColumnCount = 7;
+constexpr int kRowCount = 4;
 // The objects the main interface's bar shows on one page.
 constexpr int kBarPageSize = 7;
+
+// A cell of a page: (column, row); the map order is by column, then row.
+using CellKey = std::pair<int32_t, int32_t>;
+// A missing key is an empty cell.
+using InventoryPage = std::map<CellKey, WorkshopItem>;
+
+// Everything a saved game keeps of the store.
+struct WorkshopState {
+  std::array<InventoryPage, kPageCount> pages;
+  std::deque<WorkshopItem> handPile;
+  WorkshopItem companion;
+  WorkshopItem held;
+  // The sprite file the held object is shown from.
+  std::string heldSpriteFile;
+  int32_t currentCombination = -1;
+  int32_t currentDecomposition = -1;
+  int32_t currentPage = 0;
+  int32_t oysterCount = 0;
+  int32_t reservedCounter = 0;  // kept for saved games, used by nothing
+  int32_t comic04Given = 0;
+  int32_t combi49BonusGiven = 0;
+  int32_t combi41BonusGiven = 0;
+  bool encyclopediaAlertGiven = false;
+  // How often each combination result was obtained, by name.
+  std::map<std::string, int32_t> resultCounts;
+};
 
 // Empties everything (the held sprite is dropped, not deleted: the interface
 // that showed it is being rebuilt).
 void ResetWorkshopStore();
-// A saved game's pile and held object replace what the store holds; the
-// held object is taken into the hand as TakeHeldObject does (and stays on
-// the pile when it has no sprite item to show).
-void RestoreWorkshopStore(std::deque<WorkshopItem> pile, const WorkshopItem& held);
+// The table the store's lookups and saved state use: the main interface
+// gives its own when it is created and null when it ends.
+void UseCombiTable(CCombiTable* table);
+CCombiTable* GetCombiTable();
+
 // The object goes on top of the pile; the core's script item of that name
 // (null when there is none).
 CItem* AddWorkshopObject(const std::string& name, int id);
-// Whether the held object or the pile bears the name (byte for byte), or,
-// asked to, a component present in an open combination.
+// Whether the held object, the companion slot, the pile or a page cell bears
+// the name (byte for byte), or, asked to, a component present in an open
+// combination.
 bool HasWorkshopObject(const std::string& name, bool includeCombinations);
-// The pile's object at `index` becomes the held object, with a sprite cloned
-// from its script item, and the main interface drags it. False for an index
-// past the pile, while an object is held, or when the object has no sprite
-// item to show.
+// The pile's object at `index` becomes the held object, with a sprite made
+// from its script item's file, and the main interface drags it. False for an
+// index past the pile, while an object is held, or when the object has no
+// sprite item to show.
 bool TakeHeldObject(size_t index);
 // The held object back on top of the pile.
 void PutBackHeldObject();
@@ -47,6 +83,14 @@ inline bool HasBadFireObject() { return false; }
 // The object's name text in the main interface's item list; -1 (no text)
 // for an object the list does not hold.
 int GetNameTextId(const std::string& name);
+
+// The whole store; what changes the pile or the held object outside the
+// operations above calls StoreChanged.
+WorkshopState& GetWorkshopState();
+void StoreChanged();
+// A saved game's held object replaces the one in hand: its sprite is made
+// from `state.heldSpriteFile` and dragged by the main interface.
+void ReplaceWorkshopState(WorkshopState state);
 
 const std::deque<WorkshopItem>& GetHandPile();
 const WorkshopItem& GetHeldObject();

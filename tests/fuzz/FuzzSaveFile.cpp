@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "game/GameSave.h"
-#include "game/GameSaveWorkshop.h"
+#include "game/WorkshopSave.h"
 #include "game/Journal.h"
+#include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
 
 namespace {
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Item ages are measured on this clock: a fixed one keeps states comparable.
   plat::SetTimeMillisecondsForTests([] { return uint32_t(1000); });
   static CGameSave saves;
+  static CCombiTable table;
+  workshop::UseCombiTable(&table);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (const bool slotFile : {true, false}) {
     const std::string before = GameState();

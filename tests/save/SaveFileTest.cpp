@@ -11,7 +11,7 @@
 #include <string>
 
 #include "game/GameSave.h"
-#include "game/GameSaveWorkshop.h"
+#include "game/WorkshopSave.h"
 #include "game/Journal.h"
 #include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
@@ -21,6 +21,20 @@ namespace {
 
 using namespace savefile;
 using namespace savebytes;
+
+// The workshop's store reads and writes the combination table it is given,
+// as the main interface gives it its own.
+struct ScopedCombiTable {
+  ScopedCombiTable() {
+    workshop::ResetWorkshopStore();
+    workshop::UseCombiTable(&table);
+  }
+  ~ScopedCombiTable() {
+    workshop::UseCombiTable(nullptr);
+    workshop::ResetWorkshopStore();
+  }
+  CCombiTable table;
+};
 
 // ---- Sections ----
 
@@ -50,7 +64,7 @@ TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
 }
 
 TEST(SaveSections, AnEmptyWorkshopTakesSeventySixBytesForItsPagesQueueAndHands) {
-  workshop::ResetWorkshopStore();
+  ScopedCombiTable table;
   std::ostringstream out;
   ASSERT_TRUE(workshop::SaveWorkshopState(out, 5000));
   std::string pages;
@@ -63,7 +77,7 @@ TEST(SaveSections, AnEmptyWorkshopTakesSeventySixBytesForItsPagesQueueAndHands) 
 }
 
 TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
-  workshop::ResetWorkshopStore();
+  ScopedCombiTable table;
   plat::SetTimeMillisecondsForTests([] { return uint32_t(1000); });
   workshop::AddWorkshopObject("Key", 7);
   plat::SetTimeMillisecondsForTests(nullptr);
@@ -80,7 +94,7 @@ TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
 }
 
 TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
-  workshop::ResetWorkshopStore();
+  ScopedCombiTable table;
   workshop::AddWorkshopObject("Cup", 1);
   std::ostringstream out;
   ASSERT_TRUE(workshop::SaveWorkshopState(out, 0));
@@ -181,12 +195,9 @@ class GameSaveTest : public ::testing::Test {
   void SetUp() override {
     Journal().Clear();
     Journal().Add({0, 11, "", ""});
-    workshop::ResetWorkshopStore();
   }
-  void TearDown() override {
-    Journal().Clear();
-    workshop::ResetWorkshopStore();
-  }
+  void TearDown() override { Journal().Clear(); }
+  ScopedCombiTable m_table;
   CGameSave m_saves;
 };
 
@@ -228,7 +239,7 @@ TEST_F(GameSaveTest, AFailedLoadLeavesTheJournalAndTheWorkshopAsTheyWere) {
 TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
   const char* folder = std::getenv("ENGINE_WRITE_SAVE_CORPUS");
   if (folder == nullptr) GTEST_SKIP() << "set ENGINE_WRITE_SAVE_CORPUS to a folder to write the seeds";
-  workshop::ResetWorkshopStore();
+  ScopedCombiTable table;
   workshop::AddWorkshopObject("Key", 1);
   std::ostringstream workshopBytes;
   workshop::SaveWorkshopState(workshopBytes, 0);

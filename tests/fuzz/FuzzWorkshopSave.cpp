@@ -1,0 +1,29 @@
+// The workshop's part of saved games: a part that loads saves again and loads
+// to the same bytes; one that fails leaves the store and the table as they were.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "game/CombiTable.h"
+#include "game/WorkshopSave.h"
+#include "game/WorkshopStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CCombiTable table;
+  workshop::UseCombiTable(&table);
+  const auto section = [] {
+    std::ostringstream out;
+    workshop::SaveWorkshopState(out, 0);
+    return out.str();
+  };
+  const std::string before = section();
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  if (!workshop::LoadWorkshopState(in, 0)) {
+    if (section() != before) std::abort();
+    return 0;
+  }
+  const std::string saved = section();
+  std::istringstream again(saved);
+  if (!workshop::LoadWorkshopState(again, 0) || section() != saved) std::abort();
+  return 0;
+}
