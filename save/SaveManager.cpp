@@ -15,6 +15,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/PixelFormat.h"
 #include "platform/system/Paths.h"
+#include "platform/system/Time.h"
 #include "platform/system/WholeFile.h"
 #include "scene/Interface.h"
 #include "script/ScriptGlobals.h"
@@ -44,13 +45,6 @@ void LogFailure(const char* operation, const std::string& reason) {
 // The thumbnail as a surface over its own pixels.
 void AttachSurface(CMemorySurface& surface, SaveThumbnail& thumbnail) {
   surface.Attach(thumbnail.width, thumbnail.height, CPixelFormat(PIXEL_A8R8G8B8), thumbnail.pixels.data());
-}
-
-std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
 }
 
 // The order the user's locale writes dates in (LC_ALL, LC_TIME, LANG).
@@ -87,7 +81,7 @@ std::string FormatSaveDate(const std::tm& time, bool dayFirst, bool withSeconds)
 
 const char* FormatSaveTime() {
   static std::string text;
-  text = FormatSaveDate(LocalNow(), LocaleIsDayFirst(), false);
+  text = FormatSaveDate(plat::LocalTime(), LocaleIsDayFirst(), false);
   return text.c_str();
 }
 
@@ -160,7 +154,7 @@ bool CSaveManager::Save(int slot, const char* name) {
   SaveHeader header;
   header.name = name != nullptr ? name : kTemporaryName;
   header.name.resize(std::min(header.name.size(), kMaxName));
-  header.date = FormatSaveDate(LocalNow(), LocaleIsDayFirst(), true);
+  header.date = FormatSaveDate(plat::LocalTime(), LocaleIsDayFirst(), true);
   WriteHeader(out, header, slot >= 0 ? &m_captured : nullptr);
   const int base = WriteVariables(out);
   const int own = base < 0 ? -1 : SaveRecords(out);

@@ -235,6 +235,38 @@ TEST_F(SampleSaves, APanoramaComesBackLookingTheWayThePlayerLooked) {
   EXPECT_NEAR(Yaw(), turned, 1e-3f);
 }
 
+TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
+  EnterKitchen();
+  ClickAt(kKey);
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  const auto page = [this](const char* name) {
+    Run(std::string("ShowMenuPage('") + name + "')");
+    RunFrames(3);
+    FinishTransition();
+  };
+  page("save");
+  EXPECT_EQ(ScriptValue("GetLstPos('LST_Saves')"), "0") << "the first line, a new save, is chosen";
+  Run("MENUSINTERFACE.Act()");
+  RunFrames(3);
+  FinishTransition();
+  EXPECT_TRUE(std::filesystem::exists(SaveFile(1)));
+  EXPECT_EQ(RunningModule(), "Menus") << "the page again, the new save listed";
+  EXPECT_EQ(ScriptValue("getn(MENUSINTERFACE.saves)"), "1");
+  ClickAt(kNarrowDoor);
+  page("load");
+  EXPECT_TRUE(Game().GetSaveManager()->IsThumbnailShown()) << "the first save's thumbnail";
+  Run("MENUSINTERFACE.Act()");
+  RunFrames(4);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "");
+  EXPECT_EQ(CurrentScene(), "Kitchen");
+  EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
+  EXPECT_FALSE(Logged("CSprItem")) << "the list's scroll bar has its sprites";
+}
+
 TEST_F(SampleSaves, TheScriptFunctionsAnswerAsTheSaveManagerDoes) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   Run("aTable = {} aNumber = 3");

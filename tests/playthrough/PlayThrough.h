@@ -46,6 +46,7 @@ class PlayThrough : public gameboot::HeadlessGame {
   using ShotHandler = std::function<void(const std::string& shot, const Picture& frame)>;
 
   void SetUp() override;
+  void TearDown() override;
 
   // Plays `tour` from a fresh start in `setting`; steps stop at the first
   // failure. Each shot is named "<tour>-<index>-<name>", counted in the
