@@ -34,7 +34,7 @@ struct GameState {
   std::vector<std::string> carried;  // the bar, newest first
   std::vector<std::string> listed;   // the main interface's item list
   std::vector<int> news;
-  std::string taken, taquin, studyOpen;
+  std::string taken, taquin, studyOpen, volume;
   std::array<float, 4> volumes{};
   bool operator==(const GameState&) const = default;
 };
@@ -55,6 +55,7 @@ class SampleSaves : public SampleHouse {
     state.taken = ScriptValue("TAKEN_OBJECTS");
     state.taquin = ScriptValue("TaquinBoard");
     state.studyOpen = ScriptValue("STUDY_OPEN");
+    state.volume = ScriptValue("SOUND_VOLUME");
     for (int channel = 0; channel < 4; ++channel) state.volumes[size_t(channel)] = GetSoundChannelFactor(channel);
     return state;
   }
@@ -174,6 +175,8 @@ TEST_F(SampleSaves, ASaveThatCannotBeReadLeavesTheGameAsItWas) {
   ASSERT_TRUE(bytes);
   ClickAt(kNarrowDoor);
   ASSERT_EQ(CurrentScene(), "Kitchen");
+  // Unlike the save: a record applied before the failure would show.
+  Run("SetSoundVolume(70) SupInventoryItem('Cup')");
   const GameState before = State();
   // Cut inside its last section, and the thumbnail made impossibly large.
   std::string huge = *bytes;

@@ -196,6 +196,19 @@ TEST(MessageBoxTest, DummyVideoDriverIsNoWindowSystem) {
   EXPECT_EQ(written, "c: t\n");
 }
 
+TEST(TimeTest, TheWallClockCanBeFixedAndRestored) {
+  plat::SetWallClockForTests([] { return std::time_t(1772107200); });  // 26 February 2026, 12:00 UTC
+  ScopedEnvironment utc{{"TZ", "UTC"}};
+  tzset();
+  const std::tm fixed = plat::LocalTime();
+  EXPECT_EQ(fixed.tm_year + 1900, 2026);
+  EXPECT_EQ(fixed.tm_mon + 1, 2);
+  EXPECT_EQ(fixed.tm_mday, 26);
+  EXPECT_EQ(fixed.tm_hour, 12);
+  plat::SetWallClockForTests(nullptr);
+  EXPECT_GT(plat::LocalTime().tm_year + 1900, 2024) << "the real clock again";
+}
+
 TEST(UserDataDirTest, FollowsXdgDataHomeThenTheHomeFolderAndTakesTheTestsFolder) {
   struct Case {
     const char* xdg;
