@@ -31,8 +31,13 @@ class CSaveManager {
   // Thumbnails are a quarter of the screen each way.
   static constexpr int kThumbnailDivisor = 4;
   static constexpr int kTemporarySlot = -1;
-  // Variable types, as the file's tags name them.
-  enum VariableType { kNumber = 1, kString = 2, kBoolean = 3, kInventory = 4 };
+  // Variable types: the file's tags of their records.
+  enum VariableType {
+    kNumber = savefile::kTagNumber,
+    kString = savefile::kTagString,
+    kBoolean = savefile::kTagBoolean,
+    kInventory = savefile::kTagInventory,
+  };
 
   CSaveManager() = default;
   virtual ~CSaveManager() = default;

@@ -4,10 +4,13 @@
 // leaves the game as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 
+#include "display/PixelFormat.h"
+#include "display/Surface.h"
 #include "game/GameSave.h"
 #include "game/Journal.h"
 #include "game/Taquin.h"
@@ -268,6 +271,40 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
   EXPECT_EQ(CurrentScene(), "Kitchen");
   EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
   EXPECT_FALSE(Logged("CSprItem")) << "the list's scroll bar has its sprites";
+}
+
+// The thumbnail is the screen as the menu found it, a quarter of it each
+// way; it is written with the save, read back by a selection and drawn at
+// its own size where asked, or stretched over a whole surface at x = 0.
+TEST_F(SampleSaves, AThumbnailGoesWithTheSaveAndIsDrawnFromIt) {
+  EnterKitchen();
+  ClickAt(kKey);
+  SaveFromTheMenu(1);
+  QuitAndStartAgain();
+  CSaveManager& saves = *Game().GetSaveManager();
+  EXPECT_EQ(saves.GetThumbnailWidth(), 160);
+  EXPECT_EQ(saves.GetThumbnailHeight(), 120);
+  saves.UpdateSaveList("Profile1");
+  ASSERT_TRUE(saves.SelectSave(1));
+  const savefile::SaveThumbnail& shown = saves.GetShownThumbnail();
+  ASSERT_EQ(shown.pixels.size(), 160u * 120u);
+  const auto file = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(file);
+  const size_t first = ThumbnailAt(*file) + 8;
+  EXPECT_EQ(uint32_t(uint8_t((*file)[first])) | uint32_t(uint8_t((*file)[first + 1])) << 8 |
+                uint32_t(uint8_t((*file)[first + 2])) << 16,
+            shown.pixels[0] & 0xFFFFFFu);
+  EXPECT_GT(std::count_if(shown.pixels.begin(), shown.pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+            160 * 120 / 2)
+      << "the kitchen, not a black screen";
+  std::vector<uint32_t> pixels(200 * 150, 0);
+  CMemorySurface target(200, 150, CPixelFormat(PIXEL_A8R8G8B8), pixels.data());
+  saves.DrawThumbnail(30, 20, &target);
+  EXPECT_EQ(pixels[20 * 200 + 30] & 0xFFFFFFu, shown.pixels[0] & 0xFFFFFFu);
+  EXPECT_EQ(pixels[(20 + 119) * 200 + 30 + 159] & 0xFFFFFFu, shown.pixels.back() & 0xFFFFFFu);
+  EXPECT_EQ(pixels[0], 0u) << "nothing outside its place";
+  saves.DrawThumbnail(0, 0, &target);
+  EXPECT_EQ(pixels[0] & 0xFFFFFFu, shown.pixels[0] & 0xFFFFFFu) << "stretched over the whole surface";
 }
 
 TEST_F(SampleSaves, TheScriptFunctionsAnswerAsTheSaveManagerDoes) {
