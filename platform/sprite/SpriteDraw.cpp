@@ -115,16 +115,17 @@ struct SixteenWords {
   }
 };
 
-// A run of at least a group's width of pixels, a group at a time; where the
-// count is no multiple of the width, the last group's width of pixels is
-// done again as one group, from the destination as it was before the run.
+// A run of at least a group's width of pixels, a group at a time; the last
+// group's width of pixels is always done as the last group, from the
+// destination as it was before the run, overlapping the group before it
+// where the count is no multiple of the width. Runs are short, so that a
+// branch on that would be mispredicted about every other run.
 template <class Group, class Pixel>
 [[AVX2_INLINE]] inline int64_t ForEachGroup(Pixel* out, const uint8_t* indices, int64_t count, const Group& group) {
   const int64_t last = count - Group::kWidth;
   const Wide lastBefore = Group::Load(out + last);
-  int64_t i = 0;
-  for (; i <= last; i += Group::kWidth) Group::Store(out + i, group(indices + i, Group::Load(out + i)));
-  if (i < count) Group::Store(out + last, group(indices + last, lastBefore));
+  for (int64_t i = 0; i < last; i += Group::kWidth) Group::Store(out + i, group(indices + i, Group::Load(out + i)));
+  Group::Store(out + last, group(indices + last, lastBefore));
   return count;
 }
 
