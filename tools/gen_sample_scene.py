@@ -5,8 +5,8 @@ of a top and four legs, a vase standing on the table and a pane of tinted
 glass in front of it, drawn blended over them. dbtool build turns
 it into the house's .db scene. Units are centimetres, y up.
 Every opaque material is textured: the software path draws an untextured
-material with its flat row, which neither tests nor writes depth (legs drawn
-before the floor would be painted over by it), and lights only textured ones.
+material with rows that neither test nor write depth, so legs drawn before
+the floor would be painted over by it.
 Usage: gen_sample_scene.py OUTPUT_FOLDER"""
 import math
 import struct

@@ -162,37 +162,43 @@ TEST_F(SoftDrawTest, ALitTransparentPaneBlendsOverAnOpaqueTexturedWall) {
   drawer.ClearLights();
 }
 
-// The light reaches a textured face in the software picture through its lit
-// vertices: a dim light gives a darker texel, no light the texel as it is.
-TEST_F(SoftDrawTest, TheLightShadesATexturedWall) {
+// The light reaches a face in the software picture through its lit vertices:
+// a dim light gives a darker green than the texel or the material colour, no
+// light that green as it is. Untextured, the face is drawn by the
+// untextured Gouraud row, not by the wireframe row of a request without one.
+TEST_F(SoftDrawTest, TheLightShadesAWallTexturedOrNot) {
   PlainTexture texels(0x07E0);  // green 63
   CMesh3D wall = TexturedSquare(10.0f, true);
-  CMaterial material;
-  material.texture = &texels.surface;
-  material.Ambient() = CFloatColor(1, 1, 1, 1);
-  material.Emissive() = CFloatColor(0, 0, 0, 1);
-  wall.materials = {&material};
   wall.flags |= MESH_LIT;
   CFrame3D node;
   node.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 40));
-  const auto green = [&](float light) {
-    CLight3D ambient;
-    ambient.kind = LIGHT_AMBIENT;
-    ambient.ambient = CFloatColor(light, light, light, 1);
-    ambient.diffuse = CFloatColor(0, 0, 0, 1);
-    drawer.ClearLights();
-    if (light > 0) drawer.AddLight(&ambient);
-    drawer.BeginFrame();
-    drawer.DrawMesh(camera, node, wall, 0x700000);
-    drawer.EndFrame();
-    drawer.ClearLights();
-    return (target.Pixel(320, 240) >> 5) & 63;
-  };
-  EXPECT_EQ(green(0.0f), 63u) << "unlit: the texel";
-  const uint32_t dim = green(0.5f);
-  EXPECT_GE(dim, 28u);
-  EXPECT_LE(dim, 32u);
-  EXPECT_EQ(green(1.0f), 63u * 31 / 32);
+  for (const bool textured : {true, false}) {
+    CMaterial material;
+    material.texture = textured ? &texels.surface : nullptr;
+    material.Diffuse() = CFloatColor(0, 1, 0, 1);
+    material.Ambient() = CFloatColor(1, 1, 1, 1);
+    material.Emissive() = CFloatColor(0, 0, 0, 1);
+    wall.materials = {&material};
+    const auto green = [&](float light) {
+      CLight3D ambient;
+      ambient.kind = LIGHT_AMBIENT;
+      ambient.ambient = CFloatColor(light, light, light, 1);
+      ambient.diffuse = CFloatColor(0, 0, 0, 1);
+      drawer.ClearLights();
+      if (light > 0) drawer.AddLight(&ambient);
+      drawer.BeginFrame();
+      drawer.DrawMesh(camera, node, wall, 0x700000);
+      drawer.EndFrame();
+      drawer.ClearLights();
+      return target.Pixel(320, 240);
+    };
+    EXPECT_EQ(green(0.0f), 0x07E0u) << "unlit: the texel or the colour as they are";
+    const uint32_t dim = green(0.5f);
+    EXPECT_EQ(dim & ~0x07E0u, 0u) << textured;
+    EXPECT_GE(dim >> 5, 28u) << textured;
+    EXPECT_LE(dim >> 5, 32u) << textured;
+    EXPECT_EQ(green(1.0f), (63u * 31 / 32) << 5) << textured;
+  }
 }
 
 }  // namespace
