@@ -48,6 +48,13 @@ const std::vector<Setting>& AllSettings() {
 
 std::filesystem::path TourFolder() { return std::filesystem::path(ENGINE_TEST_DATA) / "playthrough"; }
 
+Tour LoadTour(const std::string& name) {
+  Tour tour;
+  std::string error;
+  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
+  return tour;
+}
+
 bool TakingScreenshots() { return std::getenv(kShotsVariable) != nullptr; }
 
 void PlayThrough::SetUp() {

@@ -30,13 +30,6 @@ void CheckShot(const std::string& shot, const Picture& frame) {
   if (!failure.empty()) ADD_FAILURE() << failure;
 }
 
-Tour LoadTour(const std::string& name) {
-  Tour tour;
-  std::string error;
-  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
-  return tour;
-}
-
 class Tours : public PlayThrough, public ::testing::WithParamInterface<std::tuple<std::string, Setting>> {};
 
 TEST_P(Tours, ShowTheirReferenceFrames) {
