@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "display/DirectDrawSurface.h"
-#include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/MeshPipeline.h"
