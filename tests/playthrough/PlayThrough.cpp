@@ -50,6 +50,13 @@ const std::vector<Setting>& AllSettings() {
 
 std::filesystem::path TourFolder() { return std::filesystem::path(ENGINE_TEST_DATA) / "playthrough"; }
 
+Tour LoadTour(const std::string& name) {
+  Tour tour;
+  std::string error;
+  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
+  return tour;
+}
+
 bool TakingScreenshots() { return std::getenv(kShotsVariable) != nullptr; }
 
 // Saves are named by the date and time they were made, which the save
