@@ -21,6 +21,7 @@
 #include "platform/system/Time.h"
 #include "save/DataBaseScriptApi.h"
 #include "save/PrintScriptApi.h"
+#include "save/SaveScriptApi.h"
 #include "save/SaveManager.h"
 #include "scene/ControlItemScriptApi.h"
 #include "scene/FixedViewItem.h"
@@ -48,6 +49,8 @@ namespace {
 const char* const kListFile = "INS\\Install.ins";
 const char* const kGlobalScript = "Scp\\Global.scp";
 const char* const kInterfaceScript = "Scp\\Interface.scp";
+// The save slots the game offers; the files bound the list, not this.
+constexpr int kSaveSlots = 20;
 
 
 // Alt+F4 ends the program as the window's close box does.
@@ -240,6 +243,9 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
                 "the sound library cannot be opened");
   }
   SetSaveManager(params.saveManager);
+  if (m_saveManager != nullptr && !m_saveManager->Init(kSaveSlots, 1.0f / CSaveManager::kThumbnailDivisor)) {
+    return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SaveManager !\n", "the saves cannot be prepared");
+  }
 
   RegisterSpriteScriptApi();
   RegisterInterfaceScriptApi();
@@ -249,6 +255,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterControlItemScriptApi();
   RegisterDataBaseScriptApi();
   RegisterPrintScriptApi();
+  RegisterSaveScriptApi();
   if (!m_scriptManager->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");

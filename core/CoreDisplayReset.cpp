@@ -5,6 +5,7 @@
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "render3d/Renderer3D.h"
+#include "save/SaveManager.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
 #include "scene/MsgBox.h"
@@ -24,6 +25,9 @@ void CCore::ForEachScreenObject(void (CScriptObject::*operation)()) {
 }
 
 bool CCore::ResetDisplay() {
+  // The game's state goes through the temporary save across the rebuild.
+  const bool keepGame = m_levelCurrent && m_saveManager != nullptr;
+  if (keepGame) m_saveManager->Save(CSaveManager::kTemporarySlot, nullptr);
   PreRefreshItems();
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();
   ForEachScreenObject(&CScriptObject::PreRefresh);
@@ -51,5 +55,6 @@ bool CCore::ResetDisplay() {
   if (m_renderer != nullptr) m_renderer->RestoreSurfaces();
   if (m_transition != nullptr) m_transition->RestoreSurfaces();
   RefreshItems();
+  if (keepGame) m_saveManager->Load(CSaveManager::kTemporarySlot);
   return true;
 }

@@ -301,4 +301,7 @@ int CCore::PostFrame() {
 }
 
 // Random idle events under way belong to the game that ends here.
-void CCore::ReInitGame() { GetSpwRandomEvents().Reset(); }
+void CCore::ReInitGame() {
+  GetSpwRandomEvents().Reset();
+  if (m_saveManager != nullptr) m_saveManager->ClearVariables();
+}

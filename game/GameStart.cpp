@@ -7,6 +7,7 @@
 #include "display/ColorFilter.h"
 #include "display/DirectDrawWindow.h"
 #include "game/GameCore.h"
+#include "game/GameSave.h"
 #include "game/MainInterface.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Time.h"
@@ -68,6 +69,7 @@ bool StartGame(CGameCore* core) {
   CCoreCreateParams params;
   params.dataFolder = (plat::ExecutableDir() / ".." / ".." / "Datas").lexically_normal().string();
   params.mainInterface = new CMainInterface(kInterfaceWidth, kInterfaceHeight);
+  params.saveManager = new CGameSave;
   params.textTableFile = "Txt\\TW9.bin";
   params.fontCount = static_cast<int>(std::size(kFonts));
   params.fonts = kFonts;

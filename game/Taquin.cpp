@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/Core.h"
 #include "scene/SprItem.h"
+#include "script/ScriptGlobals.h"
 
 namespace {
 
@@ -30,12 +32,36 @@ const char* const kTurnSounds[3] = {"Turn1", "Turn2", "Turn3"};
 
 int TopLeft(int column, int row) { return row * CTaquinBoard::kSide + column; }
 
+// The board lives on between two openings of the screen, and in saved
+// games, in this script global: one letter a cell, 'A' for tile 0.
+const char* const kBoardGlobal = "TaquinBoard";
+
 }  // namespace
 
 void CTaquinBoard::Reset() {
   for (int cell = 0; cell < kCells; ++cell) m_cells[static_cast<size_t>(cell)] = static_cast<int8_t>(cell);
   m_marks.fill(0);
   for (const auto& button : kShuffle) TurnBack(TopLeft(button[0], button[1]));
+}
+
+std::string CTaquinBoard::ToText() const {
+  std::string text;
+  for (const int8_t tile : m_cells) text.push_back(static_cast<char>('A' + tile));
+  return text;
+}
+
+bool CTaquinBoard::FromText(const std::string& text) {
+  if (text.size() != kCells) return false;
+  std::array<int8_t, kCells> cells{};
+  std::array<bool, kCells> seen{};
+  for (size_t cell = 0; cell < text.size(); ++cell) {
+    const int tile = text[cell] - 'A';
+    if (tile < 0 || tile >= kCells || seen[static_cast<size_t>(tile)]) return false;
+    seen[static_cast<size_t>(tile)] = true;
+    cells[cell] = static_cast<int8_t>(tile);
+  }
+  m_cells = cells;
+  return true;
 }
 
 void CTaquinBoard::Press(int column, int row) {
@@ -72,6 +98,10 @@ CTaquinInterface::CTaquinInterface(int width, int height) : CPuzzleInterface(wid
 
 void CTaquinInterface::Start() {
   m_board.Reset();
+  CScriptManager* scripts = GetCore()->GetScriptManager();
+  std::string kept;
+  if (scripts != nullptr) GetScriptGlobalString(*scripts, kBoardGlobal, kept);
+  m_board.FromText(kept);
   if (CSprItem* buttons = Sprite(kButtons)) buttons->pixelHitTest = true;
 }
 
@@ -81,6 +111,9 @@ int CTaquinInterface::Play(const PuzzleLatch& latch) {
       if (!HitAt(Sprite(kButtons), 0, kPitch * column, kPitch * row, latch)) continue;
       if (latch.Pressed()) {
         m_board.Press(column, row);
+        if (CScriptManager* scripts = GetCore()->GetScriptManager()) {
+          SetScriptGlobalString(*scripts, kBoardGlobal, m_board.ToText());
+        }
         ++m_nMoves;
         PlayRandomSound(kTurnSounds);
       }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/GameModule.h"
 #include "game/PuzzleInterface.h"
@@ -27,6 +28,10 @@ class CTaquinBoard {
   int Mark(int button) const { return m_marks[static_cast<size_t>(button)]; }
   const std::array<int8_t, kCells>& Cells() const { return m_cells; }
   void SetCells(const std::array<int8_t, kCells>& cells) { m_cells = cells; }
+  // The tiles as text, one letter a cell; FromText takes only a whole
+  // arrangement of every tile once and is false, changing nothing, otherwise.
+  std::string ToText() const;
+  bool FromText(const std::string& text);
 
  private:
   void TurnClockwise(int topLeft);

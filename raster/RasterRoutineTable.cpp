@@ -543,4 +543,6 @@ const RasterRoutineEntry RasterRoutineTable[kRasterRoutineCount] = {
     {0x00000604, 0x4420000a, RasterMmxSetup<0x0020000a>, RasterMmxWalker<0x0020000a>, RasterMmxSpan<0x0420000a, 0x0600>, "Texture16FastPerspectiveSrcSubDestTransparency1516MX"},
     {0x00000604, 0x08000008, RasterMmxSetup<0x00000008>, RasterMmxWalker<0x00000008>, RasterMmxSpan<0x08000008, 0x0600>, "Texture16LinearDestSubSrcTransparency1516MX"},
     {0x00000604, 0x4820000a, RasterMmxSetup<0x0020000a>, RasterMmxWalker<0x0020000a>, RasterMmxSpan<0x0820000a, 0x0600>, "Texture16FastPerspectiveDestSubSrcTransparency1516MX"},
+    // Row 518: untextured Gouraudmono.
+    {0x00000601, 0x00100000, RasterTriangleSetup, RasterEdgeWalker, RasterSpan<0x00100000, 0x0600>, "Gouraudmono1516C"},
 };

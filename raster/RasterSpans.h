@@ -230,6 +230,20 @@ void FlatSpan() {
   }
 }
 
+// Flat colour shaded per pixel by the level of the interpolated intensity,
+// as the textured Gouraudmono rows shade their texels; no depth.
+template <uint32_t Flags>
+void GouraudmonoFlatSpan() {
+  const RasterStateRecord& s = RasterState;
+  uint16_t* dest = reinterpret_cast<uint16_t*>(s.destRow);
+  const uint32_t colour = s.flatColorValue & 0xFFFF;
+  const RasterChannels channels = LoadRasterChannels();
+  uint32_t intensity = RasterTrunc(s.spanEdge->intensity + FirstPixelOffset() * s.dIdx);
+  for (int x = s.spanXStart; x < s.spanXEnd; ++x, intensity += static_cast<uint32_t>(s.dIdxFixed)) {
+    dest[x] = static_cast<uint16_t>(ShadePixel16(colour, LightLevel(intensity), channels));
+  }
+}
+
 // Depth only: strictly nearer wins, into 32-bit z or the top half into 16-bit z.
 template <uint32_t Flags>
 void DepthOnlySpan() {
@@ -260,6 +274,8 @@ void RasterSpan() {
     raster_span::LinearSpan<Flags, Dest>();
   } else if constexpr ((Flags & RASTER_FLAT) != 0) {
     raster_span::FlatSpan<Flags>();
+  } else if constexpr ((Flags & RASTER_GOURAUDMONO) != 0) {
+    raster_span::GouraudmonoFlatSpan<Flags>();
   } else {
     raster_span::DepthOnlySpan<Flags>();
   }

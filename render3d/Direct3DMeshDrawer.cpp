@@ -25,6 +25,10 @@ void CDirect3DMeshDrawer::DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh
   if (!m_adapter.meshView) return;
   const MeshView view = m_adapter.meshView(mesh);
   m_pipeline.EnsureCapacity(view);
+  // A lit mesh drawn under lights has its opaque textures modulated by the
+  // lit vertex colours, as the software path shades them; other meshes'
+  // vertices carry no colour to modulate by.
+  m_renderer.RenderState().optionA = (view.flags & MESH_LIT) && !m_lights.empty() ? 1 : 0;
   // The Direct3D front end defers nothing by its own word: blended
   // materials are deferred by their binding.
   m_pipeline.RenderSoft(camera, &frame, view, flags, 0);

@@ -138,10 +138,6 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
   device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  // A see-through face leaves the depth as it was: the device's depth is
-  // not cleared between frames, and the face would hide what lies behind it
-  // when that is drawn again in the next frame.
-  device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
   SetAlphaTest(*device, *material);
 }
 

@@ -80,6 +80,7 @@ void CSoftMeshDrawer::ClearLights() {
 }
 
 void CSoftMeshDrawer::DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh3D& mesh, uint32_t flags) {
+  m_options[0] = (mesh.flags & MESH_LIT) && !m_lights.empty() ? 1 : 0;
   m_pipeline.RenderSoft(camera, &frame, MakeMeshView(mesh), flags, 0);
 }
 

@@ -27,7 +27,10 @@ class CSoftMeshDrawer : public IMeshDrawer {
 
  private:
   CMeshPipeline& m_pipeline;
-  // Gouraud shading, depth buffering, finest texture level.
+  // Gouraud shading, depth buffering, finest texture level. Gouraud shading
+  // is on for a lit mesh drawn under lights: the lit vertices' intensity is
+  // how the light reaches textured faces in the software picture; other
+  // meshes' vertices carry no colour to shade by.
   uint8_t m_options[3] = {0, 1, 0};
   // The pipeline keeps pointers to these: a deque never moves them.
   std::deque<MeshLight> m_lights;

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "core/Core.h"
+#include "display/DirectDrawWindow.h"
 #include "math3d/Frame3D.h"
 #include "render3d/Renderer3D.h"
 #include "render3d/Scene3D.h"
@@ -245,6 +246,11 @@ void CScene::DrawScene3D() {
   const float kHalfTurn = 3.14159265f;
   scene->camera.Frame().SetPosition(CFrame3D::Root(), m_scene3DEye);
   scene->camera.Frame().SetRotation(CFrame3D::Root(), CQuaternion(C3DVector(1, 0, 0), kHalfTurn - m_scene3DPitch));
+  // The 3D device's depth still holds the last frame's room: without this
+  // the room would be hidden behind itself from the second frame on. The
+  // software frame starts its own depth afresh.
+  CDirectDrawWindow* window = GetCore()->GetWindow();
+  if (renderer->IsHardware() && window != nullptr) window->Clear(0, true);
   renderer->BeginFrame();
   renderer->ActiveDrawer().ClearLights();
   scene->AddLightsToPipeline();

@@ -68,4 +68,9 @@ void CWarpScene::GetCameraPosition(C3DVector& position) {
   if (m_viewItem != nullptr) m_viewItem->GetCameraPosition(position);
 }
 
+void CWarpScene::GetCameraRotation(CQuaternion& rotation) {
+  CFrame3D* frame = m_viewItem != nullptr ? m_viewItem->GetViewFrame() : nullptr;
+  if (frame != nullptr) rotation = frame->GetRotation(CFrame3D::Root());
+}
+
 float CWarpScene::GetCameraFov() { return m_viewItem != nullptr ? m_viewItem->GetCameraFov() : 0.0f; }

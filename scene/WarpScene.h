@@ -14,5 +14,7 @@ class CWarpScene : public CScene {
   bool IsViewStable() const override;
   void SetCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView) override;
   void GetCameraPosition(C3DVector& position) override;
+  // The panorama's view camera, as the world sees it.
+  void GetCameraRotation(CQuaternion& rotation) override;
   float GetCameraFov() override;
 };

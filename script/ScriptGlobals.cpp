@@ -37,6 +37,16 @@ bool SetGlobal(CScriptManager& manager, const char* name, Push push) {
 
 }  // namespace
 
+ScriptGlobalKind GetScriptGlobalKind(CScriptManager& manager, const char* name) {
+  ScriptGlobalKind kind = ScriptGlobalKind::Other;
+  ReadGlobal(manager, name, [&](lua_State* L) {
+    const int type = lua_type(L, -1);
+    if (type == LUA_TNUMBER) kind = ScriptGlobalKind::Number;
+    if (type == LUA_TSTRING) kind = ScriptGlobalKind::String;
+  });
+  return kind;
+}
+
 void GetScriptGlobalBool(CScriptManager& manager, const char* name, bool& value) {
   ReadGlobal(manager, name,
              [&](lua_State* L) { value = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == 1; });

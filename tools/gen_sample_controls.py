@@ -2,7 +2,8 @@
 """Writes the frames of the sample game's menu controls as RGBA PNG pictures:
 the volume slider's knob, the list box's background for each screen width
 the game offers and its scroll bar's up button, down button and knob (three
-frames each: normal, under the cursor, pressed). Usage: gen_sample_controls.py OUTPUT_FOLDER"""
+frames each: normal, under the cursor, pressed), and the background of the
+game menu's lists of saves for each screen width. Usage: gen_sample_controls.py OUTPUT_FOLDER"""
 import struct
 import sys
 import zlib
@@ -62,6 +63,10 @@ LIST_FILL = (120, 132, 156, 255)
 # background keeps its pixel size: each screen has a background 0.65 of its
 # height, as the list is at 0.125.
 LIST_HEIGHTS = {640: 312, 800: 390, 1024: 499, 1280: 666}
+# The menu's lists of saves start their lines 0.107 of the screen's width in
+# from their left edge: a background 0.3 of the screen wide and 0.3 high
+# leaves room for a date on every screen.
+SAVE_LIST_SIZES = {640: (192, 144), 800: (240, 180), 1024: (307, 230), 1280: (384, 288)}
 
 
 def main():
@@ -70,6 +75,8 @@ def main():
     png(out / "Knob.png", 24, 16, framed(24, 16, (200, 170, 60, 255), EDGE))
     for width, height in LIST_HEIGHTS.items():
         png(out / f"ListBack{width}.png", 192, height, framed(192, height, LIST_FILL, (90, 90, 90, 255)))
+    for width, (w, h) in SAVE_LIST_SIZES.items():
+        png(out / f"SaveList{width}.png", w, h, framed(w, h, LIST_FILL, (90, 90, 90, 255)))
     for state, fill in enumerate(STATES):
         png(out / f"ButtonUp{state}.png", 16, 16, arrow(16, fill, EDGE, True))
         png(out / f"ButtonDown{state}.png", 16, 16, arrow(16, fill, EDGE, False))

@@ -4,6 +4,9 @@ materials and PNG pictures: a floor of wooden boards, three walls, a table
 of a top and four legs, a vase standing on the table and a pane of tinted
 glass in front of it, drawn blended over them. dbtool build turns
 it into the house's .db scene. Units are centimetres, y up.
+Every opaque material is textured: the software path draws an untextured
+material with rows that neither test nor write depth, so legs drawn before
+the floor would be painted over by it.
 Usage: gen_sample_scene.py OUTPUT_FOLDER"""
 import math
 import struct
@@ -18,12 +21,14 @@ map_Kd Boards.png
 
 newmtl Wall
 Ka 0.2 0.2 0.2
-Kd 0.85 0.8 0.7
+Kd 1 1 1
+map_Kd Plaster.png
 
 newmtl Wood
 Ka 0.2 0.2 0.2
-Kd 0.55 0.35 0.2
+Kd 1 1 1
 Ks 0.3 0.3 0.3
+map_Kd Grain.png
 
 newmtl Glaze
 Ka 0.2 0.2 0.2
@@ -55,12 +60,16 @@ class Obj:
                 for x in (low[0], high[0]):
                     self.lines.append("v %g %g %g" % (x, y, z))
         self.vertices += 8
+        # Each side shows the whole texture once.
+        t = self.texcoords + 1
+        self.lines += ["vt 0 0", "vt 1 0", "vt 1 1", "vt 0 1"]
+        self.texcoords += 4
         # Corners numbered x + 2y + 4z, each quad counter-clockwise seen from outside.
         for quad in ((0, 2, 3, 1), (4, 5, 7, 6), (0, 1, 5, 4), (2, 6, 7, 3), (0, 4, 6, 2), (1, 3, 7, 5)):
-            self.lines.append("f " + " ".join(str(first + c) for c in quad))
+            self.lines.append("f " + " ".join("%d/%d" % (first + c, t + k) for k, c in enumerate(quad)))
 
     def room(self, size, height):
-        """The floor (textured, the boards repeating every metre) and three walls, facing in."""
+        """The floor (the boards repeating every metre) and three plastered walls, facing in."""
         self.lines += ["o Room", "usemtl Floor"]
         first = self.vertices + 1
         for x, z in ((0, 0), (size, 0), (size, size), (0, size)):
@@ -72,9 +81,11 @@ class Obj:
         f, t = first, self.texcoords + 1
         self.texcoords += 4
         self.lines.append("f %d/%d %d/%d %d/%d %d/%d" % (f, t, f + 3, t + 3, f + 2, t + 2, f + 1, t + 1))
-        self.lines.append("usemtl Wall")
+        self.lines += ["usemtl Wall", "vt 0 0", "vt 2 0", "vt 2 1", "vt 0 1"]
+        t = self.texcoords + 1
+        self.texcoords += 4
         for a, b in ((0, 1), (1, 2), (3, 0)):
-            self.lines.append("f %d %d %d %d" % (f + a, f + b, f + 4 + b, f + 4 + a))
+            self.lines.append("f %d/%d %d/%d %d/%d %d/%d" % (f + a, t, f + b, t + 1, f + 4 + b, t + 2, f + 4 + a, t + 3))
 
     def pane(self, name, material, low, high):
         """A textured quad at depth low[2], facing +z (towards the open side)."""
@@ -125,6 +136,30 @@ def boards():
     return png(32, 32, rows)
 
 
+def grain():
+    """16 x 16 pixels: reddish-brown wood with darker streaks."""
+    rows = []
+    for y in range(16):
+        row = []
+        for x in range(16):
+            shade = 120 + (11 * x + 5 * (y // 4)) % 23 - (25 if (x + y // 3) % 7 == 0 else 0)
+            row += [shade, shade * 2 // 3, shade * 3 // 8]
+        rows.append(row)
+    return png(16, 16, rows)
+
+
+def plaster():
+    """16 x 16 pixels: a warm off-white with a faint mottle."""
+    rows = []
+    for y in range(16):
+        row = []
+        for x in range(16):
+            mottle = (13 * x + 7 * y + x * y) % 9
+            row += [212 + mottle, 200 + mottle, 175 + mottle]
+        rows.append(row)
+    return png(16, 16, rows)
+
+
 def glass():
     """32 x 32 pixels: pale blue with a brighter diagonal streak."""
     rows = []
@@ -151,6 +186,8 @@ def main():
     (out / "House.mtl").write_text(MATERIALS)
     (out / "Boards.png").write_bytes(boards())
     (out / "Glass.png").write_bytes(glass())
+    (out / "Grain.png").write_bytes(grain())
+    (out / "Plaster.png").write_bytes(plaster())
 
 
 if __name__ == "__main__":

@@ -557,6 +557,11 @@ const std::vector<Block> kBlocks = {
       "Texture16FastPerspectiveSrcSubDestTransparency1516MX",
       "Texture16LinearDestSubSrcTransparency1516MX",
       "Texture16FastPerspectiveDestSubSrcTransparency1516MX"}},
+    // Kept after every other row so that their numbers stay as they are: an
+    // untextured material under Gouraud shading asks for this row, which
+    // shades its flat colour by the lit vertices' level.
+    {0x0601, "untextured Gouraudmono",
+     {"Gouraudmono1516C"}},
 };
 
 // Portable rows named otherwise than their routines behave.
@@ -682,5 +687,5 @@ int main(int argc, char** argv) {
     row = last + 1;
   }
   std::printf("};\n");
-  return row == 518 ? 0 : 1;
+  return row == 519 ? 0 : 1;
 }

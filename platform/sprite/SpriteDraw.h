@@ -155,11 +155,14 @@ struct CopySpan {
 // below 65536), green in another (from bit 8). Each palette colour's share
 // s a + 128 is worked out once per call.
 struct BlendTerms {
+  uint32_t alpha = 0;
   uint32_t keep = 0;  // 255 - a
+  const uint32_t* colours = nullptr;  // the palette in the screen's layout
   uint32_t redBlue[256] = {};
   uint32_t green[256] = {};
 
-  BlendTerms(const SpriteScreen& screen, const uint32_t* colours, uint32_t alpha) : keep(255 - alpha) {
+  BlendTerms(const SpriteScreen& screen, const uint32_t* colours, uint32_t alpha)
+      : alpha(alpha), keep(255 - alpha), colours(colours) {
     for (int i = 0; i < 256; ++i) {
       const uint32_t c = colours[i];
       redBlue[i] = (Channel(screen, c, 0) << 16 | Channel(screen, c, 2)) * alpha + 0x800080;

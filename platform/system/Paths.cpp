@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -126,6 +128,34 @@ bool CanCreateFilesIn(const std::filesystem::path& folder) {
   close(file);
   unlink(probe.c_str());
   return true;
+}
+
+namespace {
+
+std::mutex g_userDataMutex;
+fs::path g_userDataOverride;
+
+// An environment variable that is set and not empty.
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+}  // namespace
+
+fs::path UserDataDir() {
+  {
+    std::lock_guard lock(g_userDataMutex);
+    if (!g_userDataOverride.empty()) return g_userDataOverride;
+  }
+  if (const char* data = Variable("XDG_DATA_HOME")) return fs::path(data) / "adv";
+  const char* home = Variable("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "adv";
+}
+
+void SetUserDataDirForTests(const fs::path& folder) {
+  std::lock_guard lock(g_userDataMutex);
+  g_userDataOverride = folder;
 }
 
 }  // namespace plat

@@ -47,3 +47,13 @@ SplitPathParts SplitPath(std::string_view path);
 bool CanCreateFilesIn(const std::filesystem::path& folder);
 
 }  // namespace plat
+
+namespace plat {
+
+// The folder of the user's own data for this game (saved games): under
+// $XDG_DATA_HOME, or ~/.local/share when it is not set, the folder "adv".
+// Tests point it at a folder of their own; an empty path restores the real one.
+std::filesystem::path UserDataDir();
+void SetUserDataDirForTests(const std::filesystem::path& folder);
+
+}  // namespace plat

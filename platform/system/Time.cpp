@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<bool> g_sleepEnabled{true};
 std::atomic<MillisecondClock> g_millisecondClock{nullptr};
+std::atomic<WallClock> g_wallClock{nullptr};
 std::mutex g_dirMutex;
 std::filesystem::path g_dirOverride;
 std::filesystem::path g_currentOverride;
@@ -29,6 +30,16 @@ uint32_t TimeMilliseconds() {
 }
 
 void SetTimeMillisecondsForTests(MillisecondClock clock) { g_millisecondClock.store(clock); }
+
+std::tm LocalTime() {
+  const WallClock clock = g_wallClock.load();
+  const std::time_t now = clock != nullptr ? clock() : std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+void SetWallClockForTests(WallClock clock) { g_wallClock.store(clock); }
 
 void Sleep(uint32_t milliseconds) {
   if (g_sleepEnabled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

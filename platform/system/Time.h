@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 
 // Clocks, sleeping and the executable's own folder.
@@ -16,6 +17,12 @@ uint32_t TimeMilliseconds();
 // to step time by hand); null restores the real one.
 using MillisecondClock = uint32_t (*)();
 void SetTimeMillisecondsForTests(MillisecondClock clock);
+
+// The local date and time (saved games are named and dated by it). Tests
+// that compare pictures of those names fix it; null restores the real one.
+std::tm LocalTime();
+using WallClock = std::time_t (*)();
+void SetWallClockForTests(WallClock clock);
 
 // Blocks the calling thread; does nothing while sleeping is disabled, so that
 // the engine's fixed waits (one second around start, exit and the disc

@@ -13,6 +13,7 @@
 #include "files/TextTableWriter.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/system/Messages.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Time.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptObject.h"
@@ -43,6 +44,8 @@ void HeadlessGame::SetUp() {
   m_dataFolder = m_folder->Path() / "Datas";
   std::filesystem::create_directories(m_dataFolder);
   plat::SetExecutableDirForTests(m_folder->Path());
+  // Saved games stay in the test's folder, never in the user's own.
+  plat::SetUserDataDirForTests(m_folder->Path() / "userdata");
   HeadlessDisplayFixture::SetUp();
   g_clockMicros = 1000000;
   SetClockSource(&ManualClock);
@@ -76,6 +79,7 @@ void HeadlessGame::TearDown() {
   SetClockSource(nullptr);
   HeadlessDisplayFixture::TearDown();
   plat::SetExecutableDirForTests({});
+  plat::SetUserDataDirForTests({});
   m_folder.reset();
 }
 

@@ -13,6 +13,7 @@
 #include "render3d/Scene3D.h"
 #include "scene/Decor.h"
 #include "scene/DissolveTransition.h"
+#include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -86,10 +87,11 @@ TEST_F(SampleHouse, TheCursorAndTheScriptFollowTheDoor) {
 TEST_F(SampleHouse, TheWarpStateBringsThePlayerBack) {
   EnterHouse();
   EXPECT_EQ(ScriptValue("GetLastDecorName()"), "''") << "the title screen had no decor";
+  ASSERT_EQ(Game().GetScriptManager()->DoString("CurViewFOV = 7"), 0);
   EXPECT_EQ(ScriptValue("SaveWarpState()"), "0");
   EXPECT_EQ(ScriptValue("CurLevelFile"), "'Lvl\\Sample640.lvl'");
   EXPECT_EQ(ScriptValue("CurScene"), "'Hall'");
-  EXPECT_EQ(ScriptValue("CurViewFOV"), "nil") << "a fixed view has no camera to keep";
+  EXPECT_EQ(ScriptValue("CurViewFOV"), "7") << "a fixed view has no camera to keep";
   MoveMouseTo(kKitchenDoor);
   Click();
   ASSERT_EQ(CurrentScene(), "Kitchen");

@@ -61,7 +61,7 @@ TEST_F(SampleInterface, APickedUpObjectShowsInTheBarAndInTheTakenFrame) {
   EXPECT_FALSE(Widget("Inventory")->IsVisible()) << "nothing carried, no bar";
   ClickAt(kKey);
   EXPECT_EQ(CurrentScene(), "Kitchen") << "the object's zone leads nowhere";
-  EXPECT_EQ(ScriptValue("TAKEN.Key"), "1");
+  EXPECT_EQ(ScriptValue("TAKEN_OBJECTS"), "'Key;'");
   EXPECT_TRUE(workshop::HasWorkshopObject("Key", true));
   EXPECT_NE(Main().FindItem("Key"), nullptr) << "the object is in the inventory";
   EXPECT_TRUE(Widget("Inventory")->IsVisible());

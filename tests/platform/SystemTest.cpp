@@ -16,6 +16,7 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Random.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Time.h"
 
 namespace {
@@ -193,6 +194,42 @@ TEST(MessageBoxTest, DummyVideoDriverIsNoWindowSystem) {
   if (!dummy) GTEST_SKIP() << "a real window system is present";
   EXPECT_EQ(answer, plat::MessageAnswer::Cancel);
   EXPECT_EQ(written, "c: t\n");
+}
+
+TEST(TimeTest, TheWallClockCanBeFixedAndRestored) {
+  plat::SetWallClockForTests([] { return std::time_t(1772107200); });  // 26 February 2026, 12:00 UTC
+  ScopedEnvironment utc{{"TZ", "UTC"}};
+  tzset();
+  const std::tm fixed = plat::LocalTime();
+  EXPECT_EQ(fixed.tm_year + 1900, 2026);
+  EXPECT_EQ(fixed.tm_mon + 1, 2);
+  EXPECT_EQ(fixed.tm_mday, 26);
+  EXPECT_EQ(fixed.tm_hour, 12);
+  plat::SetWallClockForTests(nullptr);
+  EXPECT_GT(plat::LocalTime().tm_year + 1900, 2024) << "the real clock again";
+}
+
+TEST(UserDataDirTest, FollowsXdgDataHomeThenTheHomeFolderAndTakesTheTestsFolder) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/home/player", "/data/xdg/adv", "XDG_DATA_HOME names the user's data folder"},
+      {"", "/home/player", "/home/player/.local/share/adv", "an empty XDG_DATA_HOME counts as unset"},
+      {nullptr, "/home/player", "/home/player/.local/share/adv", "the convention's default under HOME"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment environment{{"XDG_DATA_HOME", c.xdg}, {"HOME", c.home}};
+    EXPECT_EQ(plat::UserDataDir(), std::filesystem::path(c.expected)) << c.why;
+  }
+  plat::SetUserDataDirForTests("/tmp/tests-own");
+  EXPECT_EQ(plat::UserDataDir(), std::filesystem::path("/tmp/tests-own"));
+  plat::SetUserDataDirForTests({});
+  ScopedEnvironment environment{{"XDG_DATA_HOME", "/data/xdg"}};
+  EXPECT_EQ(plat::UserDataDir(), std::filesystem::path("/data/xdg/adv"));
 }
 
 }  // namespace

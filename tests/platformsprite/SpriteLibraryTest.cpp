@@ -177,14 +177,14 @@ TEST_F(SpriteBlendTest, SixteenBitBlendRoundsExactlyOverEveryFieldValue) {
   }
 }
 
-// Runs of every length from 1 to 40, over a background that changes from
+// Runs of every length from 1 to 140, over a background that changes from
 // pixel to pixel, opaque and translucent: the runs drawn several pixels at
 // a time, whole or with a last group that overlaps the one before, give
 // what each pixel alone gives.
 TEST_P(SpriteDrawTest, RunsOfEveryLengthDrawEachPixelAsAlone) {
   const Layout& layout = *GetParam();
   SetScreen(layout);
-  constexpr int kLongest = 40;
+  constexpr int kLongest = 140;
   plat::SpriteImage image;
   image.width = kLongest;
   image.height = kLongest;

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "display/DirectDraw.h"
 #include "display/InputDispatch.h"
 #include "platform/display/SdlDisplay.h"
+#include "platform/system/Time.h"
 #include "video/Movie.h"
 #include "video/VideoItem.h"
 
@@ -48,12 +50,32 @@ const std::vector<Setting>& AllSettings() {
 
 std::filesystem::path TourFolder() { return std::filesystem::path(ENGINE_TEST_DATA) / "playthrough"; }
 
+Tour LoadTour(const std::string& name) {
+  Tour tour;
+  std::string error;
+  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
+  return tour;
+}
+
 bool TakingScreenshots() { return std::getenv(kShotsVariable) != nullptr; }
+
+// Saves are named by the date and time they were made, which the save
+// pages show: every run shows the same ones, written month first.
+static std::time_t TourDate() { return 1772107200; }  // 26 February 2026, 12:00 UTC
 
 void PlayThrough::SetUp() {
   HeadlessGame::SetUp();
   UseSampleGame();
   UseWindowWhenPossible();
+  plat::SetWallClockForTests(&TourDate);
+  setenv("TZ", "UTC", 1);
+  setenv("LC_ALL", "C", 1);
+  tzset();
+}
+
+void PlayThrough::TearDown() {
+  plat::SetWallClockForTests(nullptr);
+  HeadlessGame::TearDown();
 }
 
 // The frames go to a real window only for the tour's screenshots; the
@@ -93,6 +115,8 @@ void PlayThrough::Play(const Tour& tour, const Setting& setting, const ShotHandl
                         "\nbUseHardware=" + (setting.hardware ? "1" : "0") + "\n";
   for (const std::string& option : tour.options) options += option + "\n";
   WriteConfig(options);
+  // Every tour starts without saved games, as the game's first start does.
+  std::filesystem::remove_all(Folder() / "userdata");
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   FocusWindow();
   for (const TourStep& step : tour.steps) {

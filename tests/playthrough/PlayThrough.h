@@ -38,6 +38,10 @@ const std::vector<Setting>& AllSettings();
 // Where the tours and their references lie.
 std::filesystem::path TourFolder();
 
+// The tour of that name from the tour folder; a tour that cannot be read is
+// a test failure and comes back empty.
+Tour LoadTour(const std::string& name);
+
 // Whether ENGINE_TOUR_SHOTS asks for screenshots for a person to look at.
 bool TakingScreenshots();
 
@@ -46,6 +50,7 @@ class PlayThrough : public gameboot::HeadlessGame {
   using ShotHandler = std::function<void(const std::string& shot, const Picture& frame)>;
 
   void SetUp() override;
+  void TearDown() override;
 
   // Plays `tour` from a fresh start in `setting`; steps stop at the first
   // failure. Each shot is named "<tour>-<index>-<name>", counted in the

@@ -30,13 +30,6 @@ void CheckShot(const std::string& shot, const Picture& frame) {
   if (!failure.empty()) ADD_FAILURE() << failure;
 }
 
-Tour LoadTour(const std::string& name) {
-  Tour tour;
-  std::string error;
-  EXPECT_TRUE(ReadTour(TourFolder() / (name + ".tour"), tour, error)) << error;
-  return tour;
-}
-
 class Tours : public PlayThrough, public ::testing::WithParamInterface<std::tuple<std::string, Setting>> {};
 
 TEST_P(Tours, ShowTheirReferenceFrames) {
@@ -82,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(PlayThrough, TwiceTheSame, ::testing::ValuesIn(TourName
 // path's reference: a few 16x16 blocks of the textured floor, of the picture
 // above the room, of the back wall, of the glass pane and of the table seen
 // through it. Each block allows its own per-channel difference: the device
-// colours untextured faces by their lit vertices, the software path by
-// their material; the back wall faces the light and differs little, the
-// table's wood takes its lit shine on the device only. One process draws in
-// one mode only, hence the reference.
+// modulates a texel by the lit vertex colour, the software path shades it by
+// the light's level, at most 31/32, which the glass blended over the bright
+// back wall carries a little further; the table's wood takes its lit shine
+// on the device only. One process draws in one mode only, hence the
+// reference.
 class DiningRoom : public PlayThrough {};
 
 TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
@@ -99,10 +93,11 @@ TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
   ASSERT_EQ(hardware.width, software.width);
   constexpr int kSame = 2 * kTolerance;
   constexpr int kLitWood = 5 * kTolerance;
+  constexpr int kLitGlass = 3 * kTolerance;
   const struct {
     int x, y, tolerance;
   } blocks[] = {{20, 1, kSame},  {20, 22, kSame}, {12, 21, kSame}, {28, 21, kSame}, {20, 26, kSame},
-                {14, 9, kSame},  {25, 9, kSame},  {20, 12, kSame}, {19, 13, kSame}, {20, 15, kLitWood}};
+                {14, 9, kSame},  {25, 9, kSame},  {20, 12, kLitGlass}, {19, 13, kSame}, {20, 15, kLitWood}};
   for (const auto& block : blocks) {
     const size_t at = size_t(block.y) * software.width + block.x;
     const uint32_t a = software.pixels[at];

@@ -129,4 +129,22 @@ TEST(ColourVariantSpans, PaletteIndexKeyAndBlackAddLeaveTheDestination) {
   EXPECT_EQ(added.Pixel(3, 3), kDest);
 }
 
+// An untextured face under Gouraud shading has a row of its own: its flat
+// colour shaded by the level of the interpolated intensity, as the textured
+// rows shade their texels, from dark on the left to lit on the right; no
+// depth is tested or written.
+TEST(ColourVariantSpans, AnUntexturedGouraudRowShadesItsFlatColour) {
+  const RasterChannels ch = {{0xF800, 0x07E0, 0x1F}, {0xFFFF0000, 0xFFFFF800, 0xFFFFFFE0}, {16, 8, 24}};
+  RasterTarget target(16, 16);
+  const uint32_t white = 0xFFFFFFFF;
+  target.rasterizer.SetFlatColor(white);
+  ASSERT_TRUE(target.Use(RASTER_GOURAUDMONO, "Gouraudmono1516C"));
+  target.Draw({Vertex(0, 0, 0, 0, 1, 0), Vertex(16, 0, 0, 0, 1, 1), Vertex(16, 16, 0, 0, 1, 1),
+               Vertex(0, 16, 0, 0, 1, 0)});
+  EXPECT_EQ(target.Pixel(0, 8), ShadePixel16(0xFFFF, 0, ch));
+  EXPECT_EQ(target.Pixel(8, 8), ShadePixel16(0xFFFF, 16, ch)) << "half way, half lit";
+  EXPECT_EQ(target.Pixel(15, 8), ShadePixel16(0xFFFF, 30, ch));
+  EXPECT_EQ(target.Depth(8, 8), 0u);
+}
+
 }  // namespace

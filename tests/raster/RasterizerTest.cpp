@@ -92,6 +92,9 @@ TEST(Rasterizer, SelectionFollowsClassOrderRetryAndFallback) {
       {kPortable, 0x20e, DEST_565, "wireframe"},
       {kPortable, 0x28, DEST_565, "wireframe"},
       {kPortable, 0x8, DEST_8, "wireframe"},
+      // Untextured Gouraudmono: the portable row serves every class.
+      {kPortable, 0x100000, DEST_565, "Gouraudmono1516C"},
+      {kPentiumIII, 0x100000, DEST_555, "Gouraudmono1516C"},
       // Destination byte 0 matches rows of any destination.
       {kPortable, 0x4008, 0, "Texture32Linear32C"},
       {kPortable, 0x4008, DEST_24, "Texture32Linear24C"},

@@ -34,7 +34,7 @@ TEST(RasterRoutineTable, EachClassServesItsNumberOfRows) {
     ++byLowByte[row.indexMask & 0xff];
     for (int bit = 0; bit < 6; ++bit) withClass[bit] += (row.indexMask >> bit) & 1;
   }
-  EXPECT_EQ(withClass[0], 134);  // portable
+  EXPECT_EQ(withClass[0], 135);  // portable, with the untextured Gouraudmono row
   EXPECT_EQ(withClass[1], 0);    // FPU: always retries as portable
   EXPECT_EQ(withClass[2], 105);  // MMX
   EXPECT_EQ(withClass[3], 139);  // Pentium II

@@ -6,6 +6,8 @@
 #include "RendererFixture.h"
 #include "render3d/Direct3DMeshDrawer.h"
 #include "render3d/Mesh3D.h"
+#include "render3d/Scene3D.h"
+#include "render3d/SoftMeshDrawer.h"
 
 using namespace plat;
 
@@ -28,8 +30,10 @@ class Direct3DMeshDrawerTest : public RendererFixture {
       MeshView view = sphere.View();
       view.groupFaceCounts = &faceCount;
       view.materials = materials;
+      view.flags |= meshFlags;
       return view;
     };
+    adapter.light = MakeMeshLight;
     drawer = std::make_unique<CDirect3DMeshDrawer>(*renderer, adapter, 256, 256);
     m_device->ClearLog();
   }
@@ -45,6 +49,7 @@ class Direct3DMeshDrawerTest : public RendererFixture {
   CFrame3D node;
   meshtest::TestMesh sphere = meshtest::MakeSphere(1.0f, 8, 12);
   uint16_t faceCount = 0;
+  uint32_t meshFlags = 0;
   CMaterial material;
   const CMaterial* materials[1] = {&material};
   CMesh3D mesh;
@@ -82,4 +87,25 @@ TEST_F(Direct3DMeshDrawerTest, BlendedMeshesWaitForTheFrameEnd) {
   // The next frame starts with an empty batch.
   drawer->BeginFrame();
   EXPECT_TRUE(renderer->Batch().polygons.empty());
+}
+
+// The device shows the light on a textured face by modulating the texel with
+// the lit vertex colour, for a lit mesh drawn under lights only: another
+// mesh's vertices carry no lit colour.
+TEST_F(Direct3DMeshDrawerTest, ALitMeshUnderLightsModulatesItsTextures) {
+  CLight3D light;
+  const struct {
+    uint32_t meshFlags;
+    bool lights;
+    uint8_t modulate;
+  } cases[] = {{0, false, 0}, {0, true, 0}, {MESH_LIT, false, 0}, {MESH_LIT, true, 1}};
+  for (const auto& c : cases) {
+    meshFlags = c.meshFlags;
+    drawer->ClearLights();
+    if (c.lights) drawer->AddLight(&light);
+    drawer->BeginFrame();
+    drawer->DrawMesh(camera, node, mesh, kCallerFlags);
+    drawer->EndFrame();
+    EXPECT_EQ(renderer->RenderState().optionA, c.modulate) << c.meshFlags << " " << c.lights;
+  }
 }

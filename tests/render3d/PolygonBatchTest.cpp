@@ -102,10 +102,8 @@ TEST_F(PolygonBatchTest, EachDrawRunsWithTheStatesOfItsMaterial) {
   const Row rows[] = {
       {"no material first: no binding", D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, 0, D3DBLEND_ONE, D3DBLEND_ONE, 0, 1,
        nullptr, 0xFF808080},
-      // A see-through face writes no depth, which would hide what lies
-      // behind it when that is drawn again in the next frame.
       {"one alpha bit: material alpha", D3DTOP_MODULATE, D3DTOP_SELECTARG2, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA,
-       0, 0, plain, 0x3F808080},
+       0, 1, plain, 0x3F808080},
       {"additive", D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, 1, D3DBLEND_ONE, D3DBLEND_ONE, 0, 0, alpha, 0x3F808080},
       {"factor-blended, alpha-tested", D3DTOP_MODULATE, D3DTOP_MODULATE, 1, D3DBLEND_BOTHSRCALPHA,
        D3DBLEND_INVSRCALPHA, 1, 0, alpha, 0x3F808080},

@@ -112,11 +112,13 @@ struct PlainTexture {
   CDirectDrawSurface surface;
 };
 
-// A textured square of side 2 * half facing the camera, its centre at depth.
-CMesh3D TexturedSquare(float half) {
+// A textured square of side 2 * half facing the camera, its centre at depth;
+// with normals, a mesh for the light.
+CMesh3D TexturedSquare(float half, bool normals = false) {
   CDbMesh source = MakeDbMesh({{-half, -half, 0}, {-half, half, 0}, {half, -half, 0}, {half, half, 0}},
                               {0, 1, 2, 2, 1, 3});
   source.texCoords1 = {{0, 0}, {0, 1}, {1, 0}, {1, 0}, {0, 1}, {1, 1}};
+  if (normals) source.cornerNormals.assign(6, C3DVector(0, 0, -1));
   CMesh3D mesh;
   EXPECT_TRUE(mesh.Build(source, kBuildRender));
   return mesh;
@@ -158,6 +160,45 @@ TEST_F(SoftDrawTest, ALitTransparentPaneBlendsOverAnOpaqueTexturedWall) {
   EXPECT_NE(blended & 0xF800, 0u);
   EXPECT_NE(blended & 0x07E0, 0u);
   drawer.ClearLights();
+}
+
+// The light reaches a face in the software picture through its lit vertices:
+// a dim light gives a darker green than the texel or the material colour, no
+// light that green as it is. Untextured, the face is drawn by the
+// untextured Gouraud row, not by the wireframe row of a request without one.
+TEST_F(SoftDrawTest, TheLightShadesAWallTexturedOrNot) {
+  PlainTexture texels(0x07E0);  // green 63
+  CMesh3D wall = TexturedSquare(10.0f, true);
+  wall.flags |= MESH_LIT;
+  CFrame3D node;
+  node.SetPosition(CFrame3D::Root(), C3DVector(0, 0, 40));
+  for (const bool textured : {true, false}) {
+    CMaterial material;
+    material.texture = textured ? &texels.surface : nullptr;
+    material.Diffuse() = CFloatColor(0, 1, 0, 1);
+    material.Ambient() = CFloatColor(1, 1, 1, 1);
+    material.Emissive() = CFloatColor(0, 0, 0, 1);
+    wall.materials = {&material};
+    const auto green = [&](float light) {
+      CLight3D ambient;
+      ambient.kind = LIGHT_AMBIENT;
+      ambient.ambient = CFloatColor(light, light, light, 1);
+      ambient.diffuse = CFloatColor(0, 0, 0, 1);
+      drawer.ClearLights();
+      if (light > 0) drawer.AddLight(&ambient);
+      drawer.BeginFrame();
+      drawer.DrawMesh(camera, node, wall, 0x700000);
+      drawer.EndFrame();
+      drawer.ClearLights();
+      return target.Pixel(320, 240);
+    };
+    EXPECT_EQ(green(0.0f), 0x07E0u) << "unlit: the texel or the colour as they are";
+    const uint32_t dim = green(0.5f);
+    EXPECT_EQ(dim & ~0x07E0u, 0u) << textured;
+    EXPECT_GE(dim >> 5, 28u) << textured;
+    EXPECT_LE(dim >> 5, 32u) << textured;
+    EXPECT_EQ(green(1.0f), (63u * 31 / 32) << 5) << textured;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ printf '[INSTALL]\nPATH=%s\n[OPTION]\nbFullScreen=0\nbScreenResolution=1\nbIntro
 cat > "$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
 unset SDL_VIDEODRIVER
+# Saved games go into the temporary folder, never the player's own.
+export XDG_DATA_HOME="$work/userdata"
 # Relative mouse moves from warping the pointer: the X server's test input
 # gives no raw moves.
 export SDL_MOUSE_RELATIVE_MODE_WARP=1

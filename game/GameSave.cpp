@@ -1,0 +1,112 @@
+#include "game/GameSave.h"
+
+#include <climits>
+#include <sstream>
+
+#include "game/WorkshopSave.h"
+#include "platform/system/Time.h"
+
+using namespace savefile;
+
+namespace {
+
+constexpr uint32_t kTypes = 3;  // text, video, comic strip
+
+bool ReadPage(CSaveReader& in, int& page) {
+  uint32_t value = 0;
+  if (!in.U32(value) || value > INT_MAX) return false;
+  page = int(value);
+  return true;
+}
+
+bool ReadEntry(CSaveReader& in, JournalEntry& entry) {
+  uint32_t type = 0, id = 0;
+  if (!in.U32(type) || type >= kTypes || !in.U32(id)) return false;
+  entry.nType = int(type);
+  entry.nId = int(id);
+  return in.Text(entry.sThumbnail, JournalEntries::kMaxText) && in.Text(entry.sTarget, JournalEntries::kMaxText);
+}
+
+}  // namespace
+
+void CGameSave::WriteJournal(CSaveWriter& out, const JournalEntries& journal) {
+  out.U8(kTagJournal);
+  out.U32(uint32_t(journal.entries.size()));
+  for (const JournalEntry& entry : journal.entries) {
+    out.U32(uint32_t(entry.nType));
+    out.U32(uint32_t(entry.nId));
+    out.Text(entry.sThumbnail);
+    out.Text(entry.sTarget);
+  }
+  out.U32(uint32_t(journal.currentPage));
+  out.U32(uint32_t(journal.pageCount));
+}
+
+bool CGameSave::ReadJournal(CSaveReader& in, JournalEntries& journal) {
+  journal.entries.clear();
+  uint32_t count = 0;
+  // An entry takes at least its type, id and two lengths.
+  if (!in.U32(count) || count > in.Left() / 16) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    JournalEntry entry;
+    if (!ReadEntry(in, entry)) return false;
+    journal.Add(entry);
+  }
+  return ReadPage(in, journal.currentPage) && ReadPage(in, journal.pageCount);
+}
+
+int CGameSave::SaveRecords(CSaveWriter& out) {
+  WriteJournal(out, Journal());
+  std::ostringstream workshop;
+  out.U8(kTagWorkshop);
+  if (!workshop::SaveWorkshopState(workshop)) return -1;
+  out.Bytes(workshop.str());
+  return 2;
+}
+
+bool CGameSave::ReadWorkshop(CSaveReader& in) {
+  // Only one workshop section is put back.
+  if (m_workshopBefore) return false;
+  const uint32_t now = plat::TimeMilliseconds();
+  std::ostringstream before;
+  workshop::SaveWorkshopState(before, now);
+  std::istringstream section{std::string(in.Rest())};
+  if (!workshop::LoadWorkshopState(section, now)) return false;
+  m_workshopBefore = before.str();
+  section.clear();
+  const std::streamoff read = section.tellg();
+  return read >= 0 && in.Skip(uint64_t(read));
+}
+
+bool CGameSave::ParseRecord(uint8_t tag, CSaveReader& in) {
+  switch (tag) {
+    case kTagEmpty: return true;
+    case kTagPuzzle: {
+      std::string puzzle;
+      return in.Text(puzzle, kMaxText);
+    }
+    case kTagJournal: {
+      JournalEntries journal;
+      if (!ReadJournal(in, journal)) return false;
+      m_journal = std::move(journal);
+      return true;
+    }
+    case kTagWorkshop: return ReadWorkshop(in);
+    default: return false;
+  }
+}
+
+void CGameSave::ApplyRecords() {
+  if (m_journal) Journal() = std::move(*m_journal);
+  m_journal.reset();
+  m_workshopBefore.reset();
+}
+
+void CGameSave::DropRecords() {
+  m_journal.reset();
+  if (m_workshopBefore) {
+    std::istringstream before(*m_workshopBefore);
+    workshop::LoadWorkshopState(before);
+  }
+  m_workshopBefore.reset();
+}

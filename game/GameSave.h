@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "game/Journal.h"
+#include "save/SaveManager.h"
+
+// The game's saves: after the script variables and the inventory, the
+// journal (tag 7) and the workshop with its combination table (tag 8).
+// Reading accepts tag 5 (no data) and skips tag 6 (a length and its text).
+class CGameSave : public CSaveManager {
+ public:
+  enum Tag : uint8_t { kTagEmpty = 5, kTagPuzzle = 6, kTagJournal = 7, kTagWorkshop = 8 };
+
+  // The journal section alone: the tag, the entries, the two page numbers.
+  static void WriteJournal(savefile::CSaveWriter& out, const JournalEntries& journal);
+  // The journal section after its tag; false on bad data. Of entries with
+  // one id the first is kept.
+  static bool ReadJournal(savefile::CSaveReader& in, JournalEntries& journal);
+
+ protected:
+  int SaveRecords(savefile::CSaveWriter& out) override;
+  bool ParseRecord(uint8_t tag, savefile::CSaveReader& in) override;
+  void ApplyRecords() override;
+  void DropRecords() override;
+
+ private:
+  bool ReadWorkshop(savefile::CSaveReader& in);
+
+  std::optional<JournalEntries> m_journal;
+  // The workshop reads and applies its section at once: what it was before,
+  // to put back when the rest of the file fails.
+  std::optional<std::string> m_workshopBefore;
+};

@@ -1,0 +1,350 @@
+// Saved games in the sample house: a game saved with objects carried, news
+// in the journal, a half-turned Taquin and the sound turned down comes back
+// whole after the game is quit and started again; a save that cannot be read
+// leaves the game as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "display/PixelFormat.h"
+#include "display/Surface.h"
+#include "game/GameSave.h"
+#include "game/Journal.h"
+#include "game/Taquin.h"
+#include "game/WorkshopStore.h"
+#include "math3d/Frame3D.h"
+#include "panorama/WarpItem.h"
+#include "platform/system/Paths.h"
+#include "platform/system/WholeFile.h"
+#include "scene/Interface.h"
+#include "script/ScriptManager.h"
+#include "sound/Sound.h"
+#include "tests/gameboot/SampleHouse.h"
+
+namespace gameboot {
+namespace {
+
+const CPoint kCup{360, 380};
+const CPoint kNarrowDoor{95, 250};
+const CPoint kPanel{320, 210};
+
+// What the player finds again: everything a save must bring back.
+struct GameState {
+  std::string scene;
+  std::vector<std::string> carried;  // the bar, newest first
+  std::vector<std::string> listed;   // the main interface's item list
+  std::vector<int> news;
+  std::string taken, taquin, studyOpen, volume;
+  std::array<float, 4> volumes{};
+  bool operator==(const GameState&) const = default;
+};
+
+class SampleSaves : public SampleHouse {
+ protected:
+  void Run(const std::string& lua) { ASSERT_EQ(Game().GetScriptManager()->DoString(lua.c_str()), 0) << lua; }
+
+  GameState State() const {
+    GameState state;
+    state.scene = CurrentScene();
+    for (const WorkshopItem& item : workshop::GetHandPile()) state.carried.push_back(item.name);
+    CInterface* main = Game().GetMainInterface();
+    for (const char* name = main->GetNextItemName(true); name; name = main->GetNextItemName(false)) {
+      state.listed.push_back(name);
+    }
+    for (const JournalEntry& entry : Journal().entries) state.news.push_back(entry.nId);
+    state.taken = ScriptValue("TAKEN_OBJECTS");
+    state.taquin = ScriptValue("TaquinBoard");
+    state.studyOpen = ScriptValue("STUDY_OPEN");
+    state.volume = ScriptValue("SOUND_VOLUME");
+    for (int channel = 0; channel < 4; ++channel) state.volumes[size_t(channel)] = GetSoundChannelFactor(channel);
+    return state;
+  }
+
+  // The study with the key used on its door and the cup carried, three
+  // turns made on the Taquin and left, and the sound at 40.
+  void PlayUntilTheStudy() {
+    EnterStudy();
+    ClickAt(kNarrowDoor);
+    ASSERT_EQ(CurrentScene(), "Kitchen");
+    ClickAt(kCup);
+    ClickAt(kStudyDoor);
+    ASSERT_EQ(CurrentScene(), "Study");
+    ClickAt(kPanel);
+    ASSERT_EQ(RunningModule(), "Taquin");
+    for (const int column : {0, 1, 2}) ClickAt(CPoint(120 + 79 * (column + 1), 40 + 79));
+    m_input->PushButton(1, true);
+    RunFrames(1);
+    m_input->PushButton(1, false);
+    RunFrames(2);
+    FinishTransition();
+    ASSERT_EQ(RunningModule(), "");
+    Run("SetSoundVolume(40)");
+  }
+
+  // Escape opens the game's menu, which takes the thumbnail; the menu's
+  // save page saves as this does.
+  void SaveFromTheMenu(int slot) {
+    PressKey(kScanEscape);
+    RunFrames(2);
+    ReleaseKey(kScanEscape);
+    FinishTransition();
+    ASSERT_EQ(RunningModule(), "Menus");
+    Run("saved = SaveGame(" + std::to_string(slot) + ") and 1 or 0");
+    ASSERT_EQ(ScriptValue("saved"), "1");
+    Run("nMenu = 0 StopPuzzle()");
+    RunFrames(2);
+    FinishTransition();
+  }
+
+  // A new process: the journal and the sound channels as a start finds them.
+  void QuitAndStartAgain() {
+    Restart();
+    Journal().Clear();
+    for (int channel = 0; channel < 4; ++channel) SetSoundChannelFactor(channel, 1.0f);
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    RunFrames(2);
+    FinishTransition();
+  }
+
+  void Load(int slot) {
+    Run("loaded = LoadGame(" + std::to_string(slot) + ")");
+    RunFrames(4);
+    FinishTransition();
+  }
+
+  // Where a slot file's header text ends: its thumbnail's width follows.
+  static size_t ThumbnailAt(const std::string& bytes) {
+    const size_t date = 12 + uint8_t(bytes[8]);
+    return date + 4 + uint8_t(bytes[date]);
+  }
+  static size_t RecordsAt(const std::string& bytes) {
+    const size_t thumbnail = ThumbnailAt(bytes);
+    return thumbnail + 8 + size_t(uint8_t(bytes[thumbnail])) * uint8_t(bytes[thumbnail + 4]) * 4;
+  }
+
+  std::filesystem::path SaveFile(int slot) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "Save.%03d", slot);
+    return Folder() / "userdata" / "Users" / "Profile1" / name;
+  }
+};
+
+TEST_F(SampleSaves, AGameSavedInTheStudyComesBackWholeAfterARestart) {
+  PlayUntilTheStudy();
+  const GameState saved = State();
+  EXPECT_EQ(saved.carried, std::vector<std::string>{"Cup"});
+  EXPECT_NE(saved.taquin, "''") << "the Taquin keeps its board";
+  SaveFromTheMenu(1);
+  ASSERT_TRUE(std::filesystem::exists(SaveFile(1)));
+
+  QuitAndStartAgain();
+  EXPECT_EQ(CurrentScene(), "");
+  EXPECT_NE(State(), saved);
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1");
+  EXPECT_EQ(State(), saved);
+  ClickAt(kPanel);
+  ASSERT_EQ(RunningModule(), "Taquin");
+  const auto* taquin = dynamic_cast<CTaquinInterface*>(Game().GetCurInterface());
+  ASSERT_NE(taquin, nullptr);
+  EXPECT_EQ("'" + taquin->GetBoard().ToText() + "'", saved.taquin) << "the panel is as half-solved as it was";
+}
+
+// A loaded game saved at once (the clock that ages the workshop's objects
+// standing still) gives the records it was loaded from.
+TEST_F(SampleSaves, SavingLoadingAndSavingAgainWritesTheSameRecords) {
+  PlayUntilTheStudy();
+  SaveFromTheMenu(1);
+  QuitAndStartAgain();
+  CSaveManager& saves = *Game().GetSaveManager();
+  saves.UpdateSaveList("Profile1");
+  ASSERT_TRUE(saves.Load(1));
+  ASSERT_TRUE(saves.Save(2, saves.GetSaveName(1)));
+  const auto first = plat::ReadWholeFile(SaveFile(1));
+  const auto second = plat::ReadWholeFile(SaveFile(2));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->substr(0, 8), second->substr(0, 8)) << "magic, version and record count";
+  EXPECT_EQ(first->substr(RecordsAt(*first)), second->substr(RecordsAt(*second)));
+  EXPECT_EQ(first->size(), second->size());
+}
+
+TEST_F(SampleSaves, ASaveThatCannotBeReadLeavesTheGameAsItWas) {
+  PlayUntilTheStudy();
+  SaveFromTheMenu(1);
+  const auto bytes = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(bytes);
+  ClickAt(kNarrowDoor);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  // Unlike the save: a record applied before the failure would show.
+  Run("SetSoundVolume(70) SupInventoryItem('Cup')");
+  const GameState before = State();
+  // Cut inside its last section, and the thumbnail made impossibly large.
+  std::string huge = *bytes;
+  huge.replace(ThumbnailAt(huge) + 4, 4, std::string("\xff\xff\xff\x7f", 4));
+  for (const std::string& broken : {bytes->substr(0, bytes->size() - 5), huge}) {
+    ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), broken));
+    Load(1);
+    EXPECT_EQ(ScriptValue("loaded"), "nil");
+    EXPECT_EQ(State(), before) << "the inventory, the journal and the workshop are as they were";
+    EXPECT_TRUE(Logged("Erreur( CSaveManager \\ Load )"));
+  }
+}
+
+TEST_F(SampleSaves, AnInterruptedSaveKeepsThePreviousOne) {
+  PlayUntilTheStudy();
+  SaveFromTheMenu(1);
+  const auto previous = plat::ReadWholeFile(SaveFile(1));
+  ClickAt(kNarrowDoor);
+  for (const auto fault : {plat::WriteFault::KilledBeforeRename, plat::WriteFault::DiskFull}) {
+    plat::SetWriteFaultForTests(fault);
+    PressKey(kScanEscape);
+    RunFrames(2);
+    ReleaseKey(kScanEscape);
+    FinishTransition();
+    Run("saved = SaveGame(1) and 1 or 0");
+    plat::SetWriteFaultForTests(plat::WriteFault::None);
+    EXPECT_EQ(ScriptValue("saved"), "0");
+    EXPECT_TRUE(Logged("Erreur( CSaveManager \\ Save )"));
+    EXPECT_EQ(plat::ReadWholeFile(SaveFile(1)), previous);
+    Run("nMenu = 0 StopPuzzle()");
+    RunFrames(2);
+    FinishTransition();
+  }
+  QuitAndStartAgain();
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "the old save still loads";
+  EXPECT_EQ(CurrentScene(), "Study");
+}
+
+// The way the panorama's camera looks, as an angle about the vertical.
+float Yaw() {
+  const C3DVector forward =
+      RotateVector(CWarpItem::ViewCamera().Frame().GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
+  return std::atan2(forward.x, forward.z);
+}
+
+TEST_F(SampleSaves, APanoramaComesBackLookingTheWayThePlayerLooked) {
+  EnterPanoramaRoom();
+  MoveMouseTo({639, 240});
+  RunFrames(40);
+  MoveMouseTo({320, 240});
+  RunFrames(5);
+  const float turned = Yaw();
+  ASSERT_GT(std::fabs(turned), 0.5f);
+  SaveFromTheMenu(1);
+  QuitAndStartAgain();
+  Load(1);
+  EXPECT_EQ(CurrentScene(), "Warp_1");
+  EXPECT_NEAR(Yaw(), turned, 1e-3f);
+}
+
+TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
+  EnterKitchen();
+  ClickAt(kKey);
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  const auto page = [this](const char* name) {
+    Run(std::string("ShowMenuPage('") + name + "')");
+    RunFrames(3);
+    FinishTransition();
+  };
+  page("save");
+  EXPECT_EQ(ScriptValue("GetLstPos('LST_Saves')"), "0") << "the first line, a new save, is chosen";
+  Run("MENUSINTERFACE.Act()");
+  RunFrames(3);
+  FinishTransition();
+  EXPECT_TRUE(std::filesystem::exists(SaveFile(1)));
+  EXPECT_EQ(RunningModule(), "Menus") << "the page again, the new save listed";
+  EXPECT_EQ(ScriptValue("getn(MENUSINTERFACE.saves)"), "1");
+  ClickAt(kNarrowDoor);
+  page("load");
+  EXPECT_TRUE(Game().GetSaveManager()->IsThumbnailShown()) << "the first save's thumbnail";
+  Run("MENUSINTERFACE.Act()");
+  RunFrames(4);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "");
+  EXPECT_EQ(CurrentScene(), "Kitchen");
+  EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
+  EXPECT_FALSE(Logged("CSprItem")) << "the list's scroll bar has its sprites";
+}
+
+// The thumbnail is the screen as the menu found it, a quarter of it each
+// way; it is written with the save, read back by a selection and drawn at
+// its own size where asked, or stretched over a whole surface at x = 0.
+TEST_F(SampleSaves, AThumbnailGoesWithTheSaveAndIsDrawnFromIt) {
+  EnterKitchen();
+  ClickAt(kKey);
+  SaveFromTheMenu(1);
+  QuitAndStartAgain();
+  CSaveManager& saves = *Game().GetSaveManager();
+  EXPECT_EQ(saves.GetThumbnailWidth(), 160);
+  EXPECT_EQ(saves.GetThumbnailHeight(), 120);
+  saves.UpdateSaveList("Profile1");
+  ASSERT_TRUE(saves.SelectSave(1));
+  const savefile::SaveThumbnail& shown = saves.GetShownThumbnail();
+  ASSERT_EQ(shown.pixels.size(), 160u * 120u);
+  const auto file = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(file);
+  const size_t first = ThumbnailAt(*file) + 8;
+  EXPECT_EQ(uint32_t(uint8_t((*file)[first])) | uint32_t(uint8_t((*file)[first + 1])) << 8 |
+                uint32_t(uint8_t((*file)[first + 2])) << 16,
+            shown.pixels[0] & 0xFFFFFFu);
+  EXPECT_GT(std::count_if(shown.pixels.begin(), shown.pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }),
+            160 * 120 / 2)
+      << "the kitchen, not a black screen";
+  std::vector<uint32_t> pixels(200 * 150, 0);
+  CMemorySurface target(200, 150, CPixelFormat(PIXEL_A8R8G8B8), pixels.data());
+  saves.DrawThumbnail(30, 20, &target);
+  EXPECT_EQ(pixels[20 * 200 + 30] & 0xFFFFFFu, shown.pixels[0] & 0xFFFFFFu);
+  EXPECT_EQ(pixels[(20 + 119) * 200 + 30 + 159] & 0xFFFFFFu, shown.pixels.back() & 0xFFFFFFu);
+  EXPECT_EQ(pixels[0], 0u) << "nothing outside its place";
+  saves.DrawThumbnail(0, 0, &target);
+  EXPECT_EQ(pixels[0] & 0xFFFFFFu, shown.pixels[0] & 0xFFFFFFu) << "stretched over the whole surface";
+}
+
+TEST_F(SampleSaves, TheScriptFunctionsAnswerAsTheSaveManagerDoes) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  Run("aTable = {} aNumber = 3");
+  struct Case {
+    const char* call;
+    const char* result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"AddVariableSav('aNumber')", "0", "a number global"},
+      {"AddVariableSav('aNumber')", "-1", "a name registered already"},
+      {"AddVariableSav('aTable')", "-1", "a table has no type a save can carry"},
+      {"AddVariableSav('Inventory')", "-1", "the sample registered the inventory at its start"},
+      {"UpdateTextSav('Profile1')", "0", "the list of the profile's saves"},
+      {"GetTextSav(0)", "''", "entry 0 is the quick save, without a name"},
+      {"GetTextSav(1)", "nil", "no save yet"},
+      {"IsEmptySav(0)", "1", "no Save.000"},
+      {"QuickSaveSav()", "0", "the quick save writes the temporary save"},
+      {"QuickLoadSav()", "-1", "the quick load reads Save.000, which is missing"},
+      {"RestaureGameSav(-1)", "0", "the temporary save reads back"},
+      {"SaveGameSav(1, 'First')", "0", "a new numbered save"},
+      {"UpdateTextSav('Profile1')", "0", "listed after a refresh"},
+      {"GetTextSav(1)", "'First'", "named as given"},
+      {"IsEmptySav(1)", "0", "its header reads"},
+      {"SelectGameSav(1)", "0", "its thumbnail shown"},
+      {"SelectGameSav(9)", "0", "out of range hides it, no failure"},
+      {"UpdateGameSav()", "0", "the screen taken as the next thumbnail"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScriptValue(c.call), c.result) << c.call << ": " << c.why;
+  EXPECT_TRUE(Logged("aTable\nErreur ( CScriptFunction \\ AddVariableSav ) : type invalide !"));
+  EXPECT_TRUE(std::filesystem::exists(Folder() / "userdata" / "Save.tmp"));
+  EXPECT_EQ(ScriptValue("strlen(GetSaveTime())"), "16") << "dd/mm/yyyy hh:mm";
+  Game().SetSaveManager(nullptr);
+  EXPECT_EQ(ScriptValue("SaveGameSav(1, 'x')"), "-1");
+  EXPECT_EQ(ScriptValue("GetTextSav(0)"), "nil");
+  EXPECT_EQ(ScriptValue("AddVariableSav('aNumber')"), "-1");
+  EXPECT_TRUE(Logged("Erreur ( CScriptFunction \\ AddVariableSav ) : pointeur de sauvegarde invalide !"));
+}
+
+}  // namespace
+}  // namespace gameboot

@@ -1,0 +1,29 @@
+#pragma once
+
+// A small renderer of a 3D scene in double precision, the yardstick for the
+// software mesh pipeline's picture of the sample room. It draws what that
+// room holds in the plainest way: every vertex transformed into the camera's
+// space, lit as the pipeline lights it (ambient and point lights), every
+// face that turns towards the camera cut at the near and far planes,
+// projected, and filled pixel by pixel at the pixels' centres with
+// perspective-correct texture coordinates and a depth test; see-through
+// materials last, farthest first, blended by their transparency colour.
+// Colours are shaded as the pipeline shades them: by the level, 0 to 31
+// thirty-seconds, of the lit vertex colour's blue interpolated across the
+// face.
+#include <cstdint>
+
+#include "tests/playthrough/Picture.h"
+
+class CScene3D;
+
+namespace playthrough {
+
+// The colour of the pixels no face of the scene covers.
+constexpr uint32_t kUncovered = 0xFF00FF;
+
+// The scene's mesh nodes as its camera sees them with the scene's lights,
+// into a picture of the camera's screen size.
+Picture RenderReference(const CScene3D& scene, int width, int height);
+
+}  // namespace playthrough

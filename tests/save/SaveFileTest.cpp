@@ -1,0 +1,267 @@
+// The saved-game file's bytes, built here by hand, and what the readers make
+// of good, damaged and hostile files.
+#include "save/SaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <string>
+
+#include "game/GameSave.h"
+#include "game/WorkshopSave.h"
+#include "game/Journal.h"
+#include "game/WorkshopStore.h"
+#include "platform/system/Time.h"
+#include "tests/save/SaveBytes.h"
+
+namespace {
+
+using namespace savefile;
+using namespace savebytes;
+
+// The workshop's store reads and writes the combination table it is given,
+// as the main interface gives it its own.
+struct ScopedCombiTable {
+  ScopedCombiTable() {
+    workshop::ResetWorkshopStore();
+    workshop::UseCombiTable(&table);
+  }
+  ~ScopedCombiTable() {
+    workshop::UseCombiTable(nullptr);
+    workshop::ResetWorkshopStore();
+  }
+  CCombiTable table;
+};
+
+// ---- Sections ----
+
+TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
+  CSaveWriter out;
+  CGameSave::WriteJournal(out, JournalEntries());
+  EXPECT_EQ(out.Data(), Tag(7) + U32(0) + U32(1) + U32(1));
+  EXPECT_EQ(out.Data().size(), 13u);
+}
+
+TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
+  const std::string bytes = U32(3) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
+                            Entry(1, 701, "Spr\\V.spr", "Video\\V.yvm") + U32(2) + U32(3);
+  CSaveReader in(bytes);
+  JournalEntries journal;
+  ASSERT_TRUE(CGameSave::ReadJournal(in, journal));
+  ASSERT_EQ(journal.entries.size(), 2u);
+  EXPECT_EQ(journal.entries[0].nType, 0) << "the first entry of id 701 wins";
+  EXPECT_EQ(journal.entries[1].sTarget, "scp\\C.scp");
+  EXPECT_EQ(journal.currentPage, 2);
+  EXPECT_EQ(journal.pageCount, 3);
+  EXPECT_EQ(in.Left(), 0u);
+  CSaveWriter out;
+  CGameSave::WriteJournal(out, journal);
+  EXPECT_EQ(out.Data(), Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
+                            U32(2) + U32(3));
+}
+
+TEST(SaveSections, AnEmptyWorkshopTakesSeventySixBytesForItsPagesQueueAndHands) {
+  ScopedCombiTable table;
+  std::ostringstream out;
+  ASSERT_TRUE(workshop::SaveWorkshopState(out, 5000));
+  std::string pages;
+  for (uint32_t page = 0; page < 8; ++page) pages += U32(page) + U32(0);
+  const std::string expected = pages + U32(0) + U32(0) + U32(0);
+  EXPECT_EQ(expected.size(), 76u);
+  ASSERT_GE(out.str().size(), 80u);
+  EXPECT_EQ(out.str().substr(0, 4), U32(8)) << "the page count";
+  EXPECT_EQ(out.str().substr(4, 76), expected);
+}
+
+TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
+  ScopedCombiTable table;
+  plat::SetTimeMillisecondsForTests([] { return uint32_t(1000); });
+  workshop::AddWorkshopObject("Key", 7);
+  plat::SetTimeMillisecondsForTests(nullptr);
+  std::ostringstream out;
+  ASSERT_TRUE(workshop::SaveWorkshopState(out, 2500));
+  EXPECT_NE(out.str().find(Item("Key", 1500, 7)), std::string::npos) << "saved 1500 ms after its stamp";
+  workshop::ResetWorkshopStore();
+  std::istringstream in(out.str());
+  ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000));
+  ASSERT_EQ(workshop::GetHandPile().size(), 1u);
+  EXPECT_EQ(workshop::GetHandPile()[0].timeStamp, 88500u);
+  EXPECT_EQ(workshop::GetHandPile()[0].instanceId, 7);
+  workshop::ResetWorkshopStore();
+}
+
+TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
+  ScopedCombiTable table;
+  workshop::AddWorkshopObject("Cup", 1);
+  std::ostringstream out;
+  ASSERT_TRUE(workshop::SaveWorkshopState(out, 0));
+  workshop::ResetWorkshopStore();
+  workshop::AddWorkshopObject("Key", 2);
+  const std::string whole = out.str();
+  // Every byte of the pile and hands, then across the long combination table.
+  for (size_t cut = 0; cut < whole.size(); cut += cut < 256 ? 1 : 61) {
+    std::istringstream in(whole.substr(0, cut));
+    EXPECT_FALSE(workshop::LoadWorkshopState(in, 0)) << "cut at " << cut;
+    ASSERT_EQ(workshop::GetHandPile().size(), 1u);
+    EXPECT_EQ(workshop::GetHandPile()[0].name, "Key");
+  }
+  workshop::ResetWorkshopStore();
+}
+
+// ---- The file ----
+
+TEST(SaveFile, TheHeaderIsMagicVersionCountNameDateAndThumbnail) {
+  SaveThumbnail thumbnail{2, 1, {0xFF102030u, 0xFF405060u}};
+  CSaveWriter out;
+  WriteHeader(out, SaveHeader{3, "Hall", "05/03/2004 14:07:09"}, &thumbnail);
+  EXPECT_EQ(out.Data(), std::string("SAV\x01", 4) + U32(3) + Text("Hall") + Text("05/03/2004 14:07:09") + U32(2) +
+                            U32(1) + U32(0xFF102030u) + U32(0xFF405060u));
+}
+
+TEST(SaveFile, RecordsAreTheirTagNameAndValue) {
+  CSaveWriter out;
+  WriteVariable(out, SaveVariable{kTagNumber, "a", 1.5f, "", false});
+  WriteVariable(out, SaveVariable{kTagString, "b", 0, "text", false});
+  WriteVariable(out, SaveVariable{kTagBoolean, "c", 0, "", true});
+  WriteInventoryItem(out, "Key");
+  EXPECT_EQ(out.Data(), Tag(1) + Text("a") + U32(0x3FC00000u) + Tag(2) + Text("b") + Text("text") + Tag(3) +
+                            Text("c") + Tag(1) + Tag(4) + Text("Key"));
+}
+
+// A reader of the game's tags that knows none.
+bool NoSection(uint8_t, CSaveReader&) { return false; }
+
+TEST(SaveFile, HostileFilesAreRefusedAndForeignThumbnailsSkipped) {
+  const std::string records = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(3) + Text("c") + Tag(2);
+  struct Case {
+    std::string bytes;
+    bool read;
+    const char* why;
+  };
+  const Case cases[] = {
+      {File(2, Thumbnail(2, 1), records), true, "a good file"},
+      {File(2, Thumbnail(3, 1), records), true, "a thumbnail of another size is skipped"},
+      {File(2, U32(0xFFFFFFFFu) + U32(0xFFFFFFFFu), records), false, "a thumbnail larger than the file"},
+      {File(0xFFFFFFFFu, Thumbnail(2, 1), records), false, "more records than bytes"},
+      {File(3, Thumbnail(2, 1), records), false, "a record count past the records"},
+      {File(1, Thumbnail(2, 1), Tag(2) + U32(0x7FFFFFFFu) + "b"), false, "a name length past the end"},
+      {File(1, Thumbnail(2, 1), Tag(2) + Text(std::string(256, 'n')) + Text("")), false, "a name too long"},
+      {File(1, Thumbnail(2, 1), Tag(9)), false, "a tag nobody knows"},
+      {std::string("SAX\x01", 4) + U32(0) + Text("") + Text("") + Thumbnail(2, 1), false, "a wrong magic"},
+  };
+  for (const Case& c : cases) {
+    ParsedSave save;
+    std::string error;
+    EXPECT_EQ(ParseSave(c.bytes, true, 2, 1, &NoSection, save, error), c.read) << c.why;
+    EXPECT_EQ(error.empty(), c.read) << c.why;
+  }
+}
+
+TEST(SaveFile, AFileCutAtAnyByteIsRefused) {
+  const std::string whole = File(2, Thumbnail(2, 1), Tag(2) + Text("b") + Text("text") + Tag(4) + Text("Key"));
+  ParsedSave save;
+  std::string error;
+  ASSERT_TRUE(ParseSave(whole, true, 2, 1, &NoSection, save, error));
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    ParsedSave partial;
+    EXPECT_FALSE(ParseSave(whole.substr(0, cut), true, 2, 1, &NoSection, partial, error)) << "cut at " << cut;
+  }
+}
+
+TEST(SaveFile, OnlyTheByteOneIsTrueAndTheThumbnailIsKeptAtItsSize) {
+  const std::string bytes =
+      File(2, Thumbnail(2, 1), Tag(3) + Text("c") + Tag(2) + Tag(3) + Text("d") + Tag(1));
+  ParsedSave save;
+  std::string error;
+  ASSERT_TRUE(ParseSave(bytes, true, 2, 1, &NoSection, save, error)) << error;
+  ASSERT_EQ(save.variables.size(), 2u);
+  EXPECT_FALSE(save.variables[0].flag) << "the byte 2";
+  EXPECT_TRUE(save.variables[1].flag);
+  ASSERT_TRUE(save.hasThumbnail);
+  EXPECT_EQ(save.thumbnail.pixels, (std::vector<uint32_t>{0xFF000000u, 0xFF000001u}));
+  ParsedSave elsewhere;
+  ASSERT_TRUE(ParseSave(bytes, true, 4, 3, &NoSection, elsewhere, error));
+  EXPECT_FALSE(elsewhere.hasThumbnail) << "made at another screen size";
+  EXPECT_EQ(elsewhere.variables.size(), 2u);
+}
+
+// ---- The game's sections in a whole file ----
+
+class GameSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Journal().Clear();
+    Journal().Add({0, 11, "", ""});
+  }
+  void TearDown() override { Journal().Clear(); }
+  ScopedCombiTable m_table;
+  CGameSave m_saves;
+};
+
+TEST_F(GameSaveTest, TagFiveIsEmptyTagSixIsSkippedAndTheJournalIsReplaced) {
+  const std::string bytes =
+      File(3, "", Tag(5) + Tag(6) + Text("puzzle") + Tag(7) + U32(1) + Entry(0, 22, "", "") + U32(1) + U32(1));
+  ASSERT_TRUE(m_saves.LoadBytes(bytes, false, "test"));
+  ASSERT_EQ(Journal().entries.size(), 1u);
+  EXPECT_EQ(Journal().entries[0].nId, 22);
+}
+
+TEST_F(GameSaveTest, AFailedLoadLeavesTheJournalAndTheWorkshopAsTheyWere) {
+  workshop::AddWorkshopObject("Cup", 1);
+  std::ostringstream workshopBytes;
+  workshop::SaveWorkshopState(workshopBytes, 0);
+  const std::string journal = Tag(7) + U32(1) + Entry(0, 22, "", "") + U32(1) + U32(1);
+  workshop::ResetWorkshopStore();
+  workshop::AddWorkshopObject("Key", 2);
+  const std::string sections[] = {
+      journal + Tag(8) + workshopBytes.str() + Tag(9),
+      Tag(8) + workshopBytes.str() + journal + Tag(6) + U32(100),
+  };
+  for (const std::string& records : sections) {
+    EXPECT_FALSE(m_saves.LoadBytes(File(3, "", records), false, "test"));
+    ASSERT_EQ(Journal().entries.size(), 1u);
+    EXPECT_EQ(Journal().entries[0].nId, 11);
+    ASSERT_EQ(workshop::GetHandPile().size(), 1u);
+    EXPECT_EQ(workshop::GetHandPile()[0].name, "Key");
+  }
+  ASSERT_TRUE(m_saves.LoadBytes(File(2, "", sections[0].substr(0, sections[0].size() - 1)), false, "test"));
+  EXPECT_EQ(Journal().entries[0].nId, 22);
+  EXPECT_EQ(workshop::GetHandPile()[0].name, "Cup");
+}
+
+}  // namespace
+
+// The seeds of the save file's fuzz corpus (tests/data/fuzz/SaveFile/),
+// written by this test into the folder ENGINE_WRITE_SAVE_CORPUS names.
+TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
+  const char* folder = std::getenv("ENGINE_WRITE_SAVE_CORPUS");
+  if (folder == nullptr) GTEST_SKIP() << "set ENGINE_WRITE_SAVE_CORPUS to a folder to write the seeds";
+  ScopedCombiTable table;
+  workshop::AddWorkshopObject("Key", 1);
+  std::ostringstream workshopBytes;
+  workshop::SaveWorkshopState(workshopBytes, 0);
+  workshop::ResetWorkshopStore();
+  const std::string workshop = Tag(8) + workshopBytes.str();
+  const std::string journal = Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "a", "b") + U32(1) + U32(1);
+  const std::string variables = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(2) + Text("b") + Text("c") + Tag(4) +
+                                Text("Key");
+  const std::pair<const char*, std::string> seeds[] = {
+      {"slot", File(5, Thumbnail(2, 1), variables + journal + workshop)},
+      {"temporary", File(5, "", variables + journal + workshop)},
+      {"foreign-thumbnail", File(5, Thumbnail(3, 2), variables + journal + workshop)},
+      {"huge-thumbnail", File(5, U32(0x10000u) + U32(0x10000u), variables)},
+      {"huge-count", File(0xFFFFFFF0u, "", variables)},
+      {"huge-name", File(1, "", Tag(1) + U32(0xFFFFFFFFu) + "a")},
+      {"huge-journal", File(1, "", Tag(7) + U32(0x7FFFFFFFu) + Entry(0, 1, "", ""))},
+      {"huge-queue", File(1, "", workshop.substr(0, 69) + U32(0x7FFFFFFFu) + Text("Key"))},
+      {"puzzle-tag", File(3, "", Tag(6) + Text("board") + Tag(5) + journal)},
+      {"unknown-tag", File(2, "", journal + Tag(12))},
+      {"cut-workshop", File(2, "", journal + workshop.substr(0, 120))},
+  };
+  for (const auto& [name, bytes] : seeds) {
+    std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+  }
+}
