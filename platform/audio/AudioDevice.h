@@ -35,7 +35,8 @@ class CAudioDevice {
   // The output volume, 0 to 1, over every buffer.
   void SetMasterGain(float gain);
 
-  // No hardware buffers and no reverb extensions: the Parts' software paths.
+  // No hardware buffers and no reverb extensions: everything is mixed in
+  // software.
   uint32_t HardwareBuffers() const { return 0; }
   bool HasReverbExtensions() const { return false; }
 
