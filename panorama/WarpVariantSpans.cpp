@@ -203,12 +203,44 @@ int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, i
 #endif
 
 #if defined(__x86_64__)
-// Sixteen 32-bit pixels per step with the processor's gather: the words of
-// sixteen pixels side by side (each 128-bit half holds eight), their texel
-// indices by the same multiply-add. Returns the pixels done, a multiple of
-// sixteen.
-[[gnu::target("avx2")]] int32_t CopyFaceWordsAvx2(uint32_t* out, const uint32_t* texels, const Words& words,
-                                                  int32_t length) {
+// The texel indices of sixteen pixels whose column and row words are
+// side by side (each 128-bit half holds eight): pixels 0-3 and 8-11 in
+// `low`, 4-7 and 12-15 in `high`.
+struct SixteenIndices {
+  __m256i low, high;
+};
+
+[[gnu::target("avx2")]] inline SixteenIndices IndicesOf(__m256i u, __m256i v, __m256i pitchPair) {
+  const __m256i uu = _mm256_srli_epi16(u, 6), vv = _mm256_srli_epi16(v, 6);
+  return {_mm256_madd_epi16(_mm256_unpacklo_epi16(uu, vv), pitchPair),
+          _mm256_madd_epi16(_mm256_unpackhi_epi16(uu, vv), pitchPair)};
+}
+
+// The first `count` (below sixteen) of sixteen pixels: the gathers and
+// stores are masked, so that they neither read nor write past them.
+[[gnu::target("avx2")]] inline void CopyFaceTailAvx2(uint32_t* out, const int* texels, const SixteenIndices& index,
+                                                     int32_t count) {
+  const __m256i left = _mm256_set1_epi32(count), zero = _mm256_setzero_si256();
+  const __m256i lowMask = _mm256_cmpgt_epi32(left, _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
+  const __m256i highMask = _mm256_cmpgt_epi32(left, _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15));
+  const __m256i low = _mm256_mask_i32gather_epi32(zero, texels, index.low, lowMask, 4);
+  const __m256i high = _mm256_mask_i32gather_epi32(zero, texels, index.high, highMask, 4);
+  const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(out), _mm256_cmpgt_epi32(left, first),
+                         _mm256_permute2x128_si256(low, high, 0x20));
+  if (count > 8) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + 8),
+                           _mm256_cmpgt_epi32(left, _mm256_add_epi32(first, _mm256_set1_epi32(8))),
+                           _mm256_permute2x128_si256(low, high, 0x31));
+  }
+}
+
+// Sixteen 32-bit pixels per step with the processor's gather, their texel
+// indices by the same multiply-add as the SSE2 copy, and the pixels left
+// in one masked step: the copy is always whole, and a span's end costs no
+// narrower copies and no pixels one at a time.
+[[gnu::target("avx2")]] void CopyFaceWordsAvx2(uint32_t* out, const uint32_t* texels, const Words& words,
+                                               int32_t length) {
   const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m256i u = _mm256_add_epi16(_mm256_set1_epi16(short(words.u)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.du))));
   __m256i v = _mm256_add_epi16(_mm256_set1_epi16(short(words.v)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.dv))));
@@ -217,32 +249,28 @@ int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, i
   const int* const base = reinterpret_cast<const int*>(texels);
   int32_t i = 0;
   for (; i + 16 <= length; i += 16) {
-    const __m256i uu = _mm256_srli_epi16(u, 6), vv = _mm256_srli_epi16(v, 6);
-    // Pixels 0-3 and 8-11, then 4-7 and 12-15.
-    const __m256i low = _mm256_i32gather_epi32(base, _mm256_madd_epi16(_mm256_unpacklo_epi16(uu, vv), pitchPair), 4);
-    const __m256i high = _mm256_i32gather_epi32(base, _mm256_madd_epi16(_mm256_unpackhi_epi16(uu, vv), pitchPair), 4);
+    const SixteenIndices index = IndicesOf(u, v, pitchPair);
+    const __m256i low = _mm256_i32gather_epi32(base, index.low, 4);
+    const __m256i high = _mm256_i32gather_epi32(base, index.high, 4);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(low, high, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
     u = _mm256_add_epi16(u, du16);
     v = _mm256_add_epi16(v, dv16);
   }
-  return i;
+  if (i < length) CopyFaceTailAvx2(out + i, base, IndicesOf(u, v, pitchPair), length - i);
 }
 
 #endif
 
-// The widest word copy the processor runs; the caller does the rest.
+// The widest word copy the processor runs. Returns the pixels done; the
+// caller does the rest (with AVX2 there is none).
 template <class Texel>
 int32_t CopyFaceWords(Texel* out, const Texel* texels, const Words& words, int32_t length) {
 #if defined(__x86_64__)
   if constexpr (sizeof(Texel) == 4) {
     if (plat::HasAvx2()) {
-      const int32_t done = CopyFaceWordsAvx2(out, texels, words, length);
-      if (length - done < 8) return done;
-      Words rest = words;
-      rest.u = uint16_t(words.u + done * words.du);
-      rest.v = uint16_t(words.v + done * words.dv);
-      return done + CopyFaceWordsSse2(out + done, texels, rest, length - done);
+      CopyFaceWordsAvx2(out, texels, words, length);
+      return length;
     }
   }
 #endif

@@ -19,6 +19,7 @@
 #include "panorama/WarpRoutines.h"
 #include "panorama/WarpState.h"
 #include "tests/panorama/WarpTestDraw.h"
+#include "tests/video/GuardedBytes.h"
 
 namespace {
 
@@ -356,20 +357,25 @@ TEST_F(WarpVariantDraw, ThirtyTwoBitCopiesPickTheTexelsOfTheWordWalk) {
   }
 }
 
-TEST_F(WarpVariantDraw, SegmentsOfEveryLengthStayWithinATexel) {
-  // A plane seen at an angle across spans of 31 to 97 pixels: the 32- and
-  // 64-pixel spans are where the families cut their segments differently.
+// A plane seen at an angle, from (0, 0) to (x1, y1).
+std::vector<RasterVertex> SlantedQuad(float x1, float y1) {
   auto w = [](float x, float y) { return 1.0f + x * 0.004f + y * 0.001f; };
   auto uw = [](float x, float y) { return 0.1f + x * 0.0021f + y * 0.0002f; };
   auto vw = [](float x, float y) { return 0.05f + x * 0.0003f + y * 0.0019f; };
+  std::vector<RasterVertex> quad;
+  for (auto [x, y] : {std::pair{0.0f, 0.0f}, {x1, 0.0f}, {x1, y1}, {0.0f, y1}})
+    quad.push_back(Corner(x, y, w(x, y), uw(x, y) / w(x, y), vw(x, y) / w(x, y)));
+  return quad;
+}
+
+TEST_F(WarpVariantDraw, SegmentsOfEveryLengthStayWithinATexel) {
+  // Spans of 31 to 97 pixels: the 32- and 64-pixel spans are where the
+  // families cut their segments differently.
   auto texture32 = IdTexture(1024, 4, 1);
   auto texture16 = IdTexture(64, 2, 0);
   for (const Variant& variant : kVariants)
     for (int length : {31, 32, 33, 63, 64, 65, 96, 97}) {
-      const float x1 = float(length);
-      std::vector<RasterVertex> quad;
-      for (auto [x, y] : {std::pair{0.0f, 0.0f}, {x1, 0.0f}, {x1, 16.0f}, {0.0f, 16.0f}})
-        quad.push_back(Corner(x, y, w(x, y), uw(x, y) / w(x, y), vw(x, y) / w(x, y)));
+      const std::vector<RasterVertex> quad = SlantedQuad(float(length), 16.0f);
       CSurface& texture = variant.bytes == 2 ? *texture16 : *texture32;
       CMemorySurface reference(length, 16, DestFormat(variant.bytes)), drawn(length, 16, DestFormat(variant.bytes));
       for (auto [surface, warpClass] : {std::pair{&reference, 1u}, {&drawn, variant.warpClass}}) {
@@ -379,6 +385,43 @@ TEST_F(WarpVariantDraw, SegmentsOfEveryLengthStayWithinATexel) {
       EXPECT_EQ(Uncovered(drawn), 0) << "class " << variant.warpClass << ", length " << length;
       EXPECT_EQ(Mismatches(reference, drawn, int(texture.width)), 0)
           << "class " << variant.warpClass << ", " << variant.bytes << " bytes, length " << length;
+    }
+}
+
+// The face copies take a span's last pixels apart from its blocks (with
+// masked gathers and stores where the processor has them). Spans cut by the
+// clip at every length from one pixel to past three blocks must copy the
+// texels the 24-bit word walk picks, and write nothing past their last
+// pixel, even where the row ends at an unreadable page.
+TEST_F(WarpVariantDraw, FaceCopiesOfEveryLengthEndAtTheirLastPixel) {
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  constexpr int kHeight = 4;
+  auto texture = IdTexture(1024, 4, 1);
+  for (int margin : {0, 3})
+    for (int length = 1; length <= 100; ++length) {
+      const int width = length + margin;
+      const size_t bytes = size_t(width) * kHeight * 4;
+      GuardedBytes guarded(bytes);
+      ASSERT_NE(guarded.AtTheEnd(bytes), nullptr);
+      CMemorySurface copied(width, kHeight, DestFormat(4), guarded.AtTheEnd(bytes));
+      std::fill_n(static_cast<uint32_t*>(copied.pixels), size_t(width) * kHeight, kUntouched);
+      CMemorySurface walked(width, kHeight, DestFormat(3));
+      const CRect clip(0, 0, length - 1, kHeight - 1);
+      const std::vector<RasterVertex> quad = SlantedQuad(float(width + 1), float(kHeight));
+      DrawPolygon(WARP_CLASS_PIV, copied, *texture, clip, WARP_MODE_PANORAMA, quad);
+      DrawPolygon(WARP_CLASS_PIV, walked, *texture, clip, WARP_MODE_PANORAMA, quad);
+      int differ = 0, pastTheEnd = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+          const uint32_t pixel = reinterpret_cast<const uint32_t*>(copied.Row(y))[x];
+          const uint8_t* p = walked.Row(y) + 3 * x;
+          if (x >= length)
+            pastTheEnd += pixel != kUntouched;
+          else
+            differ += (pixel & 0xFFFFFF) != uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+        }
+      EXPECT_EQ(differ, 0) << "length " << length << ", margin " << margin;
+      EXPECT_EQ(pastTheEnd, 0) << "length " << length << ", margin " << margin;
     }
 }
 
