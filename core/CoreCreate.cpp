@@ -190,6 +190,8 @@ bool CCore::Create(const CCoreCreateParams& params) {
                 "the engine was started twice");
   }
   m_createError.clear();
+  // Owned from here, so that a creation that fails on the way frees it.
+  SetSaveManager(params.saveManager);
   if (params.mainInterface == nullptr) {
     return Fail("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n", "the game gave no main interface");
   }
@@ -242,7 +244,6 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
     return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n",
                 "the sound library cannot be opened");
   }
-  SetSaveManager(params.saveManager);
   if (m_saveManager != nullptr && !m_saveManager->Init(kSaveSlots, 1.0f / CSaveManager::kThumbnailDivisor)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SaveManager !\n", "the saves cannot be prepared");
   }
