@@ -8,6 +8,7 @@
 #include "game/Atelier.h"
 #include "game/GameGlobals.h"
 #include "game/WorkshopStore.h"
+#include "scene/ButtonItem.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
@@ -31,8 +32,12 @@ bool Starts(const std::string& name, const char* prefix, size_t count) {
 
 bool Is(const std::string& name, const char* other) { return strcasecmp(name.c_str(), other) == 0; }
 
+// The picture a widget shows: its sprite, or a button's own sprite, so that
+// the buttons' blink lands on what is drawn.
 CSprItem* SpriteOf(const CWidget* widget) {
-  return widget != nullptr ? dynamic_cast<CSprItem*>(widget->GetItem()) : nullptr;
+  CItem* item = widget != nullptr ? widget->GetItem() : nullptr;
+  if (auto* button = dynamic_cast<CButtonBase*>(item)) return button->GetSprItem();
+  return dynamic_cast<CSprItem*>(item);
 }
 
 }  // namespace

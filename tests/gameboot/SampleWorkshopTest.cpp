@@ -58,6 +58,12 @@ class SampleWorkshop : public SampleHouse {
     return names;
   }
   std::string HandName() const { return Screen()->GetHandWidget(0)->GetName(); }
+  // The colour of the presented frame at the fractions (x, y) of the screen.
+  uint32_t PixelAt(float x, float y) const {
+    const plat::FrameImage& frame = m_display->LastFrame();
+    const size_t column = size_t(x * float(frame.width)), row = size_t(y * float(frame.height));
+    return frame.pixels.at(row * size_t(frame.width) + column) & 0xFFFFFFu;
+  }
   // The cage into the grid's first cell, and the wicker in hand.
   void HoldWickerOverCage() {
     ClickHand();
@@ -333,6 +339,50 @@ TEST_F(SampleWorkshop, BoilingWaterInTheGridCoolsInTheFirstFrameAfterThirtySecon
   RunFrames(1, 0.010);
   EXPECT_EQ(Screen()->GetCellWidget(3, 2)->GetName(), "objinv(Eau 3 2)");
   EXPECT_EQ(workshop::GetWorkshopState().pages[0].at({3, 2}).timeStamp, plat::TimeMilliseconds());
+}
+
+// News waiting makes its button blink: every 250 ms its picture turns
+// between its plain and its lit look, read here in the presented frame at
+// the button's centre. Nothing waiting leaves the buttons still.
+TEST_F(SampleWorkshop, ButtonsWithNewsWaitingBlinkOnScreen) {
+  struct Case {
+    const char* why;
+    const char* globals;
+    const char* button;
+    bool blinks;
+  };
+  const Case cases[] = {
+      {"news arrived", "bNewArrived = 1", "Pda", true},
+      {"a call", "bAppel = 1", "Pda", true},
+      {"a link", "bGpsEnable = 1 bLiaison = 1", "Pda", true},
+      {"a new price", "nNewPrice = 2", "Journal", true},
+      {"nothing for the PDA", "", "Pda", false},
+      {"nothing for the journal", "bNewArrived = 1", "Journal", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TearDown();
+    SetUp();
+    OpenWorkshop();
+    MoveMouseTo({320, 300});  // away from the buttons, whose look follows the pointer
+    // The sample starts with news and a call waiting: each case says all.
+    Game().GetScriptManager()->DoString("bNewArrived = 0 bAppel = 0 bGpsEnable = 0 bLiaison = 0 nNewPrice = 0");
+    Game().GetScriptManager()->DoString(c.globals);
+    const CWidget* button = Screen()->GetRoot()->FindByName(c.button);
+    ASSERT_NE(button, nullptr);
+    std::vector<uint32_t> looks;
+    for (int moment = 0; moment < 3; ++moment) {
+      RunFrames(1, 0.3);
+      looks.push_back(PixelAt(button->GetX() + button->GetWidth() / 2, button->GetY() + button->GetHeight() / 2));
+    }
+    if (c.blinks) {
+      EXPECT_NE(looks[0], looks[1]) << "the look turns after 250 ms";
+      EXPECT_EQ(looks[0], looks[2]) << "and turns back";
+    } else {
+      EXPECT_EQ(looks[0], looks[1]);
+      EXPECT_EQ(looks[1], looks[2]);
+    }
+  }
 }
 
 TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
