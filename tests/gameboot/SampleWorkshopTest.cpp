@@ -6,6 +6,10 @@
 // and the flights run on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "platform/system/Time.h"
 #include "scene/SprItem.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
 #include "scene/Widget.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -382,6 +387,147 @@ TEST_F(SampleWorkshop, ButtonsWithNewsWaitingBlinkOnScreen) {
       EXPECT_EQ(looks[0], looks[1]);
       EXPECT_EQ(looks[1], looks[2]);
     }
+  }
+}
+
+// A battery made while the PDA has none opens the PDA; back in the workshop
+// the encyclopedia key blinks and beeps every 500 ms for 5 s, then stays
+// lit. The sample has no battery parts: the test declares the two battery
+// recipes in a table of its own, each from two parts it gives pictures.
+struct BatteryCase {
+  const char* why;
+  const char* recipe;
+  const char* parts[2];
+  bool batteryOn;
+};
+
+// What the encyclopedia key did in frames of 50 ms after the workshop came
+// back: when its alert started, the moments its beeps were heard and when
+// it stopped (ms from the start; -1 when it never did), the looks its
+// picture showed before, while it ran and after.
+struct AlertSeen {
+  bool pdaOpened = false;
+  int start = -1;
+  int stop = -1;
+  std::vector<int> beeps;
+  std::set<uint32_t> looksBefore;
+  std::set<uint32_t> looksWhileOn;
+  std::set<uint32_t> looksAfter;
+};
+
+class SampleWorkshopAlert : public SampleWorkshop {
+ protected:
+  static constexpr int kFrameMs = 50;
+
+  void MakeBattery(const BatteryCase& battery) {
+    m_recipes.AddCombi(battery.recipe);
+    for (const char* part : battery.parts) m_recipes.AddCombiComponent(battery.recipe, part);
+    m_recipes.AddCombiResult(battery.recipe, "[Pile]");
+    workshop::UseCombiTable(&m_recipes);
+    Game().GetScriptManager()->DoString(battery.batteryOn ? "bBatterie = 1" : "bBatterie = 0");
+    auto& pile = workshop::GetWorkshopState().handPile;
+    for (const char* part : {battery.parts[1], battery.parts[0]}) {
+      Game().GetScriptManager()->DoString(
+          (std::string("CreateSprItem('") + part + "', 'Spr\\\\O_Couteau.spr', -1, 0, 0, 0)").c_str());
+      pile.push_front({part, -1, 0});
+    }
+    workshop::StoreChanged();
+    RunFrames(1);
+    ClickHand();
+    ClickCell(0, 0);
+    ClickHand();
+    ClickCell(0, 0);
+    FinishFlights();
+    RunFrames(2);
+  }
+  // The voice line about the battery ends; the modules started from the
+  // workshop (the battery's comic, the PDA) are closed as soon as they
+  // show, each noted. Times are counted in the frames of 50 ms that the
+  // workshop runs.
+  AlertSeen WatchTheKey(const BatteryCase& battery) {
+    AlertSeen seen;
+    MakeBattery(battery);
+    if (Screen()->GetCombinationState() == CAtelierInterface::kWaitVoice) Screen()->Command("EndVoixOff", "");
+    TakeSound();
+    std::map<int, bool> alertSounds;  // frame -> the alert's sound was started in it
+    std::map<int, int> peaks;         // frame -> the loudest sample heard after it
+    for (int now = kFrameMs; now <= 160 * kFrameMs; now += kFrameMs) {
+      if (RunningModule() != "Atelier") {
+        seen.pdaOpened |= RunningModule() == "Pda";
+        Game().StopPuzzleIm();
+        FinishTransition();
+      }
+      RunFrames(1, kFrameMs / 1000.0);
+      // What a frame starts is mixed while the clock moves to the next one.
+      peaks[now - kFrameMs] = Peak(TakeSound());
+      if (Screen() == nullptr) continue;
+      alertSounds[now] = Screen()->GetSoundManager()->IsSndPlaying("AT_AlerteEncyclo");
+      const int state = Screen()->GetAlertState();
+      if (state == CAtelierInterface::kAlertBeeping && seen.start < 0) seen.start = now;
+      if (state == CAtelierInterface::kAlertDone && seen.stop < 0) seen.stop = now;
+      if (state == CAtelierInterface::kAlertOff) seen.looksBefore.insert(KeyLook());
+      if (state == CAtelierInterface::kAlertBeeping) seen.looksWhileOn.insert(KeyLook());
+      if (state == CAtelierInterface::kAlertDone && now > seen.stop) seen.looksAfter.insert(KeyLook());
+    }
+    // The house's ambience goes on under the workshop, and the workshop's
+    // other sounds are the same click: a beep is the alert's sound started,
+    // then heard well above the quietest moment.
+    int quiet = INT32_MAX;
+    for (const auto& [frame, peak] : peaks) quiet = std::min(quiet, peak);
+    for (const auto& [frame, started] : alertSounds) {
+      if (started && peaks[frame] > quiet + kBeepRise) seen.beeps.push_back(frame - seen.start);
+    }
+    if (seen.stop >= 0) seen.stop -= seen.start;
+    workshop::UseCombiTable(Main().GetCombiTable());
+    return seen;
+  }
+  // The encyclopedia key's colour beside its letter, in the presented frame.
+  uint32_t KeyLook() const {
+    const CWidget* key = Screen()->GetRoot()->FindByName("Encyclopedia");
+    return PixelAt(key->GetX() + key->GetWidth() / 2 - 12.0f / 1024, key->GetY() + key->GetHeight() / 2);
+  }
+  static int Peak(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t sample : samples) peak = std::max(peak, std::abs(int(sample)));
+    return peak;
+  }
+
+  static constexpr int kBeepRise = 2000;
+  CCombiTable m_recipes;
+};
+
+TEST_F(SampleWorkshopAlert, TheBatteryMadeStartsTheEncyclopediaAlertForFiveSeconds) {
+  const BatteryCase cases[] = {
+      {"the first battery", "Combi132", {"Argile", "TigeEtTubeZinc"}, false},
+      {"the second battery", "Combi133", {"Citron", "PiecesDeCuivre"}, false},
+      {"a battery already in place", "Combi132", {"Argile", "TigeEtTubeZinc"}, true},
+  };
+  // From the frame the alert starts: a beep in the next frame, then one
+  // each 500 ms; the last with the stop, in the first frame 5001 ms on.
+  std::vector<int> beeps;
+  for (int at = kFrameMs; at <= 5050; at += 500) beeps.push_back(at);
+  for (const BatteryCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TearDown();
+    SetUp();
+    OpenWorkshop();
+    const AlertSeen seen = WatchTheKey(c);
+    if (c.batteryOn) {
+      EXPECT_FALSE(seen.pdaOpened);
+      EXPECT_EQ(seen.start, -1) << "no alert";
+      EXPECT_TRUE(seen.beeps.empty());
+      continue;
+    }
+    EXPECT_TRUE(seen.pdaOpened) << "the battery goes into the PDA";
+    ASSERT_GE(seen.start, 0) << "the alert starts when the workshop comes back";
+    EXPECT_EQ(seen.beeps, beeps);
+    EXPECT_EQ(seen.stop, 5050);
+    EXPECT_EQ(seen.looksWhileOn.size(), 2u) << "the key blinks";
+    ASSERT_EQ(seen.looksBefore.size(), 1u);
+    ASSERT_EQ(seen.looksAfter.size(), 1u) << "then stays still";
+    EXPECT_EQ(seen.looksWhileOn.count(*seen.looksAfter.begin()), 1u);
+    EXPECT_NE(*seen.looksAfter.begin(), *seen.looksBefore.begin()) << "on its lit look";
+    EXPECT_EQ(workshop::GetWorkshopState().encyclopediaAlertGiven, true);
   }
 }
 
