@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the frames of the sample game's sprites as 32-bit TGA pictures with
 alpha: an eight-frame spinner shown on the title screen (a ring of dots whose
-bright dot goes round), the arrow cursor and the cursor over a door (a door
-frame with an arrow going through it). Transparent pixels have alpha 0.
+bright dot goes round), the arrow cursor, the cursor over a door (a door
+frame with an arrow going through it) and the cursor over an object that can
+be taken (an open hand). Transparent pixels have alpha 0.
 Usage: gen_sample_sprites.py OUTPUT_FOLDER"""
 import math
 import struct
@@ -59,6 +60,27 @@ DOOR = [
     "###          ###",
 ]
 
+# Rows of the cursor over an object that can be taken, in the same
+# characters: an open hand.
+HAND = [
+    "     ##  ##     ",
+    "    #..##..##   ",
+    "    #..#..#..#  ",
+    "    #..#..#..#  ",
+    " ## #..#..#..## ",
+    "#..##..#..#..#.#",
+    "#..##..#..#..#.#",
+    "#..##..#..#..#.#",
+    " #..#..........#",
+    " #.............#",
+    "  #............#",
+    "  #...........# ",
+    "   #..........# ",
+    "   #.........#  ",
+    "    #........#  ",
+    "    ##########  ",
+]
+
 
 def tga(width, height, pixels):
     """pixels: rows top to bottom of (r, g, b, a)."""
@@ -101,12 +123,12 @@ def outlined_frame(lines):
 def main():
     out = Path(sys.argv[1])
     (out / "Spinner").mkdir(parents=True, exist_ok=True)
-    for folder in ("Arrow", "Door"):
+    for folder in ("Arrow", "Door", "Hand"):
         (out / folder).mkdir(parents=True, exist_ok=True)
     for index in range(SPINNER_FRAMES):
         (out / "Spinner" / ("frame%d.tga" % index)).write_bytes(
             tga(SPINNER_SIZE, SPINNER_SIZE, spinner_frame(index)))
-    for folder, lines in (("Arrow", ARROW), ("Door", DOOR)):
+    for folder, lines in (("Arrow", ARROW), ("Door", DOOR), ("Hand", HAND)):
         width, rows = outlined_frame(lines)
         (out / folder / "frame0.tga").write_bytes(tga(width, len(rows), rows))
 

@@ -531,6 +531,19 @@ TEST_F(SampleWorkshopAlert, TheBatteryMadeStartsTheEncyclopediaAlertForFiveSecon
   }
 }
 
+// Over an object that can be taken the pointer becomes the sample's open
+// hand, and the arrow again over an empty cell.
+TEST_F(SampleWorkshop, ThePointerOverAnObjectIsAnOpenHand) {
+  OpenWorkshop();
+  MoveMouseTo(Centre(Screen()->GetHandWidget(0)));
+  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorOverObject);
+  const CItem* hand = Game().FindCursor("Spr\\C_Hand.spr");
+  ASSERT_NE(hand, nullptr) << "the sample's scripts define the cursor";
+  EXPECT_EQ(Game().GetCurCursor(), hand);
+  MoveMouseTo(Centre(Screen()->GetCellWidget(3, 3)));
+  EXPECT_EQ(Game().GetCurCursor(), Game().FindCursor("Spr\\C_Arrow.spr")) << "over an empty cell";
+}
+
 TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
   OpenWorkshop();
   RunFrames(1);
