@@ -27,7 +27,7 @@ namespace {
 
 const char* const kTemporaryName = "temporaire";
 
-std::string Numbered(const char* pattern, int number) {
+std::string Numbered(const char* pattern, long long number) {
   char name[32];
   std::snprintf(name, sizeof name, pattern, number);
   return name;
@@ -105,9 +105,9 @@ fs::path CSaveManager::SlotPath(int slot, bool forWriting) const {
   if (slot == kTemporarySlot) return plat::UserDataDir() / "Save.tmp";
   const fs::path folder = ProfileFolder();
   if (folder.empty()) return {};
-  if (slot < kTemporarySlot) return folder / Numbered("Save%03d.tmp", -slot);
+  if (slot < kTemporarySlot) return folder / Numbered("Save%03lld.tmp", -static_cast<long long>(slot));
   if (size_t(slot) < m_paths.size()) return m_paths[size_t(slot)];
-  return forWriting ? folder / Numbered("Save.%03d", slot) : fs::path();
+  return forWriting ? folder / Numbered("Save.%03lld", slot) : fs::path();
 }
 
 bool CSaveManager::AddVariable(const std::string& name, int type) {
@@ -273,7 +273,7 @@ void CSaveManager::UpdateSaveList(const std::string& profile) {
   m_firstSlotExists = fs::is_regular_file(m_paths[0], error);
   // The list ends at the first number that is missing or holds no save.
   for (int n = 1;; ++n) {
-    const fs::path path = folder / Numbered("Save.%03d", n);
+    const fs::path path = folder / Numbered("Save.%03lld", n);
     const auto bytes = plat::ReadWholeFile(path);
     if (!bytes) return;
     CSaveReader in(*bytes);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/system/Paths.h"
@@ -88,6 +89,8 @@ TEST_F(SaveManagerTest, EverySlotNumberNamesItsFile) {
       {1, "b", profile / "Save.001", "b", true, "a listed slot is written over"},
       {5, nullptr, m_folder / "Save.tmp", "temporaire", false, "no name: the temporary save"},
       {-2, "c", profile / "Save002.tmp", "c", false, "below -1: a numbered temporary file"},
+      {std::numeric_limits<int>::min(), "d", profile / "Save2147483648.tmp", "d", false,
+       "the lowest slot a script can give"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(m_saves.Save(c.slot, c.name)) << c.why;
