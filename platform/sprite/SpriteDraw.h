@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/sprite/SpriteBlock.h"
+#include "platform/system/CpuFeatures.h"
 
 // The sprite library's drawing core: one walk over the opaque runs of a
 // piece, cut by a clip rectangle, that hands each visible span to an
@@ -118,22 +119,6 @@ struct SpriteScreen {
   uint32_t Quantised(uint32_t argb) const;
 };
 
-struct BlendTerms;
-
-// The spans below draw runs of eight pixels or more eight at a time in
-// AVX2 where the processor has it: each of these gives the same pixels as
-// the span's own loop and returns how many it drew, all of them or none
-// without AVX2, leaving those to the loop.
-int64_t CopyRowWide(uint16_t* out, const uint8_t* indices, int64_t count, const uint32_t* colours);
-int64_t CopyRowWide(uint32_t* out, const uint8_t* indices, int64_t count, const uint32_t* colours);
-int64_t BlendRowWide(uint16_t* out, const uint8_t* indices, int64_t count, const BlendTerms& terms,
-                     const SpriteScreen& screen);
-int64_t BlendRowWide(uint32_t* out, const uint8_t* indices, int64_t count, const BlendTerms& terms,
-                     const SpriteScreen& screen);
-
-// Runs shorter than this are left to the loops whole.
-constexpr int64_t kWideRow = 8;
-
 // Opaque pixels: the palette entry in the screen's layout.
 template <class Pixel>
 struct CopySpan {
@@ -143,8 +128,7 @@ struct CopySpan {
 
   void operator()(int64_t row, int64_t column, const uint8_t* indices, int64_t count) const {
     Pixel* out = pixels + row * pitch + column;
-    const int64_t done = count >= kWideRow ? CopyRowWide(out, indices, count, colours) : 0;
-    for (int64_t i = done; i < count; ++i) out[i] = static_cast<Pixel>(colours[indices[i]]);
+    for (int64_t i = 0; i < count; ++i) out[i] = static_cast<Pixel>(colours[indices[i]]);
   }
 };
 
@@ -193,8 +177,7 @@ struct BlendSpan {
     const uint32_t maxRed = screen->max[0], maxGreen = screen->max[1], maxBlue = screen->max[2];
     const uint32_t* redBlueTerms = terms->redBlue;
     const uint32_t* greenTerms = terms->green;
-    const int64_t done = count >= kWideRow ? BlendRowWide(out, indices, count, *terms, *screen) : 0;
-    for (int64_t i = done; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
       const uint32_t d = out[i];
       const uint32_t redBlue = ((d >> shiftRed) & maxRed) << 16 | ((d >> shiftBlue) & maxBlue);
       const uint32_t green = ((d >> shiftGreen) & maxGreen) << 8;
@@ -222,8 +205,7 @@ struct X8R8G8B8BlendSpan {
     const uint32_t keep = terms->keep, fill = screen->fill;
     const uint32_t* redBlueTerms = terms->redBlue;
     const uint32_t* greenTerms = terms->green;
-    const int64_t done = count >= kWideRow ? BlendRowWide(out, indices, count, *terms, *screen) : 0;
-    for (int64_t i = done; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
       const uint32_t d = out[i];
       out[i] = fill | BlendTerms::DivideRedBlue(redBlueTerms[indices[i]] + (d & 0xFF00FF) * keep) |
                BlendTerms::DivideGreen(greenTerms[indices[i]] + (d & 0xFF00) * keep);
@@ -245,5 +227,31 @@ struct TexelSpan {
     for (int64_t i = 0; i < count; ++i) out[i] = colours[indices[i]];
   }
 };
+
+// The same pixels as ForEachOpaqueSpan with the span, drawn in AVX2: each
+// row's runs are walked in one loop that keeps the span's constants in
+// registers, so that short runs pay little besides their pixels. Built for
+// AVX2 as a whole (SpriteDrawAvx2.cpp): call them only where HasAvx2().
+void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                   const SpriteRect& clip, const CopySpan<uint16_t>& span);
+void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                   const SpriteRect& clip, const CopySpan<uint32_t>& span);
+void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                   const SpriteRect& clip, const BlendSpan<uint16_t>& span);
+void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                   const SpriteRect& clip, const BlendSpan<uint32_t>& span);
+void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                   const SpriteRect& clip, const X8R8G8B8BlendSpan& span);
+
+// Draws the piece's opaque spans with one of the screen spans above, in
+// AVX2 where the processor has it and the piece is drawn at its own size.
+template <class Map, class Span>
+void DrawOpaqueSpans(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const Map& map,
+                     const SpriteRect& clip, const Span& span) {
+  if constexpr (Map::kIdentity) {
+    if (HasAvx2()) return DrawPieceAvx2(block, piece, x, y, clip, span);
+  }
+  ForEachOpaqueSpan(block, piece, x, y, map, clip, span);
+}
 
 }  // namespace plat

@@ -156,7 +156,7 @@ int DrawSprite(void* data, const SprTarget* target, int x, int y, int frame, int
   CSpriteBlock block(data);
   const int64_t left = int64_t{x} + piece.x, top = int64_t{y} + piece.y;
   auto walk = [&](const auto& span) {
-    plat::ForEachOpaqueSpan(block, piece, left, top, plat::IdentityMap{}, ClipOf(*target), span);
+    plat::DrawOpaqueSpans(block, piece, left, top, plat::IdentityMap{}, ClipOf(*target), span);
   };
   const uint32_t* colours = ScreenColours(block);
   const SpriteScreen& screen = g_library.screen;
@@ -366,7 +366,7 @@ int Spw_Aff(void* data, const SprDestination* destination, int frame, int face) 
   CSpriteBlock block(data);
   auto walk = [&](const auto& span) {
     ForEachWorldPiece(block, frame, face, 0, 0, [&](const SpritePiece& piece, int64_t x, int64_t y, const auto& map) {
-      plat::ForEachOpaqueSpan(block, piece, x, y, map, ClipOf(*destination), span);
+      plat::DrawOpaqueSpans(block, piece, x, y, map, ClipOf(*destination), span);
     });
   };
   WalkOnScreen<plat::CopySpan>(*destination, walk, ScreenColours(block));
