@@ -1,6 +1,7 @@
 #include "video/Movie.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -174,13 +175,20 @@ void CYvmMovie::WaitFrame() {
       // Bounded: should the player's pacing die, the game goes on without
       // new frames instead of hanging here.
       const float rate = m_frameRate > 0 ? m_frameRate : 15.0f;
-      const auto limit = uint32_t(std::max(100.0f, 4000.0f / rate));
-      // A frame is new when one was decoded since the last wait (the event
-      // also marks the movie's end, and a wait that timed out may still find
-      // one); one already there is taken without waiting, its event consumed.
-      const bool waiting = m_player->FramesDecoded() == m_framesSeen && running;
-      m_frameEvent->WaitFor(waiting ? limit : 0);
-      running = m_player->IsRunning();
+      const auto limit = std::chrono::milliseconds(int(std::max(100.0f, 4000.0f / rate)));
+      // A frame is new when one was decoded since the last wait; the event
+      // only wakes this thread. The player counts a frame before it signals
+      // it, so a frame taken on its count leaves its signal set for the next
+      // wait: a wake-up that brings no frame and no end waits on, or that
+      // wait would give up at once and the game would pump the next sound
+      // period before the player caught up, and skip pictures from then on.
+      const auto deadline = std::chrono::steady_clock::now() + limit;
+      while (m_player->FramesDecoded() == m_framesSeen && running) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        m_frameEvent->WaitFor(uint32_t(left.count()));
+        running = m_player->IsRunning();
+      }
       const uint32_t decoded = m_player->FramesDecoded();
       arrived = decoded != m_framesSeen;
       if (arrived) {

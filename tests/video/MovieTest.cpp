@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/Surface.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "tests/Deadline.h"
 #include "tests/TestFolder.h"
 #include "tests/video/MovieFixtures.h"
 #include "video/MoviePixels.h"
+#include "video/YvmPacing.h"
 #include "video/YvmWriter.h"
 
 namespace {
@@ -19,13 +25,15 @@ using namespace moviefixtures;
 constexpr int kSide = 16;
 
 // A movie of `frames` equal pictures at 100 frames per second, so whichever
-// frame is shown, its pixels are known.
-std::string WriteMovie(const TestFolder& folder, int frames, int width = kSide, int height = kSide) {
+// frame is shown, its pixels are known; with a sound, at 25 frames per second.
+std::string WriteMovie(const TestFolder& folder, int frames, int width = kSide, int height = kSide,
+                       const Sound* sound = nullptr) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(Picture(width, height, 3), width, height);
-  CYvmWriter writer({width, height, 2, 1, false, false});
+  CYvmWriter writer({width, height, sound ? 8 : 2, 1, sound != nullptr, false});
   for (int n = 0; n < frames; ++n) {
     writer.BeginFrame();
     writer.AddChunk("JP", 0, jpeg);
+    if (sound) writer.AddChunk("AA", 0, sound->Chunk(n));
     writer.EndFrame();
   }
   const std::string path = (folder.Path() / ("movie" + std::to_string(frames) + ".yvm")).string();
@@ -161,6 +169,49 @@ TEST(YvmMovie, EndOfTheMovieStopsIt) {
   }));
   EXPECT_EQ(movie.GetCurrentFrame(), 5);
   EXPECT_FLOAT_EQ(movie.GetDuration(), 0.05f);
+}
+
+// The game pumps one frame period of sound, then waits for the frame it
+// calls for. The player counts a frame before its feeder has written the
+// next sound buffer and signalled it, and a busy mixer (its lock held in long
+// stretches) stalls that write: a wait that takes a frame on its count leaves
+// its signal behind, and the next wait must not end on it without a frame.
+TEST(YvmMovie, EachPumpedFramePeriodBringsOneFrameWhileTheMixerIsBusy) {
+  constexpr int kFrames = 60;
+  constexpr uint32_t kSamplesPerFrame = 882;  // 441 code bytes of mono sound at 22,050 Hz
+  plat::CNullAudioDevice device;
+  plat::AudioFormat format;
+  format.rate = 22050;
+  device.SetPrimaryFormat(format);
+  SetMovieAudioDevice(&device);
+  TestFolder folder;
+  const Sound sound = MakeSound(kFrames, 441, false);
+  CYvmMovie movie;
+  movie.Open(WriteMovie(folder, kFrames, kSide, kSide, &sound));
+  ASSERT_EQ(movie.Play(), kYvmOk);
+  std::atomic<bool> finished{false};
+  std::thread busyMixer([&] {
+    while (!finished) {
+      {
+        std::lock_guard<std::mutex> hold(device.Mixer().Lock());
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+  });
+  movie.WaitFrame();
+  EXPECT_EQ(movie.GetCurrentFrame(), 1) << "frame 0 is decoded as the movie starts";
+  for (int frame = 2; frame <= kFrames; ++frame) {
+    device.Pump(kSamplesPerFrame);
+    // Every other game frame comes late, once the player may have counted its frame.
+    if (frame % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(6));
+    movie.WaitFrame();
+    EXPECT_EQ(movie.GetCurrentFrame(), frame);
+  }
+  finished = true;
+  busyMixer.join();
+  movie.Close();
+  SetMovieAudioDevice(nullptr);
 }
 
 }  // namespace
