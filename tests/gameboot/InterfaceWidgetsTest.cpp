@@ -170,6 +170,10 @@ TEST_F(InterfaceWidgets, ATextAndPicturePanelPutsThePictureBesideTheText) {
     EXPECT_NEAR(picture->GetX(), c.pictureX, kEps);
     EXPECT_EQ(text->GetTextItem()->GetHAlign(), 4);
     EXPECT_EQ(text->GetTextItem()->GetVAlign(), 2) << "the text centred beside the picture";
+    // The part's new size is its picture's too: the picture lies at its corner.
+    panel.Draw();
+    EXPECT_NEAR(panel.GetPicture()->GetX(), c.pictureX, kEps);
+    EXPECT_FLOAT_EQ(panel.GetPicture()->GetY(), 0.0f);
   }
 }
 
