@@ -1,9 +1,11 @@
 #include "render3d/DebugDraw3D.h"
 
 #include <cmath>
+#include <string>
 
 #include "display/Draw.h"
 #include "math3d/Frame3D.h"
+#include "render3d/PartitionTree.h"
 
 namespace {
 
@@ -161,6 +163,29 @@ void DrawMeshFace(const DebugDrawTarget& t, const CFrame3D& node, const MeshView
     const C3DVector& corner = mesh.positions[c[k]];
     const C3DVector& normal = mesh.groupNormals[mesh.cornerGroupVertices[3 * face + k]].normal;
     Segment(t, node, corner, node, corner + normal * 50.0f, kGrey);
+  }
+}
+
+void DrawBoxTree(const DebugDrawTarget& t, const CFrame3D& node, const CPartitionNode* root) {
+  const DebugDrawTarget boxes(t.surface, t.camera, t.clip, kRed);
+  const DebugDrawTarget labels(t.surface, t.camera, kWhite);
+  // Depth-first, first children before second ones, without recursion: a
+  // tree over very unevenly spread items may be as deep as it has items.
+  std::vector<const CPartitionNode*> pending;
+  if (root != nullptr) pending.push_back(root);
+  while (!pending.empty()) {
+    const CPartitionNode* at = pending.back();
+    pending.pop_back();
+    if (!at->IsLeaf()) {
+      if (at->right != nullptr) pending.push_back(at->right);
+      pending.push_back(at->left);
+      continue;
+    }
+    const CBoundingBox& box = at->box;
+    DrawAxisBox3D(boxes, node, box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z);
+    const auto* leaf = dynamic_cast<const CPartitionLeaf*>(at);
+    const std::string count = std::to_string(leaf != nullptr ? leaf->items.size() : 0);
+    DrawText3D(labels, node, (box.min + box.max) * 0.5f, count.c_str());
   }
 }
 

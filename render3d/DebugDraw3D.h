@@ -9,6 +9,7 @@
 #include "math3d/Quaternion.h"
 #include "render3d/MeshPipeline.h"
 
+class CPartitionNode;
 class CSurface;
 
 // A toolbox for looking at 3D scenes on a software surface the caller holds
@@ -49,6 +50,9 @@ void DrawQuaternion(const DebugDrawTarget& target, const CFrame3D& node, const C
 void DrawQuaternionList(const DebugDrawTarget& target, const CFrame3D& node, const std::vector<CQuaternion>& list);
 // The face's edges when it faces the camera, and its corner normals in grey.
 void DrawMeshFace(const DebugDrawTarget& target, const CFrame3D& node, const MeshView& mesh, uint32_t face);
+// Every leaf box of the tree in red, with the number of its items in white at
+// its centre (the labels clipped to the whole surface); inner boxes are not drawn.
+void DrawBoxTree(const DebugDrawTarget& target, const CFrame3D& node, const CPartitionNode* root);
 // The other camera's axes and name, then its viewing volume.
 void DrawCameraFrustum(const DebugDrawTarget& target, const CCamera& other);
 // The mesh's visible faces as outlines, through the debug pipeline.

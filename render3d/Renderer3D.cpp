@@ -122,6 +122,7 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
     SetStage0(*device, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     SetStage0(*device, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     SetStage0(*device, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    SetStage0(*device, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     SetStage0(*device, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     SetStage0(*device, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
     DisableStages1And2(*device);

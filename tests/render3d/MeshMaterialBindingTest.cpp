@@ -113,6 +113,7 @@ const std::vector<BindCase> kCases = {
      BIND_DRAW,
      With(kOpaqueStates, {{TS(D3DTSS_COLORARG1), D3DTA_TEXTURE},
                           {TS(D3DTSS_COLORARG2), D3DTA_CURRENT},
+                          {TS(D3DTSS_ALPHAARG1), D3DTA_TEXTURE},
                           {TS(D3DTSS_ALPHAOP), D3DTOP_SELECTARG1},
                           {TS(D3DTSS_ALPHAARG2), D3DTA_CURRENT},
                           {TS(D3DTSS_COLOROP, 1), D3DTOP_DISABLE},
@@ -133,10 +134,20 @@ class MeshMaterialBindingTest : public RendererFixture {
 
   // Binds with the overrides at the sentinel; the states the device saw.
   StateSet Bind(const CMaterial* material, int& answer, uint32_t companion = 0, uint32_t tag = 0) {
+    return Record([&] { answer = renderer->RenderState().BindMeshMaterial(*renderer, material, companion, tag); });
+  }
+
+  // The same for the binding of the sorted batch of blended polygons.
+  StateSet BindBatch(const CMaterial* material) {
+    return Record([&] { renderer->RenderState().BindMaterial(*renderer, material); });
+  }
+
+  template <class Binding>
+  StateSet Record(Binding bind) {
     renderer->constantColourOn = renderer->alphaOn = true;
     renderer->SetConstantColor(kSentinel);
     m_device->ClearLog();
-    answer = renderer->RenderState().BindMeshMaterial(*renderer, material, companion, tag);
+    bind();
     StateSet states;
     for (const auto& entry : m_device->Log()) {
       switch (entry.call) {
@@ -179,6 +190,94 @@ TEST_F(MeshMaterialBindingTest, EachMaterialClassSetsExactlyItsStates) {
     int again = 0;
     EXPECT_EQ(Bind(&material, again, 0xDEADBEEF, 7), c.states);
     EXPECT_EQ(again, c.answer);
+    EXPECT_EQ(CurrentOverrides(), c.overrides);
+  }
+}
+
+// The sorted batch binds each blended material by the first class that fits
+// it: no material, no texture, additive, factor-blended, an alpha channel of
+// more than one bit, else the material's own alpha on every vertex.
+TEST_F(MeshMaterialBindingTest, TheBatchBindsEachBlendedClassWithExactlyItsStates) {
+  struct BatchCase {
+    const char* why;
+    uint32_t flags;
+    uint32_t alphaMask;  // kNoTexture: untextured; kNoMaterial: no material at all
+    StateSet states;
+    Overrides overrides;
+  };
+  constexpr uint32_t kNoMaterial = 0xFFFFFFFE;
+  const StateSet additive = {{kTex, 1},
+                             {TS(D3DTSS_COLOROP), D3DTOP_SELECTARG1},
+                             {RS(D3DRS_ALPHABLENDENABLE), 1},
+                             {RS(D3DRS_SRCBLEND), D3DBLEND_ONE},
+                             {RS(D3DRS_DESTBLEND), D3DBLEND_ONE},
+                             {RS(D3DRS_ZWRITEENABLE), 0}};
+  const StateSet factor = {{kTex, 1},
+                           {TS(D3DTSS_COLORARG1), D3DTA_TEXTURE},
+                           {TS(D3DTSS_COLOROP), D3DTOP_MODULATE},
+                           {TS(D3DTSS_COLORARG2), D3DTA_TFACTOR},
+                           {TS(D3DTSS_ALPHAARG1), D3DTA_TEXTURE},
+                           {TS(D3DTSS_ALPHAOP), D3DTOP_MODULATE},
+                           {TS(D3DTSS_ALPHAARG2), D3DTA_TFACTOR},
+                           {TS(D3DTSS_COLOROP, 1), D3DTOP_DISABLE},
+                           {TS(D3DTSS_ALPHAOP, 1), D3DTOP_DISABLE},
+                           {TS(D3DTSS_COLOROP, 2), D3DTOP_DISABLE},
+                           {TS(D3DTSS_ALPHAOP, 2), D3DTOP_DISABLE},
+                           {RS(D3DRS_TEXTUREFACTOR), 0x3FFF7F00},
+                           {RS(D3DRS_ALPHABLENDENABLE), 1},
+                           {RS(D3DRS_SRCBLEND), D3DBLEND_BOTHSRCALPHA},
+                           {RS(D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
+                           {RS(D3DRS_ALPHATESTENABLE), 0}};
+  const StateSet alphaChannel = {{kTex, 1},
+                                 {TS(D3DTSS_COLORARG1), D3DTA_TEXTURE},
+                                 {TS(D3DTSS_COLOROP), D3DTOP_SELECTARG1},
+                                 {TS(D3DTSS_COLORARG2), D3DTA_CURRENT},
+                                 {TS(D3DTSS_ALPHAARG1), D3DTA_TEXTURE},
+                                 {TS(D3DTSS_ALPHAOP), D3DTOP_SELECTARG1},
+                                 {TS(D3DTSS_ALPHAARG2), D3DTA_CURRENT},
+                                 {TS(D3DTSS_COLOROP, 1), D3DTOP_DISABLE},
+                                 {TS(D3DTSS_ALPHAOP, 1), D3DTOP_DISABLE},
+                                 {TS(D3DTSS_COLOROP, 2), D3DTOP_DISABLE},
+                                 {TS(D3DTSS_ALPHAOP, 2), D3DTOP_DISABLE},
+                                 {RS(D3DRS_ALPHABLENDENABLE), 1},
+                                 {RS(D3DRS_SRCBLEND), D3DBLEND_ONE},
+                                 {RS(D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA}};
+  const StateSet vertexAlpha = {{kTex, 1},
+                                {TS(D3DTSS_COLOROP), D3DTOP_MODULATE},
+                                {TS(D3DTSS_ALPHAOP), D3DTOP_SELECTARG2},
+                                {RS(D3DRS_ALPHABLENDENABLE), 1},
+                                {RS(D3DRS_SRCBLEND), D3DBLEND_SRCALPHA},
+                                {RS(D3DRS_DESTBLEND), D3DBLEND_INVSRCALPHA},
+                                {RS(D3DRS_ALPHATESTENABLE), 0}};
+  const std::initializer_list<std::pair<const Touched, uint32_t>> alphaTest = {
+      {RS(D3DRS_ALPHATESTENABLE), 1}, {RS(D3DRS_ALPHAREF), 1}, {RS(D3DRS_ALPHAFUNC), D3DCMP_GREATEREQUAL}};
+  const Overrides tinted = {true, true, 0x3FFF7F00, 0x3F000000};
+  const Overrides materialAlpha = {false, true, 0x3FFF7F00, 0x3F000000};
+  const BatchCase cases[] = {
+      {"no material: the next debug colour", 0, kNoMaterial,
+       {{TS(D3DTSS_COLOROP), D3DTOP_SELECTARG2}, {RS(D3DRS_ALPHATESTENABLE), 0}}, {true, true, 0x00102030, 0}},
+      {"no texture: the vertex colour, no alpha test", 0x2000003, kNoTexture,
+       {{TS(D3DTSS_COLOROP), D3DTOP_SELECTARG2}, {RS(D3DRS_ALPHATESTENABLE), 0}}, kUntouched},
+      {"additive", 0x2, 0xFF000000, additive, kConstantOffAlphaKept},
+      {"tinted additive", 0x2000002, 0, With(additive, {{TS(D3DTSS_COLOROP), D3DTOP_MODULATE2X}}), tinted},
+      {"factor-blended, before an alpha channel", 0x8000, 0xFF000000, factor, kUntouched},
+      {"factor-blended and colour-keyed", 0x8001, 0, With(factor, alphaTest), kUntouched},
+      {"an alpha channel of four bits", 0, 0x0000F000, alphaChannel, kPlainOff},
+      {"a colour key does not test an alpha channel", 0x1, 0xFF000000, alphaChannel, kPlainOff},
+      {"one alpha bit: the material's alpha on every vertex", 0x2000000, 0x8000, vertexAlpha, materialAlpha},
+      {"subtractive is no class of the batch", 0x4, 0, vertexAlpha, materialAlpha},
+      {"the material's alpha, colour-keyed", 0x2000001, 0, With(vertexAlpha, alphaTest), materialAlpha},
+  };
+  CDirectDrawSurface texture;
+  for (const BatchCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    CMaterial material;
+    material.flags = c.flags;
+    material.colour = {1.0f, 0.5f, 0.0f, 0.25f};
+    texture.format.alphaMask = c.alphaMask;
+    material.texture = c.alphaMask == kNoTexture ? nullptr : &texture;
+    renderer->RenderState().debugColour = 0;
+    EXPECT_EQ(BindBatch(c.alphaMask == kNoMaterial ? nullptr : &material), c.states);
     EXPECT_EQ(CurrentOverrides(), c.overrides);
   }
 }

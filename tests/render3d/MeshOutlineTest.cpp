@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "display/Surface.h"
 #include "render3d/DebugDraw3D.h"
 #include "render3d/MeshPipeline.h"
+#include "render3d/PartitionTree.h"
 #include "tests/render3d/MeshFixture.h"
 
 using namespace meshtest;
@@ -147,6 +151,88 @@ TEST_F(DebugDrawTest, FacesEdgeOnToTheViewAreNotDrawn) {
   mesh = OneFace({0, -1, 5}, {-1, 1, 5}, {1, 1, 6});
   DrawMeshFace(target, *Root, mesh.View(), 0);
   EXPECT_GT(LitPixels(), 0);
+}
+
+CBoundingBox Box(const C3DVector& min, const C3DVector& max) {
+  CBoundingBox box;
+  box.min = min;
+  box.max = max;
+  return box;
+}
+
+CPartitionNode* Leaf(const CBoundingBox& box, size_t items) {
+  return new CPartitionLeaf(box, std::vector<uint16_t>(items));
+}
+
+// The walk of a box tree: each leaf's box in red and its item count in white
+// at its centre, first children first; inner boxes are not drawn, and the
+// clip rectangle cuts the boxes but not the labels.
+TEST_F(DebugDrawTest, BoxTreesDrawTheirLeavesWithTheirCounts) {
+  const CBoundingBox all = Box({-10, -8, 18}, {10, 8, 26}), leftHalf = Box({-10, -8, 18}, {0, 8, 26});
+  const CBoundingBox left = Box({-8, -3, 20}, {-4, 3, 24}), right = Box({4, -3, 20}, {8, 3, 24});
+  const CBoundingBox low = Box({-2, -7, 20}, {2, -5, 22});
+  // A flat box drawn as one line across the middle rows of the label at the
+  // centre (0, 0, 22): only the order of the walk decides which stays on top.
+  CPointHit centre, below;
+  ProjectThroughCamera(centre, camera, *Root, C3DVector(0, 0, 22));
+  ProjectThroughCamera(below, camera, *Root, C3DVector(0, 1, 22));
+  const float across = 4 / (below.point.y - centre.point.y);
+  const CBoundingBox middle = Box({-3, -3, 20}, {3, 3, 24}), line = Box({0, across, 22}, {20, across, 22});
+  struct Shown {
+    CBoundingBox box;
+    const char* label;
+  };
+  struct Case {
+    const char* why;
+    std::function<CPartitionNode*()> tree;
+    CRect clip;
+    std::vector<Shown> shown;
+  };
+  const CRect whole(0, 0, 639, 479), leftOfCentre(0, 0, 319, 479);
+  const Case cases[] = {
+      {"no tree", [] { return nullptr; }, whole, {}},
+      {"a leaf alone", [&] { return Leaf(left, 3); }, whole, {{left, "3"}}},
+      {"two leaves under a root that is not drawn", [&] { return new CPartitionNode(all, Leaf(left, 2), Leaf(right, 12)); },
+       whole, {{left, "2"}, {right, "12"}}},
+      {"first children first, an empty leaf counted 0",
+       [&] {
+         return new CPartitionNode(all, new CPartitionNode(leftHalf, Leaf(low, 0), Leaf(left, 7)), Leaf(right, 1));
+       },
+       whole, {{low, "0"}, {left, "7"}, {right, "1"}}},
+      {"a later leaf's box over an earlier label",
+       [&] { return new CPartitionNode(all, Leaf(middle, 8), Leaf(line, 2)); }, whole, {{middle, "8"}, {line, "2"}}},
+      {"a node without children but without items", [&] { return new CPartitionNode(right, nullptr, nullptr); },
+       whole, {{right, "0"}}},
+      {"boxes clipped, labels not", [&] { return new CPartitionNode(all, Leaf(left, 2), Leaf(right, 12)); },
+       leftOfCentre, {{left, "2"}, {right, "12"}}},
+  };
+  CMemorySurface expected(640, 480, CPixelFormat(PIXEL_X8R8G8B8));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::memset(surface.pixels, 0, 640 * 480 * 4);
+    std::memset(expected.pixels, 0, 640 * 480 * 4);
+    const std::unique_ptr<CPartitionNode> root(c.tree());
+    DrawBoxTree(DebugDrawTarget(surface, camera, c.clip, 0xFF00FF00), *Root, root.get());
+    for (const Shown& leaf : c.shown) {
+      const C3DVector& a = leaf.box.min;
+      const C3DVector& b = leaf.box.max;
+      DrawAxisBox3D(DebugDrawTarget(expected, camera, c.clip, 0xFFFF0000), *Root, a.x, a.y, a.z, b.x, b.y, b.z);
+      DrawText3D(DebugDrawTarget(expected, camera, 0xFFFFFFFF), *Root, (a + b) * 0.5f, leaf.label);
+    }
+    EXPECT_EQ(std::memcmp(surface.pixels, expected.pixels, 640 * 480 * 4), 0);
+    EXPECT_EQ(LitPixels() > 0, !c.shown.empty());
+  }
+  // The last case: nothing red right of the clip, the right leaf's label there.
+  int red = 0, white = 0;
+  const uint32_t* p = static_cast<const uint32_t*>(surface.pixels);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 320; x < 640; ++x) {
+      red += (p[y * 640 + x] & 0xFFFFFF) == 0xFF0000;
+      white += (p[y * 640 + x] & 0xFFFFFF) == 0xFFFFFF;
+    }
+  }
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(white, 0);
 }
 
 }  // namespace
