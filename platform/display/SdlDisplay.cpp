@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/display/LostDisplay.h"
 #include "platform/system/Messages.h"
 
 namespace plat {
@@ -34,6 +35,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Create() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  EndProcessOnLostDisplay();
   return std::unique_ptr<SdlDisplay>(new SdlDisplay);
 }
 
