@@ -90,6 +90,24 @@ TEST(JournalEntriesList, EntriesAreUniqueByIdAndTheirTextsBounded) {
   EXPECT_TRUE(Journal().entries.empty());
 }
 
+// After a load and as a journal screen is made, the list and both page
+// numbers stay as they are: the screen lays its pages out itself.
+TEST(JournalEntriesList, ARefreshLeavesTheListAndItsPagesAsTheyAre) {
+  struct Case {
+    int entries, currentPage, pageCount;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{3, 1, 2}, Case{9, 2, 3}, Case{12, 5, 5}}) {
+    Journal() = Entries(c.entries);
+    Journal().currentPage = c.currentPage;
+    Journal().pageCount = c.pageCount;
+    RefreshJournal();
+    EXPECT_EQ(Journal().entries.size(), size_t(c.entries));
+    EXPECT_EQ(Journal().currentPage, c.currentPage);
+    EXPECT_EQ(Journal().pageCount, c.pageCount);
+  }
+  Journal().Clear();
+}
+
 class JournalScreen : public ModuleHarness {
  protected:
   void SetUp() override {
