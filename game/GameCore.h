@@ -62,6 +62,10 @@ class CGameCore : public CCore {
   // The profile's folder; nullopt for a name that is no plain folder name.
   std::optional<std::filesystem::path> ProfileFolder(const std::string& name) const;
   void AddMediaEntry(const std::string& line);
+  // The panorama's turning speed by the first character of a profile's
+  // "nWarpSpeed" or of the command "SetSpeed": "0" to "4" give 0.25, 0.5,
+  // 1.0, 1.5 and 2.25 times the normal speed; any other text leaves it.
+  static void SetPanoramaSpeed(const std::string& digit);
   void StartMsgBox(int messageId, int button1, int button2, int button3);
 
   // The intro movies the menu screen has still to play, once per run.

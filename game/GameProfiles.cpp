@@ -109,10 +109,7 @@ bool CGameCore::SetProfile(const std::string& name) {
   CScriptFunction::GfxEngineUpdate(*GetScriptManager(), std::atoi(hardware.c_str()), std::atoi(use32.c_str()),
                                    std::atoi(use32.c_str()), std::atoi(resolution.c_str()), 0);
   std::string speed;
-  static const float kSpeeds[] = {0.25f, 0.5f, 1.0f, 1.5f, 2.25f};
-  if (GetProfileVar(name, "nWarpSpeed", speed) && !speed.empty() && speed[0] >= '0' && speed[0] <= '4') {
-    CWarpItem::SetSpeed(kSpeeds[speed[0] - '0']);
-  }
+  if (GetProfileVar(name, "nWarpSpeed", speed)) SetPanoramaSpeed(speed);
   std::string volume;
   if (GetProfileVar(name, "nVolume", volume)) SetWaveOutVolume(std::clamp(std::atoi(volume.c_str()), 0, 100) * 0.01f);
   std::string subtitles;
@@ -121,6 +118,11 @@ bool CGameCore::SetProfile(const std::string& name) {
     main->SetSubtitles(subtitles == "1");
   }
   return true;
+}
+
+void CGameCore::SetPanoramaSpeed(const std::string& digit) {
+  static const float kSpeeds[] = {0.25f, 0.5f, 1.0f, 1.5f, 2.25f};
+  if (!digit.empty() && digit[0] >= '0' && digit[0] <= '4') CWarpItem::SetSpeed(kSpeeds[digit[0] - '0']);
 }
 
 // A line is kept once; a line break inside it would make it two entries.

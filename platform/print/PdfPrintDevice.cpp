@@ -184,6 +184,7 @@ bool PdfPrintDevice::StartDocument(const std::string& name) {
   CloseDocument();
   m_error.clear();
   m_sent = false;
+  m_pages = 0;
   m_file = FreeFileName(m_settings.folder, name);
   m_surface = cairo_pdf_surface_create(m_file.c_str(), kPaperWidthPoints, kPaperHeightPoints);
   // No creation date: the same pages make the same file.
@@ -216,6 +217,13 @@ bool PdfPrintDevice::EndDocument() {
   if (status != CAIRO_STATUS_SUCCESS) {
     return Fail(InQuotes(m_file) + " cannot be written: " + cairo_status_to_string(status));
   }
+  // A job that printed nothing leaves no file, which would be one blank page.
+  if (m_pages == 0) {
+    std::error_code ignored;
+    std::filesystem::remove(m_file, ignored);
+    m_file.clear();
+    return true;
+  }
   if (!m_settings.sendToPrinter) return true;
   if (!IsCommandAvailable("lp")) return Fail("there is no lp command to send " + InQuotes(m_file) + " to the printer");
   const int code = RunLp(m_file);
@@ -229,6 +237,7 @@ bool PdfPrintDevice::StartPage() { return m_cairo != nullptr; }
 bool PdfPrintDevice::EndPage() {
   if (m_cairo == nullptr) return false;
   cairo_show_page(m_cairo);
+  ++m_pages;
   return cairo_status(m_cairo) == CAIRO_STATUS_SUCCESS;
 }
 

@@ -38,7 +38,8 @@ class PdfPrintDevice : public PrintDevice {
   int Height() const override { return m_height; }
   bool StartDocument(const std::string& name) override;
   // Finishes the file and, when asked, sends it to the printer; false, with
-  // the reason in LastError, when either fails.
+  // the reason in LastError, when either fails. A document without a page
+  // leaves no file (LastFile is then empty) and sends nothing.
   bool EndDocument() override;
   bool StartPage() override;
   bool EndPage() override;
@@ -74,6 +75,7 @@ class PdfPrintDevice : public PrintDevice {
   std::filesystem::path m_file;
   std::string m_error;
   bool m_sent = false;
+  int m_pages = 0;  // of the open document
 };
 
 // The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents when it

@@ -1,9 +1,14 @@
 #include "tests/gameboot/ModuleHarness.h"
 
+#include <map>
+
 #include "display/InputDispatch.h"
+#include "files/TextTableWriter.h"
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/Random.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
+#include "tests/sound/SoundFixtures.h"
 
 namespace gameboot {
 namespace {
@@ -86,7 +91,15 @@ void ModuleHarness::SetUp() {
   plat::SharedRandom().Seed(1);
   AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
   AddGameFile("Scp\\Interface.scp", RecordingScript("INTERFACE"));
-  AddGameFile("Txt\\TW9.bin", TextTable({{12, "Really?"}, {40, "No"}, {680, "Tray"}, {7, "First"}, {8, "Second"}}));
+  CTextTableWriter texts;
+  for (const auto& [id, text] : std::map<uint32_t, std::string>{
+           {12, "Really?"}, {40, "No"}, {680, "Tray"}, {7, "First"}, {8, "Second"}}) {
+    texts.Add(id, text);
+  }
+  texts.Add(kSpokenLine, "Listen.", "BLABLA.WAV");
+  AddGameFile("Txt\\TW9.bin", texts.ToBytes());
+  const std::vector<uint8_t> voice = PcmWave(Sine(44100, 1, 440, 22050, 6000), 1, 22050);
+  AddGameFile("wav\\Blabla.wav", std::string(voice.begin(), voice.end()));
   for (const char* table : kScriptTables) {
     AddGameFile(std::string("scp\\") + table + ".scp", RecordingScript(Upper(table)));
   }
@@ -113,6 +126,14 @@ void ModuleHarness::BootGame() {
 
 RecordingMainInterface& ModuleHarness::Main() const {
   return *dynamic_cast<RecordingMainInterface*>(Game().GetMainInterface());
+}
+
+bool ModuleHarness::SpeakLine() {
+  return Main().CMainInterface::PlayDialog("Player", 0, kSpokenLine, 0xFFFFFFFFu, Main().GetSoundManager());
+}
+
+bool ModuleHarness::IsLineSounding() const {
+  return Main().GetSoundManager()->GetNameSnd(std::to_string(kSpokenLine).c_str()) != nullptr;
 }
 
 CScriptObject* ModuleHarness::Start(const std::string& name) {

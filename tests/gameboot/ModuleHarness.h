@@ -42,6 +42,8 @@ class ModuleHarness : public HeadlessGame {
   // A script table that writes down what it hears in `heard`, as
   // "TABLE:item:event:value;" each.
   static std::string RecordingScript(const std::string& table);
+  // A line of the text table with a voice of two seconds.
+  static constexpr int kSpokenLine = 60;
 
  protected:
 
@@ -64,6 +66,11 @@ class ModuleHarness : public HeadlessGame {
     return dynamic_cast<Screen*>(Game().GetCurInterface());
   }
   RecordingMainInterface& Main() const;
+  // The main interface speaks the spoken line itself, as the game's main
+  // interface would (the recording one only writes dialogues down).
+  bool SpeakLine();
+  // Whether the spoken line's voice is still in the main interface's sounds.
+  bool IsLineSounding() const;
   // The calls the main interface heard that begin with `prefix`.
   std::vector<std::string> MainCalls(const std::string& prefix) const;
   // What the main interface's script heard since the last call, as

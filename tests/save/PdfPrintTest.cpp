@@ -72,6 +72,17 @@ TEST_F(PdfPrintTest, EachJobIsOneNumberedFileAndTheSamePagesGiveTheSameBytes) {
   EXPECT_EQ(a->find("CreationDate"), std::string::npos);
 }
 
+// A job that printed nothing (a card whose picture cannot be read) would be
+// a blank page: it leaves no file, and its number is free again.
+TEST_F(PdfPrintTest, AJobThatPrintsNoPageLeavesNoFile) {
+  const CardTexts broken{nullptr, nullptr, "Brown bear", "A bear of the woods.", nullptr, "Picture", "Missing.jpg"};
+  EXPECT_FALSE(manager.PrintCard(broken));
+  EXPECT_TRUE(Printer().LastFile().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+  ASSERT_TRUE(manager.PrintCard(card));
+  EXPECT_EQ(Printer().LastFile().filename(), "PrintCard-001.pdf");
+}
+
 TEST_F(PdfPrintTest, APrintedCardShowsItsTitleAndPictureWhereTheLayoutPutsThem) {
   if (!plat::IsCommandAvailable("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   ASSERT_TRUE(manager.PrintCard(card));
