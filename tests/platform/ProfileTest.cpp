@@ -131,11 +131,15 @@ TEST_F(ProfileTest, ALinkOrAFifoInPlaceOfTheFileIsNeitherReadNorWritten) {
 
   ASSERT_TRUE(MakeFifo(m_folder / "fifo.ini"));
   std::string value;
+  bool written = true;
   EXPECT_TRUE(ReturnsWithoutWaitingOn(m_folder / "fifo.ini", [&] {
     value = plat::GetProfileString("OPTION", "LOG", "0", m_folder / "fifo.ini");
   }));
+  EXPECT_TRUE(ReturnsWithoutWaitingOn(m_folder / "fifo.ini", [&] {
+    written = plat::WriteProfileString("OPTION", "LOG", "1", m_folder / "fifo.ini");
+  }));
   EXPECT_EQ(value, "0");
-  EXPECT_FALSE(plat::WriteProfileString("OPTION", "LOG", "1", m_folder / "fifo.ini"));
+  EXPECT_FALSE(written);
   EXPECT_TRUE(std::filesystem::is_fifo(m_folder / "fifo.ini"));
 }
 
