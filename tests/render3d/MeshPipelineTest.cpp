@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -227,7 +228,16 @@ TEST_F(MeshPipelineTest, EveryStageSetMatchesThePortableStages) {
                                        pipeline.FaceFlags() + view.faceCount);
       const std::vector<uint8_t> vertexFlags(pipeline.VertexFlags(), pipeline.VertexFlags() + view.vertexCount);
       const std::vector<ScreenVertex> screen(pipeline.ScreenVertices(), pipeline.ScreenVertices() + view.vertexCount);
-      for (uint32_t features : {0x8000u, kCpu3dNow, kCpuSse}) {
+      // Each set within its reciprocal estimate: x87 divides exactly, 3DNow!
+      // keeps 14 significant bits (1/z lacks the ten lowest mantissa bits, and
+      // lies within 2^-13 below the exact value), SSE 12.
+      struct Set {
+        uint32_t features;
+        double estimate;
+        uint32_t clearRhwBits;
+      } const sets[] = {{0x8000u, 1e-6, 0}, {kCpu3dNow, 1.0 / 8192, 0x3FF}, {kCpuSse, 1.5 / 4096, 0}};
+      for (const Set& set : sets) {
+        const uint32_t features = set.features;
         CMeshPipeline other(2048, 2048);
         other.SetCpuFeatures(features);
         const uint8_t* got = other.DrawMesh(camera, &node, view, flags);
@@ -240,14 +250,13 @@ TEST_F(MeshPipelineTest, EveryStageSetMatchesThePortableStages) {
         for (uint32_t i = 0; i < view.vertexCount; ++i) {
           EXPECT_EQ(other.VertexFlags()[i] & VERTEX_USED, vertexFlags[i] & VERTEX_USED) << where << " " << i;
           if ((vertexFlags[i] & (VERTEX_USED | kOutNear)) != VERTEX_USED) continue;
-          // Within the 12-bit reciprocal estimate of the SSE members.
           const ScreenVertex& s = other.ScreenVertices()[i];
           // x and y carry one estimate, 1/z two (the camera scale's and its own).
-          constexpr double kEstimate = 1.5 / 4096;
-          EXPECT_NEAR(s.x, screen[i].x, std::fabs(screen[i].x - camera.Cx()) * kEstimate + 1e-3) << where << " " << i;
-          EXPECT_NEAR(s.y, screen[i].y, std::fabs(screen[i].y - camera.Cy()) * kEstimate + 1e-3) << where << " " << i;
-          EXPECT_NEAR(s.rhw, screen[i].rhw, screen[i].rhw * 2 * kEstimate) << where << " " << i;
+          EXPECT_NEAR(s.x, screen[i].x, std::fabs(screen[i].x - camera.Cx()) * set.estimate + 1e-3) << where << " " << i;
+          EXPECT_NEAR(s.y, screen[i].y, std::fabs(screen[i].y - camera.Cy()) * set.estimate + 1e-3) << where << " " << i;
+          EXPECT_NEAR(s.rhw, screen[i].rhw, screen[i].rhw * 2 * set.estimate) << where << " " << i;
           EXPECT_NEAR(s.depth, screen[i].depth, 1e-4) << where << " " << i;
+          EXPECT_EQ(std::bit_cast<uint32_t>(s.rhw) & set.clearRhwBits, 0u) << where << " " << i;
         }
       }
     }
