@@ -7,6 +7,7 @@
 #include "game/MsgBoxPuzzle.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
+#include "platform/system/Random.h"
 #include "scene/ButtonItem.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
@@ -162,6 +163,65 @@ TEST_F(ModuleScreen, TheLetterKeypadNeedsTheOneKeyOfTheSetAfterEachDigit) {
   }
   EXPECT_TRUE(pad->IsPending());
   EXPECT_FALSE(pad->IsSolved());
+}
+
+// The middle of key k on a pad whose keys lie in two rows of five, at
+// (x, y) and `pitchX`, `pitchY` apart.
+int KeyX(int key, int x, int pitchX) { return x + pitchX * (key % 5) + ModuleHarness::kButtonSize / 2; }
+int KeyY(int key, int y, int pitchY) { return y + pitchY * (key / 5) + ModuleHarness::kButtonSize / 2; }
+int KeyOf(int digit) { return digit == 0 ? 9 : digit - 1; }
+
+TEST_F(ModuleScreen, TheSymbolKeypadOpensToTheDigitsOfItsSymbolsClickedOnItsKeys) {
+  const int symbolDigits[10] = {1, 2, 4, 5, 6, 8, 3, 0, 0, 0};
+  BootGame();
+  // Each seed shows other symbols.
+  for (uint32_t seed : {1u, 7u, 12u}) {
+    SCOPED_TRACE(seed);
+    plat::SharedRandom().Seed(seed);
+    Main().calls.clear();
+    Start("DigiCode2");
+    FinishTransition();
+    Frame(0, 0, false);
+    auto* pad = Current<CDigiCode2Interface>();
+    ASSERT_NE(pad, nullptr);
+    for (int p = 0; p < 4; ++p) {
+      const int key = KeyOf(symbolDigits[pad->Symbol(p)]);
+      Click(KeyX(key, kKeypadKeysX, kKeyPitch), KeyY(key, kKeypadKeysY, kKeyPitch));
+    }
+    EXPECT_EQ(pad->GetEnteredCount(), 4);
+    EXPECT_TRUE(pad->IsSolved());
+    EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{"AddBonus 10 2000"});
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+}
+
+TEST_F(ModuleScreen, TheLetterKeypadOpensToOneEightSixZeroEachWithItsSetLetterClickedOnItsKeys) {
+  // The screen places the digit keys 389, 307 pixels on, both pads' keys
+  // 55 and 62 pixels apart.
+  const int digitsX = kLetterPadDigitsX + 389, digitsY = kLetterPadDigitsY + 307;
+  BootGame();
+  for (uint32_t seed : {1u, 5u}) {
+    SCOPED_TRACE(seed);
+    plat::SharedRandom().Seed(seed);
+    Main().calls.clear();
+    Start("DigiCode3");
+    FinishTransition();
+    Frame(0, 0, false);
+    auto* pad = Current<CDigiCode3Interface>();
+    ASSERT_NE(pad, nullptr);
+    for (int digit : {1, 8, 6, 0}) {
+      ASSERT_TRUE(pad->IsDigitTurn());
+      Click(KeyX(KeyOf(digit), digitsX, 55), KeyY(KeyOf(digit), digitsY, 62));
+      ASSERT_FALSE(pad->IsDigitTurn()) << "the digit " << digit << " was counted";
+      Click(KeyX(pad->GoodKey(), kLetterPadLettersX, 55), KeyY(pad->GoodKey(), kLetterPadLettersY, 62));
+    }
+    EXPECT_EQ(pad->GetEnteredCount(), 4);
+    EXPECT_TRUE(pad->IsSolved());
+    EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{"AddBonus 10 2000"});
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
 }
 
 // ---- Message box ----
