@@ -288,7 +288,11 @@ TEST_F(ModuleScreen, TheCloseUpViewerTakesItsCommandsAndPages) {
   Main().calls.clear();
   viewer->Command("DisplayText", "");
   EXPECT_EQ(MainCalls("DisplayTextById"), std::vector<std::string>{"DisplayTextById 7 2"});
-  EXPECT_TRUE(Main().FindWidget("TxtDown")->IsVisible()) << "two texts or more show the page buttons";
+  for (const char* name : {"TxtPgUp", "TxtUp", "TxtDown", "TxtPgDown"}) {
+    const CWidget* button = Main().FindWidget(name);
+    EXPECT_TRUE(button->IsVisible()) << name << ": two texts or more show the page buttons";
+    EXPECT_TRUE(button->GetItem()->IsVisible()) << name << ": with their buttons, which draw them";
+  }
 
   // The page buttons' enabled states after each release: PgUp, Up, Down, PgDown.
   struct Case {
