@@ -165,10 +165,12 @@ TEST_F(ModuleScreen, TheLetterKeypadNeedsTheOneKeyOfTheSetAfterEachDigit) {
   EXPECT_FALSE(pad->IsSolved());
 }
 
-// The middle of key k on a pad whose keys lie in two rows of five, at
-// (x, y) and `pitchX`, `pitchY` apart.
-int KeyX(int key, int x, int pitchX) { return x + pitchX * (key % 5) + ModuleHarness::kButtonSize / 2; }
-int KeyY(int key, int y, int pitchY) { return y + pitchY * (key / 5) + ModuleHarness::kButtonSize / 2; }
+// A point near the lower right corner of key k on a pad whose keys lie in
+// two rows of five, at (x, y) and `pitchX`, `pitchY` apart: a pitch a few
+// pixels off misses it.
+constexpr int kKeyInset = ModuleHarness::kButtonSize - 4;
+int KeyX(int key, int x, int pitchX) { return x + pitchX * (key % 5) + kKeyInset; }
+int KeyY(int key, int y, int pitchY) { return y + pitchY * (key / 5) + kKeyInset; }
 int KeyOf(int digit) { return digit == 0 ? 9 : digit - 1; }
 
 TEST_F(ModuleScreen, TheSymbolKeypadOpensToTheDigitsOfItsSymbolsClickedOnItsKeys) {

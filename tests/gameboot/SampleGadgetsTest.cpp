@@ -3,6 +3,7 @@
 #include <string>
 
 #include <typeinfo>
+#include <utility>
 
 #include "game/Canon.h"
 #include "game/Circuit.h"
@@ -90,15 +91,17 @@ TEST_F(SampleGadgets, AnUnsolvedPuzzlesBackButtonAsksBeforeLeaving) {
     const std::string puzzle = RunningModule();
     const std::string table = puzzle == "Circuit" ? "CIRCUITINTERFACE" : "ROTATEINTERFACE";
     SCOPED_TRACE(puzzle);
-    for (const char* answer : {"MsgBox_Button3", "MsgBox_Button1"}) {
+    // Stay keeps the puzzle, Leave stops it with the box.
+    const std::pair<const char*, std::string> answers[] = {{"MsgBox_Button3", puzzle}, {"MsgBox_Button1", ""}};
+    for (const auto& [answer, left] : answers) {
       Game().GetScriptManager()->DoString((table + ".ActionNotify('BackToGame', 'Clic', nil, 0)").c_str());
       RunFrames(1);
       ASSERT_EQ(RunningModule(), "MsgBox");
       EXPECT_NE(dynamic_cast<CMsgBoxInterface*>(Game().GetCurInterface()), nullptr);
       Game().GetScriptManager()->DoString((table + ".ActionNotify('" + answer + "', 'Clic', nil, 0)").c_str());
       RunFrames(1);
+      ASSERT_EQ(RunningModule(), left) << answer;
     }
-    EXPECT_EQ(RunningModule(), "") << "Stay kept the puzzle, Leave stopped it with the box";
     FinishTransition();
   }
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
