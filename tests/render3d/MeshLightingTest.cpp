@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "base/Processor.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/PolygonBatch.h"
+#include "tests/raster/RasterTestKit.h"
 #include "tests/render3d/MeshFixture.h"
 
 using namespace meshtest;
@@ -293,6 +297,111 @@ TEST_F(MeshTexCoordTest, LightSpotDropsWhatItCannotReach) {
   lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 200.0f));
   Generate();
   EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES);  // the mesh's sphere out of reach
+}
+
+}  // namespace
+
+namespace {
+
+// A quad of two faces, two units wide, its own normal per corner.
+TestMesh ViewSpaceQuad() {
+  TestMesh quad;
+  quad.positions = {C3DVector(-1, -1, 0), C3DVector(-1, 1, 0), C3DVector(1, -1, 0), C3DVector(1, 1, 0)};
+  quad.AddFace(0, 1, 2);
+  quad.AddFace(2, 1, 3);
+  quad.FinishGroups();
+  quad.flags = MESH_LIT | MESH_NO_PLANES;
+  return quad;
+}
+
+// The Blinn highlight of a point light at `light` (view space, the eye at
+// the origin) on a view-space vertex with unit normal n, as packed channels.
+uint32_t BlinnHighlight(Vec v, Vec n, Vec light, const CFloatColor& specular, double power) {
+  const auto unit = [](Vec a) { return Scale(a, 1.0 / std::sqrt(Dot(a, a))); };
+  const Vec toLight = unit(Sub(light, v));
+  if (Dot(n, toLight) <= 0) return 0;
+  const double a = Dot(n, unit(Add(unit(Scale(v, -1.0)), toLight)));
+  if (a <= 0) return 0;
+  const double level = std::pow(a, power) * 255.0;
+  const auto channel = [&](float c, int shift) { return uint32_t(std::min(255.0, c * level)) << shift; };
+  return channel(specular.a, 24) | channel(specular.r, 16) | channel(specular.g, 8) | channel(specular.b, 0);
+}
+
+bool ChannelsWithin(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+// Meshes without stored planes are lit in view space, with the smooth
+// normals of their own faces. The dispatch lights the highlights before
+// the diffuse colours: two different meshes drawn in a row, each must
+// still be lit by its own normals, on every stage set. The blended
+// material defers the faces, so that their corners show the colours the
+// face loop took.
+TEST(MeshSpecularLighting, EachViewSpaceMeshTakesItsOwnNormals) {
+  CCamera camera;
+  SetUpCamera(camera);
+  RasterTarget target(64, 64);
+  uint8_t options[3] = {0, 1, 0};
+  CFrame3D facing(Root, C3DVector(0.0f, 0.0f, 20.0f), CQuaternion(), 1.0f);
+  CFrame3D turned(Root, C3DVector(0.0f, 0.0f, 20.0f), CQuaternion(C3DVector(0, 1, 0), 0.5f), 1.0f);
+  CFrame3D lightFrame(Root, C3DVector(-3.0f, -1.0f, 10.0f), CQuaternion(), 1.0f);
+  MeshLight light;
+  light.flags = LIGHT_POINT | LIGHT_SPECULAR;
+  light.frame = &lightFrame;
+  light.specular = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  CMaterial glass;
+  glass.flags = MATERIAL_TINTED;
+  glass.Specular() = CFloatColor(1.0f, 0.75f, 0.5f, 1.0f);
+  glass.SpecularPower() = 6.0f;
+  const CMaterial* materials[1] = {&glass};
+  TestMesh quad = ViewSpaceQuad();
+  MeshView view = quad.View();
+  view.materials = materials;
+  const uint16_t faceCounts[1] = {2};
+  view.groupFaceCounts = faceCounts;
+  const struct {
+    const char* order;
+    const CFrame3D* first;
+    const CFrame3D* second;
+  } orders[] = {{"turned, then facing", &turned, &facing}, {"facing, then turned", &facing, &turned}};
+  for (uint32_t features : {0u, 0x8000u, kCpu3dNow, kCpuSse}) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(testing::Message() << order.order << ", features " << std::hex << features);
+      CMeshPipeline pipeline(2048, 2048, 4);
+      pipeline.SetCpuFeatures(features);
+      pipeline.SetRasterizer(&target.rasterizer, options);
+      pipeline.InstallSoftFaceLoops();
+      pipeline.AddLight(&light);
+      constexpr uint32_t kSpecularDraw = kDrawFlags | PIPE_LIGHTING | PIPE_SPECULAR_LIGHTING;
+      pipeline.RenderSoft(camera, order.first, view, kSpecularDraw, 0);
+      pipeline.DeferredPolygons().clear();
+      pipeline.DeferredVertices().clear();
+      pipeline.RenderSoft(camera, order.second, view, kSpecularDraw, 0);
+      const std::vector<CBatchPolygon>& polygons = pipeline.DeferredPolygons();
+      ASSERT_EQ(polygons.size(), 2u);
+      int lit = 0;
+      for (uint32_t f = 0; f < 2; ++f) {
+        EXPECT_EQ(polygons[f].fieldMask, BATCH_DIFFUSE | BATCH_SPECULAR);
+        const uint16_t* corners = &quad.indices[3 * f];
+        const Vec v0 = ViewOf(camera, *order.second, quad.positions[corners[0]]);
+        const Vec normal = CrossD(Sub(ViewOf(camera, *order.second, quad.positions[corners[1]]), v0),
+                                  Sub(ViewOf(camera, *order.second, quad.positions[corners[2]]), v0));
+        const Vec n = Scale(normal, 1.0 / std::sqrt(Dot(normal, normal)));
+        for (int k = 0; k < 3; ++k) {
+          const Vec v = ViewOf(camera, *order.second, quad.positions[corners[k]]);
+          const uint32_t expected = BlinnHighlight(v, n, {-3, -1, 10}, glass.Specular(), glass.SpecularPower());
+          const uint32_t got = pipeline.DeferredVertices()[polygons[f].firstVertex + k].specular;
+          EXPECT_TRUE(ChannelsWithin(got, expected, 2)) << "face " << f << " corner " << k << std::hex << ": "
+                                                        << got << ", want " << expected;
+          lit += (expected & 0xFF0000) > 0x100000;
+        }
+      }
+      EXPECT_GE(lit, 3) << "the highlight shows on the mesh";
+    }
+  }
 }
 
 }  // namespace
