@@ -308,6 +308,42 @@ TEST_F(MeshFaceLoopTest, SpecularContentsDeferEachCornersOwnSpecularColour) {
   }
 }
 
+// Faces drawn at once through the software face loop: a face crossing the
+// near or the far plane, or both, is cut at each plane it crosses before it
+// reaches the rasterizer, whose buffer keeps the last polygon drawn, its rhw
+// turned by the set-up into 1.31 fixed point.
+TEST_F(MeshFaceLoopTest, FacesCrossingEitherPlaneAreCutBeforeTheyAreDrawn) {
+  camera.SetFarPlane(50.0f);
+  const struct {
+    const char* why;
+    float depths[3];  // of the three corners, from the camera
+    std::vector<float> rhw;
+  } cases[] = {
+      {"inside", {20, 20, 20}, {0.05f, 0.05f, 0.05f}},
+      {"before the near plane", {20, 20, 0.5f}, {1.0f, 0.05f, 0.05f, 1.0f}},
+      {"beyond the far plane", {20, 20, 80}, {0.02f, 0.05f, 0.05f, 0.02f}},
+      {"across both", {0.5f, 80, 20}, {1.0f, 1.0f, 0.02f, 0.02f, 0.05f}},
+  };
+  CMaterial solid;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TestMesh face;
+    face.positions = {C3DVector(-1, -1, c.depths[0] - 20), C3DVector(-1, 1, c.depths[1] - 20),
+                      C3DVector(1, -1, c.depths[2] - 20)};
+    face.AddFace(0, 1, 2);
+    face.FinishGroups();
+    face.box = COrientedBox(C3DVector(0, 0, 20), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 1, 1, 40);
+    mesh = face;
+    Draw({1}, {&solid});
+    std::vector<float> drawn;
+    for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) {
+      drawn.push_back(v->z / 2147483648.0f);
+    }
+    ASSERT_EQ(drawn.size(), c.rhw.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i], c.rhw[i], 1e-6f) << i;
+  }
+}
+
 TEST(SoftFlagWordTest, MaterialsSelectTheirRow) {
   struct Case {
     uint32_t flags;
@@ -399,6 +435,62 @@ TEST_F(SoftBindingTest, TheFlatColourPacksWithoutUndefinedConversions) {
   material.Diffuse() = CFloatColor(std::bit_cast<float>(0x7FC00000u), 0.5f, -0.003f, 1.0f);
   pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0);
   EXPECT_EQ(RasterState.flatColorValue, orange);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoftBindingTest, TheLockedLevelStaysInTheTexturesChain) {
+  const struct {
+    uint32_t levels;
+    uint8_t asked;
+    int locked;
+  } cases[] = {{2, 3, 1}, {2, 2, 1}, {2, 1, 1}, {3, 0, 0}, {1, 5, 0}};
+  for (const auto& c : cases) {
+    FakeTexture texture(c.levels);
+    CMaterial material;
+    material.texture = &texture;
+    options[2] = c.asked;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1);
+    EXPECT_EQ(texture.lockedLevel, c.locked) << c.levels << " levels, level " << int{c.asked} << " asked";
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+  }
+}
+
+// A colour key drops opaque black texels, or palette index 0; the release
+// unlocks the palette as well as the texture.
+TEST_F(SoftBindingTest, AColourKeyedMaterialKeysOpaqueBlackOrIndexZero) {
+  for (const bool paletted : {false, true}) {
+    SCOPED_TRACE(paletted ? "paletted" : "16-bit");
+    FakeTexture texture(1, paletted);
+    CMaterial material;
+    material.flags = MATERIAL_ALPHA_TESTED;
+    material.texture = &texture;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1);
+    EXPECT_EQ(target.rasterizer.GetColorKey(), paletted ? 0u : 0xFF000000u);
+    EXPECT_EQ(texture.Palette().flags & SURFACE_LOCK_MASK, paletted ? uint32_t{SURFACE_LOCK_WRITE} : 0u);
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+    EXPECT_EQ(texture.flags & SURFACE_LOCK_MASK, 0u);
+    EXPECT_EQ(texture.Palette().flags & SURFACE_LOCK_MASK, 0u);
+  }
+}
+
+// Tinted additive and subtractive materials are drawn at once, blended by
+// their transparency colour in thirty-seconds.
+TEST_F(SoftBindingTest, TintedAdditiveAndSubtractiveMaterialsSetTheirFactors) {
+  for (const uint32_t blend : {uint32_t{MATERIAL_ADDITIVE}, uint32_t{MATERIAL_SUBTRACTIVE}}) {
+    FakeTexture texture(1);
+    CMaterial material;
+    material.flags = MATERIAL_TINTED | blend;
+    material.colour = CFloatColor(1.0f, 0.5f, 0.25f, 1.0f);
+    material.texture = &texture;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1) << blend;
+    EXPECT_EQ(RasterState.transparencyR, 32) << blend;
+    EXPECT_EQ(RasterState.transparencyG, 16) << blend;
+    EXPECT_EQ(RasterState.transparencyB, 8) << blend;
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+  }
 }
 
 }  // namespace
