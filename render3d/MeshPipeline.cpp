@@ -196,6 +196,7 @@ const uint8_t* CMeshPipeline::DrawMeshWithTransform(const CCamera& camera, const
 }
 
 const uint8_t* CMeshPipeline::FinishFaceFlags(const MeshView& mesh) {
+  m_vertexNormalsBuilt = false;
   if (m_faceMask != nullptr) {
     const uint32_t count = std::min(mesh.faceCount, m_faceCapacity);
     for (uint32_t f = 0; f < count; ++f) {

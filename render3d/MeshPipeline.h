@@ -598,6 +598,8 @@ class CMeshPipeline {
   C3DVector m_eyePoint;
   C3DVector m_viewDirection;
   std::vector<VertexNormal> m_vertexNormals;
+  // Whether the vertex normals hold the last draw's yet.
+  bool m_vertexNormalsBuilt = false;
   std::vector<const CMaterial*> m_groupMaterials;
   std::vector<const MeshLight*> m_lights;
   std::vector<LightRecord> m_lightRecords;
