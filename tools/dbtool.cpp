@@ -130,19 +130,15 @@ bool HoldsAlready(const fs::path& file, const std::string& bytes) {
   return plat::ReadWholeFile(file) == bytes;
 }
 
-// The picture may be its own texture (the scene is built in the folder of
-// its pictures) or hold the same bytes already: it is then left as it is.
-// Otherwise the texture is replaced whole, so that no reader finds half a
+// A texture that holds its bytes already, as a picture that is its own
+// texture does (the scene built in the folder of its pictures), is left as
+// it is. Otherwise it is replaced whole, so that no reader finds half a
 // picture, and a link in its place is replaced, not followed.
 bool WriteTexture(const CObjTexture& texture, const fs::path& folder) {
   const fs::path to = folder / texture.name;
   std::string error;
   const std::optional<std::string> bytes = TextureBytes(texture, error);
-  std::error_code same;
-  if (bytes && (fs::equivalent(texture.sourcePath, to, same) || HoldsAlready(to, *bytes) ||
-                plat::WriteFileAtomically(to, *bytes, &error))) {
-    return true;
-  }
+  if (bytes && (HoldsAlready(to, *bytes) || plat::WriteFileAtomically(to, *bytes, &error))) return true;
   std::fprintf(stderr, "dbtool: %s: %s\n", texture.sourcePath.c_str(), error.c_str());
   return false;
 }
