@@ -36,7 +36,7 @@ class CObjError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An error that already names its file and line.
+// An error that already says on which line (and in which library) it lies.
 class CObjLineError : public CObjError {
  public:
   using CObjError::CObjError;
