@@ -133,11 +133,15 @@ bool HoldsAlready(const fs::path& file, const std::string& bytes) {
 // A texture that holds its bytes already, as a picture that is its own
 // texture does (the scene built in the folder of its pictures), is left as
 // it is. Otherwise it is replaced whole, so that no reader finds half a
-// picture, and a link in its place is replaced, not followed.
+// picture. A link in its place is removed first, not followed: the writer
+// refuses to write where a link stands, and the texture folder is the
+// tool's own, so nothing outside it is ever written.
 bool WriteTexture(const CObjTexture& texture, const fs::path& folder) {
   const fs::path to = folder / texture.name;
   std::string error;
   const std::optional<std::string> bytes = TextureBytes(texture, error);
+  std::error_code ignored;
+  if (bytes && fs::is_symlink(to, ignored)) fs::remove(to, ignored);
   if (bytes && (HoldsAlready(to, *bytes) || plat::WriteFileAtomically(to, *bytes, &error))) return true;
   std::fprintf(stderr, "dbtool: %s: %s\n", texture.sourcePath.c_str(), error.c_str());
   return false;
