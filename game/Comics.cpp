@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <strings.h>
 
@@ -34,15 +33,18 @@ constexpr uint32_t kCaptionColour = 0x00FFFFFFu;
 constexpr int kCaptionMode = 2;
 constexpr int kVoiceOver = 0;
 constexpr int kDialogue = 1;
+constexpr int kCaptionKind = 2;
 
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 CComics* RunningComics() { return dynamic_cast<CComics*>(GetCore()->GetRunningModule()); }
 
+// "off" a voice-over, "dial" a dialogue line, any other word a caption;
+// written in any case.
 int FrameTextKind(const char* word) {
-  if (strcmp(word, "off") == 0) return kVoiceOver;
-  if (strcmp(word, "dial") == 0) return kDialogue;
-  return 2;
+  if (strcasecmp(word, "off") == 0) return kVoiceOver;
+  if (strcasecmp(word, "dial") == 0) return kDialogue;
+  return kCaptionKind;
 }
 
 // Reads the strip's setup commands into the running comics module.
@@ -163,7 +165,8 @@ bool CComicsInterface::Create(const std::string& scriptFile) {
   GetCore()->ShowCursor(false);
   m_bStarted = m_bShowing = false;
   m_bWaitTransition = true;
-  if (m_pMainInterface != nullptr) m_pMainInterface->StopDialog();
+  // A line of the game still spoken is cut; its dialogue is left to its script.
+  if (m_pMainInterface != nullptr) m_pMainInterface->SkipDialog();
   return true;
 }
 

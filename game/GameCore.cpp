@@ -306,6 +306,10 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     GetProfileVar(m_profileName, argument, m_profileValue, 39);
     return m_profileValue.c_str();
   }
+  if (Is(name, "SetSpeed")) {
+    SetPanoramaSpeed(argument);
+    return nullptr;
+  }
   if (Is(name, "ShowSubtitles")) {
     if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->SetSubtitles(argument[0] == '1');
     return nullptr;

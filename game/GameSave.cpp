@@ -97,7 +97,10 @@ bool CGameSave::ParseRecord(uint8_t tag, CSaveReader& in) {
 }
 
 void CGameSave::ApplyRecords() {
-  if (m_journal) Journal() = std::move(*m_journal);
+  if (m_journal) {
+    Journal() = std::move(*m_journal);
+    RefreshJournal();
+  }
   m_journal.reset();
   m_workshopBefore.reset();
 }

@@ -122,6 +122,8 @@ JournalEntries& Journal() {
   return journal;
 }
 
+void RefreshJournal() {}
+
 bool JournalCommand(const std::string& name, const std::string& argument) {
   if (Is(name, "AddNewsText")) return AddNews(kText, argument);
   if (Is(name, "AddNewsVideo")) return AddNews(kVideo, argument);
@@ -179,7 +181,7 @@ void FillJournalPage(JournalEntries& journal, CWidgetContainer& first, CWidgetCo
   second.Arrange(kStackFromTop);
 }
 
-CJournal::CJournal() : CScreenModule(kJournalRow) {}
+CJournal::CJournal() : CScreenModule(kJournalRow) { RefreshJournal(); }
 
 CJournalInterface::~CJournalInterface() { CJournalInterface::End(); }
 

@@ -40,6 +40,11 @@ struct JournalEntries {
 
 JournalEntries& Journal();
 
+// Told that the journal's list has changed under its screen (a load, a new
+// screen). The screen lays its pages out anew each time it is made, so
+// nothing is to be done: the list and both page numbers stay as they are.
+void RefreshJournal();
+
 // The journal's game commands ("AddNewsText", "AddNewsVideo",
 // "AddNewsComics", "FillJournal", "JournalStart", "JournalPrev",
 // "JournalNext", "JournalEnd"); false for any other name.

@@ -217,8 +217,7 @@ void CMainInterface::UpdateBonusCounter() {
 
 void CMainInterface::AddBonus(int amount, int milliseconds) {
   if (milliseconds <= 0) {
-    if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddBonus",
-                                                                        nullptr, amount);
+    NotifyScript("Interface", "AddBonus", amount);
     return;
   }
   m_savedBonusVisible = m_bonus != nullptr && m_bonus->IsVisible();
@@ -228,14 +227,38 @@ void CMainInterface::AddBonus(int amount, int milliseconds) {
   m_bonusAmount = amount;
 }
 
-void CMainInterface::AddOrlaLife(int amount) {
-  if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, "Interface", "AddOrlaLife",
-                                                                      nullptr, amount);
+void CMainInterface::NotifyScript(const char* item, const char* event, int value) {
+  if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, item, event, nullptr, value);
 }
 
+void CMainInterface::AddOrlaLife(int amount) { NotifyScript("Interface", "AddOrlaLife", amount); }
+
 void CMainInterface::SendSoundEvent(const std::string& item, int value) {
-  if (m_scriptManager != nullptr) m_scriptManager->ActionNotifyScript(m_scriptHandle, item.c_str(), "SoundEvent",
-                                                                      nullptr, value);
+  NotifyScript(item.c_str(), "SoundEvent", value);
+}
+
+// The list is the current profile's, as the core's command names it.
+CSaveManager* CMainInterface::RefreshSaveList() {
+  CCore* core = GetCore();
+  CSaveManager* saves = core->GetSaveManager();
+  if (saves == nullptr) return nullptr;
+  const char* profile = core->Command("GetProfile", "");
+  saves->UpdateSaveList(profile != nullptr ? profile : "");
+  return saves;
+}
+
+bool CMainInterface::NotifySave() {
+  CaptureThumbnail();
+  if (const CSaveManager* saves = RefreshSaveList()) NotifyScript("Interface", "Save", int(saves->GetSaveCount()));
+  return true;
+}
+
+// The list's first entry is the new save's, no save to load.
+bool CMainInterface::NotifyLoad() {
+  const CSaveManager* saves = RefreshSaveList();
+  const int count = saves != nullptr ? int(saves->GetSaveCount()) - 1 : 0;
+  if (count >= 1) NotifyScript("Interface", "Load", count);
+  return true;
 }
 
 CWidget* CMainInterface::FindWidget(const std::string& name) const {

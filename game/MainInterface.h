@@ -12,6 +12,7 @@
 class CChoiceTextItem;
 class CCombiTable;
 class CObjectFrameWidget;
+class CSaveManager;
 class CSprItem;
 class CTextAreaWidget;
 class CTxtItem;
@@ -103,6 +104,12 @@ class CMainInterface : public CInterface {
   virtual void AddBonus(int amount, int milliseconds);
   void AddOrlaLife(int amount);
   void SendSoundEvent(const std::string& item, int value);
+  // For the save and load screens: the current profile's save list made
+  // anew, told to our script as "Save" with the number of its entries (the
+  // thumbnail of the screen taken first), or as "Load" with the number of
+  // saves when there is one at least.
+  bool NotifySave();
+  bool NotifyLoad();
   // The bar "BaseInterf" and the counter "Bonus" move from their holder (our
   // root, or the module screen that borrowed them last) to `screen`; the
   // widgets' visibility is saved in `state`; the score and gauge C hide.
@@ -165,6 +172,9 @@ class CMainInterface : public CInterface {
   // Gauges by index: "JaugeL", "JaugeR", "JaugeC".
   enum Gauge { kGaugeL = 0, kGaugeR = 1, kGaugeC = 2 };
 
+  // The widget with its items: a hidden item takes no click and is not drawn.
+  static void Show(CWidget* widget, bool shown);
+
  private:
   struct GaugeState {
     CWidget* frame = nullptr;
@@ -198,8 +208,6 @@ class CMainInterface : public CInterface {
   CWidget* AddSpriteWidget(CWidgetContainer* parent, CWidget* widget, const char* item, const char* file,
                            bool scripted);
   void Scripted(CItem* item) const;
-  // The widget with its items: a hidden item takes no click.
-  static void Show(CWidget* widget, bool shown);
   void SetVisibleAndEnabled(CWidget* widget, bool on);
   void ShowGauge(int gauge, bool shown);
   void SetGaugeLevel(int gauge, int level);
@@ -221,12 +229,18 @@ class CMainInterface : public CInterface {
   const char* CloseProgressBar(const std::string& argument);
   const char* DisplayDialog(const std::string& argument);
   const char* DisplayScoreCommand(const std::string& argument);
+  const char* DisplayBackToGameCommand(const std::string& argument);
   const char* DisplayTextCommand(const std::string& argument);
   const char* ClearText(const std::string& argument);
   const char* LeaveDraggedItem(const std::string& argument);
   const char* HasBadFireItem(const std::string& argument);
   void CombiCommand(const std::string& name, const std::string& argument);
   bool GaugeCommand(const std::string& name, const std::string& argument);
+
+  // ---- Notifications to our script ----
+  void NotifyScript(const char* item, const char* event, int value);
+  // The current profile's save list, made anew; null without a save manager.
+  CSaveManager* RefreshSaveList();
 
   // ---- Per frame ----
   void EscapeToMenus();

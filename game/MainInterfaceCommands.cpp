@@ -69,6 +69,7 @@ const char* CMainInterface::Command(const std::string& name, const std::string& 
       {"CloseProgressBar", &CMainInterface::CloseProgressBar},
       {"DisplayDialog", &CMainInterface::DisplayDialog},
       {"DisplayScore", &CMainInterface::DisplayScoreCommand},
+      {"DisplayBackToGame", &CMainInterface::DisplayBackToGameCommand},
       {"DisplayText", &CMainInterface::DisplayTextCommand},
       {"ClearText", &CMainInterface::ClearText},
       {"LeaveDraggedItem", &CMainInterface::LeaveDraggedItem},
@@ -190,6 +191,11 @@ const char* CMainInterface::DisplayScoreCommand(const std::string& argument) {
   for (int i = 0; i < 2; ++i) {
     if (m_scoreTexts[i] != nullptr) m_scoreTexts[i]->SetText(texts[i].c_str());
   }
+  return nullptr;
+}
+
+const char* CMainInterface::DisplayBackToGameCommand(const std::string& argument) {
+  DisplayBackToGame(Flag(argument));
   return nullptr;
 }
 

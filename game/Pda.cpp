@@ -299,9 +299,14 @@ void CPdaInterface::Update(int gameTimeMs) {
   CInterface::Update(gameTimeMs);
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   CCore* core = GetCore();
+  // The pointer stays hidden while a line is spoken, so no widget heard the
+  // release of the click that cut it: that release is over all the same.
+  if (!core->m_leftButton && core->m_previousLeftButton) m_skipNextRelease = false;
   const bool pressed = core->m_leftButton && !core->m_previousLeftButton;
+  // A click cuts the spoken line short; the dialogue goes on for its script
+  // to end, and the click's release presses nothing.
   if (m_pMainInterface != nullptr && m_pMainInterface->IsDialogPlaying() && pressed) {
-    m_pMainInterface->StopDialog();
+    m_pMainInterface->StopVoice();
     m_skipNextRelease = true;
   }
   if (m_pMainInterface != nullptr) m_pMainInterface->AnimateBackToGame();

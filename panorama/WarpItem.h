@@ -94,6 +94,7 @@ class CWarpItem : public CSceneItem {
   // ---- Shared steering settings ----
   static void SetProjectionCenter(float x, float y);
   static void SetSpeed(float factor) { s_speedFactor = factor; }
+  static float GetSpeed() { return s_speedFactor; }
   static void LockCamera(bool locked) { s_cameraLocked = locked; }
   static void SetCameraScreen(const float rect[4]);
   static void SetCameraDeadScreen(const float rect[4]);

@@ -215,15 +215,15 @@ bool CPrintManager::PrintChapterCards(uint32_t chapterHandle, bool pictures) {
   return true;
 }
 
-bool CPrintManager::PrintCardPages(const CardTexts& given) {
-  if (m_printer == nullptr || (!HasTextPart(given) && !HasPicturePart(given))) return false;
-  CardTexts texts = given;
+bool CPrintManager::PrintCardPages(const CardTexts& texts) {
+  if (m_printer == nullptr || (!HasTextPart(texts) && !HasPicturePart(texts))) return false;
   plat::PrintImage picture;
+  // A card is printed whole or not at all: without its picture it would
+  // pass for a card that has none.
   if (HasPicturePart(texts)) {
     picture = LoadPicture(texts.picture);
-    if (picture.pixels.empty()) texts.picture = texts.pictureTitle = texts.caption = nullptr;
+    if (picture.pixels.empty()) return false;
   }
-  if (!HasTextPart(texts) && !HasPicturePart(texts)) return false;
   const int width = m_printer->Width(), height = m_printer->Height();
   const PageMetrics metrics = PageMetrics::For(width, height);
   // The caption is measured at the picture's width, which the caption's
@@ -316,7 +316,7 @@ plat::PrintImage CPrintManager::LoadPicture(const char* file) const {
   CFileManager& files = GetCore()->GetFileManager();
   int handle = -1;
   if (file == nullptr || *file == '\0' || !files.Open(handle, file, "rb")) {
-    LogMessage("CPrintManager \\ LoadPicture : the picture \"%s\" cannot be opened; the card prints without it\n",
+    LogMessage("CPrintManager \\ LoadPicture : the picture \"%s\" cannot be opened; the card is not printed\n",
                file != nullptr ? file : "");
     return image;
   }
@@ -336,7 +336,7 @@ plat::PrintImage CPrintManager::LoadPicture(const char* file) const {
     code = decoder.Decode(bytes.data(), bytes.size(), target);
   }
   if (code != 0) {
-    LogMessage("CPrintManager \\ LoadPicture : the picture \"%s\" cannot be decoded (%d); the card prints without it\n",
+    LogMessage("CPrintManager \\ LoadPicture : the picture \"%s\" cannot be decoded (%d); the card is not printed\n",
                file, code);
     image.pixels.clear();
     return image;

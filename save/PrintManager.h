@@ -79,8 +79,9 @@ class CPrintManager {
   bool PrintChapter(uint32_t chapter, bool pictures);
   bool PrintDatabase(bool pictures);
   bool PrintScreenshot();
-  // Into the open document: false without a printer, without a text or a
-  // picture part to print.
+  // Into the open document: false, and nothing printed, without a printer,
+  // without a text or a picture part to print, or when the picture cannot
+  // be read.
   bool PrintCardPages(const CardTexts& texts);
   bool PrintChapterCards(uint32_t chapter, bool pictures);
 

@@ -24,7 +24,9 @@ struct PdfPrinterSettings {
 // The printer of this system: each document becomes one PDF file of A4
 // pages, named after the document with the first free number
 // ("PrintCard-001.pdf"), drawn with cairo in Liberation Sans (the metrics of
-// Arial). The files carry no date, so the same pages give the same bytes.
+// Arial). The files carry no date, so the same pages give the same bytes. A
+// document is drawn in memory and written whole when it ends: a game stopped
+// meanwhile leaves no cut file.
 class PdfPrintDevice : public PrintDevice {
  public:
   // Null, with the reason in `error`, when the folder cannot take files or
@@ -38,7 +40,8 @@ class PdfPrintDevice : public PrintDevice {
   int Height() const override { return m_height; }
   bool StartDocument(const std::string& name) override;
   // Finishes the file and, when asked, sends it to the printer; false, with
-  // the reason in LastError, when either fails.
+  // the reason in LastError, when either fails. A document without a page
+  // leaves no file (LastFile is then empty) and sends nothing.
   bool EndDocument() override;
   bool StartPage() override;
   bool EndPage() override;
@@ -71,9 +74,11 @@ class PdfPrintDevice : public PrintDevice {
   double m_emShare = 0.0;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cairo = nullptr;
+  std::string m_bytes;  // the document drawn so far
   std::filesystem::path m_file;
   std::string m_error;
   bool m_sent = false;
+  int m_pages = 0;  // of the open document
 };
 
 // The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents when it

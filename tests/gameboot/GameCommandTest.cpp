@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "HeadlessGame.h"
+#include "game/MainInterface.h"
+#include "panorama/WarpItem.h"
+#include "scene/Interface.h"
 #include "script/ScriptManager.h"
 
 namespace gameboot {
@@ -33,8 +37,8 @@ TEST_F(PlayerProfile, NamesThatAreNoPlainFolderNameAreRefused) {
     EXPECT_FALSE(Game().SetProfileVar(name, "k", "v") && std::filesystem::exists(Folder() / "k"));
   }
   EXPECT_TRUE(Game().CreateProfile("Second one"));
-  EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Second one" / "config.ini"));
-  EXPECT_NE(ReadFile(Folder() / "Users" / "Second one" / "config.ini").find("sName=Player 2"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(ProfileFolder("Second one") / "config.ini"));
+  EXPECT_NE(ReadFile(ProfileFolder("Second one") / "config.ini").find("sName=Player 2"), std::string::npos);
   EXPECT_NE(ReadFile(Folder() / "config.ini").find("nProfiles=2"), std::string::npos);
   EXPECT_FALSE(Game().CreateProfile("Second one")) << "an existing profile is kept";
 }
@@ -58,7 +62,7 @@ TEST_F(PlayerProfile, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSet
   // A profile lacking the display keys keeps the global settings.
   game.SetMemoVar("bScreenResolution", "2");
   ASSERT_TRUE(game.CreateProfile("Bare"));
-  std::ofstream(Folder() / "Users" / "Bare" / "config.ini") << "[OPTIONS]\nbUse32=1\n";
+  std::ofstream(ProfileFolder("Bare") / "config.ini") << "[OPTIONS]\nbUse32=1\n";
   game.SetProfile("Bare");
   std::string resolution, use32;
   game.GetMemoVar("bScreenResolution", resolution);
@@ -72,7 +76,7 @@ TEST_F(PlayerProfile, AMediaLineIsWrittenOnceAndNeverSplit) {
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
   EXPECT_EQ(Answer(Game(), "MediaView", "a\nb"), "=1");
-  EXPECT_EQ(ReadFile(Folder() / "Users" / "Profile1" / "Media.ini"), "vid intro.avi Intro 3\n");
+  EXPECT_EQ(ReadFile(ProfileFolder("Profile1") / "Media.ini"), "vid intro.avi Intro 3\n");
 }
 
 using GameCommand = SampleGame;
@@ -88,6 +92,105 @@ TEST_F(GameCommand, TheColourFilterTakesItsComponentsHeldToAByte) {
   game.Command("SetColorFilter", "");
   EXPECT_EQ(game.GetColorFilterColour(), 0u);
   EXPECT_EQ(Answer(game, "NoSuchCommand", "x"), "null");
+}
+
+// Red at its full in every pixel of the presented frame, as the filter
+// adding pure red leaves it.
+bool IsAllRed(const plat::FrameImage& frame) {
+  return !frame.pixels.empty() && std::all_of(frame.pixels.begin(), frame.pixels.end(),
+                                                [](uint32_t rgb) { return (rgb >> 16 & 0xFF) >= 0xF8; });
+}
+
+TEST_F(GameCommand, TheColourFilterTintsEachFrameUntilItIsDisabled) {
+  ASSERT_TRUE(Boot());
+  CGameCore& game = Game();
+  game.Command("SetColorFilter", "R=255 G=0 B=0 A=255");
+  struct Case {
+    const char* command;
+    bool enabled;
+  };
+  const Case cases[] = {{"EnableColorFilter", true},  {"DisableColorFilter", false}, {"enablecolorfilter", true},
+                        {"DISABLECOLORFILTER", false}, {"DisableColorFilter", false}, {"EnableColorFilter", true},
+                        {"disableColorFilter", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Answer(game, c.command, ""), "null");
+    EXPECT_EQ(Answer(game, "IsColorFilterEnabled", ""), c.enabled ? "=1" : "=0") << c.command;
+    RunFrames(1);
+    EXPECT_EQ(IsAllRed(m_display->LastFrame()), c.enabled) << c.command;
+  }
+}
+
+// "0" to "4" set the speeds of the table at once; anything else leaves the
+// speed; the profile keeps its own.
+TEST_F(GameCommand, SetSpeedSetsThePanoramasSpeedByItsFirstCharacter) {
+  ASSERT_TRUE(Boot());
+  constexpr float kBefore = 7.0f;
+  struct Case {
+    const char *command, *argument;
+    float speed;
+  };
+  const Case cases[] = {{"SetSpeed", "0", 0.25f}, {"SetSpeed", "1", 0.5f},     {"SetSpeed", "2", 1.0f},
+                        {"SetSpeed", "3", 1.5f},  {"SetSpeed", "4", 2.25f},    {"setspeed", "42", 2.25f},
+                        {"SETSPEED", "1x", 0.5f}, {"SetSpeed", "5", kBefore},  {"SetSpeed", "", kBefore},
+                        {"SetSpeed", "x", kBefore}, {"SetSpeed", "-1", kBefore}, {"SetSpeed", " 3", kBefore},
+                        {"SetSpeed", "/", kBefore}};
+  std::string profileSpeed;
+  ASSERT_TRUE(Game().GetProfileVar("Profile1", "nWarpSpeed", profileSpeed));
+  for (const Case& c : cases) {
+    CWarpItem::SetSpeed(kBefore);
+    EXPECT_EQ(Answer(Game(), c.command, c.argument), "null");
+    EXPECT_EQ(CWarpItem::GetSpeed(), c.speed) << c.command << " '" << c.argument << "'";
+  }
+  std::string after;
+  Game().GetProfileVar("Profile1", "nWarpSpeed", after);
+  EXPECT_EQ(after, profileSpeed);
+  CWarpItem::SetSpeed(1.0f);
+}
+
+// The main interface's subtitles are on when the argument's first character
+// is '1', whichever interface is current.
+TEST_F(GameCommand, ShowSubtitlesTakesItsFlagByTheFirstCharacter) {
+  ASSERT_TRUE(Boot());
+  auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
+  ASSERT_NE(main, nullptr);
+  struct Case {
+    const char *command, *argument;
+    bool on;
+  };
+  const Case cases[] = {{"ShowSubtitles", "1", true},   {"ShowSubtitles", "0", false},  {"showsubtitles", "10", true},
+                        {"SHOWSUBTITLES", "", false},   {"ShowSubtitles", "yes", false}, {"ShowSubtitles", " 1", false},
+                        {"ShowSubtitles", "1 0", true}, {"ShowSubtitles", "2", false}};
+  for (const Case& c : cases) {
+    main->SetSubtitles(!c.on);
+    EXPECT_EQ(Answer(Game(), c.command, c.argument), "null");
+    EXPECT_EQ(main->AreSubtitlesOn(), c.on) << c.command << " '" << c.argument << "'";
+  }
+}
+
+// The current interface keeps the flag, and the core centres the view by it
+// where the configuration lets it.
+TEST_F(GameCommand, SetCenterViewSetsTheCurrentInterfacesFlagAndTheCores) {
+  for (const bool allowed : {true, false}) {
+    WriteConfig(std::string("bIntro=0\nbCenterMouse=") + (allowed ? "1" : "0") + "\n");
+    ASSERT_TRUE(Boot());
+    CInterface* current = Game().GetCurInterface();
+    ASSERT_NE(current, nullptr);
+    struct Case {
+      const char *command, *argument;
+      bool on;
+    };
+    const Case cases[] = {{"SetCenterView", "1", true},  {"SetCenterView", "0", false}, {"setcenterview", "12", true},
+                          {"SETCENTERVIEW", "", false},  {"SetCenterView", "yes", false},
+                          {"SetCenterView", " 1", false}};
+    for (const Case& c : cases) {
+      current->SetCenterView(!c.on);
+      Game().CenterView(!c.on);
+      EXPECT_EQ(Answer(Game(), c.command, c.argument), "null");
+      EXPECT_EQ(current->IsCenterView(), c.on) << c.command << " '" << c.argument << "'";
+      EXPECT_EQ(Game().GetCenterViewMode(), allowed && c.on) << c.command << " '" << c.argument << "' " << allowed;
+    }
+    Restart();
+  }
 }
 
 TEST_F(GameCommand, TheWorkshopIsMadeInAnyCaseAndAnUnknownModuleIsRefused) {

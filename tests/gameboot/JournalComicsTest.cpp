@@ -90,6 +90,24 @@ TEST(JournalEntriesList, EntriesAreUniqueByIdAndTheirTextsBounded) {
   EXPECT_TRUE(Journal().entries.empty());
 }
 
+// After a load and as a journal screen is made, the list and both page
+// numbers stay as they are: the screen lays its pages out itself.
+TEST(JournalEntriesList, ARefreshLeavesTheListAndItsPagesAsTheyAre) {
+  struct Case {
+    int entries, currentPage, pageCount;
+  };
+  for (const Case& c : {Case{0, 1, 1}, Case{3, 1, 2}, Case{9, 2, 3}, Case{12, 5, 5}}) {
+    Journal() = Entries(c.entries);
+    Journal().currentPage = c.currentPage;
+    Journal().pageCount = c.pageCount;
+    RefreshJournal();
+    EXPECT_EQ(Journal().entries.size(), size_t(c.entries));
+    EXPECT_EQ(Journal().currentPage, c.currentPage);
+    EXPECT_EQ(Journal().pageCount, c.pageCount);
+  }
+  Journal().Clear();
+}
+
 class JournalScreen : public ModuleHarness {
  protected:
   void SetUp() override {
@@ -248,13 +266,92 @@ TEST_F(ComicsPlayer, AVoiceHoldsTheEndUntilItsOwnEndArrives) {
       screen->Command("EndVoixOff", "77");
       Frame(0, 0, false);
       Frame(0, 0, false);
-      EXPECT_EQ(MainCalls("StopDialog").size(), 2u) << "once at the start, once at the voice's end";
+      EXPECT_EQ(MainCalls("StopDialog").size(), 1u) << "at the voice's end only";
     }
     EXPECT_EQ(RunningModule(), "") << c.kind;
     EXPECT_NE(InterfaceEvents().find("COMICSINTERFACE:scp\\bds\\strip.scp:ComicsEnd:0"), std::string::npos)
         << c.kind;
     Restart();
   }
+}
+
+// Every kind word, in any case, starts its own kind of line: a voice-over
+// (spoken, its subtitle with the voice), a dialogue line (spoken, its
+// subtitle shown as any line's) or a caption (a text, holding nothing).
+TEST_F(ComicsPlayer, EachKindWordInAnyCaseStartsItsOwnKindOfLine) {
+  struct Case {
+    const char* word;
+    const char* call;  // what the main interface is asked, before the text id
+    bool holds;
+  };
+  const Case cases[] = {
+      {"off", "PlayDialog Player -1 ", true},  {"OFF", "PlayDialog Player -1 ", true},
+      {"Off", "PlayDialog Player -1 ", true},  {"dial", "PlayDialog Player 0 ", true},
+      {"DIAL", "PlayDialog Player 0 ", true},  {"Dial", "PlayDialog Player 0 ", true},
+      {"text", "DisplayTextById ", false},     {"TEXT", "DisplayTextById ", false},
+      {"Text", "DisplayTextById ", false},     {"offline", "DisplayTextById ", false},
+  };
+  const int panels = int(std::size(cases));
+  AddGameFile("Spr\\strip.SPR", SquareSprite(panels, 50, 0, 0));
+  std::string lines;
+  for (int panel = 0; panel < panels; ++panel) {
+    lines += "SendCommand('SetComicsFrameText', '" + std::to_string(panel) + " " + std::to_string(100 + panel) + " " +
+             cases[panel].word + "')\n";
+  }
+  AddStrip(lines);
+  BootGame();
+  CComicsInterface* screen = Play();
+  ASSERT_NE(screen, nullptr);
+  for (int panel = 0; panel < panels; ++panel) {
+    const Case& c = cases[panel];
+    const int id = 100 + panel;
+    if (panel > 0) Click(10, 10);
+    ASSERT_EQ(screen->GetFrame(), panel);
+    ASSERT_FALSE(Main().calls.empty());
+    const std::string caption = std::string(c.call) + std::to_string(id) + (c.holds ? "" : " 2");
+    EXPECT_EQ(Main().calls.back(), caption) << c.word;
+    EXPECT_EQ(screen->GetVoiceText(), c.holds ? id : CComicsInterface::kCaption) << c.word;
+  }
+}
+
+TEST_F(ComicsPlayer, ItsStartCutsALineOfTheGameStillSpokenButLeavesItsDialogue) {
+  AddStrip("");
+  BootGame();
+  ASSERT_TRUE(SpeakLine());
+  Frame(0, 0, false);
+  ASSERT_TRUE(IsLineSounding());
+  ASSERT_NE(Play(), nullptr);
+  EXPECT_FALSE(IsLineSounding()) << "the voice is cut";
+  EXPECT_TRUE(Main().IsVoiceStopped());
+  EXPECT_TRUE(Main().IsDialogPlaying()) << "the dialogue is its script's to end";
+  EXPECT_TRUE(MainCalls("StopDialog").empty());
+}
+
+// The clear flag is set by "SetComicsClear" to whether its number is 1; an
+// argument without a number changes nothing.
+TEST_F(ComicsPlayer, SetComicsClearTakesWhetherItsNumberIsOne) {
+  struct Case {
+    const char* argument;
+    bool before, after;
+  };
+  const Case cases[] = {{"1", false, true},  {"0", true, false},  {"2", true, false},  {"-1", true, false},
+                        {"01", false, true}, {" 1", false, true}, {"1x", false, true}, {"11", true, false},
+                        {"", true, true},    {"", false, false},  {"x", false, false}};
+  AddStrip("");
+  BootGame();
+  ASSERT_NE(Play(), nullptr);
+  auto* comics = dynamic_cast<CComics*>(Game().GetRunningModule());
+  ASSERT_NE(comics, nullptr);
+  for (const Case& c : cases) {
+    comics->m_bClear = c.before;
+    EXPECT_EQ(Game().Command("SetComicsClear", c.argument), nullptr);
+    EXPECT_EQ(comics->m_bClear, c.after) << "'" << c.argument << "' after " << c.before;
+  }
+  comics->m_bClear = false;
+  Game().Command("setcomicsclear", "1");
+  EXPECT_TRUE(comics->m_bClear) << "the command's name in any case";
+  Game().StopPuzzleIm();
+  EXPECT_EQ(Game().Command("SetComicsClear", "1"), nullptr) << "no strip running: nothing to set";
 }
 
 }  // namespace

@@ -341,6 +341,30 @@ TEST_F(MainInterfaceTest, TheBackButtonFlashesToItsLastFrame) {
   EXPECT_EQ(Main().GetFlashFrame(), 7);
 }
 
+TEST_F(MainInterfaceTest, DisplayBackToGameShowsTheBackButtonFlashingOrHidesIt) {
+  Start();
+  struct Case {
+    const char *command, *argument;
+    bool shown;
+  };
+  const Case cases[] = {{"DisplayBackToGame", "1", true},   {"DisplayBackToGame", "0", false},
+                        {"displaybacktogame", "1", true},   {"DISPLAYBACKTOGAME", "yes", false},
+                        {"DisplayBackToGame", "10", true},  {"DisplayBackToGame", "", false},
+                        {"DisplayBackToGame", " 1", false}, {"DisplayBackToGame", "1", true}};
+  CWidget* back = Widget("BackToGame");
+  auto* button = dynamic_cast<CButtonBase*>(back->GetItem());
+  ASSERT_NE(button, nullptr);
+  for (const Case& c : cases) {
+    RunFrames(4, 0.1);  // any flash before ends
+    ASSERT_FALSE(Main().IsFlashRunning());
+    button->GetSprItem()->SetFrame(0);
+    EXPECT_EQ(Run(c.command, c.argument), kNull);
+    EXPECT_EQ(back->IsVisible(), c.shown) << c.command << " '" << c.argument << "'";
+    EXPECT_EQ(Main().IsFlashRunning(), c.shown) << c.command << " '" << c.argument << "'";
+    EXPECT_EQ(button->GetSprItem()->GetFrame(), c.shown ? 5 : 0) << "the flash starts at frame 5";
+  }
+}
+
 TEST_F(MainInterfaceTest, ATimedBonusNotifiesHalfWayAndHidesTheCounterAgain) {
   Start();
   Lua("BONUS = '' OLD_ACTION = INTERFACE.ActionNotify "
@@ -624,6 +648,55 @@ TEST_F(MainInterfaceTest, TheGamesNotificationsReachTheInterfacesScript) {
   Main().AddOrlaLife(3);
   Main().SendSoundEvent("TelephoneSonne", 0);
   EXPECT_EQ(ScriptValue("HEARD"), "'Interface:AddOrlaLife=3;TelephoneSonne:SoundEvent=0;'");
+}
+
+// The save and load screens' notifications count the saves of the profile
+// the core names as current, the save's after taking the screen's thumbnail.
+TEST_F(MainInterfaceTest, TheSaveAndLoadNotificationsCountTheCurrentProfilesSaves) {
+  struct CountingSaves : CSaveManager {
+    void CaptureThumbnail() override { ++thumbnails; }
+    int thumbnails = 0;
+  };
+  Start();
+  auto* saves = new CountingSaves;
+  ASSERT_TRUE(saves->Init(20, 0.25f));
+  Game().SetSaveManager(saves);
+  Lua("HEARD = '' OLD_ACTION = INTERFACE.ActionNotify "
+      "function INTERFACE.ActionNotify(item, event, data, value) "
+      "HEARD = HEARD .. item .. ':' .. event .. '=' .. value .. ';' "
+      "return OLD_ACTION(item, event, data, value) end");
+  // Saves of the profile as the slots after the last listed one are written.
+  const auto saveUpTo = [saves](const std::string& profile, size_t count) {
+    saves->UpdateSaveList(profile);
+    while (saves->GetSaveCount() - 1 < count) {
+      ASSERT_TRUE(saves->Save(int(saves->GetSaveCount()), "a save"));
+      saves->UpdateSaveList(profile);
+    }
+  };
+  struct Case {
+    size_t saves;
+    const char* heard;
+  };
+  const Case cases[] = {{0, "'Interface:Save=1;'"},
+                        {1, "'Interface:Save=2;Interface:Load=1;'"},
+                        {3, "'Interface:Save=4;Interface:Load=3;'"}};
+  int thumbnails = 0;
+  for (const Case& c : cases) {
+    saveUpTo("Profile1", c.saves);
+    Lua("HEARD = ''");
+    EXPECT_TRUE(Main().NotifySave());
+    EXPECT_TRUE(Main().NotifyLoad());
+    EXPECT_EQ(ScriptValue("HEARD"), c.heard) << c.saves << " saves";
+    EXPECT_EQ(saves->thumbnails, ++thumbnails) << "the save's notification takes the thumbnail, the load's none";
+  }
+  ASSERT_TRUE(Game().CreateProfile("Second"));
+  Game().SetProfile("Second");
+  saves->UpdateSaveList("Profile1");
+  Lua("HEARD = ''");
+  Main().NotifySave();
+  Main().NotifyLoad();
+  EXPECT_EQ(ScriptValue("HEARD"), "'Interface:Save=1;'") << "the current profile's list, made anew";
+  EXPECT_EQ(saves->GetSaveCount(), 1u);
 }
 
 // The right button opens the workshop; the globals show the menus asked for.

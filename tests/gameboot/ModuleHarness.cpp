@@ -1,9 +1,14 @@
 #include "tests/gameboot/ModuleHarness.h"
 
+#include <map>
+
 #include "display/InputDispatch.h"
+#include "files/TextTableWriter.h"
 #include "platform/sprite/SpriteWriter.h"
 #include "platform/system/Random.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManagerEx.h"
+#include "tests/sound/SoundFixtures.h"
 
 namespace gameboot {
 namespace {
@@ -32,6 +37,23 @@ std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
     frame.offsetX = x;
     frame.offsetY = y;
     list.push_back(frame);
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
+  return std::string(file.begin(), file.end());
+}
+
+std::string ModuleHarness::KeySprite(int looks, int x, int y) {
+  std::vector<plat::SpriteFrame> list;
+  for (int key = 0; key < 10; ++key) {
+    for (int look = 0; look < looks; ++look) {
+      plat::SpriteFrame frame;
+      frame.image = {kButtonSize, kButtonSize, std::vector<uint32_t>(size_t(kButtonSize * kButtonSize), 0xFF406080u)};
+      frame.offsetX = x + kKeyPitch * (key % 5);
+      frame.offsetY = y + kKeyPitch * (key / 5);
+      list.push_back(frame);
+    }
   }
   std::vector<uint8_t> file;
   std::string error;
@@ -86,7 +108,15 @@ void ModuleHarness::SetUp() {
   plat::SharedRandom().Seed(1);
   AddGameFile("Scp\\Global.scp", "GAME_STATE = 'started'\n");
   AddGameFile("Scp\\Interface.scp", RecordingScript("INTERFACE"));
-  AddGameFile("Txt\\TW9.bin", TextTable({{12, "Really?"}, {40, "No"}, {680, "Tray"}, {7, "First"}, {8, "Second"}}));
+  CTextTableWriter texts;
+  for (const auto& [id, text] : std::map<uint32_t, std::string>{
+           {12, "Really?"}, {40, "No"}, {680, "Tray"}, {7, "First"}, {8, "Second"}}) {
+    texts.Add(id, text);
+  }
+  texts.Add(kSpokenLine, "Listen.", "BLABLA.WAV");
+  AddGameFile("Txt\\TW9.bin", texts.ToBytes());
+  const std::vector<uint8_t> voice = PcmWave(Sine(44100, 1, 440, 22050, 6000), 1, 22050);
+  AddGameFile("wav\\Blabla.wav", std::string(voice.begin(), voice.end()));
   for (const char* table : kScriptTables) {
     AddGameFile(std::string("scp\\") + table + ".scp", RecordingScript(Upper(table)));
   }
@@ -95,6 +125,9 @@ void ModuleHarness::SetUp() {
   AddGameFile("Spr\\P_N_translation_pieces.SPR", SquareSprite(25, 8, 0, 0));
   AddGameFile("Spr\\P_N_translation_diode.SPR", SquareSprite(2, 8, 0, 0));
   AddGameFile("Spr\\P_circuit_bouton.spr", SquareSprite(18, kButtonSize, kCircuitHandlesX, kCircuitHandlesY));
+  AddGameFile("Spr\\P_D2_B01.spr", KeySprite(4, kKeypadKeysX, kKeypadKeysY));
+  AddGameFile("Spr\\P_Digilettre_B01.SPR", SquareSprite(30, kButtonSize, kLetterPadDigitsX, kLetterPadDigitsY));
+  AddGameFile("Spr\\P_Digilettre_alphab.spr", SquareSprite(78, kButtonSize, kLetterPadLettersX, kLetterPadLettersY));
   AddGameFile("Spr\\I_popup_fond.SPR", SquareSprite(1, 200, 0, 0));
   AddGameFile("Spr\\I_popup_oui.SPR", SquareSprite(16, 30, 0, 0));
   AddGameFile("Spr\\I_popup_non.SPR", SquareSprite(16, 30, 0, 0));
@@ -113,6 +146,14 @@ void ModuleHarness::BootGame() {
 
 RecordingMainInterface& ModuleHarness::Main() const {
   return *dynamic_cast<RecordingMainInterface*>(Game().GetMainInterface());
+}
+
+bool ModuleHarness::SpeakLine() {
+  return Main().CMainInterface::PlayDialog("Player", 0, kSpokenLine, 0xFFFFFFFFu, Main().GetSoundManager());
+}
+
+bool ModuleHarness::IsLineSounding() const {
+  return Main().GetSoundManager()->GetNameSnd(std::to_string(kSpokenLine).c_str()) != nullptr;
 }
 
 CScriptObject* ModuleHarness::Start(const std::string& name) {

@@ -39,6 +39,13 @@ class PdaScreen : public ModuleHarness {
     pda->Notify(widget, kWidgetRelease, 1);
   }
 
+  // A click in the middle of the widget, where its layout puts it.
+  void ClickOn(CPdaInterface* pda, const char* name) {
+    const CWidget* widget = pda->FindPdaWidget(name);
+    Click(int((widget->GetX() + widget->GetWidth() / 2) * float(Game().GetScreenWidth())),
+          int((widget->GetY() + widget->GetHeight() / 2) * float(Game().GetScreenHeight())));
+  }
+
   int IconFrame(CPdaInterface* pda, const char* name) {
     const auto* icon = dynamic_cast<const CSprItem*>(pda->FindPdaWidget(name)->GetItem());
     return icon != nullptr ? icon->GetFrame() : -1;
@@ -141,12 +148,28 @@ TEST_F(PdaScreen, AClickOnAButtonWhereItsLayoutPutsItReachesIt) {
   BootGame();
   CPdaInterface* pda = Open("bBatterie = 1 bLiaison = 1 nNewLetter = 3");
   ASSERT_NE(pda, nullptr);
-  const CWidget* news = pda->FindPdaWidget("News");
-  EXPECT_GT(news->GetWidth(), 0) << "a widget takes its item's size";
-  Click(int((news->GetX() + news->GetWidth() / 2) * float(Game().GetScreenWidth())),
-        int((news->GetY() + news->GetHeight() / 2) * float(Game().GetScreenHeight())));
+  EXPECT_GT(pda->FindPdaWidget("News")->GetWidth(), 0) << "a widget takes its item's size";
+  ClickOn(pda, "News");
   EXPECT_EQ(pda->GetMode(), CPdaInterface::Mode::kNews);
   EXPECT_EQ(pda->GetDisplayPicture(), "jpg\\news3.jpg");
+}
+
+TEST_F(PdaScreen, AClickDuringASpokenLineCutsItsVoiceAndItsReleasePressesNothing) {
+  BootGame();
+  CPdaInterface* pda = Open("bBatterie = 1 bLiaison = 1 nNewLetter = 3");
+  ASSERT_NE(pda, nullptr);
+  ASSERT_TRUE(SpeakLine());
+  Frame(m_x, m_y, false);
+  ASSERT_TRUE(IsLineSounding());
+  ClickOn(pda, "News");
+  EXPECT_FALSE(IsLineSounding()) << "the click cut the voice";
+  EXPECT_TRUE(Main().IsVoiceStopped());
+  EXPECT_TRUE(Main().IsDialogPlaying()) << "the dialogue goes on until its script ends it";
+  EXPECT_TRUE(MainCalls("StopDialog").empty());
+  EXPECT_EQ(pda->GetMode(), CPdaInterface::Mode::kHome) << "the click's release pressed nothing";
+  Main().CMainInterface::StopDialog();
+  ClickOn(pda, "News");
+  EXPECT_EQ(pda->GetMode(), CPdaInterface::Mode::kNews) << "once the dialogue is over, a click is the player's";
 }
 
 TEST_F(PdaScreen, ARightClickClosesIt) {

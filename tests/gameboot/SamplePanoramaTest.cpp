@@ -3,9 +3,13 @@
 // turns the view, and the middle of the face ahead leads back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "display/InputDispatch.h"
 #include "math3d/Frame3D.h"
 #include "panorama/WarpItem.h"
+#include "script/ScriptManager.h"
 #include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
@@ -31,9 +35,11 @@ class SamplePanorama : public SampleHouse {
       for (int dx = -20; dx < 20; ++dx) passing += test(Pixel(x + dx, y + dy)) ? 1 : 0;
     return passing > 40 * 40 / 2;
   }
-  static float Yaw() {
-    const C3DVector forward =
-        RotateVector(CWarpItem::ViewCamera().Frame().GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
+  void Run(const std::string& lua) { ASSERT_EQ(Game().GetScriptManager()->DoString(lua.c_str()), 0) << lua; }
+  // The yaw of a frame's forward direction: the view's, or that of the
+  // steering the view follows halfway each frame.
+  static float Yaw(const CFrame3D& frame = CWarpItem::ViewCamera().Frame()) {
+    const C3DVector forward = RotateVector(frame.GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
     return std::atan2(forward.x, forward.z);
   }
 };
@@ -62,6 +68,57 @@ TEST_F(SamplePanorama, TheMiddleOfTheFaceAheadLeadsBackToTheHall) {
   Click();
   EXPECT_EQ(CurrentScene(), "Hall");
   EXPECT_EQ(ScriptValue("SCENE_PATH"), "'Hall;Warp_1;Hall;'");
+}
+
+// An options page sends "SetSpeed": the steering turns at the new speed
+// from the next frame on.
+TEST_F(SamplePanorama, AScriptsSetSpeedTurnsTheViewAtThatSpeedAtOnce) {
+  EnterRoom();
+  MoveMouseTo(kRightEdge);
+  const auto turned = [this] {
+    const float before = Yaw(CWarpItem::SteeringFrame());
+    RunFrames(6);
+    return Yaw(CWarpItem::SteeringFrame()) - before;
+  };
+  const float normal = turned();
+  ASSERT_GT(normal, 0.05f);
+  struct Case {
+    const char* digit;
+    float factor;
+  };
+  for (const Case& c : {Case{"4", 2.25f}, Case{"0", 0.25f}, Case{"3", 1.5f}, Case{"9", 1.5f}, Case{"2", 1.0f}}) {
+    Run(std::string("SendCommand('SetSpeed', '") + c.digit + "')");
+    EXPECT_NEAR(turned() / normal, c.factor, 0.02f) << c.digit;
+  }
+}
+
+// "RestaureCam" has the next change of scene turn the view back to the one
+// the globals saved; without it the scene shows another.
+TEST_F(SamplePanorama, RestaureCamTurnsTheNextSceneToTheSavedView) {
+  EnterRoom();
+  const auto turnRight = [this](int frames) {
+    MoveMouseTo(kRightEdge);
+    RunFrames(frames);
+    MoveMouseTo(kMiddle);
+    return Yaw();
+  };
+  const auto enter = [this](const char* scene) {
+    Run(std::string("SetStateLevel('Sample', 'House', '") + scene + "', '')");
+    RunFrames(2);
+    FinishTransition();
+    ASSERT_EQ(CurrentScene(), scene);
+  };
+  const float saved = turnRight(20);
+  Run("SaveWarpState()");
+  for (const bool restore : {false, true, false}) {
+    const float left = turnRight(20);
+    ASSERT_GT(std::abs(left - saved), 0.3f);
+    enter("Hall");
+    if (restore) Run("SendCommand('RestaureCam', '')");
+    enter("Warp_1");
+    EXPECT_EQ(std::abs(Yaw() - saved) < 0.01f, restore) << restore << ": " << Yaw() << " saved " << saved << " left "
+                                                        << left;
+  }
 }
 
 }  // namespace

@@ -72,6 +72,17 @@ TEST_F(PdfPrintTest, EachJobIsOneNumberedFileAndTheSamePagesGiveTheSameBytes) {
   EXPECT_EQ(a->find("CreationDate"), std::string::npos);
 }
 
+// A job that printed nothing (a card whose picture cannot be read) would be
+// a blank page: it leaves no file, and its number is free again.
+TEST_F(PdfPrintTest, AJobThatPrintsNoPageLeavesNoFile) {
+  const CardTexts broken{nullptr, nullptr, "Brown bear", "A bear of the woods.", nullptr, "Picture", "Missing.jpg"};
+  EXPECT_FALSE(manager.PrintCard(broken));
+  EXPECT_TRUE(Printer().LastFile().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(output.Path()));
+  ASSERT_TRUE(manager.PrintCard(card));
+  EXPECT_EQ(Printer().LastFile().filename(), "PrintCard-001.pdf");
+}
+
 TEST_F(PdfPrintTest, APrintedCardShowsItsTitleAndPictureWhereTheLayoutPutsThem) {
   if (!plat::IsCommandAvailable("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   ASSERT_TRUE(manager.PrintCard(card));
@@ -116,6 +127,29 @@ TEST_F(PdfPrintTest, AFolderThatCannotTakeFilesIsNoPrinter) {
   std::string why;
   EXPECT_EQ(plat::PdfPrintDevice::Open({file / "below", 75, false}, why), nullptr);
   EXPECT_NE(why.find("cannot take the printed files"), std::string::npos) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// A print used to be drawn straight into its file: a game stopped on the way
+// left a cut PDF under the printout's own name.
+TEST_F(PdfPrintTest, APrintStoppedOnItsWayLeavesNoFileUnderItsName) {
+  plat::SetWriteFaultForTests(plat::WriteFault::KilledBeforeRename);
+  const bool printed = manager.PrintCard(card);
+  plat::SetWriteFaultForTests(plat::WriteFault::None);
+  EXPECT_FALSE(printed);
+  EXPECT_NE(Printer().LastError().find("cannot be written"), std::string::npos) << Printer().LastError();
+  EXPECT_FALSE(std::filesystem::exists(output / "PrintCard-001.pdf"));
+
+  std::string why;
+  auto printer = plat::PdfPrintDevice::Open({output.Path(), 75, false}, why);
+  ASSERT_NE(printer, nullptr) << why;
+  ASSERT_TRUE(printer->StartDocument("Abandoned"));
+  printer->StartPage();
+  printer.reset();
+  EXPECT_FALSE(std::filesystem::exists(output / "Abandoned-001.pdf")) << "a document never ended";
 }
 
 }  // namespace

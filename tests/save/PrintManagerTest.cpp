@@ -117,14 +117,26 @@ TEST_F(PrintManagerTest, ATextCardWithoutAPictureTitlePrintsTextPagesOnly) {
   EXPECT_EQ(Printed().AllText(), "Title\nBody\n");
 }
 
-TEST_F(PrintManagerTest, AMissingPictureIsLoggedAndTheCardPrintsWithoutIt) {
-  const CardTexts card{nullptr, nullptr, "Title", "Body", "Caption", "Picture", "Missing.jpg"};
-  ASSERT_TRUE(manager.PrintCard(card));
-  EXPECT_TRUE(Images().empty());
-  EXPECT_EQ(Printed().AllText(), "Title\nBody\n");
-  EXPECT_TRUE(CLogCapture::Contains("\"Missing.jpg\" cannot be opened"));
-  const CardTexts pictureOnly{nullptr, nullptr, nullptr, nullptr, "Caption", "Picture", "Missing.jpg"};
-  EXPECT_FALSE(manager.PrintCard(pictureOnly)) << "nothing is left to print";
+// A card whose picture cannot be read prints nothing, not even its text, and
+// fails; in a chapter it is skipped and the next card prints.
+TEST_F(PrintManagerTest, ACardWhosePictureCannotBeReadPrintsNothing) {
+  game.Put("Broken.jpg", std::string("\xFF\xD8 not a picture"));
+  struct Case {
+    const char *picture, *logged;
+  };
+  const Case cases[] = {{"Missing.jpg", "\"Missing.jpg\" cannot be opened"},
+                        {"Broken.jpg", "\"Broken.jpg\" cannot be decoded"}};
+  for (const Case& c : cases) {
+    for (const CardTexts& card : {CardTexts{"Animals", "Bears", "Title", "Body", "Caption", "Picture", c.picture},
+                                  CardTexts{nullptr, nullptr, nullptr, nullptr, "Caption", "Picture", c.picture}}) {
+      EXPECT_FALSE(manager.PrintCard(card)) << c.picture;
+      EXPECT_EQ(Printed().PageCount(), 0) << c.picture;
+      EXPECT_TRUE(Printed().AllText().empty()) << c.picture << ": " << Printed().AllText();
+      EXPECT_TRUE(CLogCapture::Contains(c.logged)) << c.picture;
+    }
+  }
+  ASSERT_TRUE(manager.PrintCard({nullptr, nullptr, "Title", "Body", "Caption", "Picture", "Bear.jpg"}));
+  EXPECT_EQ(Printed().PageCount(), 1) << "a readable picture prints";
 }
 
 TEST_F(PrintManagerTest, TheBodyTakesAsManyPagesAsItNeedsUpToTen) {
@@ -304,6 +316,21 @@ TEST_F(PrintScriptTest, PrintCardModesChooseTheParts) {
   EXPECT_TRUE(CorePrinted().RecordsOf(Kind::Image).empty());
   ASSERT_EQ(Run("PrintCard(7, 2)"), 0);
   EXPECT_EQ(CorePrinted().RecordsOf(Kind::Image).size(), 1u);
+}
+
+TEST_F(PrintScriptTest, AChapterSkipsACardWhosePictureCannotBeReadAndGoesOn) {
+  CDataBase& db = game.Core().GetDataBase();
+  db.AddSubChapter(1, 5, 20);
+  const CardRecord broken{1, 5, 30, 31, 32, 33, "Missing.jpg"};
+  const CardRecord whole{1, 5, 30, 31, 32, 33, "Bear.jpg"};
+  db.AddCard(9, &broken);
+  db.AddCard(10, &whole);
+  ASSERT_EQ(Run("CreatePrintManager()"), 0);
+  ASSERT_EQ(Run("PrintChapter(1, 1)"), 0);
+  EXPECT_EQ(CorePrinted().RecordsOf(Kind::Image).size(), 3u) << "every card but the broken one";
+  EXPECT_EQ(CorePrinted().PageCount(), 3);
+  ASSERT_EQ(Run("PrintChapter(1, 0)"), 0);
+  EXPECT_EQ(CorePrinted().PageCount(), 4) << "without pictures the card prints";
 }
 
 TEST_F(PrintScriptTest, AChapterPrintsEachCardNamingTheSubChapterOnItsFirstCardOnly) {
