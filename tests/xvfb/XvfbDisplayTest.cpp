@@ -173,6 +173,15 @@ void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
 void CheckStillFramesAreNotShownAgain(plat::SdlDisplay& display, Uint32 window) {
   g_window->Open(640, 480, CPixelFormat(PIXEL_R5G6B5), 0, nullptr, "xvfb");
   DrawPattern(CDirectDrawWindow::BackSurface);
+  // The X server's own events of the new window (shown, resized, exposed)
+  // are taken first, so that only the exposure pushed below asks for a redraw.
+  CTask pass;
+  for (int i = 0; i < 5; ++i) {
+    DXDispatch(pass);
+    g_window->Flip();
+    SDL_Delay(50);
+  }
+  DXDispatch(pass);
   g_window->Flip();
   const int presented = display.PresentedCount();
   const int skipped = display.SkippedCount();
@@ -194,7 +203,6 @@ void CheckStillFramesAreNotShownAgain(plat::SdlDisplay& display, Uint32 window) 
   g_window->Flip();
   if (display.PresentedCount() != presented + 1) Fail("a changed last pixel was not shown");
   PushWindowEvent(window, SDL_WINDOWEVENT_EXPOSED);
-  CTask pass;
   DXDispatch(pass);
   g_window->Flip();
   if (display.PresentedCount() != presented + 2) Fail("an exposed window did not show its frame again");
