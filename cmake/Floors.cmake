@@ -10,7 +10,7 @@ engine_floor(platform/sprite BELOW platform/system)
 engine_floor(platform/text BELOW platform/system LIBRARIES PkgConfig::FREETYPE)
 engine_floor(platform/audio BELOW platform/system)
 engine_floor(platform/debuglink BELOW platform/system)
-engine_floor(platform/display BELOW platform/system)
+engine_floor(platform/display BELOW platform/system LIBRARIES PkgConfig::X11)
 engine_floor(platform/input BELOW platform/system platform/text)
 engine_floor(platform/print BELOW platform/text LIBRARIES PkgConfig::CAIRO)
 

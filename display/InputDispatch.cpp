@@ -43,6 +43,9 @@ std::unique_ptr<CDirectInputDevice> g_mouse;
 // a key must not change twice in one pass: a press and its release in the
 // same pass would leave no trace, and the release waits for the next pass.
 std::deque<plat::KeyEvent> g_waitingKeys;
+// The cursor as the last pass left it: when it stands elsewhere at the next,
+// the game moved it, and the system pointer is put there too.
+CPoint g_cursorAsRead;
 
 // Handlers run from a copy of their slot, so one that replaces itself is
 // not deleted under its own feet.
@@ -96,17 +99,38 @@ void DispatchKeys() {
   }
 }
 
+int Clamped(int64_t position, int low, int high) {
+  return static_cast<int>(std::clamp<int64_t>(position, low, std::max(low, high)));
+}
+
 // The move is added in 64 bits: a wild delta must not wrap the position
 // before it is clamped to the screen.
 int MovedAndClamped(int position, int delta, float sensitivity, int low, int high) {
-  const int64_t moved = int64_t{position} + static_cast<int64_t>(std::trunc(static_cast<double>(delta) * sensitivity));
-  return static_cast<int>(std::clamp<int64_t>(moved, low, std::max(low, high)));
+  return Clamped(int64_t{position} + static_cast<int64_t>(std::trunc(static_cast<double>(delta) * sensitivity)), low,
+                 high);
+}
+
+// The cursor follows the system pointer to its place; only moves without a
+// place move it by the deltas, scaled by the sensitivity. Either way the
+// deltas stay the device's own, for the panorama.
+void MoveCursor(const plat::MouseState& state) {
+  if (state.placed) {
+    MousePosition.x = Clamped(state.x, MouseClamp.left, MouseClamp.right);
+    MousePosition.y = Clamped(state.y, MouseClamp.top, MouseClamp.bottom);
+  } else {
+    MousePosition.x = MovedAndClamped(MousePosition.x, state.dx, MouseSensitivity[0], MouseClamp.left, MouseClamp.right);
+    MousePosition.y = MovedAndClamped(MousePosition.y, state.dy, MouseSensitivity[1], MouseClamp.top, MouseClamp.bottom);
+  }
+  g_cursorAsRead = MousePosition;
 }
 
 // The device gives each button at most one change a pass, as the keys are
 // given, so a click between two frames is seen down by one and up by the next.
 void DispatchMouse() {
   if (!g_mouse) return;
+  if (MousePosition.x != g_cursorAsRead.x || MousePosition.y != g_cursorAsRead.y) {
+    InputBackend().PlacePointer(MousePosition.x, MousePosition.y);
+  }
   plat::MouseState state;
   const HRESULT result = ReadReacquiring(*g_mouse, [&] { return g_mouse->GetDeviceState(state); });
   if (IsLostOrUnacquired(result)) return;
@@ -114,8 +138,7 @@ void DispatchMouse() {
   MouseDelta = CPoint(state.dx, state.dy);
   MouseWheelDelta = state.wheel;
   if (state.dx != 0 || state.dy != 0 || state.wheel != 0) Invoke(InputHandler::MouseMove);
-  MousePosition.x = MovedAndClamped(MousePosition.x, state.dx, MouseSensitivity[0], MouseClamp.left, MouseClamp.right);
-  MousePosition.y = MovedAndClamped(MousePosition.y, state.dy, MouseSensitivity[1], MouseClamp.top, MouseClamp.bottom);
+  MoveCursor(state);
   MouseWheel += state.wheel;
   MouseButtons = 0;
   for (size_t i = 0; i < state.buttons.size(); ++i) {
@@ -223,6 +246,7 @@ void ResetInputState() {
   MouseDelta = CPoint();
   MouseWheelDelta = 0;
   MousePosition = CPoint();
+  g_cursorAsRead = CPoint();
   MouseClamp = CRect();
   MouseWheel = 0;
   MouseButtons = MousePreviousButtons = MouseChangedButton = 0;

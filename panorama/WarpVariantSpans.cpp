@@ -84,47 +84,51 @@ void ForEachSegment(Segmentation cut, const RasterEdge& edge, int32_t x0, int32_
 int32_t EndStep(double from, double to, int32_t length) { return Trunc(static_cast<float>(to - from) * kInverse[length]); }
 
 // The 10.6 coordinate engine: the upper 16 bits of a doubled coordinate are
-// texels in 1/64, so a 1024-texel face wraps to texel 0 by itself.
-uint16_t Word(int32_t coordinate) { return static_cast<uint16_t>(static_cast<uint32_t>(coordinate) << 1 >> 16); }
+// texels in 1/64, so a 1024-texel face wraps to texel 0 by itself. The lower
+// 16 bits keep the rest of the coordinate, and the steps keep theirs: steps
+// cut to 1/64 texel fell short by up to half a texel at a block's end, and
+// the straight lines of a face came out in waves that changed from row to row.
+uint32_t Fixed(int32_t coordinate) { return static_cast<uint32_t>(coordinate) << 1; }
 // A block's per-pixel step from its doubled difference, rounded down.
-uint16_t BlockStepWord(int32_t difference) { return static_cast<uint16_t>(Wrap(int64_t(difference) * 2) >> 5 >> 16); }
-uint16_t PixelStepWord(int32_t step) { return static_cast<uint16_t>(Wrap(int64_t(step) * 2) >> 16); }
+uint32_t BlockStep(int32_t difference) { return static_cast<uint32_t>(Wrap(int64_t(difference) * 2) >> 5); }
+uint32_t PixelStep(int32_t step) { return static_cast<uint32_t>(Wrap(int64_t(step) * 2)); }
 
+// A segment's start and steps: each a 10.6 word in its upper half and the
+// word's fraction below.
 struct Words {
-  uint16_t u, v, du, dv;
+  uint32_t u, v, du, dv;
   int32_t d, dd;
 };
 
 Words ToWords(Segmentation cut, const Point& a, const Point& b, int32_t length, bool block) {
   const int32_t u = Trunc(a.u), v = Trunc(a.v);
-  Words words{Word(u), Word(v), 0, 0, a.d, 0};
+  Words words{Fixed(u), Fixed(v), 0, 0, a.d, 0};
   if (!block) {
-    words.du = PixelStepWord(EndStep(a.u, b.u, length));
-    words.dv = PixelStepWord(EndStep(a.v, b.v, length));
+    words.du = PixelStep(EndStep(a.u, b.u, length));
+    words.dv = PixelStep(EndStep(a.v, b.v, length));
     words.dd = Trunc(static_cast<float>(b.d - a.d) * kInverse[length]);
   } else if (cut.approximate) {
-    words.du = BlockStepWord(Trunc(b.u - a.u));
-    words.dv = BlockStepWord(Trunc(b.v - a.v));
+    words.du = BlockStep(Trunc(b.u - a.u));
+    words.dv = BlockStep(Trunc(b.v - a.v));
     words.dd = (b.d - a.d) >> 5;
   } else {
-    words.du = BlockStepWord(Wrap(int64_t(Trunc(b.u)) - u));
-    words.dv = BlockStepWord(Wrap(int64_t(Trunc(b.v)) - v));
+    words.du = BlockStep(Wrap(int64_t(Trunc(b.u)) - u));
+    words.dv = BlockStep(Wrap(int64_t(Trunc(b.v)) - v));
     words.dd = (b.d - a.d) >> 5;
   }
   return words;
 }
 
-// The words ride in the upper halves of 32-bit registers: the sums wrap at
-// 2^16 exactly as 16-bit words do, without masking after every step.
+// The sums wrap at 2^32, so the words wrap at 2^16 exactly as 16-bit words
+// do, without masking after every step.
 template <bool kDepth, class Pixel>
 void RunWords(const Pixel& pixel, int32_t x, const Words& words, int32_t length) {
-  uint32_t u = uint32_t(words.u) << 16, v = uint32_t(words.v) << 16;
-  const uint32_t du = uint32_t(words.du) << 16, dv = uint32_t(words.dv) << 16;
+  uint32_t u = words.u, v = words.v;
   int32_t d = words.d;
   for (int32_t i = 0; i < length; ++i) {
     pixel(x + i, u, v, d);
-    u += du;
-    v += dv;
+    u += words.du;
+    v += words.dv;
     if (kDepth) d = Wrap(int64_t(d) + words.dd);
   }
 }
@@ -179,86 +183,73 @@ void CopySpanWith(Segmentation cut, Address at) {
 }
 
 #if defined(__SSE2__)
-// Eight pixels per step: the words of eight pixels side by side, their texel
-// indices formed by one multiply-add per four with the (1, pitch) word pair.
-// Returns the pixels done, a multiple of eight; the caller does the rest.
+// Texel indices of four pixels from their coordinates: the texel column and
+// row side by side in each lane, formed by one multiply-add with the
+// (1, pitch) word pair.
+inline __m128i FaceIndices(__m128i u, __m128i v, __m128i pitchPair) {
+  return _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(u, 22), _mm_slli_epi32(_mm_srli_epi32(v, 22), 16)), pitchPair);
+}
+
+// Four coordinates side by side: the first and its next three steps.
+inline __m128i FourLanes(uint32_t first, uint32_t step) {
+  return _mm_setr_epi32(int32_t(first), int32_t(first + step), int32_t(first + 2 * step), int32_t(first + 3 * step));
+}
+
+// Eight pixels per step, in two sets of four lanes. Returns the pixels done,
+// a multiple of eight; the caller does the rest.
 template <class Texel>
 int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, int32_t length) {
-  const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  __m128i u = _mm_add_epi16(_mm_set1_epi16(short(words.u)), _mm_mullo_epi16(lanes, _mm_set1_epi16(short(words.du))));
-  __m128i v = _mm_add_epi16(_mm_set1_epi16(short(words.v)), _mm_mullo_epi16(lanes, _mm_set1_epi16(short(words.dv))));
-  const __m128i du8 = _mm_set1_epi16(short(words.du << 3)), dv8 = _mm_set1_epi16(short(words.dv << 3));
+  __m128i u0 = FourLanes(words.u, words.du), v0 = FourLanes(words.v, words.dv);
+  __m128i u1 = FourLanes(words.u + 4 * words.du, words.du), v1 = FourLanes(words.v + 4 * words.dv, words.dv);
+  const __m128i du8 = _mm_set1_epi32(int32_t(words.du << 3)), dv8 = _mm_set1_epi32(int32_t(words.dv << 3));
   const __m128i pitchPair = _mm_set1_epi32(int32_t(WarpState.pitchWords[0]));
   alignas(16) int32_t index[8];
   int32_t i = 0;
   for (; i + 8 <= length; i += 8) {
-    const __m128i uu = _mm_srli_epi16(u, 6), vv = _mm_srli_epi16(v, 6);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_madd_epi16(_mm_unpacklo_epi16(uu, vv), pitchPair));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), _mm_madd_epi16(_mm_unpackhi_epi16(uu, vv), pitchPair));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), FaceIndices(u0, v0, pitchPair));
+    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), FaceIndices(u1, v1, pitchPair));
     for (int k = 0; k < 8; ++k) out[i + k] = texels[index[k]];
-    u = _mm_add_epi16(u, du8);
-    v = _mm_add_epi16(v, dv8);
+    u0 = _mm_add_epi32(u0, du8);
+    v0 = _mm_add_epi32(v0, dv8);
+    u1 = _mm_add_epi32(u1, du8);
+    v1 = _mm_add_epi32(v1, dv8);
   }
   return i;
 }
 #endif
 
 #if defined(__x86_64__)
-// The texel indices of sixteen pixels whose column and row words are
-// side by side (each 128-bit half holds eight): pixels 0-3 and 8-11 in
-// `low`, 4-7 and 12-15 in `high`.
-struct SixteenIndices {
-  __m256i low, high;
-};
-
-[[gnu::target("avx2")]] inline SixteenIndices IndicesOf(__m256i u, __m256i v, __m256i pitchPair) {
-  const __m256i uu = _mm256_srli_epi16(u, 6), vv = _mm256_srli_epi16(v, 6);
-  return {_mm256_madd_epi16(_mm256_unpacklo_epi16(uu, vv), pitchPair),
-          _mm256_madd_epi16(_mm256_unpackhi_epi16(uu, vv), pitchPair)};
+[[gnu::target("avx2")]] inline __m256i FaceIndicesAvx2(__m256i u, __m256i v, __m256i pitchPair) {
+  return _mm256_madd_epi16(
+      _mm256_or_si256(_mm256_srli_epi32(u, 22), _mm256_slli_epi32(_mm256_srli_epi32(v, 22), 16)), pitchPair);
 }
 
-// The first `count` (below sixteen) of sixteen pixels: the gathers and
-// stores are masked, so that they neither read nor write past them.
-[[gnu::target("avx2")]] inline void CopyFaceTailAvx2(uint32_t* out, const int* texels, const SixteenIndices& index,
-                                                     int32_t count) {
-  const __m256i left = _mm256_set1_epi32(count), zero = _mm256_setzero_si256();
-  const __m256i lowMask = _mm256_cmpgt_epi32(left, _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
-  const __m256i highMask = _mm256_cmpgt_epi32(left, _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15));
-  const __m256i low = _mm256_mask_i32gather_epi32(zero, texels, index.low, lowMask, 4);
-  const __m256i high = _mm256_mask_i32gather_epi32(zero, texels, index.high, highMask, 4);
-  const __m256i first = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(out), _mm256_cmpgt_epi32(left, first),
-                         _mm256_permute2x128_si256(low, high, 0x20));
-  if (count > 8) {
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + 8),
-                           _mm256_cmpgt_epi32(left, _mm256_add_epi32(first, _mm256_set1_epi32(8))),
-                           _mm256_permute2x128_si256(low, high, 0x31));
-  }
-}
-
-// Sixteen 32-bit pixels per step with the processor's gather, their texel
-// indices by the same multiply-add as the SSE2 copy, and the pixels left
-// in one masked step: the copy is always whole, and a span's end costs no
-// narrower copies and no pixels one at a time.
+// Eight 32-bit pixels per step with the processor's gather, and the pixels
+// left in one masked step, whose gather and store neither read nor write
+// past them: the copy is always whole, and a span's end costs no narrower
+// copies and no pixels one at a time.
 [[gnu::target("avx2")]] void CopyFaceWordsAvx2(uint32_t* out, const uint32_t* texels, const Words& words,
                                                int32_t length) {
-  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m256i u = _mm256_add_epi16(_mm256_set1_epi16(short(words.u)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.du))));
-  __m256i v = _mm256_add_epi16(_mm256_set1_epi16(short(words.v)), _mm256_mullo_epi16(lanes, _mm256_set1_epi16(short(words.dv))));
-  const __m256i du16 = _mm256_set1_epi16(short(words.du << 4)), dv16 = _mm256_set1_epi16(short(words.dv << 4));
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(words.u)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(words.du))));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(int32_t(words.v)),
+                               _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(words.dv))));
+  const __m256i du8 = _mm256_set1_epi32(int32_t(words.du << 3)), dv8 = _mm256_set1_epi32(int32_t(words.dv << 3));
   const __m256i pitchPair = _mm256_set1_epi32(int32_t(WarpState.pitchWords[0]));
   const int* const base = reinterpret_cast<const int*>(texels);
   int32_t i = 0;
-  for (; i + 16 <= length; i += 16) {
-    const SixteenIndices index = IndicesOf(u, v, pitchPair);
-    const __m256i low = _mm256_i32gather_epi32(base, index.low, 4);
-    const __m256i high = _mm256_i32gather_epi32(base, index.high, 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
-    u = _mm256_add_epi16(u, du16);
-    v = _mm256_add_epi16(v, dv16);
+  for (; i + 8 <= length; i += 8) {
+    const __m256i pixels = _mm256_i32gather_epi32(base, FaceIndicesAvx2(u, v, pitchPair), 4);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+    u = _mm256_add_epi32(u, du8);
+    v = _mm256_add_epi32(v, dv8);
   }
-  if (i < length) CopyFaceTailAvx2(out + i, base, IndicesOf(u, v, pitchPair), length - i);
+  if (i == length) return;
+  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(length - i), lanes);
+  const __m256i pixels =
+      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, FaceIndicesAvx2(u, v, pitchPair), mask, 4);
+  _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, pixels);
 }
 
 #endif
@@ -294,8 +285,8 @@ void CopySpan(Segmentation cut) {
     auto pixel = [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; };
     ForEachWordSegment<false>(cut, [&](int32_t x, Words words, int32_t length) {
       const int32_t done = CopyFaceWords(out + x, texels, words, length);
-      words.u = uint16_t(words.u + done * words.du);
-      words.v = uint16_t(words.v + done * words.dv);
+      words.u += uint32_t(done) * words.du;
+      words.v += uint32_t(done) * words.dv;
       RunWords<false>(pixel, x + done, words, length - done);
     });
     return;

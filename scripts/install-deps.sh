@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgl-dev libgl1-mesa-dri
-  libsdl2-dev xvfb xauth xdotool
+  libsdl2-dev libx11-dev xvfb xauth xdotool
   libfreetype-dev fonts-liberation fonts-vlgothic
   libcairo2-dev poppler-utils
   libjpeg62-turbo-dev zlib1g-dev libpng-dev

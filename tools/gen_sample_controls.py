@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the frames of the sample game's menu controls as RGBA PNG pictures:
-the volume slider's knob, the list box's background for each screen width
+the volume slider's knob and the bar it slides along, the list box's background for each screen width
 the game offers and its scroll bar's up button, down button and knob (three
 frames each: normal, under the cursor, pressed), and the background of the
 game menu's lists of saves for each screen width. Usage: gen_sample_controls.py OUTPUT_FOLDER"""
@@ -73,6 +73,8 @@ def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
     png(out / "Knob.png", 24, 16, framed(24, 16, (200, 170, 60, 255), EDGE))
+    # The knob's centre travels 195 pixels; the bar reaches 4 past either end.
+    png(out / "VolumeBar.png", 203, 6, framed(203, 6, (20, 24, 36, 255), (150, 150, 170, 255)))
     for width, height in LIST_HEIGHTS.items():
         png(out / f"ListBack{width}.png", 192, height, framed(192, height, LIST_FILL, (90, 90, 90, 255)))
     for width, (w, h) in SAVE_LIST_SIZES.items():

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/display/LostDisplay.h"
 #include "platform/system/Messages.h"
 
 namespace plat {
@@ -26,6 +27,27 @@ Uint32 TextureFormat(FrameLayout layout) {
   return SDL_PIXELFORMAT_RGB888;
 }
 
+// OpenGL drawn by the processor (Mesa's llvmpipe or softpipe: a machine
+// without a graphics driver, or Xvfb) spends a pool of threads and two more
+// copies on every present, where SDL's software renderer copies the frame
+// into the window once. The renderer's context is current after its creation.
+bool DrawsWithTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (std::strstr(name, software) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Create() {
@@ -34,6 +56,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Create() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  EndProcessOnLostDisplay();
   return std::unique_ptr<SdlDisplay>(new SdlDisplay);
 }
 
@@ -67,9 +90,19 @@ std::vector<DisplayMode> SdlDisplay::Modes() const {
   return modes;
 }
 
+// A renderer the player named (SDL_RENDER_DRIVER) is kept as it is. SDL's
+// software renderer then shows the window's own picture memory, not an
+// OpenGL texture of it.
 bool SdlDisplay::MakeRenderer() {
   m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  if (m_renderer == nullptr) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  if (m_renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && DrawsWithTheProcessor(m_renderer)) {
+    SDL_DestroyRenderer(m_renderer);
+    m_renderer = nullptr;
+  }
+  if (m_renderer == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+  }
   return m_renderer != nullptr;
 }
 
@@ -93,6 +126,7 @@ bool SdlDisplay::Open(const WindowShape& shape) {
   Place(shape);
   SDL_RenderSetLogicalSize(m_renderer, shape.width, shape.height);
   SDL_RaiseWindow(m_window);
+  m_redraw = true;
   return true;
 }
 
@@ -172,7 +206,10 @@ std::chrono::steady_clock::duration SdlDisplay::RefreshPeriod() const {
 // show a still screen as often as the processor allows: presents are
 // spaced by the refresh period instead, on a steady beat.
 void SdlDisplay::SpacePresents() {
-  if (!m_vsync || RendererWaitsForRefresh()) return;
+  if (m_vsync && !RendererWaitsForRefresh()) WaitForRefresh();
+}
+
+void SdlDisplay::WaitForRefresh() {
   const auto now = std::chrono::steady_clock::now();
   if (m_nextPresent > now) std::this_thread::sleep_until(m_nextPresent);
   m_nextPresent = std::max(now, m_nextPresent) + RefreshPeriod();
@@ -209,12 +246,24 @@ PresentResult SdlDisplay::Present(const Frame& frame) {
     return PresentResult::Failed;
   }
   if (m_lost) return PresentResult::Lost;
+  // The frame the window shows already is not shown again, but its present
+  // still takes a refresh, as the engine's frame expects.
+  if (!m_redraw.exchange(false) && m_shown.Matches(frame)) {
+    ++m_skipped;
+    if (m_vsync) WaitForRefresh();
+    return PresentResult::Shown;
+  }
+  m_shown.Forget();
   if (!EnsureTexture(frame) || SDL_UpdateTexture(m_texture, nullptr, frame.pixels, frame.pitchBytes) != 0) {
     return PresentResult::Failed;
   }
   DrawTexture();
   SpacePresents();
   SDL_RenderPresent(m_renderer);
+  // A present that waited for the refresh sets the beat the skipped ones keep.
+  if (m_vsync && RendererWaitsForRefresh()) m_nextPresent = std::chrono::steady_clock::now() + RefreshPeriod();
+  m_shown.Keep(frame);
+  ++m_presented;
   return PresentResult::Shown;
 }
 
@@ -222,6 +271,7 @@ bool SdlDisplay::Restore() {
   if (!m_lost) return m_renderer != nullptr;
   // The textures of a reset renderer are gone; the next frame makes its own.
   DestroyTexture();
+  m_redraw = true;
   m_lost = false;
   return m_renderer != nullptr;
 }
@@ -244,8 +294,16 @@ void SdlDisplay::OnEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED: Queue(DisplayEvent::Activated); break;
     case SDL_WINDOWEVENT_FOCUS_LOST: Queue(DisplayEvent::Deactivated); break;
     case SDL_WINDOWEVENT_MINIMIZED: Queue(DisplayEvent::Minimized); break;
-    case SDL_WINDOWEVENT_RESTORED: Queue(DisplayEvent::Restored); break;
-    case SDL_WINDOWEVENT_EXPOSED: Queue(DisplayEvent::Exposed); break;
+    case SDL_WINDOWEVENT_RESTORED:
+      m_redraw = true;
+      Queue(DisplayEvent::Restored);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      m_redraw = true;
+      Queue(DisplayEvent::Exposed);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN: m_redraw = true; break;
     case SDL_WINDOWEVENT_CLOSE: Queue(DisplayEvent::CloseRequested); break;
     default: break;
   }

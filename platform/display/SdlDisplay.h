@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
 
 #include "platform/display/Display.h"
+#include "platform/display/ShownFrame.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -17,7 +19,9 @@ namespace plat {
 // layout, copied onto the renderer with logical scaling, so a full-screen
 // window is a borderless display-sized window that shows the whole frame
 // letterboxed, and the desktop's mode never changes.
-// Window events arrive through the application's event pump.
+// Window events arrive through the application's event pump. A frame equal
+// to the one shown is not sent again: its present only waits for the
+// refresh, so a still screen costs the comparison and nothing more.
 class SdlDisplay : public IDisplay {
  public:
   // Null when SDL's video cannot start or runs on a driver without a screen
@@ -41,6 +45,10 @@ class SdlDisplay : public IDisplay {
   bool ReadFrame(FrameImage& image) override;
 
   SDL_Window* Window() const { return m_window; }
+  // Presents that reached the window system, and those that showed the
+  // frame already shown and only waited.
+  int PresentedCount() const { return m_presented.load(); }
+  int SkippedCount() const { return m_skipped.load(); }
 
  private:
   SdlDisplay();
@@ -55,6 +63,7 @@ class SdlDisplay : public IDisplay {
   bool RendererWaitsForRefresh() const;
   std::chrono::steady_clock::duration RefreshPeriod() const;
   void SpacePresents();
+  void WaitForRefresh();
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;
@@ -65,6 +74,12 @@ class SdlDisplay : public IDisplay {
   bool m_lost = false;
   bool m_vsync = true;
   std::chrono::steady_clock::time_point m_nextPresent;
+  ShownFrame m_shown;
+  // Set by the events that spoil the window's picture (exposed, resized,
+  // restored), which may come from any thread.
+  std::atomic<bool> m_redraw{true};
+  std::atomic<int> m_presented{0};  // a movie player may present from its own thread
+  std::atomic<int> m_skipped{0};
   int m_listener = 0;
   std::mutex m_mutex;  // the event queue: the pump may run on any thread
   std::deque<DisplayEvent> m_events;

@@ -100,6 +100,7 @@ InputResult BufferedInput::ReadMouse(MouseState& state) {
   m_mouse.dx = 0;
   m_mouse.dy = 0;
   m_mouse.wheel = 0;
+  m_mouse.placed = false;
   return InputResult::Ok;
 }
 
@@ -118,6 +119,19 @@ void BufferedInput::PushMotion(int dx, int dy) {
   if (!m_mouseAcquired) return;
   m_mouse.dx = SaturatingAdd(m_mouse.dx, dx);
   m_mouse.dy = SaturatingAdd(m_mouse.dy, dy);
+}
+
+void BufferedInput::PushPlace(int x, int y) {
+  if (!m_mouseAcquired) return;
+  m_mouse.placed = true;
+  m_mouse.x = x;
+  m_mouse.y = y;
+}
+
+void BufferedInput::PlacePointer(int x, int y) {
+  if (!m_mouse.placed) return;
+  m_mouse.x = x;
+  m_mouse.y = y;
 }
 
 void BufferedInput::PushWheel(int steps) {

@@ -9,7 +9,7 @@
 namespace plat {
 
 // The state both backends share: the key buffer, the mouse movement summed
-// between reads, the held buttons with their changes not yet read, the
+// between reads with the pointer's last place, the held buttons with their changes not yet read, the
 // acquisition of each device and the character each key last typed. A
 // backend feeds it through the Push calls; what arrives for a device that is
 // not acquired is dropped, as input meant for another window would be.
@@ -25,6 +25,8 @@ class BufferedInput : public IInput {
   void Unacquire(InputDevice device) override;
   bool IsAcquired(InputDevice device) const override;
   void SetExclusiveMouse(bool exclusive) override { m_exclusive = exclusive; }
+  // Replaces a place not yet read; headless, there is no pointer to move.
+  void PlacePointer(int x, int y) override;
   InputResult ReadKeys(KeyEvent* events, int capacity, int& count) override;
   InputResult ReadMouse(MouseState& state) override;
   uint8_t KeyCharacter(uint8_t scanCode) const override { return m_characters[scanCode]; }
@@ -34,6 +36,8 @@ class BufferedInput : public IInput {
   // that key's character.
   void PushText(std::string_view utf8);
   void PushMotion(int dx, int dy);
+  // The system pointer's place in the window; the last one before a read counts.
+  void PushPlace(int x, int y);
   void PushWheel(int steps);
   void PushButton(int button, bool pressed);
 

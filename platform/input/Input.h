@@ -6,7 +6,7 @@
 
 // The keyboard and the mouse as the game reads them: key events buffered in
 // order with their scan codes (no auto-repeat), a mouse read as relative
-// movement, wheel steps and four buttons. Each device delivers only while it
+// movement with the system pointer's place, wheel steps and four buttons. Each device delivers only while it
 // is acquired (the window has the focus). Two backends: SDL2 and headless.
 namespace plat {
 
@@ -27,6 +27,13 @@ struct KeyEvent {
 struct MouseState {
   int dx = 0;
   int dy = 0;
+  // Where the system pointer stands in the window, in frame pixels, when it
+  // moved since the last read. A tablet, a remote desktop or a mouse alike
+  // put it there, and the game's cursor follows; only moves without a place
+  // (the headless backend's) move the cursor by the deltas.
+  bool placed = false;
+  int x = 0;
+  int y = 0;
   int wheel = 0;  // 120 per notch, positive away from the player
   std::array<bool, 4> buttons{};  // left, right, middle, fourth: held as of this read
 };
@@ -41,6 +48,10 @@ class IInput {
   // With an exclusive mouse the system cursor neither shows nor leaves the
   // window; the game moves its own.
   virtual void SetExclusiveMouse(bool exclusive) = 0;
+  // The game moved its cursor itself (to the screen's middle, say): the
+  // system pointer is put there too, so that its next place does not undo
+  // the move. A place not yet read becomes this one; the deltas are kept.
+  virtual void PlacePointer(int x, int y) = 0;
 
   // Takes up to `capacity` buffered key events, oldest first.
   virtual InputResult ReadKeys(KeyEvent* events, int capacity, int& count) = 0;

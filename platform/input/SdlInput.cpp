@@ -65,6 +65,12 @@ struct ScanCodeTable {
 
 constexpr ScanCodeTable kTable;
 
+// The game has one window: the one with the keyboard, or else the mouse.
+SDL_Window* GameWindow() {
+  if (SDL_Window* window = SDL_GetKeyboardFocus()) return window;
+  return SDL_GetMouseFocus();
+}
+
 int ButtonIndex(Uint8 sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT: return 0;
@@ -89,27 +95,44 @@ SdlInput::SdlInput() {
 
 SdlInput::~SdlInput() {
   RemoveEventListener(m_listener);
-  SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (SDL_Window* window = GameWindow()) SDL_SetWindowGrab(window, SDL_FALSE);
 }
 
 void SdlInput::Acquire(InputDevice device) {
   BufferedInput::Acquire(device);
-  UpdateRelativeMode();
+  UpdateGrab();
 }
 
 void SdlInput::Unacquire(InputDevice device) {
   BufferedInput::Unacquire(device);
-  UpdateRelativeMode();
+  UpdateGrab();
 }
 
 void SdlInput::SetExclusiveMouse(bool exclusive) {
   BufferedInput::SetExclusiveMouse(exclusive);
-  UpdateRelativeMode();
+  UpdateGrab();
 }
 
-void SdlInput::UpdateRelativeMode() {
-  const bool relative = IsMouseExclusive() && IsAcquired(InputDevice::Mouse);
-  SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+void SdlInput::UpdateGrab() {
+  SDL_Window* window = GameWindow();
+  if (window == nullptr) return;
+  const bool grab = IsMouseExclusive() && IsAcquired(InputDevice::Mouse);
+  SDL_SetWindowGrab(window, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+// The place is in frame pixels; SDL warps in window pixels, which a full
+// screen's scaling and bands make other.
+void SdlInput::PlacePointer(int x, int y) {
+  BufferedInput::PlacePointer(x, y);
+  SDL_Window* window = GameWindow();
+  if (window == nullptr || !IsAcquired(InputDevice::Mouse)) return;
+  int windowX = x;
+  int windowY = y;
+  if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+    SDL_RenderLogicalToWindow(renderer, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, &windowX,
+                              &windowY);
+  }
+  SDL_WarpMouseInWindow(window, windowX, windowY);
 }
 
 void SdlInput::OnEvent(const SDL_Event& event) {
@@ -121,7 +144,10 @@ void SdlInput::OnEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT: PushText(event.text.text); break;
-    case SDL_MOUSEMOTION: PushMotion(event.motion.xrel, event.motion.yrel); break;
+    case SDL_MOUSEMOTION:
+      PushMotion(event.motion.xrel, event.motion.yrel);
+      PushPlace(event.motion.x, event.motion.y);
+      break;
     case SDL_MOUSEWHEEL: {
       const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
       PushWheel(steps);

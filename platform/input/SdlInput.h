@@ -8,8 +8,11 @@ namespace plat {
 
 // Keyboard and mouse through SDL2's events, which the application's event
 // pump delivers. Key repeats are dropped; keys without a scan code in the
-// game's set are dropped; an exclusive mouse is SDL's relative mode while
-// the mouse is acquired.
+// game's set are dropped. Each mouse move gives its deltas and the pointer's
+// place in the frame (SDL's renderer scales both to the frame): an absolute
+// pointer (a tablet, a remote desktop, a test's fake moves) is followed as
+// a mouse is, which SDL's relative mode would not report at all. An
+// exclusive mouse keeps the pointer inside the window while it is acquired.
 class SdlInput : public BufferedInput {
  public:
   SdlInput();
@@ -20,11 +23,12 @@ class SdlInput : public BufferedInput {
   void Acquire(InputDevice device) override;
   void Unacquire(InputDevice device) override;
   void SetExclusiveMouse(bool exclusive) override;
+  void PlacePointer(int x, int y) override;
 
   void OnEvent(const SDL_Event& event);
 
  private:
-  void UpdateRelativeMode();
+  void UpdateGrab();
 
   int m_listener = 0;
 };

@@ -97,6 +97,8 @@ void HandleTerminationSignals() {
   for (const int signal : {SIGTERM, SIGINT}) sigaction(signal, &action, nullptr);
 }
 
+bool IsTerminationAsked() { return g_terminationAsked.load(); }
+
 ModalWait::ModalWait() { g_modalWaits.fetch_add(1); }
 ModalWait::~ModalWait() { g_modalWaits.fetch_sub(1); }
 

@@ -43,6 +43,9 @@ void ClearMessages();
 // once by the signal's own default. Called first thing by the program,
 // before SDL starts.
 void HandleTerminationSignals();
+// Whether a termination signal has come: the process is ending, and its
+// fixed waits are cut short.
+bool IsTerminationAsked();
 
 // Marks a wait in which no message is read (a modal message box): a
 // termination signal meanwhile ends the process at once.

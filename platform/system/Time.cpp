@@ -1,10 +1,13 @@
 #include "platform/system/Time.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include "platform/system/Messages.h"
 
 namespace plat {
 namespace {
@@ -41,8 +44,16 @@ std::tm LocalTime() {
 
 void SetWallClockForTests(WallClock clock) { g_wallClock.store(clock); }
 
+// Slept in short slices: the signal handler may set a flag and nothing else,
+// so the wait looks at it between slices.
 void Sleep(uint32_t milliseconds) {
-  if (g_sleepEnabled.load()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  if (!g_sleepEnabled.load()) return;
+  constexpr auto kSlice = std::chrono::milliseconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (auto now = std::chrono::steady_clock::now(); now < end && !IsTerminationAsked();
+       now = std::chrono::steady_clock::now()) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, kSlice));
+  }
 }
 
 void SetSleepEnabled(bool enabled) { g_sleepEnabled.store(enabled); }

@@ -26,7 +26,8 @@ void SetWallClockForTests(WallClock clock);
 
 // Blocks the calling thread; does nothing while sleeping is disabled, so that
 // the engine's fixed waits (one second around start, exit and the disc
-// prompt) cost nothing in tests.
+// prompt) cost nothing in tests. A termination signal ends the wait: a
+// process asked to end does not sit out its exit hook's second.
 void Sleep(uint32_t milliseconds);
 void SetSleepEnabled(bool enabled);
 

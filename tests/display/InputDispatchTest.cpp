@@ -170,6 +170,32 @@ TEST_F(InputDispatchTest, TheMouseMovesWithinTheScreenAndRecordsItsButtons) {
   EXPECT_EQ(MouseWheelDelta, 0);
 }
 
+// An absolute pointer places the cursor, clamped to the screen, and its
+// deltas stay the device's own; a cursor the game moved itself stands,
+// however the pointer stood before.
+TEST_F(InputDispatchTest, TheCursorFollowsThePointersPlaceUnlessTheGameMovedIt) {
+  MousePosition = CPoint(10, 10);
+  Pass();
+  m_input->PushMotion(3, -1);
+  m_input->PushPlace(250, 120);
+  Pass();
+  EXPECT_EQ(MousePosition.x, 250);
+  EXPECT_EQ(MousePosition.y, 120);
+  EXPECT_EQ(MouseDelta.x, 3) << "the panorama turns by the deltas, not by the jump";
+  EXPECT_EQ(MouseDelta.y, -1);
+  m_input->PushPlace(-40, 900);
+  Pass();
+  EXPECT_EQ(MousePosition.x, 0);
+  EXPECT_EQ(MousePosition.y, 479) << "a place in a full screen's bands is clamped";
+  m_input->PushMotion(6, 6);
+  m_input->PushPlace(100, 100);
+  MousePosition = CPoint(320, 240);  // the panorama centres the cursor
+  Pass();
+  EXPECT_EQ(MousePosition.x, 320);
+  EXPECT_EQ(MousePosition.y, 240);
+  EXPECT_EQ(MouseDelta.x, 6);
+}
+
 struct ClickCase {
   const char* name;
   std::vector<std::pair<int, bool>> pushed;  // (button, pressed), all between two passes

@@ -425,6 +425,39 @@ TEST_F(WarpVariantDraw, FaceCopiesOfEveryLengthEndAtTheirLastPixel) {
     }
 }
 
+// A face seen straight on maps the screen to its texels linearly, so a
+// straight line of the face must come out straight: every pixel shows the
+// texel its centre falls in, but where the centre lies within a 64th of a
+// texel of the texel's edge. Steps cut to 10.6 words fell up to half a
+// texel short of each block's end, and the lines came out in waves.
+TEST_F(WarpVariantDraw, WordFamiliesStepToTheExactTexelAcrossAFlatFace) {
+  const int width = 300, height = 6;
+  for (const Variant& variant : kVariants) {
+    if (variant.warpClass < WARP_CLASS_MMX) continue;  // the 24.8 families step in 256ths
+    const int size = variant.bytes == 2 ? 64 : 1024;
+    auto texture = IdTexture(size, variant.bytes == 2 ? 2 : 4, 1);
+    // Texels per pixel across and down: a magnified face, as the panorama's.
+    const double across = variant.bytes == 2 ? 0.1734 : 0.6171, down = 0.3917;
+    const double u0 = 0.37, v0 = 1.21;
+    const float right = float((u0 + across * width) / size), bottom = float((v0 + down * height) / size);
+    const float left = float(u0 / size), top = float(v0 / size);
+    CMemorySurface dest(width, height, DestFormat(variant.bytes));
+    DrawPolygon(variant.warpClass, dest, *texture, CRect(0, 0, width - 1, height - 1), WARP_MODE_PANORAMA,
+                {Corner(0, 0, 1, left, top), Corner(float(width), 0, 1, right, top),
+                 Corner(float(width), float(height), 1, right, bottom), Corner(0, float(height), 1, left, bottom)});
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double u = u0 + across * (x + 0.5), v = v0 + down * (y + 0.5);
+        auto nearEdge = [](double t) { return std::fabs(t - std::round(t)) < 1.0 / 64; };
+        if (nearEdge(u) || nearEdge(v)) continue;
+        const Id id = IdAt(dest, x, y);
+        wrong += id.u != int(u) || id.v != int(v);
+      }
+    EXPECT_EQ(wrong, 0) << "class " << variant.warpClass << ", " << variant.bytes << " bytes";
+  }
+}
+
 TEST_F(WarpVariantDraw, AFaceCoordinateOf1024WrapsToTexelZero) {
   auto texture = IdTexture(1024, 4, 0);
   CMemorySurface dest(8, 4, CPixelFormat(PIXEL_X8R8G8B8));

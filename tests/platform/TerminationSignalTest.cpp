@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/system/Messages.h"
+#include "platform/system/Time.h"
 
 namespace {
 
@@ -80,6 +81,52 @@ TEST(TerminationSignalTest, AQuitWhileMessagesAreReadAnEndAtOnceWhileNobodyCan) 
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kQuitSeen) << c.why << ": status " << status;
     }
+  }
+}
+
+// The exit hook's one-second wait, and the start hook's, stand here as
+// waits of ten seconds: a termination signal must cut either short, before
+// the quit is read or after.
+enum class WaitPlace { BeforeReading, AfterQuit };
+
+[[noreturn]] void RunWaitingChild(WaitPlace place, int ready) {
+  plat::HandleTerminationSignals();
+  SDL_InitSubSystem(SDL_INIT_EVENTS);
+  if (write(ready, "r", 1) != 1) _exit(kNoQuit);
+  if (place == WaitPlace::BeforeReading) plat::Sleep(10000);
+  for (int i = 0; i < 1000; ++i) {
+    const std::optional<plat::Message> message = plat::PollMessage();
+    if (message && message->type == plat::MessageType::Quit) {
+      if (place == WaitPlace::AfterQuit) plat::Sleep(10000);
+      _exit(kQuitSeen);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  _exit(kNoQuit);
+}
+
+TEST(TerminationSignalTest, ATerminationSignalCutsTheFixedWaitsShort) {
+  for (const WaitPlace place : {WaitPlace::BeforeReading, WaitPlace::AfterQuit}) {
+    const char* why = place == WaitPlace::BeforeReading ? "a wait before the loop" : "the exit hook's wait";
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe[0]);
+      RunWaitingChild(place, pipe[1]);
+    }
+    close(pipe[1]);
+    char byte = 0;
+    ASSERT_EQ(read(pipe[0], &byte, 1), 1) << why;
+    close(pipe[0]);
+    std::this_thread::sleep_for(100ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child) << why;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kQuitSeen) << why << ": status " << status;
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s) << why << " was sat out";
   }
 }
 

@@ -81,6 +81,70 @@ TEST_F(BufferedInputTest, MouseMovementAndWheelAddUpUntilRead) {
   EXPECT_EQ(input.ReadMouse(state), plat::InputResult::NotAcquired);
 }
 
+TEST_F(BufferedInputTest, ThePointersLastPlaceBeforeAReadCountsAndAGameMoveReplacesIt) {
+  plat::MouseState state;
+  input.PushMotion(5, 0);
+  input.PushPlace(105, 40);
+  input.PushMotion(-2, 3);
+  input.PushPlace(103, 43);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_TRUE(state.placed);
+  EXPECT_EQ(state.x, 103);
+  EXPECT_EQ(state.y, 43);
+  EXPECT_EQ(state.dx, 3) << "the deltas still add up";
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_FALSE(state.placed) << "a place is read once";
+  input.PushMotion(4, 4);
+  input.PushPlace(200, 200);
+  input.PlacePointer(320, 240);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_TRUE(state.placed);
+  EXPECT_EQ(state.x, 320) << "the place from before the game moved its cursor is stale";
+  EXPECT_EQ(state.y, 240);
+  EXPECT_EQ(state.dx, 4) << "its deltas are kept for the panorama";
+  input.PlacePointer(10, 10);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_FALSE(state.placed) << "no place pending, none made: the pointer's own move will tell";
+  input.Unacquire(plat::InputDevice::Mouse);
+  input.PushPlace(1, 1);
+  input.Acquire(plat::InputDevice::Mouse);
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_FALSE(state.placed) << "a place while not acquired is dropped";
+}
+
+// SDL's motion events as the X server's moves give them: each carries the
+// pointer's place in the frame and the deltas since the last one, whether
+// the pointer is a mouse or an absolute device (a tablet, a remote desktop).
+TEST(SdlInput, EveryMotionEventGivesThePointersPlaceAndItsDeltas) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  plat::SdlInput input;
+  input.Acquire(plat::InputDevice::Mouse);
+  auto motion = [](int x, int y, int xrel, int yrel) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = xrel;
+    event.motion.yrel = yrel;
+    return event;
+  };
+  plat::MouseState state;
+  input.OnEvent(motion(300, 200, 0, 0));  // an absolute jump SDL gives no deltas for
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_TRUE(state.placed);
+  EXPECT_EQ(state.x, 300);
+  EXPECT_EQ(state.y, 200);
+  EXPECT_EQ(state.dx, 0);
+  input.OnEvent(motion(310, 190, 10, -10));
+  input.OnEvent(motion(315, 191, 5, 1));
+  ASSERT_EQ(input.ReadMouse(state), plat::InputResult::Ok);
+  EXPECT_EQ(state.x, 315);
+  EXPECT_EQ(state.y, 191);
+  EXPECT_EQ(state.dx, 15);
+  EXPECT_EQ(state.dy, -9);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(BufferedInputTest, AButtonChangesOnceAReadSoThatAClickBetweenReadsIsSeen) {
   plat::MouseState state;
   input.PushButton(0, true);

@@ -23,9 +23,6 @@ cat > "$work/drive.sh" <<DRIVE
 unset SDL_VIDEODRIVER
 # Saved games go into the temporary folder, never the player's own.
 export XDG_DATA_HOME="$work/userdata"
-# Relative mouse moves from warping the pointer: the X server's test input
-# gives no raw moves.
-export SDL_MOUSE_RELATIVE_MODE_WARP=1
 "$work/adv" &
 pid=\$!
 for i in \$(seq 1 100); do
@@ -59,17 +56,12 @@ for attempt in \$(seq 1 12); do
   sleep 0.5
   if [ "$mode" = escape ]; then
     open_pause_page || continue
-    # The game follows the mouse by its moves, and SDL brings the pointer
-    # back to the window's middle after each: to the corner first, where the
-    # game's pointer stops too, then twice by (200, 231) onto Quit (400, 462
-    # in the 800 x 600 window). The button is held long enough for a frame
-    # to see it.
-    xdotool mousemove --window "\$window" 0 0 >/dev/null 2>&1
+    # The X server's test input places the pointer, as a tablet or a remote
+    # desktop does, and the game's cursor follows it: straight onto Quit
+    # (400, 462 in the 800 x 600 window). The button is held long enough for
+    # a frame to see it.
+    xdotool mousemove --window "\$window" 400 462 >/dev/null 2>&1
     sleep 0.2
-    for move in 1 2; do
-      xdotool mousemove --window "\$window" 600 531 >/dev/null 2>&1
-      sleep 0.2
-    done
     xdotool mousedown --window "\$window" 1 >/dev/null 2>&1
     sleep 0.4
     xdotool mouseup --window "\$window" 1 >/dev/null 2>&1

@@ -167,6 +167,48 @@ void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
   SDL_PushEvent(&event);
 }
 
+// A still screen is not sent to the X server again, yet each present still
+// takes a refresh (the engine's frame is paced by them); a changed pixel is
+// shown at once, and so is the same frame after the window was exposed.
+void CheckStillFramesAreNotShownAgain(plat::SdlDisplay& display, Uint32 window) {
+  g_window->Open(640, 480, CPixelFormat(PIXEL_R5G6B5), 0, nullptr, "xvfb");
+  DrawPattern(CDirectDrawWindow::BackSurface);
+  // The X server's own events of the new window (shown, resized, exposed)
+  // are taken first, so that only the exposure pushed below asks for a redraw.
+  CTask pass;
+  for (int i = 0; i < 5; ++i) {
+    DXDispatch(pass);
+    g_window->Flip();
+    SDL_Delay(50);
+  }
+  DXDispatch(pass);
+  g_window->Flip();
+  const int presented = display.PresentedCount();
+  const int skipped = display.SkippedCount();
+  constexpr int kStill = 12;
+  const Uint64 start = SDL_GetTicks64();
+  for (int i = 0; i < kStill; ++i) g_window->Flip();
+  const Uint64 elapsed = SDL_GetTicks64() - start;
+  if (display.PresentedCount() != presented || display.SkippedCount() != skipped + kStill) {
+    Fail("still frames: " + std::to_string(display.PresentedCount() - presented) + " presented, " +
+         std::to_string(display.SkippedCount() - skipped) + " skipped");
+  }
+  // Twelve refreshes of a display of at most 120 Hz.
+  if (elapsed < 80) Fail("twelve still frames took " + std::to_string(elapsed) + " ms: no refresh waited for");
+  {
+    CSurfaceLock lock(CDirectDrawWindow::BackSurface, SURFACE_LOCK_WRITE);
+    CSurface& back = CDirectDrawWindow::BackSurface;
+    back.Row(479)[back.BytesPerPixel() * 639] ^= 0xFF;  // the last pixel's first byte
+  }
+  g_window->Flip();
+  if (display.PresentedCount() != presented + 1) Fail("a changed last pixel was not shown");
+  PushWindowEvent(window, SDL_WINDOWEVENT_EXPOSED);
+  DXDispatch(pass);
+  g_window->Flip();
+  if (display.PresentedCount() != presented + 2) Fail("an exposed window did not show its frame again");
+  std::printf("xvfb-child: still frames wait for the refresh and are not shown again\n");
+}
+
 // The key Q pressed with the layout typing "q", as SDL reports it, goes
 // through the input task like any key.
 void TypeAKey(Uint32 window) {
@@ -200,7 +242,9 @@ void Start(void*) {
   ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
   CheckSmallFrameFillsTheScreen();
   CheckANewSizeIsCentred();
-  const Uint32 window = SDL_GetWindowID(static_cast<plat::SdlDisplay&>(DisplayBackend()).Window());
+  auto& display = static_cast<plat::SdlDisplay&>(DisplayBackend());
+  const Uint32 window = SDL_GetWindowID(display.Window());
+  CheckStillFramesAreNotShownAgain(display, window);
   TypeAKey(window);
   // What the window manager sends when the player closes the window.
   PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
@@ -267,6 +311,9 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   EXPECT_NE(run.output.find("xvfb-child: a smaller frame full screen fills the screen"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("xvfb-child: a window of a new size is centred"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: still frames wait for the refresh and are not shown again"),
+            std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("xvfb-child: key Q arrived with its character"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(kExited), std::string::npos) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
