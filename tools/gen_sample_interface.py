@@ -48,6 +48,23 @@ def disc(size, colour, radius):
     return pixel
 
 
+def back_button(size, fill, edge):
+    """The back-to-game button: a white arrow pointing left, back out of the
+    screen, on a framed square."""
+    mid = (size - 1) / 2
+
+    def pixel(x, y):
+        if min(x, y, size - 1 - x, size - 1 - y) < 2:
+            return edge
+        head = x - 10  # the arrow's head: a triangle from x = 10 to 24
+        if 0 <= head <= 14 and abs(y - mid) <= head * 0.9:
+            return (255, 255, 255, 255)
+        if 24 <= x <= size - 10 and abs(y - mid) <= 3.5:
+            return (255, 255, 255, 255)
+        return fill
+    return pixel
+
+
 def key(width, height):
     """A golden key lying left to right: a ring, a shaft and two teeth."""
     gold, dark = (230, 190, 60, 255), (120, 90, 20, 255)
@@ -94,15 +111,15 @@ def sprites():
     paper, ink = (20, 20, 30, 255), (250, 220, 90, 255)
     edge = (220, 220, 240, 255)
     digit_frames = [(19, 29, digit(v, 19, 29, ink, paper)) for v in range(10)]
-    flash = [(61, 61, framed(61, 61, (60 + 20 * i, 40, 40, 255), edge)) for i in range(8)]
+    flash = [(48, 48, back_button(48, (60 + 20 * i, 40, 40, 255), edge)) for i in range(8)]
     button = (60, 70, 110, 255)
     return [
         ("A_fond_compteur", [(106, 45, framed(106, 45, (40, 40, 60, 230), edge, 2))]),
         ("A_compteur_centaine", digit_frames),
         ("A_compteur_dixaine", digit_frames),
         ("A_compteur_unite", digit_frames),
-        ("A_Cadre_objet_tenu", [(78, 78, framed(78, 78, (0, 0, 0, 96), (250, 220, 90, 255), 3))]),
-        ("A_prise_objet", [(78, 78, framed(78, 78, (0, 0, 0, 96), (120, 220, 120, 255), 3))]),
+        ("A_Cadre_objet_tenu", [(64, 64, framed(64, 64, (0, 0, 0, 96), (250, 220, 90, 255), 3))]),
+        ("A_prise_objet", [(64, 64, framed(64, 64, (0, 0, 0, 96), (120, 220, 120, 255), 3))]),
         ("I_Part", [(32, 32, disc(32, (255, 255, 200, 255), 3 + 3 * i)) for i in range(4)]),
         ("I_Jauge_zib", [(40, 140, framed(40, 140, CLEAR, edge, 2))]),
         ("I_Jauge_Orla", [(40, 140, framed(40, 140, CLEAR, (240, 120, 120, 255), 2))]),
@@ -116,8 +133,8 @@ def sprites():
         ("A_Bouton_texte_up", [(31, 31, arrow(31, button, edge, True))]),
         ("A_Bouton_texte_down", [(31, 31, arrow(31, button, edge, False))]),
         ("A_Bouton_texte_page_down", [(31, 31, arrow(31, button, edge, False))]),
-        ("O_Key", [(56, 28, key(56, 28))]),
-        ("O_Cup", [(44, 36, cup(44, 36))]),
+        ("O_Key", [(42, 21, key(42, 21))]),
+        ("O_Cup", [(38, 31, cup(38, 31))]),
         ("Keeper", [(80, 200, keeper(80, 200))]),
     ]
 

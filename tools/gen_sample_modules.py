@@ -10,8 +10,10 @@ the engine draws it on a 640x480 layout):
   four lamps off and on, the glass over the keys;
 - Study: the picture panel on the wall, scrambled and solved, and the lock
   beside the vault door, shut (red) and open (green);
-- Comic: a strip of three panels, each a whole 640x480 frame clear but for
-  its own panel, since the comics player draws every panel at the corner;
+- Comic: a strip of three panels for each screen size, centred on it, the
+  first with a backdrop over the whole screen (the comics player draws
+  every panel from the screen's corner);
+- Dining: the door back into the hall;
 - Menu: the menu's button, centred on its position: normal, hovered,
   disabled, then thirteen frames of its opening that widen it from its
   middle.
@@ -161,12 +163,44 @@ def main():
         return pixel
     write(out / "StudyLock", [(0, 0, 48, 64, lock(light)) for light in ((220, 40, 40, 255), (60, 230, 60, 255))])
 
-    write(out / "ComicStrip", [(0, 0, 640, 480, comic_panel(n)) for n in range(3)])
+    for width, height in SCREENS:
+        write(out / f"ComicStrip{width}", comic_strip(width, height))
+    write(out / "DiningDoor", [(0, 0, 200, 300, dining_door)])
     write(out / "MenuButton", [(-MENU_W // 2, -MENU_H // 2, MENU_W, MENU_H, menu_button(n)) for n in range(16)])
 
 
 MENU_W, MENU_H = 200, 36
 PANELS = [(20, 60, 190, 300), (225, 60, 190, 300), (430, 60, 190, 300)]
+
+
+# The screens the game runs on: the comics player draws its strip from the
+# screen's corner, so each size has its own strip, centred on its screen.
+SCREENS = [(640, 480), (800, 600), (1024, 768), (1280, 1024)]
+
+
+def comic_strip(width, height):
+    """The strip's panels centred on a screen: the first panel comes with a
+    backdrop over the whole screen, which hides the game below the strip."""
+    dx, dy = (width - 640) // 2, (height - 480) // 2
+    first = comic_panel(0)
+
+    def backdrop(x, y):
+        if 0 <= x - dx < 640 and 0 <= y - dy < 480:
+            pixel = first(x - dx, y - dy)
+            if pixel != CLEAR:
+                return pixel
+        return (0, 0, 0, 255)
+    return [(0, 0, width, height, backdrop)] + [(dx, dy, 640, 480, comic_panel(n)) for n in (1, 2)]
+
+
+def dining_door(x, y):
+    """The dining room's door back into the hall, drawn over its 3D room: a
+    dark door in a frame, with a knob."""
+    if x < 6 or y < 6 or x >= 194:
+        return (90, 70, 50, 255)
+    if (x - 170) ** 2 + (y - 160) ** 2 < 49:
+        return (220, 190, 90, 255)
+    return (58, 56, 88, 255)
 
 
 def comic_panel(n):

@@ -2,8 +2,10 @@
 """Writes the frames of the sample game's sprites as 32-bit TGA pictures with
 alpha: an eight-frame spinner shown on the title screen (a ring of dots whose
 bright dot goes round), the arrow cursor, the cursor over a door (a door
-frame with an arrow going through it) and the cursor over an object that can
-be taken (an open hand). Transparent pixels have alpha 0.
+frame with an arrow going through it), the cursor over an object that can
+be taken (an open hand), the cursor over someone to talk to (a speech
+bubble) and the cursor over a thing to look at closer (a magnifying glass).
+Transparent pixels have alpha 0.
 Usage: gen_sample_sprites.py OUTPUT_FOLDER"""
 import math
 import struct
@@ -81,6 +83,43 @@ HAND = [
     "    ##########  ",
 ]
 
+# Rows of the cursor over someone to talk to, in the same characters: a
+# speech bubble with two lines of words in it.
+TALK = [
+    "  ############  ",
+    " #............# ",
+    "#..............#",
+    "#..##.###.##...#",
+    "#..............#",
+    "#..###.##.###..#",
+    "#..............#",
+    " #............# ",
+    "  ####...#####  ",
+    "     #..#       ",
+    "     #.#        ",
+    "     ##         ",
+]
+
+# Rows of the cursor over a thing to look at closer, in the same
+# characters: a magnifying glass.
+LOOK = [
+    "   #####        ",
+    "  #.....#       ",
+    " #..###..#      ",
+    "#..#   #..#     ",
+    "#.#     #.#     ",
+    "#.#     #.#     ",
+    "#.#     #.#     ",
+    "#..#   #..#     ",
+    " #..###..##     ",
+    "  #.....#..#    ",
+    "   ######...#   ",
+    "        #....#  ",
+    "         #....# ",
+    "          #...# ",
+    "           ###  ",
+]
+
 
 def tga(width, height, pixels):
     """pixels: rows top to bottom of (r, g, b, a)."""
@@ -123,12 +162,12 @@ def outlined_frame(lines):
 def main():
     out = Path(sys.argv[1])
     (out / "Spinner").mkdir(parents=True, exist_ok=True)
-    for folder in ("Arrow", "Door", "Hand"):
+    for folder in ("Arrow", "Door", "Hand", "Talk", "Look"):
         (out / folder).mkdir(parents=True, exist_ok=True)
     for index in range(SPINNER_FRAMES):
         (out / "Spinner" / ("frame%d.tga" % index)).write_bytes(
             tga(SPINNER_SIZE, SPINNER_SIZE, spinner_frame(index)))
-    for folder, lines in (("Arrow", ARROW), ("Door", DOOR), ("Hand", HAND)):
+    for folder, lines in (("Arrow", ARROW), ("Door", DOOR), ("Hand", HAND), ("Talk", TALK), ("Look", LOOK)):
         width, rows = outlined_frame(lines)
         (out / folder / "frame0.tga").write_bytes(tga(width, len(rows), rows))
 

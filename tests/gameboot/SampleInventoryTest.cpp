@@ -103,6 +103,32 @@ TEST_F(SampleInterface, TheKeyTakenFromTheBarOpensTheStudyDoor) {
   EXPECT_EQ(CurrentScene(), "Study");
 }
 
+// The door's messages go as the message of an object taken does, after two
+// seconds, and do not follow the player out of the kitchen.
+TEST_F(SampleInterface, TheDoorsMessageGoesAfterTwoSecondsAndWithThePlayer) {
+  const CPoint kHallDoor{140, 250};
+  EnterKitchen();
+  ClickAt(kStudyDoor);
+  EXPECT_EQ(Subtitle(), "The door is locked.");
+  RunFrames(110);
+  EXPECT_TRUE(Main().GetCurrentTextArea()->IsVisible()) << "under two seconds";
+  EXPECT_EQ(Subtitle(), "The door is locked.");
+  RunFrames(10);
+  EXPECT_FALSE(Main().GetCurrentTextArea()->IsVisible()) << "over two seconds";
+
+  ClickAt(kStudyDoor);
+  ASSERT_TRUE(Main().GetCurrentTextArea()->IsVisible());
+  ClickAt(kHallDoor);
+  ASSERT_EQ(CurrentScene(), "Hall");
+  EXPECT_FALSE(Main().GetCurrentTextArea()->IsVisible()) << "the message stayed in the kitchen";
+  ClickAt(kKitchenDoor);
+  ClickAt(kStudyDoor);
+  ClickAt(kKey);
+  EXPECT_EQ(Subtitle(), "You take: the key");
+  RunFrames(110);
+  EXPECT_EQ(Subtitle(), "You take: the key") << "the door's clearing does not cut the next message short";
+}
+
 TEST_F(SampleInterface, AnObjectInHandGoesBackToTheBarOnAClickOnTheBar) {
   EnterKitchen();
   ClickAt(kKey);
@@ -128,8 +154,28 @@ TEST_F(SampleInterface, ALineStartsItsVoiceShowsItsSubtitleAndTheScriptHearsItsE
   RunFrames(30);
   EXPECT_EQ(Subtitle(), "Welcome to my study, traveller.") << "shown while the line plays";
   ASSERT_TRUE(RunUntil("STUDY.heard", "'2200'")) << "the script hears the line's end";
+  ASSERT_TRUE(RunUntil("STUDY.line", "2201"));
   EXPECT_EQ(Subtitle(), "Few find the key to this room. Tell me, how did you come by it?");
   ASSERT_NE(SceneSounds()->GetNameSnd("2201"), nullptr);
+}
+
+// A voice shorter than the time its words take to read leaves its subtitle
+// up until they can be read: the line, not the voice, sets the time.
+TEST_F(SampleInterface, EachLineHoldsItsSubtitleLongEnoughToBeRead) {
+  constexpr int kReadingFrames = 210;  // 3.5 s at 60 frames a second
+  EnterStudy();
+  ClickAt(kKeeper);
+  const std::string lines[] = {"Welcome to my study, traveller.",
+                               "Few find the key to this room. Tell me, how did you come by it?"};
+  int frames = 0;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(Subtitle(), line);
+    EXPECT_EQ(ScriptValue("STUDY.voiceEnded"), "nil") << line;
+    for (frames = 0; frames < 600 && Subtitle() == line; ++frames) RunFrames(1);
+    EXPECT_GE(frames, kReadingFrames - 8) << line;  // the click's frames ran before the count
+    EXPECT_LE(frames, kReadingFrames + 2) << line;
+  }
+  EXPECT_EQ(ScriptValue("STUDY.state"), "'asking'");
 }
 
 TEST_F(SampleInterface, AClickCutsALineShortAndTheNextOneFollows) {
@@ -157,6 +203,89 @@ TEST_F(SampleInterface, AQuestionGivesTheAnswerThatWasClicked) {
   ASSERT_TRUE(RunUntil("STUDY.state", "'done'"));
   EXPECT_FALSE(Main().IsDialogPlaying());
   EXPECT_FALSE(Main().GetCurrentTextArea()->IsVisible());
+}
+
+// Each thing in a room shows the cursor of what a click does there: a door
+// leads, an object is taken, the keeper talks, the panel and the lock are
+// looked at closer; the spot of an object taken is nothing any more.
+TEST_F(SampleInterface, TheCursorFitsWhatItIsOver) {
+  struct Case {
+    const char* what;
+    CPoint point;
+    int slot;
+    const char* sprite;
+  };
+  const auto expectCursor = [this](const Case& c) {
+    MoveMouseTo(c.point);
+    RunFrames(1);
+    EXPECT_EQ(Game().GetCurCursorSlot(), c.slot) << c.what;
+    const CItem* cursor = Game().GetCurCursor();
+    EXPECT_EQ(cursor != nullptr ? cursor->GetName() : "", c.sprite) << c.what;
+  };
+  const char* const kDoor = "Spr\\C_Door.spr";
+  const char* const kHand = "Spr\\C_Hand.spr";
+  EnterKitchen();
+  for (const Case& c : {Case{"the key", kKey, 10, kHand}, Case{"the cup", kCup, 10, kHand},
+                        Case{"the locked door", kStudyDoor, 9, kDoor}}) {
+    expectCursor(c);
+  }
+  ClickAt(kKey);
+  expectCursor({"where the key lay", kKey, 8, "Spr\\C_Arrow.spr"});
+
+  ClickAt(kFirstCell);  // the key opens the door into the study
+  ClickAt(kStudyDoor);
+  ClickAt(kStudyDoor);
+  ASSERT_EQ(CurrentScene(), "Study");
+  for (const Case& c : {Case{"the keeper", kKeeper, 11, "Spr\\C_Talk.spr"},
+                        Case{"the picture panel", {320, 210}, 13, "Spr\\C_Look.spr"},
+                        Case{"the vault door's lock", {500, 250}, 13, "Spr\\C_Look.spr"},
+                        Case{"the door back", {95, 250}, 9, kDoor}}) {
+    expectCursor(c);
+  }
+  ClickAt({320, 210});  // the panel's Taquin: its knobs turn
+  FinishTransition();
+  ASSERT_EQ(RunningModule(), "Taquin");
+  expectCursor({"a knob of the Taquin", {357, 198}, 12, kHand});
+  m_input->PushButton(1, true);  // the right button leaves it
+  RunFrames(1);
+  m_input->PushButton(1, false);
+  RunFrames(2);
+  FinishTransition();
+  ASSERT_EQ(CurrentScene(), "Study");
+
+  SetScriptGlobal("STUDY_PANEL_SOLVED", 1);
+  expectCursor({"the solved panel", {320, 210}, 8, "Spr\\C_Arrow.spr"});
+}
+
+// The modules' way out says what it is (the tours show it whole on every
+// screen).
+TEST_F(SampleInterface, TheBackButtonHasItsHint) {
+  EnterHouse();
+  CWidget* back = Widget("BackToGame");
+  ASSERT_NE(back, nullptr);
+  const char* hint = Game().GetTextTable().GetString(back->GetTextId());
+  EXPECT_STREQ(hint != nullptr ? hint : "", "Back to the game");
+}
+
+// Escape is the game's menu in the house, and nothing while the keeper
+// speaks or asks: it never opens the pause page there.
+TEST_F(SampleInterface, EscapeDuringTheTalkOpensNothing) {
+  EnterStudy();
+  ClickAt(kKeeper);
+  const auto pressEscape = [this] {
+    PressKey(kScanEscape);
+    RunFrames(1);
+    ReleaseKey(kScanEscape);
+    RunFrames(2);
+  };
+  pressEscape();
+  EXPECT_FALSE(Game().IsMenuMode()) << "during a line";
+  ASSERT_TRUE(RunUntil("STUDY.state", "'asking'"));
+  RunFrames(2);
+  pressEscape();
+  EXPECT_FALSE(Game().IsMenuMode()) << "during the question";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'playing'");
+  EXPECT_EQ(ScriptValue("SendCommandInterface('IsInQCM', '')"), "'1'") << "the question still waits";
 }
 
 TEST_F(SampleInterface, TheBonusCounterShowsItsDigits) {

@@ -2,6 +2,7 @@
 // sound channels, and the scenes page's list jumps to a room of the house.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "HeadlessGame.h"
@@ -95,6 +96,35 @@ TEST_F(SampleMenuControls, ScriptsSetTheSliderWithinItsRangeAndItsScriptHearsIt)
   EXPECT_EQ(ScriptValue("SetLinkTextLevel(" + menu + "'Volume', 50)"), "-1") << "not a link text";
 }
 
+// The rooms of the house, as the scenes list names them, and their scenes.
+struct Room {
+  const char* name;
+  const char* scene;
+};
+constexpr Room kRooms[] = {
+    {"Hall", "Hall"}, {"Kitchen", "Kitchen"}, {"Study", "Study"}, {"Dining room", "Dining"}, {"Room", "Warp_1"}};
+
+TEST_F(SampleMenuControls, EachLineOfTheScenesListLeadsToItsRoom) {
+  // Paused on the title first, then in the house with Tab.
+  Pause();
+  for (int line = 0; line < int(std::size(kRooms)); ++line) {
+    if (line > 0) {
+      RunFrames(30);
+      PressKey(kScanTab);
+      RunFrames(1);
+      ReleaseKey(kScanTab);
+      RunFrames(1);
+      ASSERT_TRUE(Game().IsMenuMode()) << CurrentScene() << " " << ScriptValue("INTERFACE.state");
+    }
+    ClickAt(0.5f, kScenesButtonY);
+    ClickAt(0.2f, 0.125f + 0.03338898f + 0.0333f * (line + 0.5f));
+    FinishTransition();
+    RunFrames(2);
+    EXPECT_FALSE(Game().IsMenuMode()) << kRooms[line].name;
+    EXPECT_EQ(CurrentScene(), kRooms[line].scene) << kRooms[line].name;
+  }
+}
+
 TEST_F(SampleMenuControls, APickInTheScenesListGoesToThatRoom) {
   Pause();
   ClickAt(0.5f, kScenesButtonY);
@@ -102,8 +132,8 @@ TEST_F(SampleMenuControls, APickInTheScenesListGoesToThatRoom) {
   ASSERT_EQ(Game().GetMenu()->GetActivePage()->GetName(), "Scenes");
   auto* list = PageItem<CListBoxItem>("Scenes", "SceneList");
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->GetCount(), 3);
-  EXPECT_EQ(list->GetLineText(1), "Kitchen");
+  ASSERT_EQ(list->GetCount(), int(std::size(kRooms))) << "every room of the house";
+  for (int line = 0; line < list->GetCount(); ++line) EXPECT_EQ(list->GetLineText(line), kRooms[line].name);
   EXPECT_TRUE(CTextEntryCapture::Exists()) << "the list has the keyboard";
 
   // The second line's band: the text top plus one and a half lines.

@@ -88,7 +88,9 @@ TEST_F(DiningRoom, TheDeviceDrawsTheFloorAsTheSoftwarePathDoes) {
   ASSERT_TRUE(ReadPng(TourFolder() / "software_640x480" / "dining-01-dining.png", reference, error)) << error;
   const Picture software = Reduce(reference, 8);
   Picture shot;
-  Play(LoadTour("dining"), Setting{true, 0}, [&](const std::string&, const Picture& frame) { shot = frame; });
+  Play(LoadTour("dining"), Setting{true, 0}, [&](const std::string& name, const Picture& frame) {
+    if (name == "dining-01-dining") shot = frame;
+  });
   const Picture hardware = Reduce(Reduce(shot, kReduction), 8);
   ASSERT_EQ(hardware.width, software.width);
   constexpr int kSame = 2 * kTolerance;

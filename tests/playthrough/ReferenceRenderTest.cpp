@@ -37,7 +37,8 @@ class ReferenceRender : public PlayThrough {};
 TEST_F(ReferenceRender, TheSoftwareDiningRoomMatchesTheReferenceRenderer) {
   Picture shot;
   Picture reference;
-  Play(LoadTour("dining"), Setting{false, 0}, [&](const std::string&, const Picture& frame) {
+  Play(LoadTour("dining"), Setting{false, 0}, [&](const std::string& name, const Picture& frame) {
+    if (name != "dining-01-dining") return;
     shot = frame;
     const CScene3D* room = GetCore()->GetRenderer()->FindScene("House");
     ASSERT_NE(room, nullptr);
@@ -57,10 +58,17 @@ TEST_F(ReferenceRender, TheSoftwareDiningRoomMatchesTheReferenceRenderer) {
   constexpr int kTolerance = 16;
   int covered = 0;
   int off = 0;
+  // The room's door back into the hall is a sprite drawn over the room, at
+  // (40, 100) on 640x480, 200 x 300 pixels: no part of the 3D room.
+  const int scale = int(640 / reference.width);
+  const auto onDoor = [&](size_t i) {
+    const int x = int(i % reference.width) * scale, y = int(i / reference.width) * scale;
+    return x >= 40 && x < 240 && y >= 100 && y < 400;
+  };
   for (size_t i = 0; i < reference.pixels.size(); ++i) {
     if (reference.pixels[i] == kUncovered) continue;
     ++covered;
-    if (WorstChannel(shot.pixels[i], reference.pixels[i]) > kTolerance) ++off;
+    if (!onDoor(i) && WorstChannel(shot.pixels[i], reference.pixels[i]) > kTolerance) ++off;
   }
   EXPECT_GT(covered, reference.width * reference.height / 2) << "the room fills most of the screen";
   // Beyond the tolerance only pixels whose centre lies within rounding of a
