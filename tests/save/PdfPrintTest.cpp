@@ -170,12 +170,17 @@ TEST_F(PdfPrintTest, ADocumentThatCannotBeWrittenWholeIsReportedAndLeavesNoFile)
   EXPECT_EQ(manager.GetPrintedFile(), (output / "PrintCard-001.pdf").string());
   EXPECT_EQ(manager.GetPrintError(), "");
 
-  s_limit = 2000;
-  EXPECT_FALSE(manager.PrintCard(card));
-  EXPECT_TRUE(Printer().LastFile().empty());
-  EXPECT_EQ(manager.GetPrintedFile(), "");
-  EXPECT_NE(manager.GetPrintError().find("cannot be written"), std::string::npos) << manager.GetPrintError();
-  EXPECT_FALSE(std::filesystem::exists(output / "PrintCard-002.pdf"));
+  // The disk fills while the pages are drawn, or only as the document's
+  // end is written.
+  const size_t whole = std::filesystem::file_size(output / "PrintCard-001.pdf");
+  for (const size_t limit : {size_t(2000), whole - 1}) {
+    s_limit = limit;
+    EXPECT_FALSE(manager.PrintCard(card)) << limit;
+    EXPECT_TRUE(Printer().LastFile().empty()) << limit;
+    EXPECT_EQ(manager.GetPrintedFile(), "") << limit;
+    EXPECT_NE(manager.GetPrintError().find("cannot be written"), std::string::npos) << manager.GetPrintError();
+    EXPECT_FALSE(std::filesystem::exists(output / "PrintCard-002.pdf")) << limit;
+  }
   std::vector<std::filesystem::path> left;
   for (const auto& entry : std::filesystem::directory_iterator(output.Path())) left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::filesystem::path>{"PrintCard-001.pdf"}) << "no partial or temporary file stays";
