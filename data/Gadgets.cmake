@@ -48,17 +48,9 @@ function(gadget_sprite file)
   set(list_entries ${list_entries} "file:Spr\\${file}:0:1" PARENT_SCOPE)
 endfunction()
 
-# A button's four looks (normal, hovered, disabled, pressed): the Taquin's
-# knob with its four marks.
-set(button_looks)
-foreach(look RANGE 3)
-  list(APPEND button_looks "0|0|Modules/TaquinButtons/frame0${look}.png")
-endforeach()
+# The PDA's buttons are drawn with the modules' (data/Puzzles.cmake).
 set(lamp_off "0|0|Modules/TaquinLamp/frame00.png")
 set(lamp_on "0|0|Modules/TaquinLamp/frame01.png")
-foreach(button pda_tel pda_news pda_gps pda_rr pda_r pda_a pda_ar)
-  gadget_sprite(${button}.SPR ${button_looks})
-endforeach()
 gadget_sprite(I_BD_Cadre.SPR "40|-50|Modules/TaquinLamp/frame01.png")
 # The PDA's icons: the battery powered off, without and with its battery.
 gadget_sprite(pda_batterie.spr ${lamp_off} ${lamp_off} ${lamp_on})

@@ -14,7 +14,8 @@ set(puzzle_sprites P_circuit.spr P_circuit_bouton.spr P_circuit_diodes.spr P_N_r
     P_D2_D1.spr P_D2_verre.spr P_Digilettre_B01.SPR P_Digilettre_alphab.spr P_Digilettre_C1.SPR
     P_Digilettre_C2.SPR P_Digilettre_D1.SPR P_Digilettre_D2.SPR I_popup_fond.SPR I_popup_oui.SPR I_popup_non.SPR
     I_focus_on_demarrage.SPR RH_lum.SPR A_Bouton_zoom_retour_debut.SPR A_Bouton_zoom_retour.SPR
-    A_Bouton_zoom_avance.SPR A_Bouton_zoom_avance_fin.SPR A_cadre_boutons.SPR)
+    A_Bouton_zoom_avance.SPR A_Bouton_zoom_avance_fin.SPR A_cadre_boutons.SPR pda_tel.spr pda_news.spr pda_gps.spr
+    pda_rr.spr pda_r.spr pda_a.spr pda_ar.spr)
 set(puzzle_pictures P_circuit_fond P_N_rotation_fond P_D2_fond P_Digilettre_fond Notebook Profiles_Tw9 Slide1 Slide2
     Slide3)
 set(puzzle_movies tac ombrel)

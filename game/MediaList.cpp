@@ -1,6 +1,7 @@
 #include "game/MediaList.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <strings.h>
 
@@ -37,6 +38,18 @@ int TextIdOf(std::string_view word) {
 
 }  // namespace
 
+bool CMediaList::IsComicScript(std::string_view path) {
+  static constexpr std::string_view kFolder = "scp\\bds\\", kExtension = ".scp";
+  if (path.size() <= kFolder.size() + kExtension.size()) return false;
+  for (size_t i = 0; i < kFolder.size(); ++i) {
+    const char c = path[i] == '/' ? '\\' : char(std::tolower(static_cast<unsigned char>(path[i])));
+    if (c != kFolder[i]) return false;
+  }
+  const std::string_view file = path.substr(kFolder.size());
+  if (file.find_first_of("/\\") != std::string_view::npos || file.front() == '.') return false;
+  return strncasecmp(file.data() + file.size() - kExtension.size(), kExtension.data(), kExtension.size()) == 0;
+}
+
 std::optional<MediaEntry> CMediaList::ParseLine(std::string_view line) {
   size_t at = 0;
   std::string_view words[4];
@@ -47,6 +60,7 @@ std::optional<MediaEntry> CMediaList::ParseLine(std::string_view line) {
   if (words[2].empty()) return std::nullopt;
   MediaEntry entry;
   entry.type = TypeOf(words[0]);
+  if (entry.type == MediaEntry::kComic && !IsComicScript(words[1])) return std::nullopt;
   entry.path = words[1];
   entry.thumb = words[2];
   entry.textId = words[3].empty() ? -1 : TextIdOf(words[3]);

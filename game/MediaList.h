@@ -30,8 +30,13 @@ class CMediaList {
 
   // Null for a line of fewer than three words or with a word longer than
   // the limit: such a line would not fit the fields, and cutting a path
-  // would name another file. A text id that is no number is -1.
+  // would name another file. Null too for a comic ("Bd") line that names no
+  // comic: the comics player runs the script it names, which could be any
+  // of the game's. A text id that is no number is -1.
   static std::optional<MediaEntry> ParseLine(std::string_view line);
+  // Whether a path names a comic: a script of the comics' folder,
+  // "Scp\Bds\<name>.scp" (any case, '\' or '/').
+  static bool IsComicScript(std::string_view path);
   // The lines of the file, each without its line end; a last line without
   // one counts. A line longer than the limit is skipped whole, so that its
   // tail is never read as an entry of its own.

@@ -146,6 +146,7 @@ bool CPrintManager::CreatePrinter() {
   std::string why;
   m_printer = (s_printerOpener != nullptr ? s_printerOpener : &OpenPdfPrinter)(m_quality, why);
   if (m_printer == nullptr) {
+    m_printError = why;
     LogMessage("CPrintManager \\ CreatePrinter : Impossible d'ouvrir l'imprimante par défaut !\n");
     LogMessage("CPrintManager \\ CreatePrinter : %s\n", why.c_str());
     return false;
@@ -153,38 +154,42 @@ bool CPrintManager::CreatePrinter() {
   return true;
 }
 
-namespace {
-
 // One document around the pages that `print` draws: its result, or false when
-// the printer cannot be opened or the document not written.
-bool RunJob(CPrintManager& manager, const char* name, const std::function<bool()>& print) {
-  if (!manager.CreatePrinter()) return false;
-  plat::PrintDevice& printer = *manager.GetPrinter();
+// the printer cannot be opened or the document not written. The outcome is
+// kept for the player: the file written, or why there is none.
+bool CPrintManager::RunJob(const char* name, const std::function<bool()>& print) {
+  m_printedFile.clear();
+  m_printError.clear();
+  if (!CreatePrinter()) return false;
+  plat::PrintDevice& printer = *m_printer;
+  const auto* pdf = dynamic_cast<const plat::PdfPrintDevice*>(&printer);
   if (!printer.StartDocument(name)) {
+    m_printError = pdf != nullptr ? pdf->LastError() : "the document cannot be started";
     LogMessage("CPrintManager \\ %s : the document cannot be started\n", name);
     return false;
   }
   const bool printed = print();
-  if (!printer.EndDocument()) {
-    const auto* pdf = dynamic_cast<const plat::PdfPrintDevice*>(&printer);
-    LogMessage("CPrintManager \\ %s : %s\n", name, pdf != nullptr ? pdf->LastError().c_str() : "the document failed");
+  const bool ended = printer.EndDocument();
+  if (pdf != nullptr) m_printedFile = pdf->LastFile().string();
+  if (!ended) {
+    m_printError = pdf != nullptr ? pdf->LastError() : "the document failed";
+    LogMessage("CPrintManager \\ %s : %s\n", name, m_printError.c_str());
     return false;
   }
+  if (!printed && m_printedFile.empty()) m_printError = "there was nothing to print";
   return printed;
 }
 
-}  // namespace
-
 bool CPrintManager::PrintCard(const CardTexts& texts) {
-  return RunJob(*this, "PrintCard", [&] { return PrintCardPages(texts); });
+  return RunJob("PrintCard", [&] { return PrintCardPages(texts); });
 }
 
 bool CPrintManager::PrintChapter(uint32_t chapter, bool pictures) {
-  return RunJob(*this, "PrintChapter", [&] { return PrintChapterCards(chapter, pictures); });
+  return RunJob("PrintChapter", [&] { return PrintChapterCards(chapter, pictures); });
 }
 
 bool CPrintManager::PrintDatabase(bool pictures) {
-  return RunJob(*this, "PrintDatabase", [&] {
+  return RunJob("PrintDatabase", [&] {
     for (const uint32_t chapter : GetCore()->GetDataBase().GetChapterIndex()) PrintChapterCards(chapter, pictures);
     return true;
   });
@@ -363,11 +368,13 @@ plat::PrintRect CPrintManager::FitScreenshot(int width, int height, int screenWi
 bool CPrintManager::PrintScreenshot() {
   plat::PrintImage screen = (s_screenSource != nullptr ? s_screenSource : &ReadBackBuffer)();
   if (screen.width <= 0 || screen.height <= 0) {
+    m_printedFile.clear();
+    m_printError = "the game's window shows no picture";
     LogMessage("CPrintManager \\ PrintScreenshot : the game's window shows no picture (minimised?); nothing printed\n");
     return false;
   }
   if (m_greyscale) ConvertToGrey(screen.pixels.data(), screen.width, screen.height);
-  return RunJob(*this, "Screenshot", [&] {
+  return RunJob("Screenshot", [&] {
     plat::PrintDevice& printer = *m_printer;
     const plat::PrintRect place = FitScreenshot(printer.Width(), printer.Height(), screen.width, screen.height);
     printer.StartPage();

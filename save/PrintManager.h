@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ class CPrintManager {
   void SetQuality(int quality) { m_quality = quality; }
   int GetQuality() const { return m_quality; }
   plat::PrintDevice* GetPrinter() const { return m_printer.get(); }
+  // The last job's outcome, for the player: the file its document was
+  // written to (empty when none was), and why it failed (empty when it did
+  // not; a document written but not sent to the printer has both).
+  const std::string& GetPrintedFile() const { return m_printedFile; }
+  const std::string& GetPrintError() const { return m_printError; }
 
   // Drops "@", "[" and "]", and the digits of a link's card number between
   // "@" and "["; false, leaving the text whole, for a number of more than 15
@@ -108,6 +114,7 @@ class CPrintManager {
   static plat::PrintRect FitScreenshot(int width, int height, int screenWidth, int screenHeight);
 
  private:
+  bool RunJob(const char* name, const std::function<bool()>& print);
   // The card's picture, decoded; an empty picture, logged, when it cannot be read.
   plat::PrintImage LoadPicture(const char* file) const;
   std::string CutBody(const char* body, const plat::PrintRect& first, std::vector<std::string_view>& pieces);
@@ -124,4 +131,6 @@ class CPrintManager {
   std::unique_ptr<plat::PrintDevice> m_printer;
   int m_quality = -3;
   bool m_greyscale = false;
+  std::string m_printedFile;
+  std::string m_printError;
 };

@@ -1,6 +1,7 @@
 #include "save/PrintScriptApi.h"
 
 #include <iterator>
+#include <string>
 
 #include "core/Core.h"
 #include "save/DataBase.h"
@@ -92,6 +93,10 @@ int GetQuality() {
   }
 }
 
+// The last job's file and, when it failed, why; empty without a print manager.
+std::string GetPrintedFile() { return Printer() != nullptr ? Printer()->GetPrintedFile() : std::string(); }
+std::string GetPrintError() { return Printer() != nullptr ? Printer()->GetPrintError() : std::string(); }
+
 #define PRINT_API(X)                           \
   X(CreatePrintManager, &CreatePrintManager)   \
   X(DestroyPrintManager, &DestroyPrintManager) \
@@ -102,7 +107,9 @@ int GetQuality() {
   X(SetGreyscale, &SetGreyscale)               \
   X(GetGreyscale, &GetGreyscale)               \
   X(SetQuality, &SetQuality)                   \
-  X(GetQuality, &GetQuality)
+  X(GetQuality, &GetQuality)                   \
+  X(GetPrintedFile, &GetPrintedFile)           \
+  X(GetPrintError, &GetPrintError)
 
 #define PRINT_API_ENTRY(name, ...) {#name, &script_binding::Bind<__VA_ARGS__>},
 

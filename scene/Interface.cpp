@@ -468,12 +468,14 @@ void CInterface::ShowHint() {
   float y = m_hintAboveCursor ? my - 3 * height : my + ch;
   m_hint = new CWidget("Hint", 0, 0, width, height, 0, CWidget::kNoText, false, false);
   m_hint->SetItem(text);
-  // Held inside the screen; near the bottom the hint jumps above the cursor.
+  // Held inside the screen; near the bottom the hint jumps above the cursor,
+  // near the top below it: at the screen's top edge it would cover what the
+  // pointer points at.
   y = std::min(y, 1.0f);
   if (x + width > 1) x = 1 - width;
   if (x < 0) x = 0;
   if (y + height > 1) y -= height + ch;
-  if (y < 0) y = ch;
+  if (y < 0) y = my + ch;
   m_hint->SetPosition(x, y);
   m_hint->Draw();
 }

@@ -529,6 +529,27 @@ def navigation(out):
     write(out / "A_cadre_boutons.SPR", [(0, 0, 4, 4, lambda x, y: CLEAR)])
 
 
+def pda_buttons(out):
+    """The PDA's buttons, centred on their places (their widgets draw them
+    at their middles) in four looks (normal, lit, disabled, active): the
+    telephone, the news and the GPS with their names, and the news' first,
+    previous, next and last with the gallery's arrows."""
+    looks = [((150, 170, 160), BLACK), ((230, 240, 170), BLACK), ((90, 96, 92), (60, 64, 62, 255)),
+             ((120, 200, 150), BLACK)]
+    width, height = 66, 24
+    for name, label in (("pda_tel.spr", "PHONE"), ("pda_news.spr", "NEWS"), ("pda_gps.spr", "GPS")):
+        write(out / name, [(-width // 2, -height // 2, width, height,
+                            boxed(width, height, rgba(fill), (40, 44, 42, 255), 2, lettering([label], width, height, 2,
+                                                                                              rgba(ink))))
+                           for fill, ink in looks])
+    size = 22
+    for name, backwards, bar in (("pda_rr.spr", True, True), ("pda_r.spr", True, False), ("pda_a.spr", False, False),
+                                 ("pda_ar.spr", False, True)):
+        write(out / name, [(-size // 2, -size // 2, size, size, arrow_button(size, rgba(fill), rgba(ink), backwards,
+                                                                             bar))
+                           for fill, ink in looks])
+
+
 def arrow_button(size, fill, ink, backwards, bar):
     def pixel(x, y):
         if x < 2 or y < 2 or x >= size - 2 or y >= size - 2:
@@ -712,6 +733,7 @@ def main():
     message_box(out)
     profiles_focus(out)
     navigation(out)
+    pda_buttons(out)
     projector_lamp(out)
     pictures(out)
     movie(out, "tac", ["A SAMPLE STUDIO"], (240, 200, 120))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the voice lines of the sample game's keeper and of its comic's
-narrator as 22,050 Hz mono 16-bit WAV files: a voiced buzz through two vowel
+"""Writes the voice lines of the sample game's keeper, of its comic's
+narrator and of the player at the PDA as 22,050 Hz mono 16-bit WAV files: a voiced buzz through two vowel
 formants, cut into syllables, one pitch per line so that each line sounds its
 own. Usage:
 gen_sample_voices.py OUTPUT_FOLDER"""
@@ -12,7 +12,10 @@ from pathlib import Path
 RATE = 22050
 # name: (syllables, pitch in Hz)
 LINES = {"Keeper1": (6, 120), "Keeper2": (8, 132), "Answer1": (4, 110), "Answer2": (5, 140), "Answer3": (3, 125),
-         "Narrator": (12, 100)}
+         "Narrator": (12, 100),
+         # The player's lines at the PDA, named by their text ids.
+         "Pda837": (6, 180), "Pda838": (5, 180), "Pda839": (5, 180), "Pda842": (7, 185), "Pda852": (8, 175),
+         "Pda853": (8, 175), "Pda854": (9, 175), "Pda856": (6, 180), "Pda857": (3, 185)}
 # Formant pairs of a few vowels (a, e, o, i).
 VOWELS = [(730, 1090), (530, 1840), (570, 840), (270, 2290)]
 SYLLABLE = 0.18  # seconds

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample game's workshop pictures as RGBA PNG files: the frames
 NAME_FRAME.png of its sprites (the objects that combine, each a coloured tile
-with its name written on it in three looks: plain, dimmed and lit; the
+with its name in English written on it in three looks: plain, dimmed and lit; the
 question mark of unknown slots, the plus and equals signs, the portrait, the
 buttons, the encyclopedia key, the unmount key, the shutter, the eight page
 tabs lit and dark, the carrying cursor) and the background Atelier.png of
@@ -37,22 +37,15 @@ FONT = {
     "?": "01110100010000100010001000000000100",
 }
 
-# The objects of the sample's workshop and their tiles' colours.
+# The objects of the sample's workshop: their tiles' colours and the words
+# written on them, in the language of the game's texts (each word at most
+# eight letters, the width of a tile).
 OBJECTS = {
-    "CagePercee": (150, 110, 60), "Osier": (170, 150, 70), "CageReparee": (90, 140, 70),
-    "NoixDeCoco": (120, 80, 50), "Couteau": (110, 120, 140), "NoixDeCocoEpluchee": (200, 170, 120),
-    "FibresDeCoco": (160, 120, 80),
+    "CagePercee": ((150, 110, 60), ["CAGE", "WITH", "HOLE"]), "Osier": ((170, 150, 70), ["WICKER"]),
+    "CageReparee": ((90, 140, 70), ["MENDED", "CAGE"]), "NoixDeCoco": ((120, 80, 50), ["COCONUT"]),
+    "Couteau": ((110, 120, 140), ["KNIFE"]), "NoixDeCocoEpluchee": ((200, 170, 120), ["PEELED", "COCONUT"]),
+    "FibresDeCoco": ((160, 120, 80), ["COCONUT", "FIBRES"]),
 }
-
-
-def words(name):
-    """The name cut before each capital letter: "NoixDeCoco" -> NOIX, DE, COCO."""
-    parts = []
-    for letter in name:
-        if letter.isupper() or not parts:
-            parts.append("")
-        parts[-1] += letter.upper()
-    return parts
 
 
 def text_cells(lines, width, height, scale=1):
@@ -91,8 +84,7 @@ def shade(colour, factor):
     return tuple(min(255, int(c * factor)) for c in colour) + (255,)
 
 
-def object_frames(name, colour):
-    lines = words(name)
+def object_frames(colour, lines):
     looks = [(shade(colour, 1.0), (240, 230, 200, 255)), (shade(colour, 0.55), (120, 120, 120, 255)),
              (shade(colour, 1.35), (255, 255, 160, 255))]
     return [(OBJECT, OBJECT, tile(OBJECT, OBJECT, fill, edge, lines)) for fill, edge in looks]
@@ -138,8 +130,8 @@ def sprites():
                       [(44, 18, tile(44, 18, (190, 150, 80, 255), (255, 230, 160, 255), []))]))
         list_.append((f"A_Onglet{tab + 1:02d}_grise",
                       [(44, 16, tile(44, 16, (90, 80, 70, 255), (150, 140, 120, 255), []))]))
-    for name, colour in OBJECTS.items():
-        list_.append((f"O_{name}", object_frames(name, colour)))
+    for name, (colour, lines) in OBJECTS.items():
+        list_.append((f"O_{name}", object_frames(colour, lines)))
     return list_
 
 

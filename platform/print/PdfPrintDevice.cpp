@@ -10,8 +10,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -94,9 +96,34 @@ std::filesystem::path FreeFileName(const std::filesystem::path& folder, const st
   }
 }
 
-cairo_status_t AppendBytes(void* document, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(document)->append(reinterpret_cast<const char*>(data), length);
+cairo_status_t AppendBytes(void* drawn, const unsigned char* data, unsigned int length) {
+  auto& document = *static_cast<PdfDocumentBytes*>(drawn);
+  if (length > document.limit - std::min(document.limit, document.bytes.size())) return CAIRO_STATUS_WRITE_ERROR;
+  document.bytes.append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
+}
+
+// A whole PDF starts with its header and ends with its end-of-file marker,
+// which cairo writes only when the document is finished.
+bool IsWholePdf(const std::string& bytes) {
+  const size_t tail = bytes.size() > 32 ? bytes.size() - 32 : 0;
+  return bytes.compare(0, 5, "%PDF-") == 0 && bytes.find("%%EOF", tail) != std::string::npos;
+}
+
+// The documents folder that the desktop's "user-dirs.dirs" names
+// (XDG_DOCUMENTS_DIR="$HOME/Documents"), with $HOME replaced; nullopt without
+// one.
+std::optional<std::filesystem::path> DocumentsFolderOf(const std::string& lines, const std::string& home) {
+  std::istringstream in(lines);
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  for (std::string line; std::getline(in, line);) {
+    if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
+    if (value.empty() || value.front() != '/') continue;
+    return std::filesystem::path(value);
+  }
+  return std::nullopt;
 }
 
 // Runs `lp -- file` without a shell and waits for it; its exit code, or -1
@@ -119,9 +146,15 @@ std::filesystem::path DefaultPrintFolder() {
   }
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return {};
-  std::error_code error;
-  const std::filesystem::path documents = std::filesystem::path(home) / "Documents";
-  return std::filesystem::is_directory(documents, error) ? documents : std::filesystem::path(home);
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path settings = config != nullptr && *config != '\0'
+                                             ? std::filesystem::path(config)
+                                             : std::filesystem::path(home) / ".config";
+  if (const auto lines = ReadWholeFile(settings / "user-dirs.dirs")) {
+    if (auto named = DocumentsFolderOf(*lines, home)) return *named;
+  }
+  // The printer makes it when it is missing.
+  return std::filesystem::path(home) / "Documents";
 }
 
 bool IsCommandAvailable(const std::string& name) {
@@ -171,14 +204,20 @@ PdfPrintDevice::~PdfPrintDevice() {
   cairo_font_face_destroy(m_font);
 }
 
-void PdfPrintDevice::CloseDocument() {
+// cairo writes most of a PDF when its surface is finished: only the status
+// read after that tells whether the document came out whole.
+bool PdfPrintDevice::CloseDocument(std::string* why) {
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
   if (m_cairo != nullptr) cairo_destroy(m_cairo);
   if (m_surface != nullptr) {
     cairo_surface_finish(m_surface);
+    status = cairo_surface_status(m_surface);
     cairo_surface_destroy(m_surface);
   }
   m_cairo = nullptr;
   m_surface = nullptr;
+  if (why != nullptr && status != CAIRO_STATUS_SUCCESS) *why = cairo_status_to_string(status);
+  return status == CAIRO_STATUS_SUCCESS;
 }
 
 bool PdfPrintDevice::Fail(std::string reason) {
@@ -192,8 +231,8 @@ bool PdfPrintDevice::StartDocument(const std::string& name) {
   m_sent = false;
   m_pages = 0;
   m_file = FreeFileName(m_settings.folder, name);
-  m_bytes.clear();
-  m_surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &m_bytes, kPaperWidthPoints, kPaperHeightPoints);
+  m_drawn = {std::string(), m_settings.maxDocumentBytes};
+  m_surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &m_drawn, kPaperWidthPoints, kPaperHeightPoints);
   // No creation date: the same pages make the same file.
   cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
   cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, name.c_str());
@@ -201,6 +240,7 @@ bool PdfPrintDevice::StartDocument(const std::string& name) {
   if (cairo_status(m_cairo) != CAIRO_STATUS_SUCCESS) {
     const std::string why = cairo_status_to_string(cairo_status(m_cairo));
     CloseDocument();
+    m_drawn.bytes = std::string();
     return Fail(InQuotes(m_file) + " cannot be written: " + why);
   }
   const double scale = kPointsPerInch / m_settings.dotsPerInch;
@@ -219,21 +259,24 @@ bool PdfPrintDevice::StartDocument(const std::string& name) {
 
 bool PdfPrintDevice::EndDocument() {
   if (m_cairo == nullptr) return Fail("no document is open");
-  const cairo_status_t status = cairo_surface_status(m_surface);
-  CloseDocument();
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return Fail(InQuotes(m_file) + " cannot be written: " + cairo_status_to_string(status));
-  }
+  std::string why;
+  const bool finished = CloseDocument(&why);
+  const std::string document = std::move(m_drawn.bytes);
+  m_drawn.bytes = std::string();
+  // LastFile names a file written, and nothing else.
+  const auto unwritten = [this](const std::string& reason) {
+    Fail(InQuotes(m_file) + " cannot be written: " + reason);
+    m_file.clear();
+    return false;
+  };
+  if (!finished) return unwritten(why);
   // A job that printed nothing leaves no file, which would be one blank page.
   if (m_pages == 0) {
-    m_bytes = std::string();
     m_file.clear();
     return true;
   }
-  std::string reason;
-  const bool written = WriteFileAtomically(m_file, m_bytes, &reason);
-  m_bytes = std::string();
-  if (!written) return Fail(InQuotes(m_file) + " cannot be written: " + reason);
+  if (!IsWholePdf(document)) return unwritten("the document came out incomplete");
+  if (!WriteFileAtomically(m_file, document, &why)) return unwritten(why);
   if (!m_settings.sendToPrinter) return true;
   if (!IsCommandAvailable("lp")) return Fail("there is no lp command to send " + InQuotes(m_file) + " to the printer");
   const int code = RunLp(m_file);

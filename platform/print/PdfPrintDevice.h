@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,14 @@ struct PdfPrinterSettings {
   std::filesystem::path folder;
   int dotsPerInch = 300;
   bool sendToPrinter = false;
+  // A document is drawn in memory: one that grows past this fails.
+  size_t maxDocumentBytes = size_t(1) << 30;
+};
+
+// The bytes of a document drawn so far, which may not grow past their limit.
+struct PdfDocumentBytes {
+  std::string bytes;
+  size_t limit = 0;
 };
 
 // The printer of this system: each document becomes one PDF file of A4
@@ -49,6 +58,7 @@ class PdfPrintDevice : public PrintDevice {
   void FrameRect(const PrintRect& rect, PrintColour colour) override;
   bool DrawImage(const PrintImage& image, const PrintRect& rect) override;
 
+  // The file the last document was written to; empty when none was.
   const std::filesystem::path& LastFile() const { return m_file; }
   const std::string& LastError() const { return m_error; }
   // Whether the last document went to the printer too.
@@ -61,7 +71,9 @@ class PdfPrintDevice : public PrintDevice {
 
  private:
   PdfPrintDevice(const PdfPrinterSettings& settings, cairo_font_face_t* font, double ascentShare, double emShare);
-  void CloseDocument();
+  // Finishes and drops the open document: false, with cairo's reason, when it
+  // did not come out whole.
+  bool CloseDocument(std::string* why = nullptr);
   bool Fail(std::string reason);
   void SetColour(PrintColour colour);
 
@@ -74,15 +86,16 @@ class PdfPrintDevice : public PrintDevice {
   double m_emShare = 0.0;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cairo = nullptr;
-  std::string m_bytes;  // the document drawn so far
+  PdfDocumentBytes m_drawn;
   std::filesystem::path m_file;
   std::string m_error;
   bool m_sent = false;
   int m_pages = 0;  // of the open document
 };
 
-// The user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents when it
-// exists, else the home folder); empty without a home.
+// The user's documents folder: XDG_DOCUMENTS_DIR, else the one the desktop's
+// "user-dirs.dirs" names, else ~/Documents (the printer makes a missing
+// folder); empty without a home.
 std::filesystem::path DefaultPrintFolder();
 
 // Whether a program of that name is on the search path.

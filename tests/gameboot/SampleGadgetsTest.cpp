@@ -8,6 +8,7 @@
 #include "game/Canon.h"
 #include "game/Circuit.h"
 #include "game/DigiCode.h"
+#include "game/MainInterface.h"
 #include "game/MediaViewer.h"
 #include "game/MsgBoxPuzzle.h"
 #include "game/Pda.h"
@@ -15,6 +16,7 @@
 #include "game/Shooter.h"
 #include "game/ZoomEcran.h"
 #include "game/Zoomer.h"
+#include "scene/TxtItem.h"
 #include "script/ScriptManager.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -45,6 +47,40 @@ TEST_F(SampleGadgets, TheHousesKeysOpenTheGalleryThePdaAndTheCannon) {
     FinishTransition();
     EXPECT_EQ(RunningModule(), "");
   }
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
+}
+
+// The PDA's lines (here the latest news) are spoken with their subtitles
+// while the pointer hides; each ends with its own voice and gives the
+// pointer back. They had no voices: nothing was shown or heard, the pointer
+// stayed hidden and the next click went to ending the silent line.
+TEST_F(SampleGadgets, ThePdasLinesShowTheirTextsAndEndWithTheirVoices) {
+  EnterHouse();
+  PressKey(0x19);
+  RunFrames(1);
+  ReleaseKey(0x19);
+  RunFrames(3);
+  ASSERT_EQ(RunningModule(), "Pda");
+  auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
+  ASSERT_NE(main, nullptr);
+  const auto subtitle = [main] {
+    const CTxtItem* text = main->GetCurrentText();
+    return std::string(text != nullptr && text->GetText() != nullptr ? text->GetText() : "");
+  };
+  // The news button, a little inside its top-left corner.
+  MoveMouseTo({Game().GetScreenWidth() * 165 / 1024 + 10, Game().GetScreenHeight() * 236 / 768 + 8});
+  m_input->PushButton(0, true);
+  RunFrames(1);
+  m_input->PushButton(0, false);
+  RunFrames(10);
+  EXPECT_TRUE(main->IsDialogPlaying()) << "the other sounds that end leave the line alone";
+  EXPECT_EQ(subtitle(), "Third news: the lighthouse is lit again.");
+  EXPECT_FALSE(Game().GetCursorState().IsVisible());
+  RunFrames(180);
+  EXPECT_FALSE(main->IsDialogPlaying()) << "the line ends with its voice";
+  EXPECT_TRUE(Game().GetCursorState().IsVisible());
+  Game().StopPuzzleIm();
+  FinishTransition();
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
 }
 

@@ -21,6 +21,7 @@
 #include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
 #include "scene/SprItem.h"
+#include "scene/TxtItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "scene/Widget.h"
@@ -114,11 +115,19 @@ TEST_F(SampleWorkshop, TheCageAndTheWickerCombineIntoTheMendedCageWhichComesApar
   EXPECT_EQ(Screen()->GetRowWidget(2)->GetName(), "objcmb(CageReparee 2)") << "the result shows in the row";
   EXPECT_EQ(Screen()->GetRowWidget(0)->GetName(), "objcmb(CagePercee 0)");
   EXPECT_EQ(workshop::GetWorkshopState().resultCounts["CageReparee"], 1);
-
   RunFrames(200);  // a little more than three seconds
   FinishFlights();
   RunFrames(2);
   EXPECT_EQ(Pile().front(), "CageReparee") << "the result flew home";
+  // The report leaves out a part with no object: no tool was kept here, and
+  // a heading with nothing after it read as a fault.
+  const auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->GetCurrentText(), nullptr);
+  const std::string report = main->GetCurrentText()->GetText();
+  EXPECT_NE(report.find("Made: "), std::string::npos) << report;
+  EXPECT_NE(report.find("Used up: "), std::string::npos) << report;
+  EXPECT_EQ(report.find("Tools kept"), std::string::npos) << report;
   EXPECT_EQ(workshop::GetWorkshopState().currentCombination, -1) << "the combination is closed";
   EXPECT_TRUE(Screen()->IsWorkshopInputEnabled());
   EXPECT_EQ(Screen()->GetRowWidget(2)->GetName(), "voidcmb(2)");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 namespace {
 
 // The PDF printer at draft quality (75 dots per inch), printing into a test folder.
+// A document may grow to s_limit bytes.
 std::filesystem::path s_folder;
+size_t s_limit = size_t(1) << 30;
 std::unique_ptr<plat::PrintDevice> OpenPdf(int quality, std::string& why) {
   EXPECT_EQ(quality, -1);
-  return plat::PdfPrintDevice::Open({s_folder, 75, false}, why);
+  return plat::PdfPrintDevice::Open({s_folder, 75, false, s_limit}, why);
 }
 
 // A picture read from a binary PPM file.
@@ -49,7 +52,10 @@ class PdfPrintTest : public ::testing::Test {
     game.Put("Bear.jpg", MakeJpeg(400, 300, [](int x, int y) { return Quadrants(x, y, 400, 300); }));
     manager.SetQuality(-1);
   }
-  void TearDown() override { CPrintManager::SetPrinterOpener(nullptr); }
+  void TearDown() override {
+    CPrintManager::SetPrinterOpener(nullptr);
+    s_limit = size_t(1) << 30;
+  }
   const plat::PdfPrintDevice& Printer() { return static_cast<const plat::PdfPrintDevice&>(*manager.GetPrinter()); }
 
   DevModeCore game;
@@ -150,6 +156,79 @@ TEST_F(PdfPrintTest, APrintStoppedOnItsWayLeavesNoFileUnderItsName) {
   printer->StartPage();
   printer.reset();
   EXPECT_FALSE(std::filesystem::exists(output / "Abandoned-001.pdf")) << "a document never ended";
+}
+
+}  // namespace
+
+namespace {
+
+// cairo writes most of a PDF when the document is finished: the status used
+// to be read before that, so a document that could not be written whole (a
+// full disk) was reported printed, as a file of nothing, and sent to lp.
+TEST_F(PdfPrintTest, ADocumentThatCannotBeWrittenWholeIsReportedAndLeavesNoFile) {
+  ASSERT_TRUE(manager.PrintCard(card));
+  EXPECT_EQ(manager.GetPrintedFile(), (output / "PrintCard-001.pdf").string());
+  EXPECT_EQ(manager.GetPrintError(), "");
+
+  // The disk fills while the pages are drawn, or only as the document's
+  // end is written.
+  const size_t whole = std::filesystem::file_size(output / "PrintCard-001.pdf");
+  for (const size_t limit : {size_t(2000), whole - 1}) {
+    s_limit = limit;
+    EXPECT_FALSE(manager.PrintCard(card)) << limit;
+    EXPECT_TRUE(Printer().LastFile().empty()) << limit;
+    EXPECT_EQ(manager.GetPrintedFile(), "") << limit;
+    EXPECT_NE(manager.GetPrintError().find("cannot be written"), std::string::npos) << manager.GetPrintError();
+    EXPECT_FALSE(std::filesystem::exists(output / "PrintCard-002.pdf")) << limit;
+  }
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(output.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::filesystem::path>{"PrintCard-001.pdf"}) << "no partial or temporary file stays";
+}
+
+// One environment variable set (or unset) for the life of the object.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedVariable() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+// The documents folder is the desktop's: a home without a Documents folder
+// used to get the PDFs in the home folder itself, with no word said.
+TEST(PrintFolder, IsTheDocumentsFolderTheDesktopNamesElseOneMadeInTheHome) {
+  struct Case {
+    const char* documentsVariable;
+    const char* userDirs;  // the contents of user-dirs.dirs; null for none
+    const char* expected;  // below the home folder, or absolute
+    const char* what;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "Documents", "no settings: ~/Documents, even when missing"},
+      {nullptr, "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente",
+       "the desktop's name for it"},
+      {nullptr, "XDG_DOCUMENTS_DIR=\"/srv/papers\"\n", "/srv/papers", "an absolute folder"},
+      {nullptr, "XDG_DOCUMENTS_DIR=\"relative\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", "Documents",
+       "a relative name is no folder"},
+      {"/data/docs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/data/docs", "the variable first"},
+  };
+  for (const Case& c : cases) {
+    TestFolder home;
+    const ScopedVariable homeVariable("HOME", home.Path().c_str());
+    const ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+    const ScopedVariable documents("XDG_DOCUMENTS_DIR", c.documentsVariable);
+    if (c.userDirs != nullptr) {
+      std::filesystem::create_directories(home / ".config");
+      std::ofstream(home / ".config" / "user-dirs.dirs") << c.userDirs;
+    }
+    EXPECT_EQ(plat::DefaultPrintFolder(), home.Path() / c.expected) << c.what;
+  }
 }
 
 }  // namespace
