@@ -36,6 +36,9 @@ struct ScopedCombiTable {
   CCombiTable table;
 };
 
+// The objects of these tests' saves.
+bool IsObject(const std::string& name) { return name == "Key" || name == "Cup"; }
+
 // ---- Sections ----
 
 TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
@@ -86,7 +89,7 @@ TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
   EXPECT_NE(out.str().find(Item("Key", 1500, 7)), std::string::npos) << "saved 1500 ms after its stamp";
   workshop::ResetWorkshopStore();
   std::istringstream in(out.str());
-  ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000));
+  ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000, &IsObject));
   ASSERT_EQ(workshop::GetHandPile().size(), 1u);
   EXPECT_EQ(workshop::GetHandPile()[0].timeStamp, 88500u);
   EXPECT_EQ(workshop::GetHandPile()[0].instanceId, 7);
@@ -104,7 +107,7 @@ TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
   // Every byte of the pile and hands, then across the long combination table.
   for (size_t cut = 0; cut < whole.size(); cut += cut < 256 ? 1 : 61) {
     std::istringstream in(whole.substr(0, cut));
-    EXPECT_FALSE(workshop::LoadWorkshopState(in, 0)) << "cut at " << cut;
+    EXPECT_FALSE(workshop::LoadWorkshopState(in, 0, &IsObject)) << "cut at " << cut;
     ASSERT_EQ(workshop::GetHandPile().size(), 1u);
     EXPECT_EQ(workshop::GetHandPile()[0].name, "Key");
   }
@@ -147,6 +150,10 @@ TEST(SaveFile, HostileFilesAreRefusedAndForeignThumbnailsSkipped) {
       {File(2, U32(0xFFFFFFFFu) + U32(0xFFFFFFFFu), records), false, "a thumbnail larger than the file"},
       {File(0xFFFFFFFFu, Thumbnail(2, 1), records), false, "more records than bytes"},
       {File(3, Thumbnail(2, 1), records), false, "a record count past the records"},
+      {File(1, Thumbnail(2, 1), records), false, "a record count short of the records"},
+      {File(2, Thumbnail(2, 1), records + Tag(2)), false, "a byte after the last record"},
+      {"SAV\x02" + File(2, Thumbnail(2, 1), records).substr(4), false, "version 2"},
+      {std::string("SAV\0", 4) + File(2, Thumbnail(2, 1), records).substr(4), false, "version 0"},
       {File(1, Thumbnail(2, 1), Tag(2) + U32(0x7FFFFFFFu) + "b"), false, "a name length past the end"},
       {File(1, Thumbnail(2, 1), Tag(2) + Text(std::string(256, 'n')) + Text("")), false, "a name too long"},
       {File(1, Thumbnail(2, 1), Tag(9)), false, "a tag nobody knows"},
@@ -198,7 +205,7 @@ class GameSaveTest : public ::testing::Test {
   }
   void TearDown() override { Journal().Clear(); }
   ScopedCombiTable m_table;
-  CGameSave m_saves;
+  CGameSave m_saves{&IsObject};
 };
 
 TEST_F(GameSaveTest, TagFiveIsEmptyTagSixIsSkippedAndTheJournalIsReplaced) {
