@@ -324,8 +324,16 @@ void CSaveManager::CaptureThumbnail() {
   if (m_captured.pixels.empty() || screen.width == 0 || screen.height == 0) return;
   CMemorySurface capture;
   AttachSurface(capture, m_captured);
-  StretchSurface(capture, CRect(0, 0, int(m_captured.width) - 1, int(m_captured.height) - 1), screen,
-                 CRect(0, 0, int(screen.width) - 1, int(screen.height) - 1));
+  ShrinkSurface(capture, screen);
+}
+
+void CSaveManager::CaptureThumbnailBeforeCursor(uint64_t frame) {
+  CaptureThumbnail();
+  m_capturedFrame = frame;
+}
+
+void CSaveManager::CaptureLeftScreen(uint64_t frame) {
+  if (m_capturedFrame + 1 != frame) CaptureThumbnail();
 }
 
 void CSaveManager::DrawThumbnail(int x, int y, CSurface* target) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -75,6 +76,11 @@ class CSaveManager {
 
   // The screen shrunk to the thumbnail: what the next save carries.
   virtual void CaptureThumbnail();
+  // The screen of frame `frame` before its cursor is drawn; the screen a
+  // module or a movie leaves at `frame`, which is the last one presented
+  // with its cursor: kept only when the frame before gave none.
+  void CaptureThumbnailBeforeCursor(uint64_t frame);
+  void CaptureLeftScreen(uint64_t frame);
   // The shown thumbnail onto `target`: x = 0 stretches it over the whole
   // target, any other x places it at its own size with its top-left corner
   // at (x, y). Nothing while none is shown.
@@ -106,6 +112,7 @@ class CSaveManager {
 
   std::map<std::string, int> m_variables;
   savefile::SaveThumbnail m_captured;
+  uint64_t m_capturedFrame = UINT64_MAX;
   savefile::SaveThumbnail m_shown;
   bool m_thumbnailShown = false;
   std::string m_profile;
