@@ -252,6 +252,16 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
   workshop::SaveWorkshopState(workshopBytes, 0);
   workshop::ResetWorkshopStore();
   const std::string workshop = Tag(8) + workshopBytes.str();
+  // The same section holding an object the game does not have, and one
+  // whose pile counts 501 objects, one past what the game can hold.
+  workshop::AddWorkshopObject("..\\Inconnu", 2);
+  std::ostringstream unknownBytes;
+  workshop::SaveWorkshopState(unknownBytes, 0);
+  workshop::ResetWorkshopStore();
+  const std::string unknownObject = Tag(8) + unknownBytes.str();
+  std::string pile;
+  for (int i = 0; i < 501; ++i) pile += Item("Key", 0, 1);
+  const std::string bigPile = workshop.substr(0, 69) + U32(501) + pile + workshop.substr(69 + 4 + 15);
   const std::string journal = Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "a", "b") + U32(1) + U32(1);
   const std::string variables = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(2) + Text("b") + Text("c") + Tag(4) +
                                 Text("Key");
@@ -267,6 +277,11 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
       {"puzzle-tag", File(3, "", Tag(6) + Text("board") + Tag(5) + journal)},
       {"unknown-tag", File(2, "", journal + Tag(12))},
       {"cut-workshop", File(2, "", journal + workshop.substr(0, 120))},
+      {"version-2", "SAV\x02" + File(5, "", variables + journal + workshop).substr(4)},
+      {"trailing-byte", File(5, "", variables + journal + workshop + Tag(5))},
+      {"short-count", File(4, "", variables + journal + workshop)},
+      {"workshop-unknown-object", File(1, "", unknownObject)},
+      {"workshop-pile-501", File(1, "", bigPile)},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
