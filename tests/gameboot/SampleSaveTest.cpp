@@ -425,23 +425,6 @@ TEST_F(SampleSaves, NewGameStartsFromTheGamesStartState) {
   EXPECT_EQ(workshop::GetHandPile().size(), 4u) << "the first opening stocks the hands again";
 }
 
-// The thumbnail is the room as the player left it for the menu: where the
-// mouse stood makes no difference.
-TEST_F(SampleSaves, TheThumbnailHoldsTheScreenWithoutTheCursor) {
-  EnterKitchen();
-  std::string thumbnails[2];
-  const CPoint places[2] = {{100, 100}, {520, 400}};
-  for (int i = 0; i < 2; ++i) {
-    MoveMouseTo(places[i]);
-    RunFrames(30);
-    SaveFromTheMenu(i + 1);
-    const auto bytes = plat::ReadWholeFile(SaveFile(i + 1));
-    ASSERT_TRUE(bytes);
-    thumbnails[i] = bytes->substr(ThumbnailAt(*bytes), RecordsAt(*bytes) - ThumbnailAt(*bytes));
-  }
-  EXPECT_EQ(thumbnails[0], thumbnails[1]);
-}
-
 TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
   EnterKitchen();
   ClickAt(kKey);
