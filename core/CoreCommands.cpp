@@ -205,7 +205,7 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
   if (m_curInterface != nullptr) m_curInterface->StopDialog();
   if (m_levelCurrent && m_module == nullptr) {
     m_curLevel->second->SaveWarpState();
-    if (m_saveManager != nullptr) m_saveManager->CaptureThumbnail();
+    if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
     m_levelToDestroy.clear();
     m_restoreWarpState = true;
   }

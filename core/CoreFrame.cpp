@@ -2,6 +2,7 @@
 // fixed order (a game core replaces single steps) and the page flip. Several
 // steps end the frame early, which skips the flip: the screen keeps the last
 // picture while a level is switched or a video presents its own frames.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -104,6 +105,16 @@ void CCore::FrameTask() {
   if (m_curInterface != nullptr && !m_menuMode) m_curInterface->Update(ComputeGameTime());
   if (DispatchStep() == 1) return EndFrameEarly();
   if (!m_discPromptRunning && !IsTransitionRunning()) m_scriptManager->DispatchEvents();
+  // The thumbnail of the next save is the screen a module or a movie
+  // replaces: taken here, before the cursor is drawn, in the frame that
+  // queued the start; the frame that runs it finds the last one presented.
+  const auto leaves = [](const CCoreCommand& command) {
+    return command.GetCode() == CCoreCommand::kStartModule || command.GetCode() == CCoreCommand::kPlayVideo;
+  };
+  if (m_saveManager != nullptr && m_levelCurrent && m_module == nullptr &&
+      std::any_of(m_commands.begin() + std::ptrdiff_t(m_resumeIndex), m_commands.end(), leaves)) {
+    m_saveManager->CaptureThumbnailBeforeCursor(m_frameCount);
+  }
   if (CursorStep() == 1) return EndFrameEarly();
   if (m_curInterface != nullptr) m_curInterface->ShowHint();
 
@@ -198,7 +209,7 @@ int CCore::GameStep() {
   } else {
     if (m_moduleMode) {
       level->SaveWarpState();
-      if (m_saveManager != nullptr) m_saveManager->CaptureThumbnail();
+      if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
       DestroyLevels();
       m_restoreWarpState = true;
       return 1;

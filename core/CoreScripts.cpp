@@ -4,6 +4,7 @@
 
 #include "core/Core.h"
 #include "core/CoreScriptHost.h"
+#include "scene/ViewGlobals.h"
 #include "script/ScriptManager.h"
 
 void CCore::MakeScriptManager() {
@@ -45,11 +46,11 @@ void CCore::RestoreWarpState() {
 // The engine side of the script function RestaureOrientation.
 void CCore::RestoreOrientation() {
   CScriptManager& scripts = *m_scriptManager;
-  const std::array<float, 4> rotation = {
-      GlobalNumber(scripts, "CurViewQuaternion0"), GlobalNumber(scripts, "CurViewQuaternion1"),
-      GlobalNumber(scripts, "CurViewQuaternion2"), GlobalNumber(scripts, "CurViewQuaternion3")};
-  const std::array<float, 3> translation = {GlobalNumber(scripts, "CurViewTranslation0"),
-                                            GlobalNumber(scripts, "CurViewTranslation1"),
-                                            GlobalNumber(scripts, "CurViewTranslation2")};
-  SetPendingView(rotation, translation, GlobalNumber(scripts, "CurViewFOV"));
+  std::array<float, 4> rotation{};
+  for (size_t i = 0; i < rotation.size(); ++i) rotation[i] = GlobalNumber(scripts, view_globals::kRotation[i]);
+  std::array<float, 3> translation{};
+  for (size_t i = 0; i < translation.size(); ++i) {
+    translation[i] = GlobalNumber(scripts, view_globals::kTranslation[i]);
+  }
+  SetPendingView(rotation, translation, GlobalNumber(scripts, view_globals::kFieldOfView));
 }

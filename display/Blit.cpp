@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "display/PixelAccess.h"
 #include "display/PixelRows.h"
@@ -248,6 +249,55 @@ bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurfac
   destinationLock.Unlock();
   sourceLock.Unlock();
   return addressable;
+}
+
+bool ShrinkSurface(CSurface& destination, CSurface& source) {
+  const CPixelFormat argb(PIXEL_A8R8G8B8);
+  const uint32_t width = destination.width, height = destination.height;
+  if (!(destination.format == argb) || !(source.format.flags & PF_RGB) || !IsWholeBytePixel(source.format) ||
+      width == 0 || height == 0 || source.width == 0 || source.height == 0) {
+    return false;
+  }
+  CSurfaceLock destinationLock(destination, SURFACE_LOCK_WRITE);
+  CSurfaceLock sourceLock(source, SURFACE_LOCK_READ);
+  if (destination.IsEmpty() || source.IsEmpty()) return false;
+  const CPixelConverter convert(argb, source.format, false);
+  // The box of destination column or row i: [i * from / to, (i + 1) * from / to),
+  // at least one source pixel wide.
+  const auto first = [](uint32_t i, uint32_t from, uint32_t to) { return uint32_t(uint64_t(i) * from / to); };
+  const auto last = [&first](uint32_t i, uint32_t from, uint32_t to) {
+    return std::max(first(i + 1, from, to), first(i, from, to) + 1);
+  };
+  std::vector<uint32_t> sums(size_t(width) * 3);
+  WithPixelSize(source.BytesPerPixel(), [&](auto sourceSize) {
+    constexpr int S = decltype(sourceSize)::value;
+    for (uint32_t y = 0; y < height; ++y) {
+      const uint32_t top = first(y, source.height, height), bottom = last(y, source.height, height);
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (uint32_t row = top; row < bottom; ++row) {
+        const uint8_t* in = source.Row(int(row));
+        uint32_t* sum = sums.data();
+        for (uint32_t x = 0; x < width; ++x, sum += 3) {
+          for (uint32_t column = first(x, source.width, width); column < last(x, source.width, width); ++column) {
+            const uint32_t pixel = convert(ReadPixel<S>(in + column * S));
+            sum[0] += (pixel >> 16) & 0xFF;
+            sum[1] += (pixel >> 8) & 0xFF;
+            sum[2] += pixel & 0xFF;
+          }
+        }
+      }
+      uint8_t* out = destination.Row(int(y));
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t count = (bottom - top) * (last(x, source.width, width) - first(x, source.width, width));
+        const uint32_t* sum = &sums[size_t(x) * 3];
+        const auto mean = [count](uint32_t total) { return (total + count / 2) / count; };
+        WritePixel<4>(out + x * 4, 0xFF000000u | mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]));
+      }
+    }
+  });
+  destinationLock.Unlock();
+  sourceLock.Unlock();
+  return true;
 }
 
 void ConvertDepth(CSurface& destination, CSurface& source) {

@@ -40,6 +40,13 @@ void CopySurfacePaletteColorKey(CSurface& destination, CSurface& source, CSurfac
 bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurface& source,
                     const CRect& sourceRect);
 
+// Shrinks the whole source (whole-byte RGB) onto the whole A8R8G8B8
+// destination, each destination pixel the mean of the source pixels its area
+// covers, so that a line thinner than the step fades rather than vanishes.
+// Locks by the protocol; false, with nothing written, for other formats or
+// an empty surface.
+bool ShrinkSurface(CSurface& destination, CSurface& source);
+
 // Copies a rectangle between two surfaces of one 16- or 32-bit RGB format,
 // leaving the destination alone where the source shows `keyColour`
 // (0xAARRGGBB). A corner outside its surface is moved inside and the other

@@ -99,15 +99,25 @@ bool CCombiTable::Save(std::ostream& out, uint32_t now) const {
 bool CCombiTable::Load(std::istream& in, uint32_t now) {
   // Read into a table of our own and take it over only when the whole record
   // is good, so a damaged save leaves the game's table as it was.
-  std::map<std::string, bool> decomposable;
-  CombiRecipeMap recipes;
-  std::map<int32_t, Combination> open, made;
+  CCombiTable read;
+  int32_t nextId;
+  if (!read.Read(in, now, nextId)) return false;
+  Adopt(std::move(read), nextId);
+  return true;
+}
+
+bool CCombiTable::Read(std::istream& in, uint32_t now, int32_t& nextId) {
+  // The record holds the whole table: the built-in recipes too.
+  m_decomposable.clear();
+  m_recipes.clear();
+  m_open.clear();
+  m_made.clear();
   uint32_t count;
   if (!GetU32(in, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
     if (!GetName(in, name)) return false;
-    decomposable[name] = true;
+    m_decomposable[name] = true;
   }
   if (!GetU32(in, count)) return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -116,18 +126,18 @@ bool CCombiTable::Load(std::istream& in, uint32_t now) {
     if (!GetName(in, name) || !GetElements(in, recipe.components, now) || !GetElements(in, recipe.results, now)) {
       return false;
     }
-    recipes[name] = std::move(recipe);
+    m_recipes[name] = std::move(recipe);
   }
-  int32_t nextId;
-  if (!GetCombinations(in, open, recipes, now) || !GetCombinations(in, made, recipes, now) || !GetI32(in, nextId)) {
-    return false;
-  }
-  // Map nodes keep their addresses when the maps are moved, so the recipe
-  // references stay good.
-  m_decomposable = std::move(decomposable);
-  m_recipes = std::move(recipes);
-  m_open = std::move(open);
-  m_made = std::move(made);
+  return GetCombinations(in, m_open, m_recipes, now) && GetCombinations(in, m_made, m_recipes, now) &&
+         GetI32(in, nextId);
+}
+
+// Map nodes keep their addresses when the maps are moved, so the recipe
+// references stay good.
+void CCombiTable::Adopt(CCombiTable&& read, int32_t nextId) {
+  m_decomposable = std::move(read.m_decomposable);
+  m_recipes = std::move(read.m_recipes);
+  m_open = std::move(read.m_open);
+  m_made = std::move(read.m_made);
   SetNextId(nextId);
-  return true;
 }

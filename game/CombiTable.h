@@ -114,6 +114,12 @@ class CCombiTable {
   // record that is damaged or ends early gives false and changes nothing.
   bool Save(std::ostream& out, uint32_t now = plat::TimeMilliseconds()) const;
   bool Load(std::istream& in, uint32_t now = plat::TimeMilliseconds());
+  // Load in two steps, for a saved game that is checked whole before any of
+  // it applies: Read replaces this table (a new one, not the game's) by the
+  // record's and gives the id counter the record holds, changing nothing
+  // else; Adopt puts both in force here.
+  bool Read(std::istream& in, uint32_t now, int32_t& nextId);
+  void Adopt(CCombiTable&& read, int32_t nextId);
 
   const CombiRecipeMap& Recipes() const { return m_recipes; }
 

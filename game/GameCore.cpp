@@ -30,6 +30,7 @@
 #include "game/Zoomer.h"
 #include "platform/system/Volumes.h"
 #include "scene/DissolveTransition.h"
+#include "scene/Level.h"
 #include "scene/FaderTransition.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
@@ -132,6 +133,12 @@ bool CGameCore::Destroy() {
   m_transitionObject.reset();
   m_colorFilter->Release();
   return true;
+}
+
+void CGameCore::ReInitGame() {
+  CCore::ReInitGame();
+  if (CLevel* level = IsLevelCurrent() ? GetCurLevel() : nullptr) level->UnActivate();
+  Journal().Clear();
 }
 
 CScreenTransition* CGameCore::CreateTransition(int type) {

@@ -40,6 +40,9 @@ class CGameCore : public CCore {
   // black of 700 ms (33000: 2000 ms). Other types make nothing and keep the
   // current object; a made one replaces it.
   CScreenTransition* CreateTransition(int type) override;
+  // A new game: after the engine's reset, the current level stops and the
+  // journal is emptied.
+  void ReInitGame() override;
 
   // The start routine's steps after the core's creation: the first
   // profile, the colour filter, the menu, the caption and the first module.

@@ -3,7 +3,6 @@
 #include <climits>
 #include <sstream>
 
-#include "game/WorkshopSave.h"
 #include "platform/system/Time.h"
 
 using namespace savefile;
@@ -66,13 +65,10 @@ int CGameSave::SaveRecords(CSaveWriter& out) {
 
 bool CGameSave::ReadWorkshop(CSaveReader& in) {
   // Only one workshop section is put back.
-  if (m_workshopBefore) return false;
-  const uint32_t now = plat::TimeMilliseconds();
-  std::ostringstream before;
-  workshop::SaveWorkshopState(before, now);
+  if (m_workshop) return false;
   std::istringstream section{std::string(in.Rest())};
-  if (!workshop::LoadWorkshopState(section, now)) return false;
-  m_workshopBefore = before.str();
+  m_workshop.emplace();
+  if (!workshop::ReadWorkshopState(section, plat::TimeMilliseconds(), m_isObject, *m_workshop)) return false;
   section.clear();
   const std::streamoff read = section.tellg();
   return read >= 0 && in.Skip(uint64_t(read));
@@ -101,15 +97,11 @@ void CGameSave::ApplyRecords() {
     Journal() = std::move(*m_journal);
     RefreshJournal();
   }
-  m_journal.reset();
-  m_workshopBefore.reset();
+  if (m_workshop) workshop::ApplyWorkshopState(std::move(*m_workshop));
+  DropRecords();
 }
 
 void CGameSave::DropRecords() {
   m_journal.reset();
-  if (m_workshopBefore) {
-    std::istringstream before(*m_workshopBefore);
-    workshop::LoadWorkshopState(before);
-  }
-  m_workshopBefore.reset();
+  m_workshop.reset();
 }

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/Journal.h"
+#include "game/WorkshopSave.h"
 #include "save/SaveManager.h"
 
 // The game's saves: after the script variables and the inventory, the
@@ -11,6 +13,10 @@
 // Reading accepts tag 5 (no data) and skips tag 6 (a length and its text).
 class CGameSave : public CSaveManager {
  public:
+  // The workshop's objects are checked by `isObject`: the game's script
+  // items, or the names a test gives.
+  explicit CGameSave(workshop::ObjectCheck isObject = workshop::IsGameObject) : m_isObject(std::move(isObject)) {}
+
   enum Tag : uint8_t { kTagEmpty = 5, kTagPuzzle = 6, kTagJournal = 7, kTagWorkshop = 8 };
 
   // The journal section alone: the tag, the entries, the two page numbers.
@@ -28,8 +34,7 @@ class CGameSave : public CSaveManager {
  private:
   bool ReadWorkshop(savefile::CSaveReader& in);
 
+  workshop::ObjectCheck m_isObject;
   std::optional<JournalEntries> m_journal;
-  // The workshop reads and applies its section at once: what it was before,
-  // to put back when the rest of the file fails.
-  std::optional<std::string> m_workshopBefore;
+  std::optional<workshop::WorkshopRecord> m_workshop;
 };

@@ -410,7 +410,6 @@ void CMainInterface::EscapeToMenus() {
     return;
   }
   if (IsCallPending()) SendSoundEvent("TelephoneSonne", 0);
-  CaptureThumbnail();
   SetScriptGlobal("bInGame", 1);
   SetScriptGlobal("nMenu", 2);
   if (StartModule("Menus")) m_keysWereDown[kScanEscape] = true;
@@ -421,8 +420,9 @@ void CMainInterface::EscapeToMenus() {
 void CMainInterface::RightPressToWorkshop() {
   const CCore* core = GetCore();
   const bool pressed = core->m_rightButton && !core->m_previousRightButton;
+  // The core takes the thumbnail as the module's start is queued, before
+  // the cursor is drawn.
   if (!pressed || IsDialogPlaying() || m_questionShown || !IsCursorShown()) return;
-  CaptureThumbnail();
   SetDraggedItem(nullptr);
   if (m_taken != nullptr) m_taken->Show(nullptr, false);
   if (m_textArea != nullptr) Show(m_textArea, false);

@@ -3,8 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "core/Core.h"
 #include "game/RecordBytes.h"
-#include "game/WorkshopStore.h"
 
 namespace workshop {
 namespace {
@@ -13,6 +13,9 @@ namespace {
 using namespace record;
 
 constexpr uint32_t kCellsPerPage = kColumnCount * kRowCount;
+// The main interface's inventory list takes at most 500 objects: a pile
+// longer than that was never saved by a game.
+constexpr uint32_t kMaxPileObjects = 500;
 
 void PutPage(std::ostream& out, uint32_t index, const InventoryPage& page, uint32_t now) {
   uint32_t filled = 0;
@@ -43,8 +46,8 @@ void PutCounters(std::ostream& out, const WorkshopState& state) {
 }
 
 // A page record names its page; its cells lie on the page, once each, and
-// bear a name (a saved game writes no other).
-bool GetPage(std::istream& in, WorkshopState& state, uint32_t now) {
+// bear an object's name (a saved game writes no other).
+bool GetPage(std::istream& in, WorkshopState& state, uint32_t now, const ObjectCheck& isObject) {
   uint32_t index, count;
   if (!GetU32(in, index) || !GetU32(in, count) || index >= kPageCount || count > kCellsPerPage) return false;
   InventoryPage page;
@@ -52,7 +55,7 @@ bool GetPage(std::istream& in, WorkshopState& state, uint32_t now) {
     uint32_t column, row;
     WorkshopItem item;
     if (!GetU32(in, column) || !GetU32(in, row) || !GetItem(in, item, now)) return false;
-    if (column >= kColumnCount || row >= kRowCount || item.name.empty()) return false;
+    if (column >= kColumnCount || row >= kRowCount || !isObject(item.name)) return false;
     const CellKey key{static_cast<int32_t>(column), static_cast<int32_t>(row)};
     if (!page.emplace(key, std::move(item)).second) return false;
   }
@@ -60,24 +63,24 @@ bool GetPage(std::istream& in, WorkshopState& state, uint32_t now) {
   return true;
 }
 
-bool GetPages(std::istream& in, WorkshopState& state, uint32_t now) {
+bool GetPages(std::istream& in, WorkshopState& state, uint32_t now, const ObjectCheck& isObject) {
   uint32_t count;
   if (!GetU32(in, count) || count > kPageCount) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!GetPage(in, state, now)) return false;
+    if (!GetPage(in, state, now, isObject)) return false;
   }
   return true;
 }
 
 // The pile grows only as its items arrive, so a count larger than the
 // record never sizes anything.
-bool GetHandPile(std::istream& in, WorkshopState& state, uint32_t now) {
+bool GetHandPile(std::istream& in, WorkshopState& state, uint32_t now, const ObjectCheck& isObject) {
   uint32_t count;
-  if (!GetU32(in, count)) return false;
+  if (!GetU32(in, count) || count > kMaxPileObjects) return false;
   state.handPile.clear();
   for (uint32_t i = 0; i < count; ++i) {
     WorkshopItem item;
-    if (!GetItem(in, item, now)) return false;
+    if (!GetItem(in, item, now) || !isObject(item.name)) return false;
     state.handPile.push_back(std::move(item));
   }
   return true;
@@ -85,15 +88,15 @@ bool GetHandPile(std::istream& in, WorkshopState& state, uint32_t now) {
 
 // A slot saved empty is emptied: an object from before the load must not
 // stay in hand or with the companion. A slot saved full names its object.
-bool GetSlot(std::istream& in, WorkshopItem& item, uint32_t now) {
+bool GetSlot(std::istream& in, WorkshopItem& item, uint32_t now, const ObjectCheck& isObject) {
   uint32_t flag;
   if (!GetU32(in, flag)) return false;
   item = WorkshopItem();
-  return flag == 0 || (GetItem(in, item, now) && !item.name.empty());
+  return flag == 0 || (flag == 1 && GetItem(in, item, now) && isObject(item.name));
 }
 
-bool GetHeld(std::istream& in, WorkshopState& state, uint32_t now) {
-  if (!GetSlot(in, state.held, now)) return false;
+bool GetHeld(std::istream& in, WorkshopState& state, uint32_t now, const ObjectCheck& isObject) {
+  if (!GetSlot(in, state.held, now, isObject)) return false;
   state.heldSpriteFile.clear();
   return state.held.name.empty() || GetName(in, state.heldSpriteFile);
 }
@@ -148,19 +151,30 @@ bool SaveWorkshopState(std::ostream& out, uint32_t now) {
   return true;
 }
 
-bool LoadWorkshopState(std::istream& in, uint32_t now) {
+bool IsGameObject(const std::string& name) {
+  const CCore* core = CCore::PeekInstance();
+  return core != nullptr && core->FindItem(name) != nullptr;
+}
+
+bool ReadWorkshopState(std::istream& in, uint32_t now, const ObjectCheck& isObject, WorkshopRecord& record) {
   // Pages the record does not name keep their cells.
-  WorkshopState staged = GetWorkshopState();
-  CCombiTable* table = GetCombiTable();
-  if (table == nullptr || !GetPages(in, staged, now) || !GetHandPile(in, staged, now) ||
-      !GetSlot(in, staged.companion, now) || !GetHeld(in, staged, now) || !GetCounters(in, staged) ||
-      !GetResultCounts(in, staged)) {
-    return false;
-  }
-  // The table's record comes last and its Load changes nothing when it
-  // fails, so once it succeeds the store can take the staged part.
-  if (!table->Load(in, now)) return false;
-  ReplaceWorkshopState(std::move(staged));
+  record.state = GetWorkshopState();
+  WorkshopState& state = record.state;
+  return GetCombiTable() != nullptr && GetPages(in, state, now, isObject) &&
+         GetHandPile(in, state, now, isObject) && GetSlot(in, state.companion, now, isObject) &&
+         GetHeld(in, state, now, isObject) && GetCounters(in, state) && GetResultCounts(in, state) &&
+         record.table.Read(in, now, record.nextCombinationId);
+}
+
+void ApplyWorkshopState(WorkshopRecord&& record) {
+  if (CCombiTable* table = GetCombiTable()) table->Adopt(std::move(record.table), record.nextCombinationId);
+  ReplaceWorkshopState(std::move(record.state));
+}
+
+bool LoadWorkshopState(std::istream& in, uint32_t now, const ObjectCheck& isObject) {
+  WorkshopRecord record;
+  if (!ReadWorkshopState(in, now, isObject, record)) return false;
+  ApplyWorkshopState(std::move(record));
   return true;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
+#include "game/CombiTable.h"
+#include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
 
 // The workshop's part of a saved game: the store's pages, hand pile,
@@ -10,11 +14,32 @@
 // counts, then the combination table's record.
 namespace workshop {
 
+// Whether a name read from a saved game is one of the game's objects.
+using ObjectCheck = std::function<bool(const std::string& name)>;
+// The game's objects: the script items of the core, as the inventory's
+// records must name them.
+bool IsGameObject(const std::string& name);
+
+// A part read whole and checked, not yet in force.
+struct WorkshopRecord {
+  WorkshopState state;
+  CCombiTable table;
+  int32_t nextCombinationId = 0;
+};
+
 // Always true.
 bool SaveWorkshopState(std::ostream& out, uint32_t now = plat::TimeMilliseconds());
-// The whole part is read before anything changes: on data that is damaged
-// or ends early the result is false and the store and the table stay as they
-// were. A saved slot without an object (companion, held) empties it.
-bool LoadWorkshopState(std::istream& in, uint32_t now = plat::TimeMilliseconds());
+// Reads the whole part into `record`, changing nothing: pages the part does
+// not name keep the store's cells. False on data that is damaged or ends
+// early, on an object the check does not know (the pages, the pile, the
+// companion and the held object name one each), and without a game's
+// combination table to take the record.
+bool ReadWorkshopState(std::istream& in, uint32_t now, const ObjectCheck& isObject, WorkshopRecord& record);
+// Puts a part read in force. A saved slot without an object (companion,
+// held) empties it.
+void ApplyWorkshopState(WorkshopRecord&& record);
+// Both at once: on a false result the store and the table stay as they were.
+bool LoadWorkshopState(std::istream& in, uint32_t now = plat::TimeMilliseconds(),
+                       const ObjectCheck& isObject = IsGameObject);
 
 }  // namespace workshop

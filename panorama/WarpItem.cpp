@@ -1,5 +1,7 @@
 #include "panorama/WarpItem.h"
 
+#include <cmath>
+
 #include "base/Log.h"
 #include "core/Core.h"
 #include "display/DirectDraw.h"
@@ -13,6 +15,7 @@
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"
 #include "scene/Scene.h"
+#include "scene/ViewGlobals.h"
 #include "scene/ZoneItem.h"
 
 namespace {
@@ -32,6 +35,14 @@ void UnlockWritten(CSurface& surface) {
   surface.flags &= SURFACE_UNLOCK_KEEP;
   surface.Unlock();
 }
+
+// A rotation a frame can take: finite, and far enough from zero to normalise.
+bool IsRotation(const CQuaternion& q) {
+  const float norm = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return std::isfinite(norm) && norm > 0.5f && norm < 2.0f;
+}
+
+bool IsPosition(const C3DVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -226,7 +237,14 @@ void CWarpItem::OnPaint() {
   UnlockWritten(*m_drawSurface);
 }
 
+// The view comes from script globals a saved game may have filled (a fixed
+// room's save keeps a field of view of 0): one no camera can take leaves
+// the panorama's view as it was.
 void CWarpItem::SetCamera(const CQuaternion& rotation, const C3DVector& position, float fieldOfView) {
+  if (!view_globals::IsFieldOfView(fieldOfView) || !IsRotation(rotation) || !IsPosition(position)) {
+    LogMessage("Erreur( CWarpItem \\ SetCamera ) : vue impossible, la vue reste !\n");
+    return;
+  }
   SteeringFrame().SetRotation(CFrame3D::Root(), rotation);
   SteeringFrame().SetPosition(CFrame3D::Root(), position);
   ViewCamera().SetFieldOfView(fieldOfView, -1, -1, 4, 3);

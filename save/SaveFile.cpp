@@ -6,7 +6,6 @@ namespace savefile {
 namespace {
 
 constexpr char kMagic[3] = {'S', 'A', 'V'};
-constexpr uint8_t kVersion = 1;
 
 bool ReadVariable(uint8_t tag, CSaveReader& in, SaveVariable& variable) {
   variable.type = tag;
@@ -105,8 +104,7 @@ bool ReadHeader(CSaveReader& in, bool slotFile, uint32_t width, uint32_t height,
     if (!in.U8(byte)) return false;
     c = static_cast<char>(byte);
   }
-  uint8_t version = 0;
-  if (std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.U8(version)) return false;
+  if (std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.U8(save.header.version)) return false;
   if (!in.U32(save.header.recordCount) || !in.Text(save.header.name, kMaxName) ||
       !in.Text(save.header.date, kMaxText)) {
     return false;
@@ -132,6 +130,11 @@ bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t h
     error = "en-tête illisible";
     return false;
   }
+  if (save.header.version != kVersion) {
+    error = "version " + std::to_string(save.header.version) + " inconnue (cette version lit la version " +
+            std::to_string(kVersion) + ")";
+    return false;
+  }
   // Every record takes at least its tag byte: a larger count cannot be true.
   if (save.header.recordCount > in.Left()) {
     error = "nombre d'enregistrements impossible";
@@ -142,6 +145,11 @@ bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t h
       error = "enregistrement " + std::to_string(i) + " illisible";
       return false;
     }
+  }
+  // Bytes past the counted records: a count that lies, or a file grown.
+  if (in.Left() != 0) {
+    error = std::to_string(in.Left()) + " octets après le dernier enregistrement";
+    return false;
   }
   return true;
 }

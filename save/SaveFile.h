@@ -17,6 +17,8 @@ namespace savefile {
 constexpr size_t kMaxName = 255;
 // String values and dates.
 constexpr size_t kMaxText = 65535;
+// The one version this engine writes and reads.
+constexpr uint8_t kVersion = 1;
 
 // Reads a file's bytes, never past their end.
 class CSaveReader {
@@ -81,6 +83,7 @@ struct SaveHeader {
   uint32_t recordCount = 0;
   std::string name;
   std::string date;
+  uint8_t version = kVersion;  // as read; a save always writes kVersion
 };
 
 // Everything a file holds of the base records: the variables and the
@@ -100,10 +103,10 @@ using SectionReader = std::function<bool(uint8_t tag, CSaveReader& in)>;
 // Reads the header and, for a slot file, the thumbnail: kept when it is
 // `width` x `height`, skipped otherwise (a save made at another screen size).
 bool ReadHeader(CSaveReader& in, bool slotFile, uint32_t width, uint32_t height, ParsedSave& save);
-// The whole file: the header, then as many records as it says, tags 1 to 4
-// here and any other through `sections`. False, with the reason in `error`,
-// on the first fault; nothing is applied anywhere, so the caller may drop
-// the whole result.
+// The whole file: the header of version kVersion, then as many records as
+// it says, tags 1 to 4 here and any other through `sections`, and nothing
+// after them. False, with the reason in `error`, on the first fault; nothing
+// is applied anywhere, so the caller may drop the whole result.
 bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t height,
                const SectionReader& sections, ParsedSave& save, std::string& error);
 

@@ -18,6 +18,7 @@
 #include "platform/system/Time.h"
 #include "platform/system/WholeFile.h"
 #include "scene/Interface.h"
+#include "scene/ViewGlobals.h"
 #include "script/ScriptGlobals.h"
 
 namespace fs = std::filesystem;
@@ -170,9 +171,38 @@ bool CSaveManager::Save(int slot, const char* name) {
   return true;
 }
 
-// Everything the load will ask for exists: then nothing can fail halfway.
+// Every record names what the game registered, with its registered type,
+// and every value lies in its range; everything the load will ask for
+// exists. Then nothing can fail halfway, and nothing the game does not save
+// is overwritten.
 bool CSaveManager::CanApply(const ParsedSave& save, std::string& error) const {
+  for (const SaveVariable& variable : save.variables) {
+    const auto registered = m_variables.find(variable.name);
+    if (registered == m_variables.end() || registered->second == kInventory) {
+      error = "variable non enregistrée " + variable.name;
+      return false;
+    }
+    if (registered->second != variable.type) {
+      error = "type " + std::to_string(variable.type) + " de " + variable.name + ", enregistrée du type " +
+              std::to_string(registered->second);
+      return false;
+    }
+    if (variable.type == kNumber && !view_globals::IsInRange(variable.name, variable.number)) {
+      error = "valeur hors limites de " + variable.name;
+      return false;
+    }
+  }
+  return CanApplyInventory(save, error);
+}
+
+bool CSaveManager::CanApplyInventory(const ParsedSave& save, std::string& error) const {
   if (save.inventory.empty()) return true;
+  const bool registered = std::any_of(m_variables.begin(), m_variables.end(),
+                                      [](const auto& variable) { return variable.second == kInventory; });
+  if (!registered) {
+    error = "inventaire non enregistré";
+    return false;
+  }
   if (GetCore()->GetMainInterface() == nullptr) {
     error = "pas d'interface pour l'inventaire";
     return false;
@@ -244,7 +274,9 @@ bool CSaveManager::SelectSave(unsigned index) {
   const auto bytes = plat::ReadOwnFile(m_paths[index]);
   ParsedSave save;
   CSaveReader in(bytes ? std::string_view(*bytes) : std::string_view());
-  if (!bytes || !ReadHeader(in, true, m_captured.width, m_captured.height, save)) return false;
+  if (!bytes || !ReadHeader(in, true, m_captured.width, m_captured.height, save) || save.header.version != kVersion) {
+    return false;
+  }
   ShowThumbnail(save);
   return true;
 }
@@ -292,8 +324,16 @@ void CSaveManager::CaptureThumbnail() {
   if (m_captured.pixels.empty() || screen.width == 0 || screen.height == 0) return;
   CMemorySurface capture;
   AttachSurface(capture, m_captured);
-  StretchSurface(capture, CRect(0, 0, int(m_captured.width) - 1, int(m_captured.height) - 1), screen,
-                 CRect(0, 0, int(screen.width) - 1, int(screen.height) - 1));
+  ShrinkSurface(capture, screen);
+}
+
+void CSaveManager::CaptureThumbnailBeforeCursor(uint64_t frame) {
+  CaptureThumbnail();
+  m_capturedFrame = frame;
+}
+
+void CSaveManager::CaptureLeftScreen(uint64_t frame) {
+  if (m_capturedFrame + 1 != frame) CaptureThumbnail();
 }
 
 void CSaveManager::DrawThumbnail(int x, int y, CSurface* target) {

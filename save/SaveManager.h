@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -22,7 +23,9 @@ class CSurface;
 // A save is written whole to a temporary file and renamed over the old one,
 // so a failed or interrupted save leaves the previous one as it was. A load
 // reads and checks the whole file before it changes anything, so a failed
-// load leaves the game as it was. Both say why they failed in the log.
+// load leaves the game as it was: it applies only the registered globals,
+// each of its registered type and in its range, and refuses any other
+// record. Both say why they failed in the log.
 //
 // The game derives its own manager from this one, adding its records after
 // the script variables and the inventory.
@@ -73,6 +76,11 @@ class CSaveManager {
 
   // The screen shrunk to the thumbnail: what the next save carries.
   virtual void CaptureThumbnail();
+  // The screen of frame `frame` before its cursor is drawn; the screen a
+  // module or a movie leaves at `frame`, which is the last one presented
+  // with its cursor: kept only when the frame before gave none.
+  void CaptureThumbnailBeforeCursor(uint64_t frame);
+  void CaptureLeftScreen(uint64_t frame);
   // The shown thumbnail onto `target`: x = 0 stretches it over the whole
   // target, any other x places it at its own size with its top-left corner
   // at (x, y). Nothing while none is shown.
@@ -98,11 +106,13 @@ class CSaveManager {
   std::filesystem::path ProfileFolder() const;
   int WriteVariables(savefile::CSaveWriter& out) const;
   bool CanApply(const savefile::ParsedSave& save, std::string& error) const;
+  bool CanApplyInventory(const savefile::ParsedSave& save, std::string& error) const;
   void Apply(const savefile::ParsedSave& save) const;
   void ShowThumbnail(const savefile::ParsedSave& save);
 
   std::map<std::string, int> m_variables;
   savefile::SaveThumbnail m_captured;
+  uint64_t m_capturedFrame = UINT64_MAX;
   savefile::SaveThumbnail m_shown;
   bool m_thumbnailShown = false;
   std::string m_profile;

@@ -9,6 +9,7 @@
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
 #include "scene/Scene.h"
+#include "scene/ViewGlobals.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptHost.h"
@@ -44,11 +45,9 @@ void SetViewGlobals(CScriptManager& scripts, const CQuaternion& rotation, const 
                     float fieldOfView) {
   const float quaternion[4] = {rotation.x, rotation.y, rotation.z, rotation.w};
   const float translation[3] = {position.x, position.y, position.z};
-  for (int i = 0; i < 4; ++i) SetGlobalNumber(scripts, ("CurViewQuaternion" + std::to_string(i)).c_str(), quaternion[i]);
-  for (int i = 0; i < 3; ++i) {
-    SetGlobalNumber(scripts, ("CurViewTranslation" + std::to_string(i)).c_str(), translation[i]);
-  }
-  SetGlobalNumber(scripts, "CurViewFOV", fieldOfView);
+  for (int i = 0; i < 4; ++i) SetGlobalNumber(scripts, view_globals::kRotation[i], quaternion[i]);
+  for (int i = 0; i < 3; ++i) SetGlobalNumber(scripts, view_globals::kTranslation[i], translation[i]);
+  SetGlobalNumber(scripts, view_globals::kFieldOfView, fieldOfView);
 }
 
 // ---- Warp state ----

@@ -375,3 +375,28 @@ TEST(EmptySurface, IsNeitherReadNorWritten) {
 }
 
 }  // namespace
+
+// A save's thumbnail is the screen a quarter each way: a one-pixel line
+// must fade into its row of the thumbnail, not vanish or stay whole.
+TEST(ShrinkSurface, EachPixelIsTheMeanOfItsAreaSoThinLinesFade) {
+  std::vector<uint32_t> screen(8 * 8, 0xFF000000u);
+  for (int x = 0; x < 8; ++x) screen[size_t(1 * 8 + x)] = 0xFFFFFFFFu;  // a white line, row 1
+  screen[6 * 8 + 5] = 0xFF408000u;                                      // one pixel of the lower right box
+  CMemorySurface source(8, 8, CPixelFormat(PIXEL_A8R8G8B8), screen.data());
+  std::vector<uint32_t> small(2 * 2, 0);
+  CMemorySurface thumbnail(2, 2, CPixelFormat(PIXEL_A8R8G8B8), small.data());
+  ASSERT_TRUE(ShrinkSurface(thumbnail, source));
+  EXPECT_EQ(small[0], 0xFF404040u) << "4 white pixels of 16";
+  EXPECT_EQ(small[1], 0xFF404040u);
+  EXPECT_EQ(small[2], 0xFF000000u);
+  EXPECT_EQ(small[3], 0xFF040800u) << "0x40 and 0x80 over 16, rounded";
+  // From a 16-bit screen, and onto a thumbnail larger than the screen.
+  std::vector<uint16_t> wide(3 * 1, 0xFFFF);
+  CMemorySurface screen16(3, 1, CPixelFormat(PIXEL_R5G6B5), wide.data());
+  std::vector<uint32_t> larger(6 * 2, 0);
+  CMemorySurface target(6, 2, CPixelFormat(PIXEL_A8R8G8B8), larger.data());
+  ASSERT_TRUE(ShrinkSurface(target, screen16));
+  EXPECT_EQ(larger.back() | 0x070307u, 0xFFFFFFFFu);
+  CMemorySurface wrong(2, 2, CPixelFormat(PIXEL_R5G6B5), nullptr);
+  EXPECT_FALSE(ShrinkSurface(wrong, source)) << "the thumbnail's format is A8R8G8B8 only";
+}

@@ -26,7 +26,8 @@ std::string GameState() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Item ages are measured on this clock: a fixed one keeps states comparable.
   plat::SetTimeMillisecondsForTests([] { return uint32_t(1000); });
-  static CGameSave saves;
+  // The workshop's objects of the seeds; any other name is refused.
+  static CGameSave saves([](const std::string& name) { return name == "Key" || name == "Cup"; });
   static CCombiTable table;
   workshop::UseCombiTable(&table);
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

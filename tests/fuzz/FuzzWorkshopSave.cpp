@@ -1,6 +1,7 @@
 // The workshop's part of saved games: a part that loads saves again and loads
 // to the same bytes; one that fails leaves the store and the table as they were.
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -16,14 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     workshop::SaveWorkshopState(out, 0);
     return out.str();
   };
+  // The objects of the seeds; any other name is refused.
+  static const std::set<std::string> kObjects = {"Briquet", "Couteau", "Eau", "Huitre", "Key",
+                                                 "Lentille", "Perle", "Zib"};
+  const workshop::ObjectCheck isObject = [](const std::string& name) { return kObjects.count(name) != 0; };
   const std::string before = section();
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  if (!workshop::LoadWorkshopState(in, 0)) {
+  if (!workshop::LoadWorkshopState(in, 0, isObject)) {
     if (section() != before) std::abort();
     return 0;
   }
   const std::string saved = section();
   std::istringstream again(saved);
-  if (!workshop::LoadWorkshopState(again, 0) || section() != saved) std::abort();
+  if (!workshop::LoadWorkshopState(again, 0, isObject) || section() != saved) std::abort();
   return 0;
 }

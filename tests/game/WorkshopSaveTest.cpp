@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,9 +52,15 @@ class WorkshopSave : public WorkshopStoreTest {
     table.Save(out, now);
     return out.str();
   }
+  // The game's objects, as its script items name them.
+  static bool IsObject(const std::string& name) {
+    static const std::set<std::string> kObjects = {"Briquet", "Corde", "Couteau", "Eau", "EauBouillante", "Huitre",
+                                                   "Lentille", "NoixDeCoco", "Perle", "Zib"};
+    return kObjects.count(name) != 0;
+  }
   static bool Load(const std::string& bytes, uint32_t now) {
     std::istringstream in(bytes);
-    return workshop::LoadWorkshopState(in, now);
+    return workshop::LoadWorkshopState(in, now, &IsObject);
   }
   // Everything after the pages for a new store.
   std::string NewStoreAfterPages() const {
@@ -211,6 +218,20 @@ TEST_F(WorkshopSave, DamagedSectionsFailAndChangeNothing) {
       {"a result name of 256 bytes",
        U32(0) + U32(0) + U32(0) + U32(0) + NewCounters() + U32(1) + Name(longName) + U32(1) + TableRecord(0)},
       {"a table that ends early", EmptyPages() + after.substr(0, after.size() - 1)},
+      {"a cell naming no object", U32(1) + U32(0) + U32(1) + U32(0) + U32(0) + Item("Inconnu", 0, 1) + after},
+      {"a cell naming a path", U32(1) + U32(0) + U32(1) + U32(0) + U32(0) + Item("..\\..\\Corde", 0, 1) + after},
+      {"a pile object naming no object", U32(0) + U32(1) + Item("Inconnu", 0, 1) + U32(0) + U32(0) + NewCounters() +
+                                             U32(0) + TableRecord(0)},
+      {"a pile object without a name", U32(0) + U32(1) + Item("", 0, 1) + U32(0) + U32(0) + NewCounters() + U32(0) +
+                                           TableRecord(0)},
+      {"5,000 pile objects", U32(0) + U32(5000) + Repeat(Item("Corde", 0, 1), 5000) + U32(0) + U32(0) +
+                                 NewCounters() + U32(0) + TableRecord(0)},
+      {"a companion naming no object", U32(0) + U32(0) + U32(1) + Item("Inconnu", 0, 1) + U32(0) + NewCounters() +
+                                           U32(0) + TableRecord(0)},
+      {"a companion flag of 2", U32(0) + U32(0) + U32(2) + Item("Zib", 0, 1) + U32(0) + NewCounters() + U32(0) +
+                                    TableRecord(0)},
+      {"a held object naming a path", U32(0) + U32(0) + U32(0) + U32(1) + Item("/etc/passwd", 0, 1) +
+                                          Name("Spr\\Lentille.spr") + NewCounters() + U32(0) + TableRecord(0)},
   };
   for (const Case& bad : cases) {
     EXPECT_FALSE(Load(bad.bytes, 0)) << bad.why;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "display/PixelFormat.h"
@@ -23,6 +25,7 @@
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "tests/gameboot/SampleHouse.h"
+#include "tests/save/SaveBytes.h"
 
 namespace gameboot {
 namespace {
@@ -123,6 +126,44 @@ class SampleSaves : public SampleHouse {
   static size_t RecordsAt(const std::string& bytes) {
     const size_t thumbnail = ThumbnailAt(bytes);
     return thumbnail + 8 + size_t(uint8_t(bytes[thumbnail])) * uint8_t(bytes[thumbnail + 4]) * 4;
+  }
+
+  // The workshop opens and closes on a right press.
+  void RightPress() {
+    m_input->PushButton(1, true);
+    RunFrames(2);
+    m_input->PushButton(1, false);
+    RunFrames(2);
+    FinishTransition();
+  }
+
+  // A save's bytes with one more record at the end, counted.
+  static std::string WithRecord(std::string bytes, const std::string& record) {
+    uint32_t count = 0;
+    for (int i = 0; i < 4; ++i) count |= uint32_t(uint8_t(bytes[size_t(4 + i)])) << (8 * i);
+    bytes.replace(4, 4, savebytes::U32(count + 1));
+    return bytes + record;
+  }
+  // Where the value of the global record `name` of type `tag` starts.
+  static size_t ValueAt(const std::string& bytes, int tag, const std::string& name) {
+    const size_t at = bytes.find(savebytes::Tag(tag) + savebytes::Text(name), RecordsAt(bytes));
+    EXPECT_NE(at, std::string::npos) << name;
+    return at == std::string::npos ? bytes.size() : at + 5 + name.size();
+  }
+  static std::string WithNumber(std::string bytes, const std::string& name, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bytes.replace(ValueAt(bytes, 1, name), 4, savebytes::U32(bits));
+    return bytes;
+  }
+  static std::string TextOf(const std::string& bytes, const std::string& name) {
+    const size_t at = ValueAt(bytes, 2, name);
+    return bytes.substr(at + 4, uint8_t(bytes[at]));
+  }
+  static std::string WithText(std::string bytes, const std::string& name, const std::string& value) {
+    const size_t at = ValueAt(bytes, 2, name);
+    bytes.replace(at, 4 + uint8_t(bytes[at]), savebytes::Text(value));
+    return bytes;
   }
 
   std::filesystem::path SaveFile(int slot) const {
@@ -239,6 +280,149 @@ TEST_F(SampleSaves, APanoramaComesBackLookingTheWayThePlayerLooked) {
   Load(1);
   EXPECT_EQ(CurrentScene(), "Warp_1");
   EXPECT_NEAR(Yaw(), turned, 1e-3f);
+}
+
+// The bar held only the key: the save names the workshop's objects in the
+// inventory list, which must load before the workshop is first opened.
+TEST_F(SampleSaves, ASaveLoadsRightAfterAStartFromTheTitleAndFromTheHouse) {
+  EnterKitchen();
+  ClickAt(kKey);
+  const GameState saved = State();
+  ASSERT_EQ(saved.carried, std::vector<std::string>{"Key"});
+  SaveFromTheMenu(1);
+  QuitAndStartAgain();
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "from the title";
+  EXPECT_EQ(State(), saved);
+  QuitAndStartAgain();
+  PressKey(kScanReturn);
+  RunFrames(1);
+  ReleaseKey(kScanReturn);
+  RunFrames(4);
+  FinishTransition();
+  ASSERT_EQ(CurrentScene(), "Hall");
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "from the house";
+  EXPECT_EQ(State(), saved);
+  EXPECT_FALSE(Logged("CSaveManager")) << "no load failed";
+}
+
+TEST_F(SampleSaves, OpeningTheWorkshopAgainListsItsObjectsOnce) {
+  EnterKitchen();
+  const std::vector<std::string> listed = State().listed;
+  EXPECT_EQ(listed.size(), 7u) << "the workshop's seven objects";
+  for (int opening = 0; opening < 3; ++opening) {
+    RightPress();
+    ASSERT_EQ(RunningModule(), "Atelier");
+    RightPress();
+    ASSERT_EQ(RunningModule(), "");
+    EXPECT_EQ(State().listed, listed) << "after opening " << opening + 1;
+  }
+}
+
+// Records the game never registered, or of another type than it registered,
+// refuse the whole save before anything of it applies.
+TEST_F(SampleSaves, ASaveNamingAnUnregisteredGlobalOrAnotherTypeIsRefusedWhole) {
+  PlayUntilTheStudy();
+  SaveFromTheMenu(1);
+  const auto bytes = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(bytes);
+  ClickAt(kNarrowDoor);
+  Run("SetSoundVolume(70) SupInventoryItem('Cup')");
+  const GameState before = State();
+  using savebytes::Tag;
+  using savebytes::Text;
+  const std::string records[] = {
+      Tag(2) + Text("SetSoundVolume") + Text("loud"),  // a function of the game's
+      Tag(1) + Text("GAME_STATE") + savebytes::U32(0),  // a global never registered
+      Tag(2) + Text("SOUND_VOLUME") + Text("loud"),     // registered as a number
+      Tag(3) + Text("STUDY_OPEN") + Tag(1),             // registered as a number
+  };
+  for (const std::string& record : records) {
+    ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), WithRecord(*bytes, record)));
+    Load(1);
+    EXPECT_EQ(ScriptValue("loaded"), "nil") << record;
+    EXPECT_EQ(State(), before) << record;
+    EXPECT_EQ(ScriptValue("type(SetSoundVolume)"), "'function'");
+    EXPECT_EQ(ScriptValue("GAME_STATE"), "'started'");
+  }
+  ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), *bytes));
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "the save as written";
+}
+
+// A panorama's view from the save: values no camera can take are refused
+// with the save; a field of view of 0 (a fixed room's) loads, and the
+// panorama keeps a view it can draw.
+TEST_F(SampleSaves, APanoramaSavesViewIsCheckedBeforeItApplies) {
+  EnterKitchen();
+  SaveFromTheMenu(2);
+  const auto kitchen = plat::ReadWholeFile(SaveFile(2));
+  ASSERT_TRUE(kitchen);
+  ClickAt({192, 240});  // the kitchen's left door, back into the hall
+  ClickAt({100, 250});
+  ASSERT_EQ(CurrentScene(), "Warp_1");
+  SaveFromTheMenu(1);
+  const auto panorama = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(panorama);
+  Load(2);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::pair<const char*, float> refused[] = {
+      {"CurViewFOV", nan},          {"CurViewFOV", inf},          {"CurViewFOV", 1e-40f},
+      {"CurViewFOV", -1.0f},        {"CurViewFOV", 3.5f},         {"CurViewQuaternion0", nan},
+      {"CurViewQuaternion3", 1e30f}, {"CurViewTranslation1", inf}, {"CurViewTranslation2", -1e30f},
+  };
+  for (const auto& [name, value] : refused) {
+    ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), WithNumber(*panorama, name, value)));
+    Load(1);
+    EXPECT_EQ(ScriptValue("loaded"), "nil") << name << " " << value;
+    EXPECT_EQ(CurrentScene(), "Kitchen");
+  }
+  // A fixed room's save edited to name the panorama: its field of view is 0.
+  std::string edited = *kitchen;
+  for (const char* name : {"CurDecor", "CurScene"}) edited = WithText(edited, name, TextOf(*panorama, name));
+  for (const std::string& bytes : {WithNumber(*panorama, "CurViewFOV", 0.0f), edited}) {
+    ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), bytes));
+    Load(1);
+    EXPECT_EQ(ScriptValue("loaded"), "1");
+    RunFrames(3);
+    EXPECT_EQ(CurrentScene(), "Warp_1");
+    EXPECT_TRUE(std::isfinite(Yaw()));
+    EXPECT_GE(CWarpItem::ViewCamera().FieldOfView(), 0.1f) << "a field of view the projection can take";
+  }
+}
+
+// New game after playing: the bar, the journal, the workshop and the
+// house's progress as the game's start makes them.
+TEST_F(SampleSaves, NewGameStartsFromTheGamesStartState) {
+  PlayUntilTheStudy();
+  RightPress();
+  ASSERT_EQ(RunningModule(), "Atelier");
+  RightPress();
+  ASSERT_FALSE(workshop::GetHandPile().empty());
+  ASSERT_FALSE(Journal().entries.empty());
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  ASSERT_EQ(RunningModule(), "Menus");
+  Run("MENUSINTERFACE.ActionNotify('NewGame', 'Clic', '', 0)");
+  RunFrames(4);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "");
+  EXPECT_EQ(CurrentScene(), "Hall");
+  const GameState state = State();
+  EXPECT_TRUE(state.carried.empty()) << "the bar";
+  EXPECT_EQ(state.news, std::vector<int>{700}) << "the journal: the hall's news alone, as at the game's start";
+  EXPECT_EQ(state.listed.size(), 7u) << "the workshop's objects, once";
+  EXPECT_EQ(state.taken, "''");
+  EXPECT_EQ(ScriptValue("WORKSHOP_STOCKED"), "0");
+  for (const auto& page : workshop::GetWorkshopState().pages) EXPECT_TRUE(page.empty()) << "the workshop";
+  EXPECT_FALSE(Logged("error:")) << "the scripts ran without a fault";
+  RightPress();
+  ASSERT_EQ(RunningModule(), "Atelier");
+  EXPECT_EQ(workshop::GetHandPile().size(), 4u) << "the first opening stocks the hands again";
 }
 
 TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {

@@ -36,6 +36,9 @@ struct ScopedCombiTable {
   CCombiTable table;
 };
 
+// The objects of these tests' saves.
+bool IsObject(const std::string& name) { return name == "Key" || name == "Cup"; }
+
 // ---- Sections ----
 
 TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
@@ -86,7 +89,7 @@ TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
   EXPECT_NE(out.str().find(Item("Key", 1500, 7)), std::string::npos) << "saved 1500 ms after its stamp";
   workshop::ResetWorkshopStore();
   std::istringstream in(out.str());
-  ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000));
+  ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000, &IsObject));
   ASSERT_EQ(workshop::GetHandPile().size(), 1u);
   EXPECT_EQ(workshop::GetHandPile()[0].timeStamp, 88500u);
   EXPECT_EQ(workshop::GetHandPile()[0].instanceId, 7);
@@ -104,7 +107,7 @@ TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
   // Every byte of the pile and hands, then across the long combination table.
   for (size_t cut = 0; cut < whole.size(); cut += cut < 256 ? 1 : 61) {
     std::istringstream in(whole.substr(0, cut));
-    EXPECT_FALSE(workshop::LoadWorkshopState(in, 0)) << "cut at " << cut;
+    EXPECT_FALSE(workshop::LoadWorkshopState(in, 0, &IsObject)) << "cut at " << cut;
     ASSERT_EQ(workshop::GetHandPile().size(), 1u);
     EXPECT_EQ(workshop::GetHandPile()[0].name, "Key");
   }
@@ -147,6 +150,10 @@ TEST(SaveFile, HostileFilesAreRefusedAndForeignThumbnailsSkipped) {
       {File(2, U32(0xFFFFFFFFu) + U32(0xFFFFFFFFu), records), false, "a thumbnail larger than the file"},
       {File(0xFFFFFFFFu, Thumbnail(2, 1), records), false, "more records than bytes"},
       {File(3, Thumbnail(2, 1), records), false, "a record count past the records"},
+      {File(1, Thumbnail(2, 1), records), false, "a record count short of the records"},
+      {File(2, Thumbnail(2, 1), records + Tag(2)), false, "a byte after the last record"},
+      {"SAV\x02" + File(2, Thumbnail(2, 1), records).substr(4), false, "version 2"},
+      {std::string("SAV\0", 4) + File(2, Thumbnail(2, 1), records).substr(4), false, "version 0"},
       {File(1, Thumbnail(2, 1), Tag(2) + U32(0x7FFFFFFFu) + "b"), false, "a name length past the end"},
       {File(1, Thumbnail(2, 1), Tag(2) + Text(std::string(256, 'n')) + Text("")), false, "a name too long"},
       {File(1, Thumbnail(2, 1), Tag(9)), false, "a tag nobody knows"},
@@ -198,7 +205,7 @@ class GameSaveTest : public ::testing::Test {
   }
   void TearDown() override { Journal().Clear(); }
   ScopedCombiTable m_table;
-  CGameSave m_saves;
+  CGameSave m_saves{&IsObject};
 };
 
 TEST_F(GameSaveTest, TagFiveIsEmptyTagSixIsSkippedAndTheJournalIsReplaced) {
@@ -245,6 +252,16 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
   workshop::SaveWorkshopState(workshopBytes, 0);
   workshop::ResetWorkshopStore();
   const std::string workshop = Tag(8) + workshopBytes.str();
+  // The same section holding an object the game does not have, and one
+  // whose pile counts 501 objects, one past what the game can hold.
+  workshop::AddWorkshopObject("..\\Inconnu", 2);
+  std::ostringstream unknownBytes;
+  workshop::SaveWorkshopState(unknownBytes, 0);
+  workshop::ResetWorkshopStore();
+  const std::string unknownObject = Tag(8) + unknownBytes.str();
+  std::string pile;
+  for (int i = 0; i < 501; ++i) pile += Item("Key", 0, 1);
+  const std::string bigPile = workshop.substr(0, 69) + U32(501) + pile + workshop.substr(69 + 4 + 15);
   const std::string journal = Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "a", "b") + U32(1) + U32(1);
   const std::string variables = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(2) + Text("b") + Text("c") + Tag(4) +
                                 Text("Key");
@@ -260,6 +277,11 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
       {"puzzle-tag", File(3, "", Tag(6) + Text("board") + Tag(5) + journal)},
       {"unknown-tag", File(2, "", journal + Tag(12))},
       {"cut-workshop", File(2, "", journal + workshop.substr(0, 120))},
+      {"version-2", "SAV\x02" + File(5, "", variables + journal + workshop).substr(4)},
+      {"trailing-byte", File(5, "", variables + journal + workshop + Tag(5))},
+      {"short-count", File(4, "", variables + journal + workshop)},
+      {"workshop-unknown-object", File(1, "", unknownObject)},
+      {"workshop-pile-501", File(1, "", bigPile)},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
