@@ -44,25 +44,95 @@ std::vector<Button> ButtonsOf(MessageButtons buttons) {
   return {{MessageAnswer::Ok, "OK"}};
 }
 
+// Wide enough for a sentence, narrow enough for the smallest screen in the
+// box's font.
+constexpr size_t kBoxColumns = 60;
+
+// Without a window manager an X server gives the keys to the window under
+// the pointer. The box stands centred across the X screen, a third of the
+// way down it: that point lies inside it whatever its size.
+void PointAtBox() {
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!started) {
+    // Only the X server's video is of use here: no other is probed.
+    const std::string asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, asked.empty() ? nullptr : asked.c_str());
+    if (!up) return;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  SDL_Rect screen{};
+  for (int i = 0; driver != nullptr && std::strcmp(driver, "x11") == 0 && i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(i, &display) == 0) SDL_UnionRect(&screen, &display, &screen);
+  }
+  if (screen.w > 0 && screen.h > 0) SDL_WarpMouseGlobal(screen.x + screen.w / 2, screen.y + screen.h / 3);
+  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::string& caption,
                                          MessageButtons buttons) {
   const std::vector<Button> choices = ButtonsOf(buttons);
   std::vector<SDL_MessageBoxButtonData> data;
   for (size_t i = 0; i < choices.size(); ++i) {
     Uint32 flags = 0;
-    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (choices[i].answer == MessageAnswer::Cancel) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    if (choices[i].answer == KeyAnswer(buttons, MessageKey::Return)) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (choices[i].answer == KeyAnswer(buttons, MessageKey::Escape)) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back({flags, static_cast<int>(i), choices[i].label});
   }
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(),
+  const std::string lines = WrapMessageText(text, kBoxColumns);
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), lines.c_str(),
                                static_cast<int>(data.size()), data.data(), nullptr};
   int pressed = -1;
+  PointAtBox();
   const ModalWait wait;
   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return std::nullopt;
   return choices[static_cast<size_t>(pressed)].answer;
 }
 
 }  // namespace
+
+MessageAnswer KeyAnswer(MessageButtons buttons, MessageKey key) {
+  const std::vector<Button> choices = ButtonsOf(buttons);
+  if (key == MessageKey::Return || choices.size() == 1) return choices.front().answer;
+  return MessageAnswer::Cancel;
+}
+
+std::string WrapMessageText(std::string_view text, size_t columns) {
+  std::string wrapped;
+  size_t lineStart = 0;  // in `wrapped`
+  size_t breakAfter = std::string::npos;  // in `wrapped`: the last place a line may end
+  for (const char c : text) {
+    wrapped += c;
+    if (c == '\n') {
+      lineStart = wrapped.size();
+      breakAfter = std::string::npos;
+      continue;
+    }
+    if (wrapped.size() - lineStart > columns && c == ' ') {
+      wrapped.back() = '\n';
+      lineStart = wrapped.size();
+      breakAfter = std::string::npos;
+      continue;
+    }
+    if (wrapped.size() - lineStart > columns) {
+      const bool hasBreak = breakAfter != std::string::npos && breakAfter > lineStart;
+      const size_t at = hasBreak ? breakAfter : wrapped.size() - 1;
+      // A space that ends a line is not drawn at its end.
+      if (hasBreak && wrapped[at - 1] == ' ') {
+        wrapped[at - 1] = '\n';
+        lineStart = at;
+      } else {
+        wrapped.insert(at, 1, '\n');
+        lineStart = at + 1;
+      }
+      breakAfter = std::string::npos;
+    }
+    if (c == ' ' || c == '/' || c == '\\') breakAfter = wrapped.size();
+  }
+  return wrapped;
+}
 
 // True when SDL's video runs on a driver that can show windows, or, before
 // any window exists (the start-up disc prompt), when a display server is
