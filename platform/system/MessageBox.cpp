@@ -48,29 +48,6 @@ std::vector<Button> ButtonsOf(MessageButtons buttons) {
 // box's font.
 constexpr size_t kBoxColumns = 60;
 
-// Without a window manager an X server gives the keys to the window under
-// the pointer. The box stands centred across the X screen, a third of the
-// way down it: that point lies inside it whatever its size.
-void PointAtBox() {
-  const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-  if (!started) {
-    // Only the X server's video is of use here: no other is probed.
-    const std::string asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr ? SDL_GetHint(SDL_HINT_VIDEODRIVER) : "";
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, asked.empty() ? nullptr : asked.c_str());
-    if (!up) return;
-  }
-  const char* driver = SDL_GetCurrentVideoDriver();
-  SDL_Rect screen{};
-  for (int i = 0; driver != nullptr && std::strcmp(driver, "x11") == 0 && i < SDL_GetNumVideoDisplays(); ++i) {
-    SDL_Rect display{};
-    if (SDL_GetDisplayBounds(i, &display) == 0) SDL_UnionRect(&screen, &display, &screen);
-  }
-  if (screen.w > 0 && screen.h > 0) SDL_WarpMouseGlobal(screen.x + screen.w / 2, screen.y + screen.h / 3);
-  if (!started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
 std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::string& caption,
                                          MessageButtons buttons) {
   const std::vector<Button> choices = ButtonsOf(buttons);
@@ -85,7 +62,6 @@ std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::str
   const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), lines.c_str(),
                                static_cast<int>(data.size()), data.data(), nullptr};
   int pressed = -1;
-  PointAtBox();
   const ModalWait wait;
   if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return std::nullopt;
   return choices[static_cast<size_t>(pressed)].answer;
