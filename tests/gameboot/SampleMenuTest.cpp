@@ -116,6 +116,24 @@ TEST_F(SampleMenu, ItsButtonsShowCentredCaptionsAndEscapeLeadsBackToTheTitle) {
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'") << "the key that closed the menu does not pause the title";
 }
 
+// In the house Escape opens the menu, which stays open after that key's
+// release, and the next Escape goes back to the game.
+TEST_F(SampleMenu, TheEscapeThatOpensTheMenuInTheHouseDoesNotCloseIt) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  Tap(kScanReturn);
+  RunFrames(30);
+  Tap(kScanEscape);
+  RunFrames(60);
+  ASSERT_EQ(RunningModule(), "Menus");
+  EXPECT_EQ(ScriptValue("bInGame"), "1");
+  Tap(kScanEscape);
+  RunFrames(5);
+  EXPECT_EQ(RunningModule(), "") << "back in the house";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'playing'");
+}
+
 // The load page's heading holds the whole of a long answer.
 TEST_F(SampleMenu, TheHeadingHoldsEveryLineOfItsText) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();

@@ -13,6 +13,7 @@
 #include "display/Surface.h"
 #include "game/GameSave.h"
 #include "game/Journal.h"
+#include "game/Menus.h"
 #include "game/Taquin.h"
 #include "game/WorkshopStore.h"
 #include "math3d/Frame3D.h"
@@ -255,6 +256,7 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
     Run(std::string("ShowMenuPage('") + name + "')");
     RunFrames(3);
     FinishTransition();
+    RunFrames(40);  // past the opening, as the player's clicks are
   };
   page("save");
   EXPECT_EQ(ScriptValue("GetLstPos('LST_Saves')"), "0") << "the first line, a new save, is chosen";
@@ -274,6 +276,15 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
   EXPECT_EQ(CurrentScene(), "Kitchen");
   EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
   EXPECT_FALSE(Logged("CSprItem")) << "the list's scroll bar has its sprites";
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  RunFrames(40);
+  auto* menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->FindMenuWidget("NewGame"), nullptr) << "the menu opens again on its main page, not on the load page";
+  EXPECT_EQ(menu->FindMenuWidget("Act"), nullptr);
 }
 
 // The save page lists the newest save first, under its line for a new one,
