@@ -124,8 +124,12 @@ TEST_F(SampleMenu, TheEscapeThatOpensTheMenuInTheHouseDoesNotCloseIt) {
   FinishTransition();
   Tap(kScanReturn);
   RunFrames(30);
-  Tap(kScanEscape);
+  PressKey(kScanEscape);  // held a tenth of a second, as a player's key is
+  RunFrames(6);
+  ASSERT_EQ(RunningModule(), "Menus") << "the menu opens on the press";
+  ReleaseKey(kScanEscape);
   RunFrames(60);
+  FinishTransition();
   ASSERT_EQ(RunningModule(), "Menus");
   EXPECT_EQ(ScriptValue("bInGame"), "1");
   Tap(kScanEscape);

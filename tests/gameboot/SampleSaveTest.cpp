@@ -292,7 +292,10 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
 // and the scroll bar stands at the frame's right edge, as high as it.
 TEST_F(SampleSaves, TheSaveListShowsTheNewestFirstInAFrameItsLinesAndScrollBarFill) {
   EnterKitchen();
+  // Saves made in the same second have the same time: these are told apart.
+  Run("GetSaveTime = function() return 'older' end");
   SaveFromTheMenu(1);
+  Run("GetSaveTime = function() return 'newer' end");
   SaveFromTheMenu(2);
   PressKey(kScanEscape);
   RunFrames(2);
@@ -305,9 +308,8 @@ TEST_F(SampleSaves, TheSaveListShowsTheNewestFirstInAFrameItsLinesAndScrollBarFi
   auto* list = dynamic_cast<CListBoxItem*>(Game().FindItem("LST_Saves"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetCount(), 3);
-  Run("names = ListSaves()");
-  EXPECT_EQ(ScriptValue("names[2]"), "'" + list->GetLineText(1) + "'") << "the newest save under the new one";
-  EXPECT_EQ(ScriptValue("names[1]"), "'" + list->GetLineText(2) + "'");
+  EXPECT_EQ(list->GetLineText(1), "newer") << "the newest save under the new one";
+  EXPECT_EQ(list->GetLineText(2), "older");
   Run("SetLstPos('LST_Saves', 1) slot = MENUSINTERFACE.ChosenSlot()");
   EXPECT_EQ(ScriptValue("slot"), "2") << "its line saves over it";
 
