@@ -52,12 +52,16 @@ int TypeByFamily(const std::array<int, N>& table, unsigned familyIndex) {
   return familyIndex < N ? table[familyIndex] : 0;
 }
 
-CpuIdentity IdentifyIntel(uint16_t signature, uint32_t features) {
+// `extendedModel` is bits 16-19 of leaf 1's EAX, which the 16-bit signature
+// leaves out.
+CpuIdentity IdentifyIntel(uint16_t signature, uint32_t extendedModel, uint32_t features) {
   const unsigned familyIndex = signature >> 8;
   if ((features & kCpuMmx) == 0) return {TypeByFamily(kIntelWithoutMmx, familyIndex), features};
   if ((features & kCpuSse) == 0) return {TypeByFamily(kIntelWithMmx, familyIndex), features};
-  // Early Pentium III steppings report SSE they cannot run reliably.
-  if ((signature & 0xFF0) == 0x670 && (signature & 0xF) <= 1) {
+  // Early Pentium III steppings report SSE they cannot run reliably. Current
+  // processors share their low 16 bits (a 13th-generation Core is 0xB0671)
+  // and are told apart by the extended model.
+  if (extendedModel == 0 && (signature & 0xFF0) == 0x670 && (signature & 0xF) <= 1) {
     return {8, features & ~(kCpuMmxExt | kCpuSse)};
   }
   return {(features & kCpuSse2) != 0 ? 10 : 9, features};
@@ -132,8 +136,15 @@ int GetCpuVendor(const CpuidSource& cpu) {
 uint16_t GetCpuSignature(const CpuidSource& cpu) { return static_cast<uint16_t>(cpu.query(1).eax); }
 
 uint32_t GetCpuFeatures(const CpuidSource& cpu) {
-  uint32_t features =
-      GetCpuVendor(cpu) == kAmd ? cpu.query(0x80000001).edx : (cpu.query(1).edx & ~kCpu3dNow);
+  const uint32_t standard = cpu.query(1).edx;
+  uint32_t features = standard & ~kCpu3dNow;
+  if (GetCpuVendor(cpu) == kAmd) {
+    // AMD's extended flags carry 3DNow! and the MMX extensions, but their
+    // bits 25 and 26 are fast FXSAVE and 1 GB pages: SSE and SSE2 are read
+    // where every vendor reports them.
+    constexpr uint32_t kStandardOnly = kCpuSse | kCpuSse2;
+    features = (cpu.query(0x80000001).edx & ~kStandardOnly) | (standard & kStandardOnly);
+  }
   if ((features & kCpuSse) != 0) features |= kCpuMmxExt;
   return features;
 }
@@ -146,7 +157,7 @@ CpuIdentity IdentifyCpu(const CpuidSource& cpu) {
   const uint32_t features = GetCpuFeatures(cpu);
   switch (vendor) {
     case kIntel:
-      return IdentifyIntel(signature, features);
+      return IdentifyIntel(signature, cpu.query(1).eax >> 16 & 0xF, features);
     case kCyrix:
       return {TypeBySignature(kCyrixTypes, signature), features};
     default:

@@ -41,8 +41,9 @@ bool HasCpuid(const CpuidSource& cpu);
 int GetCpuVendor(const CpuidSource& cpu);
 // Stepping, model, family and processor type: the low 16 bits of leaf 1's EAX.
 uint16_t GetCpuSignature(const CpuidSource& cpu);
-// AMD: the extended flags (leaf 0x80000001); others: the standard flags of
-// leaf 1 without bit 31. Bit 22 follows bit 25 in both.
+// The standard flags of leaf 1 without bit 31; for AMD the extended flags
+// (leaf 0x80000001) with SSE and SSE2 (bits 25, 26) from the standard ones.
+// Bit 22 follows bit 25 in both.
 uint32_t GetCpuFeatures(const CpuidSource& cpu);
 
 struct CpuIdentity {

@@ -27,6 +27,7 @@
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/input/BufferedInput.h"
 #include "platform/system/Messages.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Time.h"
 
 namespace {
@@ -142,6 +143,8 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware) {
                                        << "\n[OPTION]\nbScreenResolution=1\nbIntro=0\nbUseHardware="
                                        << (hardware ? 1 : 0) << "\n";
   plat::SetExecutableDirForTests(folder);
+  // The player's own profiles, saves and lock stay out of it.
+  plat::SetUserDataDirForTests(folder / "userdata");
   auto input = std::make_unique<plat::HeadlessInput>();
   g_input = input.get();
   InstallDisplayBackends(std::make_unique<plat::HeadlessDisplay>(), std::move(input));
@@ -168,6 +171,7 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware) {
   SetClockSource(nullptr);
   plat::SetTimeMillisecondsForTests(nullptr);
   plat::SetExecutableDirForTests({});
+  plat::SetUserDataDirForTests({});
   fs::remove_all(folder);
 }
 

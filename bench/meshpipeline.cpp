@@ -1,6 +1,7 @@
 // The software mesh pipeline per stage set beside a plain 4x4 matrix
 // transform of the same vertices, the depth pyramid beside a plain
-// min-reduction, and the occlusion test beside a scan of every sample.
+// min-reduction, and the occlusion test beside a scan of every sample. A
+// feature word of -1 stands for the one the engine found on this processor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,12 @@
 #include "tests/render3d/MeshFixture.h"
 
 namespace {
+
+constexpr int64_t kHostFeatures = -1;
+
+uint32_t FeaturesOf(int64_t argument) {
+  return argument == kHostFeatures ? CpuFeatures : static_cast<uint32_t>(argument);
+}
 
 struct Scene {
   Scene() : mesh(meshtest::MakeSphere(10.0f, 99, 101)), node(CFrame3D::Root(), C3DVector(3, 2, 60), CQuaternion(), 1.0f) {
@@ -37,7 +44,7 @@ struct Scene {
 void BM_MeshPipeline(benchmark::State& state) {
   Scene scene;
   CMeshPipeline pipeline(2048, 2048, 16);
-  pipeline.SetCpuFeatures(static_cast<uint32_t>(state.range(0)));
+  pipeline.SetCpuFeatures(FeaturesOf(state.range(0)));
   pipeline.AddLight(&scene.light);
   const CMaterial* materials[1] = {&scene.material};
   const MeshView view = scene.mesh.View();
@@ -51,7 +58,8 @@ void BM_MeshPipeline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * view.vertexCount);
 }
 BENCHMARK(BM_MeshPipeline)
-    ->ArgsProduct({{0, 0x8000, static_cast<int64_t>(kCpu3dNow), static_cast<int64_t>(kCpuSse)}, {0, PIPE_NO_PLANES}})
+    ->ArgsProduct({{0, 0x8000, static_cast<int64_t>(kCpu3dNow), static_cast<int64_t>(kCpuSse), kHostFeatures},
+                   {0, PIPE_NO_PLANES}})
     ->ArgNames({"cpu", "noPlanes"});
 
 // The floor: every vertex through a 4x4 matrix, nothing else.
@@ -86,7 +94,7 @@ struct DepthSource {
 void BM_DepthPyramid(benchmark::State& state) {
   DepthSource source;
   COcclusionBuffer buffer(128);
-  const uint32_t features = static_cast<uint32_t>(state.range(0));
+  const uint32_t features = FeaturesOf(state.range(0));
   buffer.SetCpuFeatures(features);
   for (auto _ : state) {
     buffer.Clear();
@@ -95,7 +103,7 @@ void BM_DepthPyramid(benchmark::State& state) {
     benchmark::DoNotOptimize(buffer.Cell(7, 0, 0));
   }
 }
-BENCHMARK(BM_DepthPyramid)->Arg(0)->Arg(kCpuMmxExt | kCpuSse)->ArgName("cpu");
+BENCHMARK(BM_DepthPyramid)->Arg(0)->Arg(kCpuMmxExt | kCpuSse)->Arg(kHostFeatures)->ArgName("cpu");
 
 // The reference: the same reduction as a plain loop for the compiler to vectorise.
 void BM_PlainMinReduction(benchmark::State& state) {

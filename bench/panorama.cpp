@@ -1,17 +1,19 @@
 // One software panorama frame (six 1024x1024 faces through the warp
 // renderer) at two screen sizes and depths, looking along an axis and into a
 // three-face corner, drawn by each processor class's routines (class 1 is
-// the portable reference; the label names the routine), beside a memcpy of
-// the frame's bytes and a nearest-texel gather of the same 32-bit frame in
-// the same run.
+// the portable reference, class 6 the one the engine found on this
+// processor; the label names the routine), beside a memcpy of the frame's
+// bytes and a nearest-texel gather of the same 32-bit frame in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "base/Processor.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "math3d/Camera.h"
@@ -23,8 +25,12 @@ namespace {
 
 constexpr int kFace = 1024;
 
-// A feature word per warp class: reference, x87, MMX, PII, K6-3D, PIV.
+// A feature word per warp class: reference, x87, MMX, PII, K6-3D, PIV, and
+// the host's, read when the benchmark runs.
 constexpr uint32_t kClassFeatures[] = {0, 0x1, 0x800001, 0x808001, 0x80800001, 0x4808001};
+constexpr int64_t kHostClass = std::size(kClassFeatures);
+
+uint32_t ClassFeatures(int64_t index) { return index == kHostClass ? CpuFeatures : kClassFeatures[index]; }
 
 struct Screen {
   int width, height;
@@ -93,7 +99,7 @@ struct Scene {
 void PanoramaFrame(benchmark::State& state) {
   const Screen screen = kScreens[state.range(0)];
   Scene scene(screen, state.range(1) == 2 ? PIXEL_R5G6B5 : PIXEL_X8R8G8B8, state.range(2) != 0, false);
-  scene.warp.SetProcessorClass(kClassFeatures[state.range(3)]);
+  scene.warp.SetProcessorClass(ClassFeatures(state.range(3)));
   for (auto _ : state) {
     scene.Draw();
     benchmark::ClobberMemory();
@@ -103,8 +109,10 @@ void PanoramaFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 // Arguments: screen (1024x768, 1280x1024), bytes per pixel, view (axis,
-// corner), class (index into kClassFeatures).
-BENCHMARK(PanoramaFrame)->ArgsProduct({{0, 1}, {2, 4}, {0, 1}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMillisecond);
+// corner), class (index into kClassFeatures, or the host's).
+BENCHMARK(PanoramaFrame)
+    ->ArgsProduct({{0, 1}, {2, 4}, {0, 1}, {0, 1, 2, 3, 4, 5, kHostClass}})
+    ->Unit(benchmark::kMillisecond);
 
 
 // The reference of the 32-bit frames: the same frame as a plain gather, each

@@ -1,5 +1,6 @@
 // The software rasterizer's families side by side: the portable rows, the
-// Pentium II rows and the K6-3D rows of the same flags, drawing 10,000 random textured
+// Pentium II rows, the K6-3D rows and the rows of the class the engine found
+// on this processor for the same flags, drawing 10,000 random textured
 // triangles or two screen-filling ones into a 640x480 target, in megapixels
 // per second, beside a memset of the target (the floor of any fill) and a
 // plain textured 32-bit loop (the reference of the 32-bit rows).
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "base/Processor.h"
 #include "display/Surface.h"
 #include "raster/Rasterizer.h"
 
@@ -62,7 +64,9 @@ void DrawAll(const std::vector<RasterVertex>& vertices) {
   }
 }
 
-void Triangles(benchmark::State& state, uint32_t flags, uint32_t cpuFeatures, bool screen) {
+// The feature word is read when the benchmark runs: the host's is set during
+// static initialisation, in no set order with the benchmarks' registration.
+void Triangles(benchmark::State& state, uint32_t flags, const uint32_t* cpuFeatures, bool screen) {
   const bool texel32 = (flags & RASTER_TEXTURE32) != 0;
   CMemorySurface dest(kWidth, kHeight, CPixelFormat(texel32 ? PIXEL_X8R8G8B8 : PIXEL_R5G6B5));
   CMemorySurface z(kWidth, kHeight, CPixelFormat(PIXEL_Z32));
@@ -77,7 +81,7 @@ void Triangles(benchmark::State& state, uint32_t flags, uint32_t cpuFeatures, bo
   CMemorySurface palette(256, 35, CPixelFormat(PIXEL_R5G6B5), block.data());
 
   CRasterizer rasterizer;
-  rasterizer.SetProcessorClass(cpuFeatures);
+  rasterizer.SetProcessorClass(*cpuFeatures);
   rasterizer.SetClipRect(CRect(0, 0, kWidth - 1, kHeight - 1));
   rasterizer.SetDestination(&dest);
   rasterizer.SetZBuffer(&z);
@@ -108,13 +112,15 @@ void Triangles(benchmark::State& state, uint32_t flags, uint32_t cpuFeatures, bo
 }
 
 // Each family's kinds of row, by the flags a caller requests.
-#define RASTER_FAMILY_BENCHMARKS(name, flags)                                                                   \
-  BENCHMARK_CAPTURE(Triangles, name##Small_Portable, flags, kPortable, false)->Unit(benchmark::kMillisecond);   \
-  BENCHMARK_CAPTURE(Triangles, name##Small_PentiumII, flags, kPentiumII, false)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(Triangles, name##Small_K63D, flags, kK63D, false)->Unit(benchmark::kMillisecond);           \
-  BENCHMARK_CAPTURE(Triangles, name##Screen_Portable, flags, kPortable, true)->Unit(benchmark::kMillisecond);   \
-  BENCHMARK_CAPTURE(Triangles, name##Screen_PentiumII, flags, kPentiumII, true)->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(Triangles, name##Screen_K63D, flags, kK63D, true)->Unit(benchmark::kMillisecond)
+#define RASTER_FAMILY_BENCHMARKS(name, flags)                                                                    \
+  BENCHMARK_CAPTURE(Triangles, name##Small_Portable, flags, &kPortable, false)->Unit(benchmark::kMillisecond);   \
+  BENCHMARK_CAPTURE(Triangles, name##Small_PentiumII, flags, &kPentiumII, false)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Triangles, name##Small_K63D, flags, &kK63D, false)->Unit(benchmark::kMillisecond);           \
+  BENCHMARK_CAPTURE(Triangles, name##Small_Host, flags, &CpuFeatures, false)->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_Portable, flags, &kPortable, true)->Unit(benchmark::kMillisecond);   \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_PentiumII, flags, &kPentiumII, true)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_K63D, flags, &kK63D, true)->Unit(benchmark::kMillisecond);           \
+  BENCHMARK_CAPTURE(Triangles, name##Screen_Host, flags, &CpuFeatures, true)->Unit(benchmark::kMillisecond)
 
 RASTER_FAMILY_BENCHMARKS(Texture16Linear, 0x8u);
 RASTER_FAMILY_BENCHMARKS(Texture16Perspective, 0x20000au);

@@ -129,3 +129,17 @@ function(engine_link_program target name)
   target_link_libraries(${target} PRIVATE ${libraries})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
+
+# engine_avx2_sources(FOLDER file...)
+# Files of a floor built for AVX2 as a whole: each takes -mavx2 of its own,
+# since a target pragma in the file is GCC's alone (clang ignores it). Each
+# is listed for tests/fuzz, which compiles it with clang: the fuzz build is
+# the one clang build, and CI does not make it.
+function(engine_avx2_sources folder)
+  engine_floor_target(${folder} target)
+  foreach(file ${ARGN})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${folder}/${file} TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_OPTIONS -mavx2)
+    set_property(GLOBAL APPEND PROPERTY ENGINE_AVX2_SOURCES ${folder}/${file})
+  endforeach()
+endfunction()

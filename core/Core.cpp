@@ -11,6 +11,7 @@
 #include "math3d/Camera.h"
 #include "panorama/WarpItem.h"
 #include "platform/jpeg/JpegDecoder.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Random.h"
@@ -132,7 +133,10 @@ bool CCore::GetSectionMemoVar(std::string_view section, std::string_view key, st
 }
 
 bool CCore::SetSectionMemoVar(std::string_view section, std::string_view key, std::string_view text) {
-  return plat::WriteProfileString(section, key, text, m_configPath);
+  std::string error;
+  if (plat::WriteProfileString(section, key, text, m_configPath, &error)) return true;
+  LogMessage("Erreur( CCore \\ SetMemoVar ) : %s non écrit, %s !\n", std::string(key).c_str(), error.c_str());
+  return false;
 }
 
 bool CCore::GetMemoVar(std::string_view key, std::string& out) const {

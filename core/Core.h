@@ -46,6 +46,9 @@ struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
+namespace plat {
+class CInstanceLock;
+}
 
 // One slot of the cursor table. The sprite item belongs to the core's list of
 // script-created items; the slot only points at it.
@@ -88,7 +91,9 @@ class CCore {
   // Deletes the current singleton, if any, and installs `core`.
   static void SetInstance(CCore* core);
 
-  // config.ini next to the executable. A read is true when the value is not empty.
+  // config.ini next to the executable. A read is true when the value is not
+  // empty; a write that fails is logged and gives false (the file is then
+  // as it was).
   bool GetSectionMemoVar(std::string_view section, std::string_view key, std::string& out) const;
   bool SetSectionMemoVar(std::string_view section, std::string_view key, std::string_view text);
   bool GetMemoVar(std::string_view key, std::string& out) const;
@@ -483,6 +488,8 @@ class CCore {
   bool Fail(const char* logLine, const std::string& reason);
   std::string DataFolderProblem() const;
   static void WarnIfGameFolderUnwritable();
+  bool LockUserData();
+  void RemoveLeftoverParts() const;
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
@@ -597,6 +604,8 @@ class CCore {
   float m_pendingFieldOfView = 0.0f;
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
+  // Held from the creation to the end: one copy of the game at a time.
+  std::unique_ptr<plat::CInstanceLock> m_instanceLock;
   bool m_gameStarted = false;
   // The script layer reaches the core through the host.
   std::shared_ptr<CScriptHost> m_scriptHost;

@@ -17,8 +17,10 @@
 #include "panorama/SpwItem.h"
 #include "panorama/SpwScriptApi.h"
 #include "panorama/WarpItem.h"
+#include "platform/system/InstanceLock.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Time.h"
+#include "platform/system/WholeFile.h"
 #include "save/DataBaseScriptApi.h"
 #include "save/PrintScriptApi.h"
 #include "save/SaveScriptApi.h"
@@ -49,6 +51,8 @@ namespace {
 const char* const kListFile = "INS\\Install.ins";
 const char* const kGlobalScript = "Scp\\Global.scp";
 const char* const kInterfaceScript = "Scp\\Interface.scp";
+// In the user's data folder, beside the profiles.
+const char* const kLockFile = "instance.lock";
 // The save slots the game offers; the files bound the list, not this.
 constexpr int kSaveSlots = 20;
 
@@ -83,6 +87,9 @@ bool CCore::Fail(const char* logLine, const std::string& reason) {
 std::string CCore::DataFolderProblem() const {
   const std::string config = m_configPath.string();
   if (m_dataRoot.empty()) {
+    std::string reason;
+    bool missing = false;
+    if (!plat::ReadOwnFile(m_configPath, &reason, &missing) && !missing) return config + " cannot be read: " + reason;
     return "no data folder is named: " + config + " needs PATH=<the data folder> in its [INSTALL] section";
   }
   std::error_code error;
@@ -91,15 +98,50 @@ std::string CCore::DataFolderProblem() const {
   return where + " holds no usable list file " + kListFile + ": " + m_fileManager.GetListError();
 }
 
-// Settings, profiles and the log are kept in the game's folder: a player
-// whose folder cannot be written would lose them without knowing why.
+// config.ini and the log are kept in the game's folder: a player whose
+// folder cannot be written would lose them without knowing why.
 void CCore::WarnIfGameFolderUnwritable() {
   const std::filesystem::path folder = plat::ExecutableDir();
   if (plat::CanCreateFilesIn(folder)) return;
   const std::string text = "Warning: the game folder \"" + folder.string() +
-                           "\" cannot be written: settings, profiles and the log will not be kept.";
+                           "\" cannot be written: changes to config.ini and the log will not be kept.";
   LogMessage("%s\n", text.c_str());
   std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Two copies of the game would write the same settings, profiles and saves
+// over each other. The lock is taken before the log opens, which would
+// empty the running copy's log. A lock that cannot be made at all (no
+// user's data folder) keeps no copy out, and leaves this one to run.
+bool CCore::LockUserData() {
+  if (m_instanceLock) return true;
+  const std::filesystem::path file = plat::UserDataDir() / kLockFile;
+  plat::CInstanceLock::Outcome outcome = plat::CInstanceLock::Outcome::Failed;
+  std::string reason;
+  m_instanceLock = plat::CInstanceLock::Acquire(file, outcome, reason);
+  if (outcome == plat::CInstanceLock::Outcome::HeldElsewhere) {
+    const std::string process = reason.empty() ? std::string() : " (process " + reason + ")";
+    return Fail("Erreur( CCore \\ Create ) : Le jeu est déjà lancé !\n",
+                "another copy of the game is running" + process + ": it holds " + file.string() +
+                    ". Close it before starting the game again.");
+  }
+  if (outcome == plat::CInstanceLock::Outcome::Failed) {
+    std::fprintf(stderr, "Warning: %s; a second copy of the game would not be kept out.\n", reason.c_str());
+  }
+  return true;
+}
+
+// What a write killed on its way left behind: no other copy writes there
+// once the lock is held.
+void CCore::RemoveLeftoverParts() const {
+  std::vector<std::filesystem::path> removed = plat::RemoveLeftoverParts(plat::UserDataDir());
+  std::filesystem::path configPart = m_configPath;
+  configPart += ".part";
+  std::error_code error;
+  if (std::filesystem::remove(configPart, error)) removed.push_back(configPart);
+  for (const std::filesystem::path& file : removed) {
+    LogMessage("CCore \\ Create : %s removed, left by an interrupted write\n", file.string().c_str());
+  }
 }
 
 // Level streams name their item classes. The sprite-world kind takes its
@@ -196,6 +238,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
     return Fail("Erreur( CCore \\ Create ) : le pointeur sur interface est nul !\n", "the game gave no main interface");
   }
   SetMainInterface(params.mainInterface);
+  if (!LockUserData()) return false;
   InitialisalizeLoader();
   RegisterSceneScriptApi();
   RegisterPanoramaScriptApi();
@@ -208,6 +251,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   CWarpItem::SetCameraDeadScreen(deadZone);
   ReadStartOptions();
   WarnIfGameFolderUnwritable();
+  RemoveLeftoverParts();
 
   SetupFileManager(params);
   if (!m_devMode && !m_fileManager.LoadList(kListFile, false)) {

@@ -1,15 +1,14 @@
 #include "core/InputRecorder.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 #include "base/Log.h"
 #include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
 #include "platform/system/Time.h"
+#include "platform/system/WholeFile.h"
 
 namespace {
 
@@ -69,24 +68,16 @@ bool CInputRecorder::WriteSequence(const char* fileName) {
     m_unwritten = true;
   }
   if (!m_unwritten || fileName == nullptr) return !m_unwritten;
-  if (!WriteEvents(fileName)) {
+  const auto* bytes = reinterpret_cast<const char*>(m_events.data());
+  std::string error;
+  if (!plat::WriteFileAtomically(fileName, std::string(bytes, m_events.size() * sizeof(Event)), &error)) {
     LogMessage("Error ( CInputRecorder \\ WriteSequence ) : cannot write the input sequence \"%s\" (%s); "
                "its %zu events are kept for another try.",
-               fileName, std::strerror(errno), m_events.size());
+               fileName, error.c_str(), m_events.size());
     return false;
   }
   m_unwritten = false;
   return true;
-}
-
-// Closing is checked too: a full disk often shows only when the last
-// buffered bytes go out.
-bool CInputRecorder::WriteEvents(const char* fileName) const {
-  std::FILE* file = std::fopen(fileName, "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(m_events.data(), sizeof(Event), m_events.size(), file) == m_events.size();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
 }
 
 void CInputRecorder::Tick(int) {

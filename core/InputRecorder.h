@@ -43,7 +43,6 @@ class CInputRecorder {
   void Record(uint32_t now);
   void Play(uint32_t now);
   void Apply(const Event& event);
-  bool WriteEvents(const char* fileName) const;
 
   bool m_playing = false;
   bool m_recording = false;

@@ -56,11 +56,9 @@ foreach(look RANGE 3)
 endforeach()
 set(lamp_off "0|0|Modules/TaquinLamp/frame00.png")
 set(lamp_on "0|0|Modules/TaquinLamp/frame01.png")
-foreach(button A_Bouton_zoom_retour_debut A_Bouton_zoom_retour A_Bouton_zoom_avance A_Bouton_zoom_avance_fin
-        pda_tel pda_news pda_gps pda_rr pda_r pda_a pda_ar)
+foreach(button pda_tel pda_news pda_gps pda_rr pda_r pda_a pda_ar)
   gadget_sprite(${button}.SPR ${button_looks})
 endforeach()
-gadget_sprite(A_cadre_boutons.SPR "15|713|Popup/buttonG2.png")
 gadget_sprite(I_BD_Cadre.SPR "40|-50|Modules/TaquinLamp/frame01.png")
 # The PDA's icons: the battery powered off, without and with its battery.
 gadget_sprite(pda_batterie.spr ${lamp_off} ${lamp_off} ${lamp_on})

@@ -83,7 +83,10 @@ void CCreditsInterface::SaveScore() {
   auto* game = dynamic_cast<CGameCore*>(GetCore());
   if (game == nullptr) return;
   const auto folder = game->ProfileFolder("Profile1");
-  if (folder) score_file::Write(*folder / "score.dat", ScriptInt("nBonus"));
+  std::string error;
+  if (folder && !score_file::Write(*folder / "score.dat", ScriptInt("nBonus"), &error)) {
+    LogMessage("Erreur( CCreditsInterface \\ SaveScore ) : %s !\n", error.c_str());
+  }
 }
 
 void CCreditsInterface::DropPage() {

@@ -45,22 +45,27 @@ class CGameCore : public CCore {
   // profile, the colour filter, the menu, the caption and the first module.
   bool Start();
 
-  // ---- Player profiles: folders under "..\Users\" beside the data root ----
-  // False when the name cannot be a folder name, or the folder exists.
+  // ---- Player profiles: folders under "Users" in the user's data folder ----
+  // False when the name cannot be a folder name, or the profile exists (its
+  // folder holds its settings file).
   bool CreateProfile(const std::string& name);
   // Makes the profile current and applies its settings; a key the profile
-  // lacks keeps the current setting. A name that cannot be a folder name is
-  // refused (logged) and changes nothing.
+  // lacks keeps the current setting. The first profile of a run takes the
+  // display settings of config.ini instead of giving its own. A name that
+  // cannot be a folder name is refused (logged) and changes nothing.
   bool SetProfile(const std::string& name);
   const std::string& GetProfileName() const { return m_profileName; }
   // The value of `key` cut to `maxLength` characters; false, `out`
   // untouched, when it is empty or missing.
   bool GetProfileVar(const std::string& profile, const std::string& key, std::string& out,
                      size_t maxLength = 259) const;
+  // False, logged, when the settings file cannot be written.
   bool SetProfileVar(const std::string& profile, const std::string& key, const std::string& value);
   int GetProfileCount() const;
   // The profile's folder; nullopt for a name that is no plain folder name.
   std::optional<std::filesystem::path> ProfileFolder(const std::string& name) const;
+  // Appends the line to the current profile's Media.ini unless it is there
+  // already; a line too long to be read back is refused (logged).
   void AddMediaEntry(const std::string& line);
   // The panorama's turning speed by the first character of a profile's
   // "nWarpSpeed" or of the command "SetSpeed": "0" to "4" give 0.25, 0.5,
@@ -81,7 +86,7 @@ class CGameCore : public CCore {
   static bool IsSafeProfileName(const std::string& name);
 
  private:
-  std::filesystem::path UsersFolder() const;
+  void CopyOldProfiles();
   const char* IncludeScript(const std::string& name);
   void SetColorFilterFromText(const std::string& argument);
 

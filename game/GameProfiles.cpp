@@ -1,42 +1,95 @@
-// Player profiles: one folder per player under "..\Users\" beside the data
-// root, with the player's settings in its own config.ini and the media
-// gallery's list beside it.
+// Player profiles: one folder per player in the user's data folder, with the
+// player's settings in its own config.ini, the media gallery's list, the
+// score file and the saves beside it.
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "base/Log.h"
 #include "game/GameCore.h"
 #include "game/MainInterface.h"
+#include "game/MediaList.h"
 #include "panorama/WarpItem.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Profile.h"
+#include "platform/system/WholeFile.h"
 #include "script/ScriptFunction.h"
 #include "sound/SoundStartup.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kProfileSection = "OPTIONS";
+const char* const kSettingsFile = "config.ini";
+const char* const kMediaFile = "Media.ini";
 constexpr int kFirstProfileNameText = 187;
-// A media line is one line of the list file.
-constexpr size_t kMediaLineLength = 254;
+
+// A display setting a profile keeps, under its own name beside the global
+// option of config.ini it stands for.
+struct DisplayKey {
+  const char* global;
+  const char* profile;
+};
+const DisplayKey kUse32{"bUse32BitsScreen", "bUse32"};
+const DisplayKey kHardware{"bUseHardware", "bUseHardware"};
+const DisplayKey kResolution{"bScreenResolution", "nResolution"};
+
+// The value a display setting takes when `profile` is chosen: the profile's;
+// config.ini's for a key the profile lacks, and for the first profile of a
+// run, which then takes it.
+std::string ChosenDisplaySetting(CGameCore& game, const std::string& profile, const DisplayKey& key,
+                                 bool firstOfRun) {
+  std::string global;
+  if (!game.GetMemoVar(key.global, global)) global = '0';
+  std::string stored;
+  if (!game.GetProfileVar(profile, key.profile, stored)) return global;
+  if (!firstOfRun) return stored;
+  if (stored != global) game.SetProfileVar(profile, key.profile, global);
+  return global;
+}
+
+// The copy of `old` for the user's data folder, unless a file stands there
+// already: the one there is the player's since.
+void CopyOldProfileFile(const fs::path& old, const fs::path& copy) {
+  std::error_code error;
+  if (fs::symlink_status(copy, error).type() != fs::file_type::not_found) return;
+  std::string reason;
+  const auto bytes = plat::ReadOwnFile(old, &reason);
+  fs::create_directories(copy.parent_path(), error);
+  if (!bytes || !plat::WriteFileAtomically(copy, *bytes, &reason)) {
+    LogMessage("Erreur( CGameCore \\ Start ) : %s non copié, %s !\n", old.string().c_str(), reason.c_str());
+    return;
+  }
+  LogMessage("CGameCore \\ Start : %s copied from %s\n", copy.string().c_str(), old.string().c_str());
+}
 
 }  // namespace
 
-bool CGameCore::IsSafeProfileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (const unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+bool CGameCore::IsSafeProfileName(const std::string& name) { return plat::IsPlainFolderName(name); }
+
+std::optional<fs::path> CGameCore::ProfileFolder(const std::string& name) const {
+  return plat::ProfileDataDir(name);
+}
+
+// Profiles used to lie under "..\Users\" beside the data root, which may be
+// an install folder the player cannot write. A file found only there is
+// copied into the user's data folder once; the old one is left as it was.
+void CGameCore::CopyOldProfiles() {
+  if (GetDataRoot().empty()) return;
+  const fs::path old = (fs::path(GetDataRoot()) / ".." / "Users").lexically_normal();
+  std::error_code error;
+  for (fs::directory_iterator profile(old, error), end; !error && profile != end; profile.increment(error)) {
+    std::error_code kind;
+    const auto folder = ProfileFolder(profile->path().filename().string());
+    if (!folder || profile->symlink_status(kind).type() != fs::file_type::directory) continue;
+    for (fs::directory_iterator file(profile->path(), kind); !kind && file != end; file.increment(kind)) {
+      std::error_code fileKind;
+      if (file->symlink_status(fileKind).type() == fs::file_type::directory) continue;
+      if (file->path().extension() == ".part") continue;
+      CopyOldProfileFile(file->path(), *folder / file->path().filename());
+    }
   }
-  return true;
-}
-
-std::filesystem::path CGameCore::UsersFolder() const {
-  return (std::filesystem::path(GetDataRoot()) / ".." / "Users").lexically_normal();
-}
-
-std::optional<std::filesystem::path> CGameCore::ProfileFolder(const std::string& name) const {
-  if (!IsSafeProfileName(name)) return std::nullopt;
-  return UsersFolder() / name;
 }
 
 int CGameCore::GetProfileCount() const {
@@ -49,7 +102,7 @@ bool CGameCore::GetProfileVar(const std::string& profile, const std::string& key
                               size_t maxLength) const {
   const auto folder = ProfileFolder(profile);
   if (!folder || key.empty()) return false;
-  const std::string value = plat::GetProfileString(kProfileSection, key, "", *folder / "config.ini");
+  const std::string value = plat::GetProfileString(kProfileSection, key, "", *folder / kSettingsFile);
   if (value.empty()) return false;
   out = value.substr(0, maxLength);
   return true;
@@ -57,10 +110,14 @@ bool CGameCore::GetProfileVar(const std::string& profile, const std::string& key
 
 bool CGameCore::SetProfileVar(const std::string& profile, const std::string& key, const std::string& value) {
   const auto folder = ProfileFolder(profile);
-  if (folder && !key.empty()) plat::WriteProfileString(kProfileSection, key, value, *folder / "config.ini");
-  return true;
+  if (!folder || key.empty()) return false;
+  std::string error;
+  if (plat::WriteProfileString(kProfileSection, key, value, *folder / kSettingsFile, &error)) return true;
+  LogMessage("Erreur( CGameCore \\ SetProfileVar ) : %s non écrit, %s !\n", key.c_str(), error.c_str());
+  return false;
 }
 
+// A folder without settings is no profile yet: the saves may have made it.
 bool CGameCore::CreateProfile(const std::string& name) {
   const auto folder = ProfileFolder(name);
   if (!folder) {
@@ -69,9 +126,8 @@ bool CGameCore::CreateProfile(const std::string& name) {
   }
   const int count = GetProfileCount();
   std::error_code error;
-  std::filesystem::create_directories(UsersFolder(), error);
-  if (!std::filesystem::create_directory(*folder, error)) return false;
-  std::ofstream(*folder / "config.ini");
+  fs::create_directories(*folder, error);
+  if (error || fs::symlink_status(*folder / kSettingsFile, error).type() != fs::file_type::not_found) return false;
 
   std::string use32, hardware, resolution;
   GetMemoVar("bUse32BitsScreen", use32);
@@ -89,20 +145,20 @@ bool CGameCore::CreateProfile(const std::string& name) {
   return true;
 }
 
+// The first profile chosen in a run takes the display settings the game
+// started with, those of config.ini, so that the player's edits of that
+// file hold; a profile chosen later brings its own. A key the profile lacks
+// keeps the setting in force either way.
 bool CGameCore::SetProfile(const std::string& name) {
   if (!IsSafeProfileName(name)) {
     LogMessage("Erreur( CGameCore \\ SetProfile ) : Nom de profil refusé !\n");
     return true;
   }
+  const bool firstOfRun = m_profileName.empty();
   m_profileName = name;
-  // A key the profile lacks keeps the setting in force.
-  std::string use32, hardware, resolution;
-  if (!GetMemoVar("bUse32BitsScreen", use32)) use32 = "0";
-  if (!GetMemoVar("bUseHardware", hardware)) hardware = "0";
-  if (!GetMemoVar("bScreenResolution", resolution)) resolution = "0";
-  GetProfileVar(name, "bUse32", use32);
-  GetProfileVar(name, "bUseHardware", hardware);
-  GetProfileVar(name, "nResolution", resolution);
+  const std::string use32 = ChosenDisplaySetting(*this, name, kUse32, firstOfRun);
+  const std::string hardware = ChosenDisplaySetting(*this, name, kHardware, firstOfRun);
+  const std::string resolution = ChosenDisplaySetting(*this, name, kResolution, firstOfRun);
   SetMemoVar("bUse32BitsScreen", use32);
   SetMemoVar("bScreenResolution", resolution);
   SetMemoVar("bUseHardware", hardware);
@@ -125,17 +181,27 @@ void CGameCore::SetPanoramaSpeed(const std::string& digit) {
   if (!digit.empty() && digit[0] >= '0' && digit[0] <= '4') CWarpItem::SetSpeed(kSpeeds[digit[0] - '0']);
 }
 
-// A line is kept once; a line break inside it would make it two entries.
+// A line is kept once; a line break inside it would make it two entries,
+// and a line longer than the readers' buffers is never read back whole.
 void CGameCore::AddMediaEntry(const std::string& line) {
   const auto folder = ProfileFolder(m_profileName);
   if (!folder || line.find_first_of("\r\n") != std::string::npos) return;
-  const std::filesystem::path file = *folder / "Media.ini";
-  {
-    std::ifstream in(file);
-    for (std::string existing; std::getline(in, existing);) {
-      if (existing.substr(0, kMediaLineLength) == line) return;
-    }
+  if (line.size() + 1 > CMediaList::kLineLimit) {
+    LogMessage("Erreur( CGameCore \\ AddMediaEntry ) : ligne de %zu caractères trop longue, non écrite !\n",
+               line.size());
+    return;
   }
-  std::ofstream out(file, std::ios::app);
-  out << line << '\n';
+  const auto append = [&line](const std::string& current) -> std::optional<std::string> {
+    std::istringstream in(current);
+    for (std::string existing; std::getline(in, existing);) {
+      if (existing == line) return std::nullopt;
+    }
+    std::string next = current;
+    if (!next.empty() && next.back() != '\n') next += '\n';
+    return next + line + '\n';
+  };
+  std::string error;
+  if (!plat::UpdateFileAtomically(*folder / kMediaFile, append, &error)) {
+    LogMessage("Erreur( CGameCore \\ AddMediaEntry ) : %s !\n", error.c_str());
+  }
 }

@@ -49,6 +49,7 @@ void SetMessageBoxStyle() {
 }  // namespace
 
 bool CGameCore::Start() {
+  CopyOldProfiles();
   CreateProfile(kFirstProfile);
   m_colorFilter->Create(&m_colorFilterColour);
   if (!BuildMenu()) LogMessage("Erreur( CGameCore \\ Start ) : Menu indisponible !\n");

@@ -172,6 +172,9 @@ class CMainInterface : public CInterface {
   // Gauges by index: "JaugeL", "JaugeR", "JaugeC".
   enum Gauge { kGaugeL = 0, kGaugeR = 1, kGaugeC = 2 };
 
+  // The widget with its items: a hidden item takes no click and is not drawn.
+  static void Show(CWidget* widget, bool shown);
+
  private:
   struct GaugeState {
     CWidget* frame = nullptr;
@@ -206,8 +209,6 @@ class CMainInterface : public CInterface {
   CWidget* AddSpriteWidget(CWidgetContainer* parent, CWidget* widget, const char* item, const char* file,
                            bool scripted);
   void Scripted(CItem* item) const;
-  // The widget with its items: a hidden item takes no click.
-  static void Show(CWidget* widget, bool shown);
   void SetVisibleAndEnabled(CWidget* widget, bool on);
   void ShowGauge(int gauge, bool shown);
   void SetGaugeLevel(int gauge, int level);

@@ -1,10 +1,12 @@
 #include "game/MediaViewer.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <strings.h>
 
+#include "base/Log.h"
 #include "game/GameCore.h"
+#include "platform/system/WholeFile.h"
 #include "scene/ButtonItem.h"
 #include "scene/JpegItem.h"
 #include "scene/SprItem.h"
@@ -152,7 +154,14 @@ void CMediaViewerInterface::LoadMediaList() {
   if (game == nullptr) return;
   const auto folder = game->ProfileFolder(game->GetProfileName());
   if (!folder) return;
-  std::ifstream in(*folder / "Media.ini");
+  std::string error;
+  bool missing = false;
+  const auto text = plat::ReadOwnFile(*folder / "Media.ini", &error, &missing);
+  if (!text) {
+    if (!missing) LogMessage("Erreur( CMediaViewerInterface \\ LoadMediaList ) : Media.ini %s !\n", error.c_str());
+    return;
+  }
+  std::istringstream in(*text);
   for (const std::string& line : CMediaList::ReadLines(in)) Command("AddMedia", line);
 }
 

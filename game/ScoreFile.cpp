@@ -1,6 +1,8 @@
 #include "game/ScoreFile.h"
 
-#include <fstream>
+#include <string>
+
+#include "platform/system/WholeFile.h"
 
 namespace score_file {
 namespace {
@@ -35,12 +37,9 @@ std::optional<int> Decode(const uint8_t* bytes, size_t size) {
   return score;
 }
 
-bool Write(const std::filesystem::path& file, int score) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+bool Write(const std::filesystem::path& file, int score, std::string* error) {
   const auto bytes = Encode(score);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return plat::WriteFileAtomically(file, std::string(bytes.begin(), bytes.end()), error);
 }
 
 }  // namespace score_file

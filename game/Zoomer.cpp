@@ -104,7 +104,8 @@ void CZoomerInterface::DisplayText() {
   if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(true);
   if (m_texts.size() >= 2) {
     for (const char* name : kPageButtons) {
-      if (CWidget* button = m_pMainInterface->FindWidget(name)) button->SetVisible(true);
+      // The bar hid them with their buttons, which show again with them.
+      CMainInterface::Show(m_pMainInterface->FindWidget(name), true);
     }
     SetButtonEnabled("TxtPgUp", false);
     SetButtonEnabled("TxtUp", false);

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "math3d/Estimates3DNow.h"
 #include "panorama/WarpState.h"
 #include "panorama/WarpVariants.h"
 #include "platform/system/CpuFeatures.h"
@@ -56,7 +57,7 @@ void ForEachSegment(Segmentation cut, const RasterEdge& edge, int32_t x0, int32_
   float vw = edge.v + p * s.dvdx;
   double w = edge.depth + p * s.dzdx;
   auto at = [&](double u, double v) { return Point{u, v, kDepth ? plane.At(u, v) : 0}; };
-  auto reciprocal = [&](double value) { return cut.approximate ? double(WarpApproxReciprocal(float(value))) : 1.0 / value; };
+  auto reciprocal = [&](double value) { return cut.approximate ? double(Reciprocal3DNow(float(value))) : 1.0 / value; };
   const double inv = 1.0 / w;
   Point start = at(uw * inv, vw * inv);
   int32_t blocks = n >> 5, rest = n & 31;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "math3d/Estimates3DNow.h"
 #include "panorama/WarpRoutines.h"
 #include "panorama/WarpState.h"
 
@@ -16,7 +17,7 @@ enum class Family { X87, PII, K63D };
 
 template <Family F>
 float Reciprocal(float value) {
-  return F == Family::K63D ? WarpApproxReciprocal(value) : 1.0f / value;
+  return F == Family::K63D ? Reciprocal3DNow(value) : 1.0f / value;
 }
 
 struct Corner {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "raster/RasterState.h"
@@ -60,9 +59,3 @@ struct WarpVariantRecord {
 };
 
 extern WarpVariantRecord WarpVariant;
-
-// The reciprocal estimate of the 3DNow! processors: 14 significant bits,
-// not refined.
-inline float WarpApproxReciprocal(float value) {
-  return std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / value) & ~0x3FFu);
-}

@@ -413,3 +413,9 @@ void CMesh3D::BindVerticesToNodes(const std::list<CSceneNode>& nodes, const CFra
 }
 
 void BuildMesh3D(const CDbMesh& source, CMesh3D& target, uint32_t buildFlags) { target.Build(source, buildFlags); }
+
+void AttachMarkedVerticesToParent(CMesh3D& mesh, const CFrame3D& node) { mesh.AttachMarkedVerticesToParent(node); }
+
+void BindVerticesToNodes(CMesh3D& mesh, const CFrame3D& meshNode, const std::list<CSceneNode>& nodes) {
+  mesh.BindVerticesToNodes(nodes, meshNode);
+}

@@ -168,6 +168,9 @@ class CMesh3D : public CMesh3DData {
 };
 
 void BuildMesh3D(const CDbMesh& source, CMesh3D& target, uint32_t buildFlags);
+// The vertex bindings of CMesh3D as free functions.
+void AttachMarkedVerticesToParent(CMesh3D& mesh, const CFrame3D& node);
+void BindVerticesToNodes(CMesh3D& mesh, const CFrame3D& meshNode, const std::list<CSceneNode>& nodes);
 // The position that ends `positions`.
 C3DVector PositionSentinel();
 bool IsPositionSentinel(const C3DVector& p);

@@ -184,6 +184,10 @@ void CMeshPipeline::FillEmissive(const MeshView& mesh) {
 }
 
 void CMeshPipeline::BuildVertexNormals(const MeshView& mesh) {
+  // The texture pass and both lighting passes read them: whichever runs
+  // first builds them for the draw.
+  if (m_vertexNormalsBuilt) return;
+  m_vertexNormalsBuilt = true;
   StartTimer(kTimerNormals);
   const MeshStageSet set = StageSet();
   if (set == MeshStageSet::kPortable) {
@@ -247,6 +251,9 @@ const uint32_t* CMeshPipeline::LightVerticesSpecular(const CCamera&, const CFram
                                                      uint32_t flags) {
   const bool viewSpace = (flags & PIPE_NO_PLANES) != 0;
   const C3DVector eye = viewSpace ? C3DVector() : m_eyePoint;
+  // The dispatch runs this pass before the diffuse one: without its own
+  // build, a view-space mesh would read the previous draw's normals.
+  if (viewSpace && (flags & PIPE_SPECULAR_LIGHTING) && !m_lightRecords.empty()) BuildVertexNormals(mesh);
   uint32_t first = 0;
   for (uint32_t g = 0; g < mesh.groupCount; ++g) {
     const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_groupVertexCapacity);

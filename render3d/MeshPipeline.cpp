@@ -160,7 +160,7 @@ const uint8_t* CMeshPipeline::DrawMeshWithTransform(const CCamera& camera, const
   ResetStageSet(set);
   if (!(flags & PIPE_RUN_STAGES)) return FinishFaceFlags(mesh);
   // Frame groups take the record members on SSE processors, whatever the planes.
-  const FastKind fast = set == MeshStageSet::kSse ? FastKind::kSseRecords : FastKind::kScalar;
+  const FastKind fast = KindOf(set, PIPE_NO_PLANES, mesh);
   const uint32_t kind = flags & (PIPE_TWO_FRAMES | PIPE_CAMERA_KIND | 0x800);
   if (kind == 0 && set != MeshStageSet::kPortable) {
     TransformFrameGroupsFast(fast, camera, group, mesh);
@@ -196,6 +196,7 @@ const uint8_t* CMeshPipeline::DrawMeshWithTransform(const CCamera& camera, const
 }
 
 const uint8_t* CMeshPipeline::FinishFaceFlags(const MeshView& mesh) {
+  m_vertexNormalsBuilt = false;
   if (m_faceMask != nullptr) {
     const uint32_t count = std::min(mesh.faceCount, m_faceCapacity);
     for (uint32_t f = 0; f < count; ++f) {

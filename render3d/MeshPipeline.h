@@ -373,6 +373,16 @@ class CMeshPipeline {
 
   // Optional pass after projection: faces hidden behind the occlusion buffer become skipped.
   void OcclusionTestFaces(const CCamera& camera, const MeshView& mesh);
+  // The same pass by the x87 and the SSE record stage sets' own rules (see
+  // OcclusionTests.h): their clip forms when the last draw crossed the frustum.
+  void OcclusionCullFacesStageX87(const CCamera& camera, const MeshView& mesh);
+  void OcclusionCullFacesStageSseAos(const CCamera& camera, const MeshView& mesh);
+  // The SSE record set's stage A for one mesh draw of its own. The draw flow
+  // gives that set only meshes without stored planes, which take no box test;
+  // a mesh with planes wholly inside the frustum takes its fast path here:
+  // the view records of every vertex, with culling and projection to follow.
+  void TransformAndClassifySseAos(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
+                                  uint32_t& flags);
 
   // The front end of one mesh draw: stages, material groups, texture
   // coordinates and colours, then the drawing variant its fields select.
@@ -416,6 +426,8 @@ class CMeshPipeline {
   const FaceNormal* FaceNormals() const { return m_faceNormals.data(); }
   const VertexNormal* VertexNormals() const { return m_vertexNormals.data(); }
   const uint32_t* DiffuseColours() const { return m_diffuse.data(); }
+  // The x87 set's accessor: where the diffuse colours of the group vertices start.
+  uint32_t* GetBufferStartX87() { return m_diffuse.data(); }
   const uint32_t* SpecularColours() const { return m_specular.data(); }
   const uint32_t* SpecularOutput() const { return m_specularOutput; }
   const C3DVector& EyePoint() const { return m_eyePoint; }
@@ -505,11 +517,14 @@ class CMeshPipeline {
   void StartTimer(Timer timer);
   void StopTimer(Timer timer);
 
-  // Processor stage sets: the scalar members (conditional-move x87 and, as
-  // their nearest kin, 3DNow!), the SSE members on four-vertex blocks and the
-  // SSE members on one record per vertex.
-  enum class FastKind { kScalar, kSseBlocks, kSseRecords };
+  // Processor stage sets: the conditional-move x87 members, the 3DNow!
+  // members, the SSE members on four-vertex blocks and the SSE members on one
+  // record per vertex.
+  enum class FastKind { kX87, k3DNow, kSseBlocks, kSseRecords };
   static FastKind KindOf(MeshStageSet set, uint32_t flags, const MeshView& mesh);
+  // Calls body with a value of the kind's arithmetic type.
+  template <typename Body>
+  static void WithArith(FastKind kind, Body body);
   void ResetStageSet(MeshStageSet set);
   void TransformAndClassifyFast(FastKind kind, const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
                                 uint32_t& flags);
@@ -519,7 +534,6 @@ class CMeshPipeline {
                      uint32_t flags);
   void ProjectVerticesFast(FastKind kind, const CCamera& camera, const MeshView& mesh);
   void ComputeVertexNormalsFast(FastKind kind, const MeshView& mesh);
-  bool OcclusionTestMeshFast(FastKind kind, const CCamera& camera);
   void TransformFastPath(FastKind kind, const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
                          uint32_t& flags);
   template <typename Arith>
@@ -584,6 +598,8 @@ class CMeshPipeline {
   C3DVector m_eyePoint;
   C3DVector m_viewDirection;
   std::vector<VertexNormal> m_vertexNormals;
+  // Whether the vertex normals hold the last draw's yet.
+  bool m_vertexNormalsBuilt = false;
   std::vector<const CMaterial*> m_groupMaterials;
   std::vector<const MeshLight*> m_lights;
   std::vector<LightRecord> m_lightRecords;

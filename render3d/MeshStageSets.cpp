@@ -1,19 +1,24 @@
 // The processor stage sets of the mesh pipeline. They compute what the
-// portable stages compute with their own arithmetic: the scalar set with exact
-// divisions and the table square roots, the SSE sets with the processor's
-// 12-bit reciprocal estimates. A mesh wholly inside the frustum takes a fast
-// path that culls by stored planes first and then transforms and projects only
-// the vertices that visible faces use.
+// portable stages compute with their own arithmetic: the x87 set with exact
+// divisions and the table square roots, the 3DNow! set with that processor's
+// 14-bit reciprocal and 15-bit reciprocal square root estimates, the SSE sets
+// with the processor's 12-bit estimates. A mesh wholly inside the frustum
+// takes a fast path that culls by stored planes first and then transforms and
+// projects only the vertices that visible faces use.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "base/Processor.h"
+#include "math3d/Estimates3DNow.h"
 #include "math3d/Frame3D.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/OcclusionBuffer.h"
+#include "render3d/OcclusionTests.h"
 
 namespace {
 
@@ -32,11 +37,34 @@ enum : uint32_t { kStateTransform = 1, kStateBox = 2 };
 uint32_t g_status = 0;
 MeshTransformState g_state;
 
-struct ScalarArith {
+// The arithmetic of each set and its rules at exact equalities and signed
+// zeros, where the sets part from each other.
+struct X87Arith {
   static float Reciprocal(float v) { return 1.0f / v; }
   static float InverseSqrt(float v) { return FastInverseSqrt(v); }
-  // Exactly on a plane is inside; only the strict comparisons set bits.
-  static constexpr bool kEdgeOutside = false;
+  // Whether a vertex exactly at the far distance is beyond it.
+  static constexpr bool kFarInclusive = false;
+  // Whether a vertex exactly on the right or bottom plane is outside it.
+  static constexpr bool kRightBottomInclusive = false;
+  // Whether a box corner exactly at the near distance cannot be tested for occlusion.
+  static constexpr bool kNearCornerUntestable = false;
+  // Whether a face is kept by the sign bit of n . P0, so that +0 culls and -0
+  // does not; else every face not strictly behind is kept.
+  static constexpr bool kSignBitFacing = false;
+  static constexpr bool kStreamedRecords = false;
+  // The fourth word of a face normal.
+  static uint32_t NormalTail(const C3DVector&) { return 0; }
+};
+
+struct Arith3DNow {
+  static float Reciprocal(float v) { return Reciprocal3DNow(v); }
+  static float InverseSqrt(float v) { return v == 0.0f ? 0.0f : InverseSqrt3DNow(v); }
+  static constexpr bool kFarInclusive = true;
+  static constexpr bool kRightBottomInclusive = false;
+  static constexpr bool kNearCornerUntestable = true;
+  static constexpr bool kSignBitFacing = true;
+  static constexpr bool kStreamedRecords = false;
+  static uint32_t NormalTail(const C3DVector& n) { return std::bit_cast<uint32_t>(n.z); }
 };
 
 struct SseArith {
@@ -44,8 +72,12 @@ struct SseArith {
   static float InverseSqrt(float v) {
     return v == 0.0f ? 0.0f : _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(v)));
   }
-  // The record members count a point exactly on the right, bottom or far plane as outside.
-  static constexpr bool kEdgeOutside = true;
+  static constexpr bool kFarInclusive = true;
+  static constexpr bool kRightBottomInclusive = true;
+  static constexpr bool kNearCornerUntestable = true;
+  static constexpr bool kSignBitFacing = true;
+  static constexpr bool kStreamedRecords = true;
+  static uint32_t NormalTail(const C3DVector& n) { return std::bit_cast<uint32_t>(n.y); }
 };
 
 template <typename Arith>
@@ -76,13 +108,12 @@ template <typename Arith>
 uint8_t Outcode(const CCamera& camera, const C3DVector& v) {
   uint8_t code = 0;
   if (v.z < camera.Near()) code |= kOutNear;
-  if (Arith::kEdgeOutside ? v.z >= camera.Far() : v.z > camera.Far()) code |= kOutFar;
+  if (Arith::kFarInclusive ? v.z >= camera.Far() : v.z > camera.Far()) code |= kOutFar;
   if (v.x < v.z * camera.SlopeLeft()) code |= kOutLeft;
-  if (Arith::kEdgeOutside ? v.x >= v.z * camera.SlopeRight() : v.x > v.z * camera.SlopeRight()) code |= kOutRight;
+  const float right = v.z * camera.SlopeRight(), bottom = v.z * camera.SlopeBottom();
+  if (Arith::kRightBottomInclusive ? v.x >= right : v.x > right) code |= kOutRight;
   if (v.y < v.z * camera.SlopeTop()) code |= kOutTop;
-  if (Arith::kEdgeOutside ? v.y >= v.z * camera.SlopeBottom() : v.y > v.z * camera.SlopeBottom()) {
-    code |= kOutBottom;
-  }
+  if (Arith::kRightBottomInclusive ? v.y >= bottom : v.y > bottom) code |= kOutBottom;
   return code;
 }
 
@@ -133,7 +164,7 @@ int BoxOcclusionTest(const CCamera& camera, const COcclusionBuffer& buffer) {
     const C3DVector p = g_state.centre + g_state.axes[0] * ((corner & 1) ? 1.0f : -1.0f) +
                         g_state.axes[1] * ((corner & 2) ? 1.0f : -1.0f) +
                         g_state.axes[2] * ((corner & 4) ? 1.0f : -1.0f);
-    if (Arith::kEdgeOutside ? p.z <= camera.Near() : p.z < camera.Near()) return 1;
+    if (Arith::kNearCornerUntestable ? p.z <= camera.Near() : p.z < camera.Near()) return 1;
     const float w = Arith::Reciprocal(p.z);
     minX = std::min(minX, p.x * w);
     maxX = std::max(maxX, p.x * w);
@@ -143,12 +174,13 @@ int BoxOcclusionTest(const CCamera& camera, const COcclusionBuffer& buffer) {
   }
   const float x0 = camera.Fx() * minX + camera.Cx(), x1 = camera.Fx() * maxX + camera.Cx();
   const float y0 = camera.Fy() * minY + camera.Cy(), y1 = camera.Fy() * maxY + camera.Cy();
-  const CRect& view = camera.Viewport();
-  if (static_cast<float>(view.left) > x1 || static_cast<float>(view.right) < x0 ||
-      static_cast<float>(view.top) > y1 || static_cast<float>(view.bottom) < y0) {
-    return 1;
-  }
+  if (RectOffViewport(camera.Viewport(), x0, y0, x1, y1)) return 1;
   return buffer.TestRect(x0, y0, x1, y1, maxW);
+}
+
+// The record members write view records with streaming stores.
+void StreamViewRecord(ViewVertex& record, const C3DVector& v) {
+  _mm_stream_ps(&record.x, _mm_setr_ps(v.x, v.y, v.z, 0.0f));
 }
 
 // View records with outcodes; the AND starts at 0xFF, the OR at 0.
@@ -158,8 +190,8 @@ void TransformRecordsWithOutcodes(const CCamera& camera, const C3DVector* positi
   uint32_t all = 0xFF, any = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const C3DVector v = Transform(positions[i]);
-    if constexpr (Arith::kEdgeOutside) {
-      _mm_stream_ps(&view[i].x, _mm_set_ps(0.0f, v.z, v.y, v.x));
+    if constexpr (Arith::kStreamedRecords) {
+      StreamViewRecord(view[i], v);
     } else {
       view[i] = {v.x, v.y, v.z, view[i].w};
     }
@@ -172,6 +204,28 @@ void TransformRecordsWithOutcodes(const CCamera& camera, const C3DVector* positi
   orCode |= any;
 }
 
+// Every vertex's view record, with no outcode: the fast path of the SSE
+// record set, after which culling by normals and projection follow.
+void TransformAllVerticesSseAos(const C3DVector* positions, uint32_t count, ViewVertex* view) {
+  for (uint32_t i = 0; i < count; ++i) StreamViewRecord(view[i], Transform(positions[i]));
+}
+
+// The perspective projection of the x87 and 3DNow! members, with the camera's
+// values read once.
+struct ScalarProjection {
+  explicit ScalarProjection(const CCamera& camera)
+      : fx(camera.Fx()), fy(camera.Fy()), cx(camera.Cx()), cy(camera.Cy()), a(camera.DepthScale()),
+        b(camera.DepthOffset()) {}
+
+  template <typename Arith>
+  ScreenVertex Apply(const C3DVector& v) const {
+    const float w = Arith::Reciprocal(v.z);
+    return {cx + fx * v.x * w, cy + fy * v.y * w, a - b * w, w};
+  }
+
+  float fx, fy, cx, cy, a, b;
+};
+
 // The eye in the object's space: the camera position moved through the
 // object's inverse world transform.
 C3DVector ObjectEyePoint(const CCamera& camera, const CFrame3D& object) {
@@ -182,10 +236,27 @@ C3DVector ObjectEyePoint(const CCamera& camera, const CFrame3D& object) {
 }  // namespace
 
 CMeshPipeline::FastKind CMeshPipeline::KindOf(MeshStageSet set, uint32_t flags, const MeshView& mesh) {
-  if (set != MeshStageSet::kSse) return FastKind::kScalar;
+  if (set == MeshStageSet::k3DNow) return FastKind::k3DNow;
+  if (set != MeshStageSet::kSse) return FastKind::kX87;
   if (flags & PIPE_NO_PLANES) return FastKind::kSseRecords;
-  // A mesh that lends no blocks is served by the scalar members.
-  return mesh.planeBlocks != nullptr && mesh.vertexBlocks != nullptr ? FastKind::kSseBlocks : FastKind::kScalar;
+  // A mesh that lends no blocks is served by the x87 members.
+  return mesh.planeBlocks != nullptr && mesh.vertexBlocks != nullptr ? FastKind::kSseBlocks : FastKind::kX87;
+}
+
+template <typename Body>
+void CMeshPipeline::WithArith(FastKind kind, Body body) {
+  switch (kind) {
+    case FastKind::kX87:
+      body(X87Arith{});
+      break;
+    case FastKind::k3DNow:
+      body(Arith3DNow{});
+      break;
+    case FastKind::kSseBlocks:
+    case FastKind::kSseRecords:
+      body(SseArith{});
+      break;
+  }
 }
 
 void CMeshPipeline::ResetStageSet(MeshStageSet set) {
@@ -194,62 +265,55 @@ void CMeshPipeline::ResetStageSet(MeshStageSet set) {
   if (set != MeshStageSet::kPortable) g_status = 0;
 }
 
-bool CMeshPipeline::OcclusionTestMeshFast(FastKind kind, const CCamera& camera) {
-  const int visible = kind == FastKind::kScalar ? BoxOcclusionTest<ScalarArith>(camera, *m_occlusion)
-                                                : BoxOcclusionTest<SseArith>(camera, *m_occlusion);
-  return visible == 0;
-}
-
 void CMeshPipeline::TransformAndClassifyFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
                                              const MeshView& mesh, uint32_t& flags) {
   const bool planes = kind == FastKind::kSseBlocks || !(flags & PIPE_NO_PLANES);
-  const auto classify = [&] {
-    return kind == FastKind::kScalar ? ClassifyBoundingBox<ScalarArith>(camera, *node, mesh.box)
-                                     : ClassifyBoundingBox<SseArith>(camera, *node, mesh.box);
-  };
-  if (!PassesMeshTests((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes,
-                       (flags & PIPE_OCCLUSION_TEST) && planes, classify,
-                       [&] { return OcclusionTestMeshFast(kind, camera); })) {
-    return;
-  }
-  StartTimer(kTimerTransform);
-  if (m_outcodeOr != 0) {
-    m_outcodeAnd = 0xFFFFFFFF;
-    m_outcodeOr = 0;
-    if (kind == FastKind::kSseBlocks) {
-      SetUpTransform<SseArith>(camera, *node);
-      TransformVertexBlocks(camera, mesh);
-    } else if (mesh.vertexCount != 0) {
-      if (kind == FastKind::kScalar) {
-        SetUpTransform<ScalarArith>(camera, *node);
-        TransformRecordsWithOutcodes<ScalarArith>(camera, mesh.positions, mesh.vertexCount, m_viewVertices.data(),
-                                           m_vertexFlags.data(), m_outcodeAnd, m_outcodeOr);
-      } else {
-        SetUpTransform<SseArith>(camera, *node);
-        TransformRecordsWithOutcodes<SseArith>(camera, mesh.positions, mesh.vertexCount, m_viewVertices.data(),
-                                        m_vertexFlags.data(), m_outcodeAnd, m_outcodeOr);
-      }
+  WithArith(kind, [&](auto arith) {
+    using Arith = decltype(arith);
+    if (!PassesMeshTests((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes,
+                         (flags & PIPE_OCCLUSION_TEST) && planes,
+                         [&] { return ClassifyBoundingBox<Arith>(camera, *node, mesh.box); },
+                         [&] { return BoxOcclusionTest<Arith>(camera, *m_occlusion) == 0; })) {
+      return;
     }
-  } else {
-    TransformFastPath(kind, camera, node, mesh, flags);
-  }
-  StopTimer(kTimerTransform);
+    // The 3DNow! set's one-frame stage keeps no transform time.
+    const bool timed = kind != FastKind::k3DNow;
+    if (timed) StartTimer(kTimerTransform);
+    if (m_outcodeOr != 0) {
+      m_outcodeAnd = 0xFFFFFFFF;
+      m_outcodeOr = 0;
+      SetUpTransform<Arith>(camera, *node);
+      if (kind == FastKind::kSseBlocks) {
+        TransformVertexBlocks(camera, mesh);
+      } else if (mesh.vertexCount != 0) {
+        TransformRecordsWithOutcodes<Arith>(camera, mesh.positions, mesh.vertexCount, m_viewVertices.data(),
+                                            m_vertexFlags.data(), m_outcodeAnd, m_outcodeOr);
+      }
+    } else {
+      TransformFastPath(kind, camera, node, mesh, flags);
+    }
+    if (timed) StopTimer(kTimerTransform);
+  });
+}
+
+void CMeshPipeline::TransformAndClassifySseAos(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
+                                               uint32_t& flags) {
+  EnsureCapacity(mesh);
+  ResetStageSet(MeshStageSet::kSse);
+  TransformAndClassifyFast(FastKind::kSseRecords, camera, node, mesh, flags);
 }
 
 void CMeshPipeline::TransformFrameGroupsFast(FastKind kind, const CCamera& camera, const MeshFrameGroup& group,
                                              const MeshView& mesh) {
-  TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
-    // Each frame sets up its own transform.
-    g_status = 0;
-    if (kind == FastKind::kScalar) {
-      SetUpTransform<ScalarArith>(camera, frame);
-      TransformRecordsWithOutcodes<ScalarArith>(camera, mesh.positions + first, count, &m_viewVertices[first],
-                                                &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
-    } else {
-      SetUpTransform<SseArith>(camera, frame);
-      TransformRecordsWithOutcodes<SseArith>(camera, mesh.positions + first, count, &m_viewVertices[first],
-                                             &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
-    }
+  WithArith(kind, [&](auto arith) {
+    using Arith = decltype(arith);
+    TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
+      // Each frame sets up its own transform.
+      g_status = 0;
+      SetUpTransform<Arith>(camera, frame);
+      TransformRecordsWithOutcodes<Arith>(camera, mesh.positions + first, count, &m_viewVertices[first],
+                                          &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
+    });
   });
 }
 
@@ -271,11 +335,10 @@ void CMeshPipeline::CullFacesByNormalsScalar(const MeshView& mesh, bool clip) {
     const uint16_t* corners = mesh.faceIndices + 3 * f;
     C3DVector v0;
     const C3DVector n = StoreFaceNormal(f, corners, v0);
+    m_faceNormals[f].zero = Arith::NormalTail(n);
     m_faceFlags[f] = FACE_SKIPPED;
     const float facing = DotProduct(n, v0);
-    // The SSE members keep a face only when the sign bit is set, so +0 culls
-    // and -0 does not; the scalar members keep every face not strictly behind.
-    const bool behind = Arith::kEdgeOutside ? !std::signbit(facing) : facing > 0.0f;
+    const bool behind = Arith::kSignBitFacing ? !std::signbit(facing) : facing > 0.0f;
     if (behind) continue;
     MarkFace(f, corners, clip, VERTEX_USED);
   }
@@ -303,18 +366,15 @@ void CMeshPipeline::CullFacesFast(FastKind kind, const CCamera& camera, const CF
                                   const MeshView& mesh, uint32_t flags) {
   const bool clip = !(flags & PIPE_NO_CLIP);
   if (flags & PIPE_NO_PLANES) {
-    if (kind == FastKind::kScalar) {
-      CullFacesByNormalsScalar<ScalarArith>(mesh, clip);
-    } else {
-      CullFacesByNormalsScalar<SseArith>(mesh, clip);
-    }
+    WithArith(kind, [&](auto arith) { CullFacesByNormalsScalar<decltype(arith)>(mesh, clip); });
     return;
   }
   m_eyePoint = ObjectEyePoint(camera, *node);
   if (kind == FastKind::kSseBlocks) {
     CullFacesByPlaneBlocks(mesh, clip);
   } else {
-    CullFacesByPlanesScalar<ScalarArith>(mesh, clip);
+    // The 3DNow! plane cull is the x87 one, equality included.
+    CullFacesByPlanesScalar<X87Arith>(mesh, clip);
   }
 }
 
@@ -462,9 +522,16 @@ __m128 ProjectLanes(const __m128 x, const __m128 y, const __m128 z, const CCamer
 void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, const MeshView& mesh) {
   ScreenVertex* screen = m_screenVertices.data();
   const uint8_t* flags = m_vertexFlags.data();
-  if (kind == FastKind::kScalar) {
-    // The scalar members divide exactly, as the portable projection does.
-    ProjectVertices(camera, mesh, 0);
+  if (kind == FastKind::kX87 || kind == FastKind::k3DNow) {
+    const ScalarProjection projection(camera);
+    WithArith(kind, [&](auto arith) {
+      for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        if ((flags[i] & (VERTEX_USED | kOutNear)) != VERTEX_USED) continue;
+        const ViewVertex& v = m_viewVertices[i];
+        screen[i] = projection.Apply<decltype(arith)>(C3DVector(v.x, v.y, v.z));
+        ++m_counters.projectedVertices;
+      }
+    });
     return;
   }
   if (kind == FastKind::kSseBlocks) {
@@ -498,6 +565,11 @@ void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, co
 void CMeshPipeline::TransformFastPath(FastKind kind, const CCamera& camera, const CFrame3D* node,
                                       const MeshView& mesh, uint32_t& flags) {
   m_outcodeAnd = 0;
+  if (kind == FastKind::kSseRecords) {
+    std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
+    TransformAllVerticesSseAos(mesh.positions, mesh.vertexCount, m_viewVertices.data());
+    return;
+  }
   m_eyePoint = ObjectEyePoint(camera, *node);
   if (kind == FastKind::kSseBlocks) {
     // The block set sets its flag bits around the clearing of whole blocks of flags.
@@ -509,17 +581,17 @@ void CMeshPipeline::TransformFastPath(FastKind kind, const CCamera& camera, cons
     return;
   }
   std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
-  CullFacesByPlanesScalar<ScalarArith>(mesh, false);
+  CullFacesByPlanesScalar<X87Arith>(mesh, false);
   flags |= PIPE_CULLED | PIPE_PROJECTED;
   // The projection folded into the transform: only vertices of visible faces.
-  const float a = camera.DepthScale(), b = camera.DepthOffset();
-  for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-    if (!(m_vertexFlags[i] & VERTEX_USED)) continue;
-    const C3DVector v = Transform(mesh.positions[i]);
-    const float w = 1.0f / v.z;
-    m_screenVertices[i] = {v.x * camera.Fx() * w + camera.Cx(), v.y * camera.Fy() * w + camera.Cy(), a - b * w, w};
-    ++m_counters.projectedVertices;
-  }
+  const ScalarProjection projection(camera);
+  WithArith(kind, [&](auto arith) {
+    for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
+      if (!(m_vertexFlags[i] & VERTEX_USED)) continue;
+      m_screenVertices[i] = projection.Apply<decltype(arith)>(Transform(mesh.positions[i]));
+      ++m_counters.projectedVertices;
+    }
+  });
 }
 
 template <typename Arith>
@@ -560,13 +632,9 @@ void CMeshPipeline::AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces) 
   }
 }
 
-void CMeshPipeline::ComputeVertexNormals(const MeshView& mesh) { AddFaceNormals<ScalarArith>(mesh, false); }
+void CMeshPipeline::ComputeVertexNormals(const MeshView& mesh) { AddFaceNormals<X87Arith>(mesh, false); }
 
 void CMeshPipeline::ComputeVertexNormalsFast(FastKind kind, const MeshView& mesh) {
   // A face on the border of the visible part lends its normal to all three corners.
-  if (kind == FastKind::kScalar) {
-    AddFaceNormals<ScalarArith>(mesh, true);
-  } else {
-    AddFaceNormals<SseArith>(mesh, true);
-  }
+  WithArith(kind, [&](auto arith) { AddFaceNormals<decltype(arith)>(mesh, true); });
 }

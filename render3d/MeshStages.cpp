@@ -6,15 +6,7 @@
 #include "math3d/FrameTransform.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/OcclusionBuffer.h"
-
-namespace {
-
-bool RectOffViewport(const CRect& view, float x0, float y0, float x1, float y1) {
-  return x1 < static_cast<float>(view.left) || x0 > static_cast<float>(view.right) ||
-         y1 < static_cast<float>(view.top) || y0 > static_cast<float>(view.bottom);
-}
-
-}  // namespace
+#include "render3d/OcclusionTests.h"
 
 void CMeshPipeline::TransformWithOutcodes(const CCamera& camera, const CFrameTransform* const transforms[2],
                                           const MeshView& mesh, uint32_t first, uint32_t count) {
@@ -215,28 +207,5 @@ void CMeshPipeline::ProjectVertices(const CCamera& camera, const MeshView& mesh,
     }
     m_screenVertices[i] = {cx + fx * x, cy + fy * y, a - b * rhw, rhw};
     ++m_counters.projectedVertices;
-  }
-}
-
-void CMeshPipeline::OcclusionTestFaces(const CCamera& camera, const MeshView& mesh) {
-  if (m_occlusion == nullptr) return;
-  for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    uint8_t& flag = m_faceFlags[f];
-    if (flag & (FACE_SKIPPED | kOutNear | kOutFar)) continue;
-    const uint16_t* corners = mesh.faceIndices + 3 * f;
-    float x0 = kFloatMax, y0 = kFloatMax, x1 = -kFloatMax, y1 = -kFloatMax, w = -kFloatMax;
-    for (int k = 0; k < 3; ++k) {
-      const ScreenVertex& s = m_screenVertices[corners[k]];
-      x0 = std::min(x0, s.x);
-      x1 = std::max(x1, s.x);
-      y0 = std::min(y0, s.y);
-      y1 = std::max(y1, s.y);
-      w = std::max(w, s.rhw);
-    }
-    if (m_outcodeOr != 0 && RectOffViewport(camera.Viewport(), x0, y0, x1, y1)) {
-      flag = FACE_SKIPPED;
-    } else if (m_occlusion->TestRect(x0, y0, x1, y1, w) == 0) {
-      flag = FACE_SKIPPED;
-    }
   }
 }

@@ -1,16 +1,23 @@
 #include "render3d/ObjImport.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
+#include "platform/system/WholeFile.h"
 #include "render3d/DbScene.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Indices are 16 bits and 0xFFFF ends the engine's index lists.
 constexpr size_t kMaxVertices = 0xFFFF;
@@ -21,10 +28,18 @@ constexpr const char* kAmbientName = "Ambient";
 // Light kinds as a .db file stores them.
 constexpr uint32_t kAmbientLight = 0x1;
 constexpr uint32_t kPointLight = 0x8;
+// Editors on Windows start their text files with one.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 class CObjError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An error that already says on which line (and in which library) it lies.
+class CObjLineError : public CObjError {
+ public:
+  using CObjError::CObjError;
 };
 
 struct Corner {
@@ -52,6 +67,85 @@ struct ObjFile {
   std::vector<ObjObject> objects;
 };
 
+// What the import gathers besides the geometry. Every file the OBJ file
+// names must lie in the OBJ file's own folder (the one path the user gave
+// is trusted, the names inside the files are not); each library is read
+// once, and each picture is one texture however many materials name it.
+struct Import {
+  fs::path root;
+  CDbScene& scene;
+  std::vector<CObjTexture>& textures;
+  std::set<fs::path> libraries;
+  std::map<std::string, fs::path> pictureOf;
+};
+
+// Each line of a text file with its number: an error on a line is given
+// with the line, after `where` (the name of a library, empty for the OBJ
+// file, which the caller names). Only regular files are read: a device
+// would be read forever, and opening a pipe waits for a writer.
+template <class Handler>
+void ForEachLine(const fs::path& path, const std::string& where, Handler handler) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) throw CObjError(path.string() + ": not a readable file");
+  std::string reason;
+  const std::optional<std::string> text = plat::ReadWholeFile(path, &reason);
+  if (!text) throw CObjError(path.string() + ": " + reason);
+  std::string_view rest = *text;
+  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  for (size_t number = 1; !rest.empty(); ++number) {
+    const size_t end = rest.find('\n');
+    std::istringstream line{std::string(rest.substr(0, end))};
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    try {
+      handler(line);
+    } catch (const CObjLineError&) {
+      throw;
+    } catch (const CObjError& e) {
+      throw CObjLineError(where + "line " + std::to_string(number) + ": " + e.what());
+    }
+  }
+}
+
+// A folder as an absolute path without a separator at its end, which would
+// count as one more (empty) part when paths are compared part by part.
+fs::path AbsoluteFolder(const fs::path& folder) {
+  fs::path absolute = (folder.empty() ? fs::current_path() : fs::absolute(folder)).lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute;
+}
+
+// A name a file gives to another file, taken from `folder`: refused when it
+// leads out of the OBJ file's folder.
+fs::path Inside(const Import& import, const fs::path& folder, const std::string& name) {
+  if (name.empty()) throw CObjError("a file name is missing");
+  const fs::path path = (AbsoluteFolder(folder) / name).lexically_normal();
+  const fs::path relative = path.lexically_relative(import.root);
+  if (relative.empty() || *relative.begin() == "..") {
+    throw CObjError(name + ": outside the folder of the OBJ file");
+  }
+  return path;
+}
+
+std::string LowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+// The texture of a picture: its base name with the extension ".tga". Two
+// pictures of one name would be written over each other, so they are refused.
+std::string AddPicture(Import& import, const fs::path& picture) {
+  const std::string extension = LowerCase(picture.extension().string());
+  if (extension != ".tga" && extension != ".png") throw CObjError(picture.string() + ": not a TGA or PNG picture");
+  const std::string name = fs::path(picture.filename()).replace_extension(".tga").string();
+  const auto [entry, added] = import.pictureOf.try_emplace(name, picture);
+  if (added) {
+    import.textures.push_back({picture.string(), name, extension == ".png"});
+  } else if (entry->second != picture) {
+    throw CObjError(entry->second.string() + " and " + picture.string() + " would both be the texture " + name);
+  }
+  return name;
+}
+
 CColor ToColour(std::istringstream& in) {
   float rgb[3] = {0, 0, 0};
   in >> rgb[0] >> rgb[1] >> rgb[2];
@@ -60,8 +154,11 @@ CColor ToColour(std::istringstream& in) {
   return CColor(c[0], c[1], c[2], 255);
 }
 
-std::string PictureName(const std::string& path) {
-  return std::filesystem::path(path).filename().replace_extension(".tga").string();
+// The last word of the line: a map statement's options come before its file.
+std::string LastWord(std::istringstream& in) {
+  std::string last;
+  for (std::string word; in >> word;) last = word;
+  return last;
 }
 
 CDbMaterial NewMaterial(const std::string& name) {
@@ -75,22 +172,21 @@ CDbMaterial NewMaterial(const std::string& name) {
 }
 
 // The record's colours go to ambient, diffuse, specular and emissive.
-void ReadMtl(const std::filesystem::path& path, CDbScene& scene, std::vector<CObjTexture>& textures) {
-  std::ifstream file(path);
-  if (!file) throw CObjError("cannot read " + path.string());
+void ReadMtl(Import& import, const fs::path& path) {
+  if (!import.libraries.insert(path).second) return;
   CDbMaterial* current = nullptr;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream in(line);
+  ForEachLine(path, path.filename().string() + ", ", [&](std::istringstream& in) {
     std::string key;
     in >> key;
     if (key == "newmtl") {
       std::string name;
       in >> name;
-      current = &scene.materials.insert_or_assign(name, NewMaterial(name)).first->second;
-      continue;
+      const auto [entry, added] = import.scene.materials.try_emplace(name, NewMaterial(name));
+      if (!added) throw CObjError("a second material named " + name);
+      current = &entry->second;
+      return;
     }
-    if (current == nullptr) continue;
+    if (current == nullptr) return;
     if (key == "Ka") current->colours[0] = ToColour(in);
     if (key == "Kd") current->colours[1] = ToColour(in);
     if (key == "Ks") current->colours[2] = ToColour(in);
@@ -99,11 +195,8 @@ void ReadMtl(const std::filesystem::path& path, CDbScene& scene, std::vector<COb
     if (key == "d" && in >> value) current->transparency = 1.0f - std::clamp(value, 0.0f, 1.0f);
     if (key == "Tr" && in >> value) current->transparency = std::clamp(value, 0.0f, 1.0f);
     if (key == "map_Kd") {
-      std::string picture;
-      in >> picture;
-      current->textureName = PictureName(picture);
+      current->textureName = AddPicture(import, Inside(import, path.parent_path(), LastWord(in)));
       current->flags |= kDbMaterialTile;
-      textures.push_back({(path.parent_path() / picture).string(), current->textureName});
     }
     // A see-through textured material is blended over what lies behind it,
     // by its emissive colour as the transparency colour.
@@ -113,24 +206,34 @@ void ReadMtl(const std::filesystem::path& path, CDbScene& scene, std::vector<COb
       const auto opacity = uint32_t(std::lround((1.0f - current->transparency) * 255.0f));
       current->colours[3] = CColor((current->colours[3].value & 0x00FFFFFFu) | opacity << 24);
     }
-  }
+  });
 }
 
-// A 1-based index, or a negative one counted back from the end.
+// A 1-based index, or a negative one counted back from the end; the whole
+// text must be the number.
 int Resolve(const std::string& text, size_t count) {
-  if (text.empty()) return -1;
-  const long value = std::stol(text);
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) throw CObjError("\"" + text + "\" is not an index");
   const long index = value < 0 ? long(count) + value : value - 1;
   if (index < 0 || size_t(index) >= count) throw CObjError("index " + text + " out of range");
   return int(index);
 }
 
+// position/texture/normal, where the last two may be left out or empty.
 Corner ReadCorner(const std::string& word, const ObjFile& obj) {
   std::string parts[3];
-  std::istringstream in(word);
-  for (std::string& part : parts) std::getline(in, part, '/');
-  return {Resolve(parts[0], obj.positions.size()), Resolve(parts[1], obj.texCoords.size()),
-          Resolve(parts[2], obj.normals.size())};
+  size_t count = 0;
+  for (size_t start = 0; start <= word.size(); ++count) {
+    const size_t slash = std::min(word.find('/', start), word.size());
+    if (count == 3) throw CObjError("a face corner of more than three indices: " + word);
+    parts[count] = word.substr(start, slash - start);
+    start = slash + 1;
+  }
+  if (parts[0].empty()) throw CObjError("a face corner without a position: " + word);
+  return {Resolve(parts[0], obj.positions.size()),
+          parts[1].empty() ? -1 : Resolve(parts[1], obj.texCoords.size()),
+          parts[2].empty() ? -1 : Resolve(parts[2], obj.normals.size())};
 }
 
 size_t MaterialIndex(ObjObject& object, const std::string& material) {
@@ -150,29 +253,46 @@ void ReadFace(std::istringstream& in, ObjFile& obj, const std::string& material)
   for (size_t k = 2; k < corners.size(); ++k) object.faces.push_back({{corners[0], corners[k - 1], corners[k]}, index});
 }
 
-ObjFile ReadObj(const std::filesystem::path& path, CDbScene& scene, std::vector<CObjTexture>& textures) {
-  std::ifstream file(path);
-  if (!file) throw CObjError("cannot read " + path.string());
+// A line that cannot be read is refused, not skipped: every later index
+// would name the wrong vertex.
+C3DVector ReadVector(std::istringstream& in, const std::string& key) {
+  C3DVector v;
+  if (!(in >> v.x >> v.y >> v.z)) throw CObjError("a \"" + key + "\" line that cannot be read");
+  return v;
+}
+
+// u, and v where it is given (0 where it is not); pictures are stored top
+// row first.
+CTexCoord ReadTexCoord(std::istringstream& in) {
+  CTexCoord t{};
+  if (!(in >> t.u)) throw CObjError("a \"vt\" line that cannot be read");
+  if (!(in >> t.v)) {
+    in.clear();
+    std::string rest;
+    if (in >> rest) throw CObjError("a \"vt\" line that cannot be read");
+    t.v = 0.0f;
+  }
+  return {t.u, 1.0f - t.v};
+}
+
+ObjFile ReadObj(Import& import, const fs::path& path) {
   ObjFile obj;
   obj.objects.push_back({path.stem().string(), {}, {}});
   std::string material = kDefaultMaterial;
-  std::string line;
-  while (std::getline(file, line)) {
-    std::istringstream in(line);
+  ForEachLine(path, "", [&](std::istringstream& in) {
     std::string key;
     in >> key;
-    C3DVector v;
-    if (key == "v" && in >> v.x >> v.y >> v.z) obj.positions.push_back(v);
-    if (key == "vn" && in >> v.x >> v.y >> v.z) obj.normals.push_back(v);
-    CTexCoord t{};
-    // Pictures are stored top row first.
-    if (key == "vt" && in >> t.u >> t.v) obj.texCoords.push_back({t.u, 1.0f - t.v});
+    if (key == "v") obj.positions.push_back(ReadVector(in, key));
+    if (key == "vn") obj.normals.push_back(ReadVector(in, key));
+    if (key == "vt") obj.texCoords.push_back(ReadTexCoord(in));
     if (key == "f") ReadFace(in, obj, material);
     if (key == "usemtl") in >> material;
     if (key == "mtllib") {
       std::string library;
-      in >> library;
-      ReadMtl(path.parent_path() / library, scene, textures);
+      if (!(in >> library)) throw CObjError("a file name is missing");
+      do {
+        ReadMtl(import, Inside(import, path.parent_path(), library));
+      } while (in >> library);
     }
     if (key == "o") {
       std::string name;
@@ -180,7 +300,7 @@ ObjFile ReadObj(const std::filesystem::path& path, CDbScene& scene, std::vector<
       if (!obj.objects.back().faces.empty()) obj.objects.push_back({});
       obj.objects.back().name = name;
     }
-  }
+  });
   return obj;
 }
 
@@ -251,9 +371,12 @@ void AddLights(const ObjFile& obj, CDbScene& scene) {
   ambient.flags = kAmbientLight;
 }
 
+// One mesh and one node of each name: a second object of a name would
+// replace the first.
 void AddObjects(const ObjFile& obj, CDbScene& scene) {
   for (const ObjObject& object : obj.objects) {
     if (object.faces.empty()) continue;
+    if (scene.meshes.contains(object.name)) throw CObjError("a second object named " + object.name);
     scene.meshes[object.name] = BuildMesh(obj, object);
     CDbNode& node = scene.hierarchy[object.name];
     node.name = object.name;
@@ -268,13 +391,14 @@ bool ImportObj(const std::string& objPath, CDbScene& scene, std::vector<CObjText
   scene.Clear();
   textures.clear();
   try {
-    const ObjFile obj = ReadObj(objPath, scene, textures);
+    const fs::path path(objPath);
+    Import import{AbsoluteFolder(path.parent_path()), scene, textures, {}, {}};
+    const ObjFile obj = ReadObj(import, path);
     AddObjects(obj, scene);
     AddLights(obj, scene);
     return true;
   } catch (const std::exception& e) {
-    // std::stol's own errors say only which call failed.
-    error = dynamic_cast<const CObjError*>(&e) != nullptr ? e.what() : "a number that cannot be read";
+    error = e.what();
     scene.Clear();
     textures.clear();
     return false;

@@ -1,6 +1,8 @@
 #include "render3d/SceneCache.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "base/Log.h"
 #include "render3d/DbScene.h"
@@ -90,7 +92,10 @@ void ConvertDbMaterial(const CDbMaterial& source, CMaterial& destination, CTextu
   destination.firstColour = CFloatColor(source.colours[1]);
   destination.fourthColour = CFloatColor(source.colours[2]);
   destination.colour = CFloatColor(source.colours[3]);
-  const float opacity = 1.0f - source.transparency;
+  // A transparency outside 0..1 (or not a number at all) in a file from
+  // outside would make the alpha reference an integer of no meaning: it is
+  // held to the range, and a value that is no number counts as opaque.
+  const float opacity = 1.0f - (std::isnan(source.transparency) ? 0.0f : std::clamp(source.transparency, 0.0f, 1.0f));
   destination.firstColour.a = opacity;
   destination.alphaReference = uint32_t(int(opacity * kAlphaReferenceScale));
   // The reader keeps the record's first factor as its raw 32 bits.

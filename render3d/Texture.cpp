@@ -23,11 +23,11 @@ unsigned PowerOfTwoAtLeast(unsigned side) {
   return p;
 }
 
+}  // namespace
+
 bool IsTextureTga(const CTgaHeader& header) {
   return IsReadableTga(header) && (header.imageType == 2 || header.imageType == 10);
 }
-
-}  // namespace
 
 void CTexture::Load(const std::string& textureName, const CTextureSettings& settings) {
   name = textureName;

@@ -10,6 +10,8 @@
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 
+struct CTgaHeader;
+
 // Where textures come from and what they become.
 struct CTextureSettings {
   // Hardware renderer: Direct3D textures (a8r8g8b8 with alpha, else the
@@ -38,3 +40,7 @@ class CTexture {
 // of 2 x 2 cells, opaque white where (x / 2 + y / 2) is even. Colour-mapped
 // pictures, which textures never are, also give the checkerboard.
 void LoadTexture(const std::string& name, CDirectDrawSurface& surface, const CTextureSettings& settings);
+
+// A picture LoadTexture takes: true-colour, plain or run-length, that the
+// reader can read.
+bool IsTextureTga(const CTgaHeader& header);

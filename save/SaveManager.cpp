@@ -33,11 +33,6 @@ std::string Numbered(const char* pattern, long long number) {
   return name;
 }
 
-// A profile name that is one plain folder name.
-bool IsFolderName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 void LogFailure(const char* operation, const std::string& reason) {
   LogMessage("Erreur( CSaveManager \\ %s ) : %s !\n", operation, reason.c_str());
 }
@@ -98,7 +93,7 @@ bool CSaveManager::Init(int /*capacity*/, float scale) {
 }
 
 fs::path CSaveManager::ProfileFolder() const {
-  return IsFolderName(m_profile) ? plat::UserDataDir() / "Users" / m_profile : fs::path();
+  return plat::ProfileDataDir(m_profile).value_or(fs::path());
 }
 
 fs::path CSaveManager::SlotPath(int slot, bool forWriting) const {
@@ -162,6 +157,10 @@ bool CSaveManager::Save(int slot, const char* name) {
   out.PatchU32(kRecordCountOffset, uint32_t(base + own));
   std::error_code ignored;
   fs::create_directories(path.parent_path(), ignored);
+  // What a save killed on its way left behind.
+  for (const fs::path& leftover : plat::RemoveLeftoverParts(path.parent_path())) {
+    LogMessage("CSaveManager \\ Save : %s removed, left by an interrupted write\n", leftover.string().c_str());
+  }
   std::string error;
   if (!plat::WriteFileAtomically(path, out.Data(), &error)) {
     LogFailure("Save", error);
@@ -228,7 +227,7 @@ bool CSaveManager::LoadBytes(std::string_view bytes, bool slotFile, const std::s
 bool CSaveManager::Load(int slot) {
   const fs::path path = SlotPath(slot, false);
   std::string error;
-  const auto bytes = path.empty() ? std::nullopt : plat::ReadWholeFile(path, &error);
+  const auto bytes = path.empty() ? std::nullopt : plat::ReadOwnFile(path, &error);
   if (!bytes) {
     LogFailure("Load", path.empty() ? "pas de sauvegarde " + std::to_string(slot) : path.string() + " : " + error);
     return false;
@@ -242,7 +241,7 @@ bool CSaveManager::SelectSave(unsigned index) {
     m_thumbnailShown = false;
     return false;
   }
-  const auto bytes = plat::ReadWholeFile(m_paths[index]);
+  const auto bytes = plat::ReadOwnFile(m_paths[index]);
   ParsedSave save;
   CSaveReader in(bytes ? std::string_view(*bytes) : std::string_view());
   if (!bytes || !ReadHeader(in, true, m_captured.width, m_captured.height, save)) return false;
@@ -254,7 +253,7 @@ bool CSaveManager::IsEmptySlot(int slot) const {
   if (slot >= int(m_paths.size())) return true;
   if (slot == 0 && !m_firstSlotExists) return true;
   const fs::path path = SlotPath(slot, false);
-  const auto bytes = path.empty() ? std::nullopt : plat::ReadWholeFile(path);
+  const auto bytes = path.empty() ? std::nullopt : plat::ReadOwnFile(path);
   if (!bytes) return true;
   CSaveReader in(*bytes);
   ParsedSave save;
@@ -274,7 +273,7 @@ void CSaveManager::UpdateSaveList(const std::string& profile) {
   // The list ends at the first number that is missing or holds no save.
   for (int n = 1;; ++n) {
     const fs::path path = folder / Numbered("Save.%03lld", n);
-    const auto bytes = plat::ReadWholeFile(path);
+    const auto bytes = plat::ReadOwnFile(path);
     if (!bytes) return;
     CSaveReader in(*bytes);
     ParsedSave save;

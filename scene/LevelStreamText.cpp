@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "scene/LevelStream.h"
 
 namespace LevelStreamText {
 namespace {
@@ -38,6 +41,15 @@ std::string Number(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.9g", double(value));
   return text;
+}
+
+// A scene has no raw form to fall back on: a volume that is not a finite
+// number is given by its bits.
+std::string VolumeField(float volume) {
+  if (std::isfinite(volume)) return " volume " + Number(volume);
+  char bits[16];
+  std::snprintf(bits, sizeof bits, "%08x", std::bit_cast<uint32_t>(volume));
+  return std::string(" volumebits ") + bits;
 }
 
 template <class Values>
@@ -151,6 +163,14 @@ std::string ItemLine(const LevelItemDesc& item) {
 
 // ---- Parsing ----
 
+// The stream's strings are as long as the engine reads: a longer one would
+// build a level that neither the engine nor the dump reads back.
+bool TooLong(const std::string& text) { return text.size() > size_t(LevelStream::kMaxStringLength); }
+
+std::string TooLongReason(const std::string& what) {
+  return what + " longer than the engine takes (" + std::to_string(LevelStream::kMaxStringLength) + " bytes)";
+}
+
 struct Token {
   std::string text;
   bool quoted = false;
@@ -210,19 +230,35 @@ class Fields {
       const Token& key = m_tokens[m_next++];
       const auto handler = handlers.find(key.text);
       if (key.quoted || handler == handlers.end()) return error = "unknown field " + key.text, false;
-      if (!handler->second(*this)) return error = "bad value for " + key.text, false;
+      if (!handler->second(*this)) {
+        return error = "bad value for " + key.text + (m_tooLong ? ": " + TooLongReason("a text") : ""), false;
+      }
     }
     return true;
   }
 
-  bool Text(std::string& text) {
+  // Any length for the bytes of a raw item's data, whose count is no string's.
+  bool Text(std::string& text, bool anyLength = false) {
     if (m_next >= m_tokens.size() || !m_tokens[m_next].quoted) return false;
+    m_tooLong = !anyLength && TooLong(m_tokens[m_next].text);
+    if (m_tooLong) return false;
     text = m_tokens[m_next++].text;
     return true;
   }
   // strtof takes nan and inf too; no coordinate, angle or volume is one.
+  // Past the largest float it gives infinity, refused here; below the
+  // smallest normal one it reports a range error too, but gives the nearest
+  // float, which the printed form of a subnormal needs.
   bool Float(float& value) {
-    return Parse(value, [](const char* s, char** end) { return std::strtof(s, end); }) && std::isfinite(value);
+    return Parse(value, [](const char* s, char** end) { return std::strtof(s, end); }, false) &&
+           std::isfinite(value);
+  }
+  bool FloatBits(float& value) {
+    long long bits = 0;
+    if (!Parse(bits, [](const char* s, char** end) { return std::strtoll(s, end, 16); })) return false;
+    if (bits < 0 || bits > UINT32_MAX) return false;
+    value = std::bit_cast<float>(uint32_t(bits));
+    return true;
   }
   bool Int(int32_t& value) {
     long long wide = 0;
@@ -248,19 +284,20 @@ class Fields {
 
  private:
   template <class Value, class Convert>
-  bool Parse(Value& value, Convert convert) {
+  bool Parse(Value& value, Convert convert, bool refuseRangeErrors = true) {
     if (m_next >= m_tokens.size() || m_tokens[m_next].quoted) return false;
     const std::string& text = m_tokens[m_next++].text;
     char* end = nullptr;
     errno = 0;
     const auto parsed = convert(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno == ERANGE) return false;
+    if (text.empty() || *end != '\0' || (refuseRangeErrors && errno == ERANGE)) return false;
     value = Value(parsed);
     return true;
   }
 
   const std::vector<Token>& m_tokens;
   size_t m_next;
+  bool m_tooLong = false;
 };
 
 Fields::Handler TextField(std::string& text) {
@@ -279,6 +316,7 @@ class Parser {
     if (keyword == "end") return End(tokens, error);
     if (tokens.size() < 2 || !tokens[1].quoted) return error = keyword + " needs a quoted name", false;
     const std::string& name = tokens[1].text;
+    if (TooLong(name)) return error = keyword + " " + TooLongReason("a name"), false;
     Fields fields(tokens, 2);
     if (keyword == "level") return LevelLine(name, fields, error);
     if (!m_hasLevel) return error = "the first line must be the level", false;
@@ -353,7 +391,8 @@ class Parser {
     LevelSceneDesc& scene = *m_scene;
     return fields.Read({{"type", [&scene](Fields& f) { return f.Unsigned(scene.type, UINT32_MAX); }},
                         {"script", TextField(scene.script)},
-                        {"volume", [&scene](Fields& f) { return f.Float(scene.volume); }}},
+                        {"volume", [&scene](Fields& f) { return f.Float(scene.volume); }},
+                        {"volumebits", [&scene](Fields& f) { return f.FloatBits(scene.volume); }}},
                        error);
   }
 
@@ -411,7 +450,9 @@ class Parser {
       m_figureItem = m_scene->items.size();
     } else if (keyword == "item") {
       std::string hex;
-      read = fields.Read({{"kind", TextField(item.kind)}, {"data", TextField(hex)}}, error) && Unhex(hex, item.data);
+      read = fields.Read({{"kind", TextField(item.kind)}, {"data", [&hex](Fields& f) { return f.Text(hex, true); }}},
+                         error) &&
+             Unhex(hex, item.data);
       if (!read && error.empty()) error = "data must be pairs of hex digits";
     } else {
       return error = "unknown keyword " + keyword, false;
@@ -498,7 +539,7 @@ std::string Print(const LevelDesc& level) {
     for (const LevelAmbienceDesc& entry : decor.ambience) out += "  " + AmbienceLine(entry) + "\n";
     for (const LevelSceneDesc& scene : decor.scenes) {
       out += "  scene " + Quote(scene.name) + " type " + std::to_string(scene.type) + " script " +
-             Quote(scene.script) + " volume " + Number(scene.volume) + "\n";
+             Quote(scene.script) + VolumeField(scene.volume) + "\n";
       for (const LevelItemDesc& item : scene.items) out += "    " + ItemLine(item) + "\n";
       if (scene.type != 1) {
         for (const LevelAmbienceDesc& entry : scene.ambience) out += "    " + AmbienceLine(entry) + "\n";

@@ -27,7 +27,10 @@
 // `fixedview` (picture), `warp` (panorama), each named by its kind's own
 // name field, with `item "other"` when the record's item name differs;
 // zones take `sequence N video "..." view "..."` for the transition
-// sequence. Any other kind is `item "name" kind "CKind" data "hex bytes"`.
+// sequence. Any other kind is `item "name" kind "CKind" data "hex bytes"`,
+// and so is a record of a known kind holding a number that is not finite;
+// a scene's volume that is not finite is `volumebits` and the float's bits
+// in hex. Texts are at most as long as the engine reads (65535 bytes).
 namespace LevelStreamText {
 
 std::string Print(const LevelDesc& level);

@@ -6,17 +6,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/Surface.h"
+#include "platform/system/WholeFile.h"
 #include "render3d/DbDump.h"
 #include "render3d/DbScene.h"
 #include "render3d/ObjImport.h"
+#include "render3d/Texture.h"
 #include "render3d/Tga.h"
 #include "tools/PictureSize.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char kUsage[] =
     "usage: dbtool dump FILE.db [--meshes]\n"
@@ -26,8 +32,10 @@ const char kUsage[] =
     "  the node hierarchy, animations, cameras and lights; --meshes adds each mesh's\n"
     "  materials, normals and texture coordinates.\n"
     "  build makes a scene of a Wavefront OBJ file and its MTL materials: one mesh\n"
-    "  and one root node per object. The materials' TGA or PNG pictures are written\n"
-    "  as TGA files into TEXTURE_FOLDER (by default beside OUT.db).\n"
+    "  and one root node per object. The materials' pictures (true-colour TGA, or\n"
+    "  PNG, in the OBJ file's folder or below it) are written as TGA files into\n"
+    "  TEXTURE_FOLDER (by default beside OUT.db); a texture that already holds its\n"
+    "  picture, or is the picture itself, is left as it is.\n"
     "  upgrade reads a file of any version and writes it at the current version,\n"
     "  with the render-vertex tables of its meshes built, unused vertices dropped\n"
     "  and the tangents of its TCB keys computed; --plain-keys turns the TCB keys\n"
@@ -54,13 +62,14 @@ int Dump(const char* path, bool meshes) {
   return std::cout ? 0 : 1;
 }
 
-// A PNG picture as a TGA file: 32-bit with an alpha channel, else 24-bit.
-bool ConvertPng(const std::string& from, const std::string& to, std::string& error) {
+// A PNG picture as the bytes of a TGA file: 32-bit with an alpha channel,
+// else 24-bit.
+std::optional<std::string> PngAsTga(const std::string& bytes, std::string& error) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, from.c_str())) {
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
     error = png.message;
-    return false;
+    return std::nullopt;
   }
   // Little-endian pixels are stored blue first; a picture without alpha
   // stays without it.
@@ -69,37 +78,77 @@ bool ConvertPng(const std::string& from, const std::string& to, std::string& err
   if (picture::TooLarge(int(png.width), int(png.height))) {
     png_image_free(&png);
     error = "picture too large";
-    return false;
+    return std::nullopt;
   }
   CMemorySurface image(png.width, png.height, CPixelFormat(alpha ? PIXEL_A8R8G8B8 : PIXEL_R8G8B8));
   if (image.IsEmpty() || !png_image_finish_read(&png, nullptr, image.pixels, 0, nullptr)) {
     error = image.IsEmpty() ? "out of memory" : png.message;
     png_image_free(&png);
-    return false;
+    return std::nullopt;
   }
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!WriteTga(out, image) || !out.flush()) {
-    error = "cannot write " + to;
-    return false;
+  std::ostringstream tga;
+  if (!WriteTga(tga, image)) {
+    error = "cannot be written as a TGA picture";
+    return std::nullopt;
   }
-  return true;
+  return std::move(tga).str();
 }
 
-bool WriteTexture(const CObjTexture& texture, const std::filesystem::path& folder) {
-  const std::string to = (folder / texture.name).string();
-  std::string error;
-  std::error_code copyError;
-  const bool png = std::filesystem::path(texture.sourcePath).extension() == ".png";
-  if (png ? ConvertPng(texture.sourcePath, to, error)
-          : std::filesystem::copy_file(texture.sourcePath, to, std::filesystem::copy_options::overwrite_existing,
-                                       copyError)) {
-    return true;
+// A TGA picture is kept as it is, once it is read whole as the engine reads
+// a texture: any other file named .tga is refused.
+bool IsWholeTexture(const std::string& bytes) {
+  std::istringstream in(bytes);
+  CTgaHeader header;
+  if (!ReadTgaHeader(in, header) || !IsTextureTga(header) || picture::TooLarge(header.width, header.height)) {
+    return false;
   }
-  std::fprintf(stderr, "dbtool: %s: %s\n", texture.sourcePath.c_str(),
-               png ? error.c_str() : copyError.message().c_str());
+  CPixelFormat format;
+  CMemorySurface image(header.width, header.height, TgaImageFormat(header, format));
+  return !image.IsEmpty() && ReadTgaPixels(in, header, image);
+}
+
+// Only a regular file is read: opening a pipe would wait for a writer.
+std::optional<std::string> TextureBytes(const CObjTexture& texture, std::string& error) {
+  std::error_code status;
+  if (!fs::is_regular_file(texture.sourcePath, status)) {
+    error = "not a readable file";
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes = plat::ReadWholeFile(texture.sourcePath, &error);
+  if (!bytes) return std::nullopt;
+  if (texture.png) return PngAsTga(*bytes, error);
+  if (!IsWholeTexture(*bytes)) {
+    error = "not a true-colour TGA picture the engine can read";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool HoldsAlready(const fs::path& file, const std::string& bytes) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != bytes.size()) return false;
+  return plat::ReadWholeFile(file) == bytes;
+}
+
+// A texture that holds its bytes already, as a picture that is its own
+// texture does (the scene built in the folder of its pictures), is left as
+// it is. Otherwise it is replaced whole, so that no reader finds half a
+// picture. A link in its place is removed first, not followed: the writer
+// refuses to write where a link stands, and the texture folder is the
+// tool's own, so nothing outside it is ever written.
+bool WriteTexture(const CObjTexture& texture, const fs::path& folder) {
+  const fs::path to = folder / texture.name;
+  std::string error;
+  const std::optional<std::string> bytes = TextureBytes(texture, error);
+  std::error_code ignored;
+  if (bytes && fs::is_symlink(to, ignored)) fs::remove(to, ignored);
+  if (bytes && (HoldsAlready(to, *bytes) || plat::WriteFileAtomically(to, *bytes, &error))) return true;
+  std::fprintf(stderr, "dbtool: %s: %s\n", texture.sourcePath.c_str(), error.c_str());
   return false;
 }
 
+// The scene is written only when every texture is: a scene without its
+// textures would show checkerboards.
 int Build(const char* from, const char* to, const char* textureFolder) {
   CDbScene scene;
   std::vector<CObjTexture> textures;
@@ -108,16 +157,15 @@ int Build(const char* from, const char* to, const char* textureFolder) {
     std::fprintf(stderr, "dbtool: %s: %s\n", from, error.c_str());
     return 1;
   }
-  const std::filesystem::path folder =
-      textureFolder != nullptr ? std::filesystem::path(textureFolder) : std::filesystem::path(to).parent_path();
+  const fs::path folder = textureFolder != nullptr ? fs::path(textureFolder) : fs::path(to).parent_path();
   bool written = true;
   for (const CObjTexture& texture : textures) written = WriteTexture(texture, folder) && written;
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out || !scene.Save(out) || !out.flush()) {
-    std::fprintf(stderr, "dbtool: cannot write %s\n", to);
+  if (!written) return 1;
+  if (!plat::WriteFileAtomically(to, scene.Write(), &error)) {
+    std::fprintf(stderr, "dbtool: cannot write %s: %s\n", to, error.c_str());
     return 1;
   }
-  return written ? 0 : 1;
+  return 0;
 }
 
 int Upgrade(const char* from, const char* to, unsigned options) {

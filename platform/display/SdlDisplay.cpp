@@ -109,8 +109,18 @@ void SdlDisplay::Place(const WindowShape& shape) {
     SDL_SetWindowPosition(m_window, bounds.x, bounds.y);
     return;
   }
+  // A window of a new size is centred again, as it was when it was made: a
+  // new size kept at the old top-left corner leaves it off-centre. One of
+  // the same size stays where the player put it.
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(m_window, &width, &height);
   SDL_SetWindowBordered(m_window, SDL_TRUE);
   SDL_SetWindowSize(m_window, shape.width, shape.height);
+  if (width != shape.width || height != shape.height) {
+    const int display = SDL_GetWindowDisplayIndex(m_window);
+    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  }
   KeepInsideUsableBounds();
 }
 

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "platform/system/Paths.h"
+#include "platform/system/WholeFile.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/FontFiles.h"
 
@@ -89,8 +90,13 @@ std::filesystem::path FreeFileName(const std::filesystem::path& folder, const st
     std::snprintf(file, sizeof file, "-%03d.pdf", number);
     std::filesystem::path path = folder / (name + file);
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return path;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found) return path;
   }
+}
+
+cairo_status_t AppendBytes(void* document, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(document)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 // Runs `lp -- file` without a shell and waits for it; its exit code, or -1
@@ -186,7 +192,8 @@ bool PdfPrintDevice::StartDocument(const std::string& name) {
   m_sent = false;
   m_pages = 0;
   m_file = FreeFileName(m_settings.folder, name);
-  m_surface = cairo_pdf_surface_create(m_file.c_str(), kPaperWidthPoints, kPaperHeightPoints);
+  m_bytes.clear();
+  m_surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &m_bytes, kPaperWidthPoints, kPaperHeightPoints);
   // No creation date: the same pages make the same file.
   cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
   cairo_pdf_surface_set_metadata(m_surface, CAIRO_PDF_METADATA_TITLE, name.c_str());
@@ -219,11 +226,14 @@ bool PdfPrintDevice::EndDocument() {
   }
   // A job that printed nothing leaves no file, which would be one blank page.
   if (m_pages == 0) {
-    std::error_code ignored;
-    std::filesystem::remove(m_file, ignored);
+    m_bytes = std::string();
     m_file.clear();
     return true;
   }
+  std::string reason;
+  const bool written = WriteFileAtomically(m_file, m_bytes, &reason);
+  m_bytes = std::string();
+  if (!written) return Fail(InQuotes(m_file) + " cannot be written: " + reason);
   if (!m_settings.sendToPrinter) return true;
   if (!IsCommandAvailable("lp")) return Fail("there is no lp command to send " + InQuotes(m_file) + " to the printer");
   const int code = RunLp(m_file);

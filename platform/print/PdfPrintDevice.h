@@ -24,7 +24,9 @@ struct PdfPrinterSettings {
 // The printer of this system: each document becomes one PDF file of A4
 // pages, named after the document with the first free number
 // ("PrintCard-001.pdf"), drawn with cairo in Liberation Sans (the metrics of
-// Arial). The files carry no date, so the same pages give the same bytes.
+// Arial). The files carry no date, so the same pages give the same bytes. A
+// document is drawn in memory and written whole when it ends: a game stopped
+// meanwhile leaves no cut file.
 class PdfPrintDevice : public PrintDevice {
  public:
   // Null, with the reason in `error`, when the folder cannot take files or
@@ -72,6 +74,7 @@ class PdfPrintDevice : public PrintDevice {
   double m_emShare = 0.0;
   cairo_surface_t* m_surface = nullptr;
   cairo_t* m_cairo = nullptr;
+  std::string m_bytes;  // the document drawn so far
   std::filesystem::path m_file;
   std::string m_error;
   bool m_sent = false;

@@ -1,10 +1,11 @@
 // The sprite spans in AVX2, a whole piece a call. The file is built for AVX2
-// as a whole, so that the run walk of SpriteDraw.h and the groups are
-// compiled together and each row's runs follow each other in one loop.
-// Everything here is therefore either of internal linkage or named for
-// AVX2 alone: an inline function of external linkage built here could be
-// the copy the linker keeps for the whole program. Callers check HasAvx2().
-#pragma GCC target("avx2")
+// as a whole (its own -mavx2, platform/sprite/CMakeLists.txt: a target
+// pragma is GCC's alone, and clang ignores it), so that the run walk of
+// SpriteDraw.h and the groups are compiled together and each row's runs
+// follow each other in one loop. Everything here is therefore either of
+// internal linkage or named for AVX2 alone: an inline function of external
+// linkage built here could be the copy the linker keeps for the whole
+// program. Callers check HasAvx2().
 
 #include <immintrin.h>
 

@@ -158,4 +158,17 @@ void SetUserDataDirForTests(const fs::path& folder) {
   g_userDataOverride = folder;
 }
 
+bool IsPlainFolderName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7F || c == '/' || c == '\\' || c == ':';
+  });
+}
+
+std::optional<fs::path> ProfileDataDir(std::string_view profile) {
+  if (!IsPlainFolderName(profile)) return std::nullopt;
+  return UserDataDir() / "Users" / fs::path(std::string(profile));
+}
+
 }  // namespace plat

@@ -50,10 +50,19 @@ bool CanCreateFilesIn(const std::filesystem::path& folder);
 
 namespace plat {
 
-// The folder of the user's own data for this game (saved games): under
-// $XDG_DATA_HOME, or ~/.local/share when it is not set, the folder "adv".
-// Tests point it at a folder of their own; an empty path restores the real one.
+// The folder of the user's own data for this game (player profiles, saved
+// games): under $XDG_DATA_HOME, or ~/.local/share when it is not set, the
+// folder "adv". Tests point it at a folder of their own; an empty path
+// restores the real one.
 std::filesystem::path UserDataDir();
 void SetUserDataDirForTests(const std::filesystem::path& folder);
+
+// Whether `name` can name one folder inside another: not empty, not "." nor
+// "..", no separator, drive colon or control character.
+bool IsPlainFolderName(std::string_view name);
+// The folder of a player profile's files (settings, saves, gallery list,
+// score) in the user's data folder: "Users" and the profile's name; nullopt
+// for a name that is no plain folder name.
+std::optional<std::filesystem::path> ProfileDataDir(std::string_view profile);
 
 }  // namespace plat

@@ -1,11 +1,11 @@
 #include "platform/system/Profile.h"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/system/Paths.h"
+#include "platform/system/WholeFile.h"
 
 namespace plat {
 namespace {
@@ -15,11 +15,8 @@ struct IniFile {
   std::string lineEnd = "\n";
 };
 
-std::optional<IniFile> Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream content;
-  content << in.rdbuf();
+IniFile Parse(const std::string& text) {
+  std::istringstream content(text);
   IniFile ini;
   std::string line;
   bool first = true;
@@ -80,44 +77,27 @@ size_t SectionEnd(const IniFile& ini, size_t begin) {
 
 std::string Cut(std::string_view text) { return std::string(text.substr(0, kProfileValueMax)); }
 
-bool Save(const IniFile& ini, const std::filesystem::path& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  for (const std::string& line : ini.lines) out << line << ini.lineEnd;
-  out.close();
-  return !out.fail();
+std::string Format(const IniFile& ini) {
+  std::string text;
+  for (const std::string& line : ini.lines) text += line + ini.lineEnd;
+  return text;
 }
 
-}  // namespace
-
-std::string GetProfileString(std::string_view section, std::string_view key,
-                             std::string_view defaultValue, const std::filesystem::path& file) {
-  const auto ini = Load(file);
-  if (!ini) return Cut(defaultValue);
-  const auto begin = FindSection(*ini, section);
-  if (!begin) return Cut(defaultValue);
-  const size_t end = SectionEnd(*ini, *begin);
-  for (size_t i = *begin; i < end; ++i) {
-    if (IsKeyLine(ini->lines[i], key)) return Cut(ValueOf(ini->lines[i]));
-  }
-  return Cut(defaultValue);
-}
-
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::filesystem::path& file) {
-  IniFile ini = Load(file).value_or(IniFile{});
+void SetKey(IniFile& ini, std::string_view section, std::string_view key, std::string_view value) {
   const std::string entry = std::string(Trim(key)) + "=" + std::string(value);
   const auto begin = FindSection(ini, section);
   if (!begin) {
-    ini.lines.push_back("[" + std::string(Trim(section)) + "]");
+    std::string header(1, '[');
+    header.append(Trim(section)).push_back(']');
+    ini.lines.push_back(header);
     ini.lines.push_back(entry);
-    return Save(ini, file);
+    return;
   }
   const size_t end = SectionEnd(ini, *begin);
   for (size_t i = *begin; i < end; ++i) {
     if (IsKeyLine(ini.lines[i], key)) {
       ini.lines[i] = entry;
-      return Save(ini, file);
+      return;
     }
   }
   // A new key goes after the section's last line that is not blank, so the
@@ -125,7 +105,34 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   size_t insertAt = end;
   while (insertAt > *begin && Trim(ini.lines[insertAt - 1]).empty()) --insertAt;
   ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-  return Save(ini, file);
+}
+
+}  // namespace
+
+std::string GetProfileString(std::string_view section, std::string_view key,
+                             std::string_view defaultValue, const std::filesystem::path& file) {
+  const auto text = ReadOwnFile(file);
+  if (!text) return Cut(defaultValue);
+  const IniFile ini = Parse(*text);
+  const auto begin = FindSection(ini, section);
+  if (!begin) return Cut(defaultValue);
+  const size_t end = SectionEnd(ini, *begin);
+  for (size_t i = *begin; i < end; ++i) {
+    if (IsKeyLine(ini.lines[i], key)) return Cut(ValueOf(ini.lines[i]));
+  }
+  return Cut(defaultValue);
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::filesystem::path& file, std::string* error) {
+  return UpdateFileAtomically(
+      file,
+      [&](const std::string& current) -> std::optional<std::string> {
+        IniFile ini = Parse(current);
+        SetKey(ini, section, key, value);
+        return Format(ini);
+      },
+      error);
 }
 
 }  // namespace plat

@@ -2,33 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
+
+#include "tests/FakeCpuid.h"
 
 namespace {
 
 constexpr uint32_t kFpu = 1;
-
-// A made-up processor: vendor text, leaf 1 EAX and EDX, leaf 0x80000001 EDX.
-CpuidSource FakeCpu(const char* vendor, uint32_t signature, uint32_t standard, uint32_t extended = 0) {
-  CpuidSource cpu;
-  cpu.present = true;
-  cpu.query = [=](uint32_t leaf) {
-    CpuidRegisters r;
-    if (leaf == 0) {
-      std::memcpy(&r.ebx, vendor, 4);
-      std::memcpy(&r.edx, vendor + 4, 4);
-      std::memcpy(&r.ecx, vendor + 8, 4);
-    } else if (leaf == 1) {
-      r.eax = signature;
-      r.edx = standard;
-    } else if (leaf == 0x80000001) {
-      r.edx = extended;
-    }
-    return r;
-  };
-  return cpu;
-}
 
 struct IdentifyCase {
   const char* what;
@@ -57,19 +37,26 @@ TEST(IdentifyCpuTest, VendorFamilyAndModelTables) {
       {"early Pentium III stepping 0", "GenuineIntel", 0x0670, sse | kCpuSse2, 0, 8, mmx | kCpuSse2},
       {"early Pentium III stepping 1", "GenuineIntel", 0x0671, sse, 0, 8, mmx},
       {"Pentium III stepping 2", "GenuineIntel", 0x0672, sse, 0, 9, sse | kCpuMmxExt},
+      {"extended model B over the early Pentium III's low bits", "GenuineIntel", 0xB0671, sse | kCpuSse2, 0, 10,
+       sse | kCpuSse2 | kCpuMmxExt},
       {"bit 31 cleared for Intel", "GenuineIntel", 0x0543, mmx | kCpu3dNow, 0, 6, mmx},
       {"Cyrix 6x86", "CyrixInstead", 0x0524, kFpu, 0, 22, kFpu},
       {"Cyrix 6x86MX", "CyrixInstead", 0x0600, mmx | kCpu3dNow, 0, 24, mmx},
       {"Cyrix other", "CyrixInstead", 0x0700, kFpu, 0, 0, kFpu},
       {"AMD K6-2", "AuthenticAMD", 0x058C, mmx, mmx | kCpu3dNow, 19, mmx | kCpu3dNow},
-      {"AMD K7 model 1", "AuthenticAMD", 0x0612, mmx, mmx | kCpuSse, 21, mmx | kCpuSse | kCpuMmxExt},
+      {"AMD K7 model 1", "AuthenticAMD", 0x0612, mmx, mmx | kCpuMmxExt | kCpu3dNow, 21, mmx | kCpuMmxExt | kCpu3dNow},
+      {"AMD: extended bits 25 and 26 are not SSE and SSE2", "AuthenticAMD", 0x0F48, mmx, mmx | kCpuSse | kCpuSse2, 0,
+       mmx},
+      {"AMD: SSE and SSE2 from leaf 1, bit 22 with them", "AuthenticAMD", 0x0662, sse | kCpuSse2, mmx | kCpu3dNow, 0,
+       sse | kCpuSse2 | kCpuMmxExt | kCpu3dNow},
+      {"AMD: the MMX extensions stay without SSE", "AuthenticAMD", 0x0642, mmx, mmx | kCpuMmxExt, 0, mmx | kCpuMmxExt},
       {"AMD family 6 other model keeps its extended word", "AuthenticAMD", 0x0622, mmx, mmx | kCpu3dNow, 0,
        mmx | kCpu3dNow},
       {"unknown vendor", "NotARealCpu!", 0x0652, mmx, 0, 0, kFpu},
   };
   for (const IdentifyCase& c : cases) {
     const CpuIdentity identity =
-        IdentifyCpu(FakeCpu(c.vendor, c.signature, c.standard, c.extended));
+        IdentifyCpu(FakeCpuid(c.vendor, c.signature, c.standard, c.extended));
     EXPECT_EQ(identity.type, c.type) << c.what;
     EXPECT_EQ(identity.features, c.features) << c.what;
   }
@@ -93,6 +80,15 @@ TEST(IdentifyCpuTest, HostDetectionHasRun) {
   EXPECT_NE(CpuFeatures, 0u);
   EXPECT_EQ(GetCpuName().empty(), !HasCpuid(HostCpuid()));
 }
+
+#if defined(__x86_64__)
+// Every 64-bit x86 processor runs SSE and SSE2, so a known vendor's word
+// that lacks them was read from the wrong place.
+TEST(IdentifyCpuTest, HostWordOfAKnownVendorHasSseAndSse2) {
+  if (GetCpuVendor(HostCpuid()) < 0) GTEST_SKIP() << "a vendor the engine does not know gets the FPU alone";
+  EXPECT_EQ(CpuFeatures & (kCpuSse | kCpuSse2), kCpuSse | kCpuSse2);
+}
+#endif
 
 TEST(CpuSpeedTest, RoundsAtSixTenthsAndSixHundredths) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include "core/InputRecorder.h"
 #include "display/InputDispatch.h"
+#include "platform/system/WholeFile.h"
 #include "tests/LogCapture.h"
 #include "tests/TestFolder.h"
 
@@ -23,20 +24,25 @@ void RecordAClick(CInputRecorder& recorder) {
 struct UnwritableCase {
   const char* why;
   std::filesystem::path file;
+  plat::WriteFault fault;
 };
 
 TEST(InputRecorderTest, AFailedWriteIsLoggedAndKeepsTheRecordingForAnotherTry) {
   const TestFolder folder;
   const UnwritableCase cases[] = {
-      {"the folder is missing", folder / "missing" / "sequence.rec"},
-      {"the disk is full (its bytes fail on closing)", "/dev/full"},
+      {"the folder is missing", folder / "missing" / "sequence.rec", plat::WriteFault::None},
+      {"the disk fills up", folder / "sequence.rec", plat::WriteFault::DiskFull},
+      {"a device stands in place of the file", "/dev/full", plat::WriteFault::None},
   };
   for (const UnwritableCase& c : cases) {
     if (c.file == "/dev/full" && !std::filesystem::exists(c.file)) continue;
     CLogCapture log;
     CInputRecorder recorder;
     RecordAClick(recorder);
+    plat::SetWriteFaultForTests(c.fault);
     EXPECT_FALSE(recorder.WriteSequence(c.file.c_str())) << c.why;
+    plat::SetWriteFaultForTests(plat::WriteFault::None);
+    EXPECT_FALSE(std::filesystem::exists(c.file) && std::filesystem::is_regular_file(c.file)) << c.why;
     EXPECT_TRUE(CLogCapture::Contains(c.file.string())) << c.why << ": " << CLogCapture::Text();
     EXPECT_TRUE(recorder.HasUnwrittenRecording()) << c.why;
     EXPECT_FALSE(recorder.IsRecording()) << c.why;

@@ -1,12 +1,13 @@
-// Level streams from outside: read as the tools read them (and written back
-// to a stream that reads the same), then loaded as the engine loads them, every decor and
-// scene made current in turn.
+// Level streams from outside: read as the tools read them (written back to a
+// stream that reads the same, and dumped to a text that builds), then loaded
+// as the engine loads them, every decor and scene made current in turn.
 #include <cstdlib>
 #include <string>
 
 #include "core/Core.h"
 #include "scene/Decor.h"
 #include "scene/Level.h"
+#include "scene/LevelStreamText.h"
 #include "scene/LevelStreamWriter.h"
 #include "tests/fuzz/FuzzFolder.h"
 
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = LevelStreamWriter::Write(desc);
     LevelDesc again;
     if (!LevelStreamWriter::Read(written, again, error) || LevelStreamWriter::Write(again) != written) std::abort();
+    // What levtool dumps, it builds, to a level that dumps the same text.
+    const std::string text = LevelStreamText::Print(desc);
+    LevelDesc built;
+    if (!LevelStreamText::Parse(text, built, error) || LevelStreamText::Print(built) != text) std::abort();
   }
 
   folder.Write("CMN/CMN/LEVEL.LVL", bytes);

@@ -200,5 +200,23 @@ TEST_F(CreditsScreen, SaveScoreWritesTheFirstProfilesScoreFile) {
   EXPECT_EQ(score_file::Decode(written.data(), written.size()), 77);
 }
 
+// score.dat as a link overwrote the file it points to.
+TEST_F(CreditsScreen, SaveScoreNeverWritesThroughALinkAndSaysWhy) {
+  AddPages({});
+  CCreditsInterface* screen = Roll("nBonus = 77");
+  ASSERT_NE(screen, nullptr);
+  const auto folder = Game().ProfileFolder("Profile1");
+  ASSERT_TRUE(folder);
+  std::filesystem::create_directories(*folder);
+  const auto other = *folder / "someone else's file";
+  std::ofstream(other) << "kept";
+  std::filesystem::create_symlink(other, *folder / "score.dat");
+  screen->Command("SaveScore", "");
+  const auto kept = ReadFile(other);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(*folder / "score.dat"));
+  EXPECT_TRUE(Logged("Erreur( CCreditsInterface \\ SaveScore )"));
+}
+
 }  // namespace
 }  // namespace gameboot

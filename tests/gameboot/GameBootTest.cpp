@@ -36,7 +36,7 @@ TEST_F(SampleGame, BootsToItsTitleScreenAndQuitsThroughItsPauseMenu) {
   // The road: profile made and selected, menu built, the game's menu left
   // out (the global script names the title as the first screen), the
   // scripts' first states reached.
-  EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Profile1" / "config.ini"));
+  EXPECT_TRUE(std::filesystem::exists(ProfileFolder("Profile1") / "config.ini"));
   EXPECT_EQ(Game().GetProfileName(), "Profile1");
   EXPECT_FALSE(Logged("Menu indisponible"));
   ASSERT_NE(Game().GetMenu(), nullptr);
@@ -134,7 +134,7 @@ TEST_F(SampleGame, AltF4EndsTheGameAndF4AloneDoesNothing) {
 
 TEST_F(SampleGame, ASecondStartKeepsTheProfileAndItsCount) {
   ASSERT_TRUE(Boot());
-  const std::filesystem::path profile = Folder() / "Users" / "Profile1" / "config.ini";
+  const std::filesystem::path profile = ProfileFolder("Profile1") / "config.ini";
   EXPECT_NE(ReadFile(profile).find("sName=Player 1"), std::string::npos);
   Game().SetProfileVar("Profile1", "nWarpSpeed", "4");
   Restart();

@@ -37,8 +37,8 @@ TEST_F(PlayerProfile, NamesThatAreNoPlainFolderNameAreRefused) {
     EXPECT_FALSE(Game().SetProfileVar(name, "k", "v") && std::filesystem::exists(Folder() / "k"));
   }
   EXPECT_TRUE(Game().CreateProfile("Second one"));
-  EXPECT_TRUE(std::filesystem::exists(Folder() / "Users" / "Second one" / "config.ini"));
-  EXPECT_NE(ReadFile(Folder() / "Users" / "Second one" / "config.ini").find("sName=Player 2"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(ProfileFolder("Second one") / "config.ini"));
+  EXPECT_NE(ReadFile(ProfileFolder("Second one") / "config.ini").find("sName=Player 2"), std::string::npos);
   EXPECT_NE(ReadFile(Folder() / "config.ini").find("nProfiles=2"), std::string::npos);
   EXPECT_FALSE(Game().CreateProfile("Second one")) << "an existing profile is kept";
 }
@@ -62,7 +62,7 @@ TEST_F(PlayerProfile, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSet
   // A profile lacking the display keys keeps the global settings.
   game.SetMemoVar("bScreenResolution", "2");
   ASSERT_TRUE(game.CreateProfile("Bare"));
-  std::ofstream(Folder() / "Users" / "Bare" / "config.ini") << "[OPTIONS]\nbUse32=1\n";
+  std::ofstream(ProfileFolder("Bare") / "config.ini") << "[OPTIONS]\nbUse32=1\n";
   game.SetProfile("Bare");
   std::string resolution, use32;
   game.GetMemoVar("bScreenResolution", resolution);
@@ -76,7 +76,7 @@ TEST_F(PlayerProfile, AMediaLineIsWrittenOnceAndNeverSplit) {
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
   EXPECT_EQ(Answer(Game(), "MediaView", "vid intro.avi Intro 3"), "=1");
   EXPECT_EQ(Answer(Game(), "MediaView", "a\nb"), "=1");
-  EXPECT_EQ(ReadFile(Folder() / "Users" / "Profile1" / "Media.ini"), "vid intro.avi Intro 3\n");
+  EXPECT_EQ(ReadFile(ProfileFolder("Profile1") / "Media.ini"), "vid intro.avi Intro 3\n");
 }
 
 using GameCommand = SampleGame;

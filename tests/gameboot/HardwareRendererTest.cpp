@@ -71,18 +71,19 @@ TEST_F(CoreRenderer, TheSoftwareRendererHasARendererWithoutDeviceAndNothingElse)
   ExpectRenderer(false);
 }
 
-// The player's profile keeps the render mode it was made with; the game's
-// start applies it through a display reset at the first frame, which must
-// rebuild the renderer for that mode: sprites drawn through the hardware
-// path without its scratch textures ended the game before its first frame.
+// A profile chosen in the game brings the render mode it was made with; it
+// applies it through a display reset at the next frame, which must rebuild
+// the renderer for that mode: sprites drawn through the hardware path
+// without its scratch textures ended the game before its first frame.
 TEST_F(CoreRenderer, AProfilesRenderModeOtherThanTheStartsRebuildsTheRenderer) {
   for (const bool profileHardware : {false, true}) {
     SCOPED_TRACE(profileHardware ? "a hardware profile, started in software" : "a software profile, started in hardware");
-    const std::filesystem::path profile = Folder() / "Users" / "Profile1";
+    const std::filesystem::path profile = ProfileFolder("Other");
     std::filesystem::create_directories(profile);
     std::ofstream(profile / "config.ini") << "[OPTIONS]\nbUseHardware=" << (profileHardware ? 1 : 0) << "\n";
-    WriteConfig(std::string("bIntro=0\nnProfiles=1\nbUseHardware=") + (profileHardware ? "0" : "1") + "\n");
+    WriteConfig(std::string("bIntro=0\nnProfiles=2\nbUseHardware=") + (profileHardware ? "0" : "1") + "\n");
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    Game().Command("SetProfile", "Other");
     EXPECT_NO_THROW(RunFrames(3));
     EXPECT_FALSE(Exited());
     ExpectRenderer(profileHardware);

@@ -45,7 +45,7 @@ void HeadlessGame::SetUp() {
   std::filesystem::create_directories(m_dataFolder);
   plat::SetExecutableDirForTests(m_folder->Path());
   // Saved games stay in the test's folder, never in the user's own.
-  plat::SetUserDataDirForTests(m_folder->Path() / "userdata");
+  plat::SetUserDataDirForTests(UserDataFolder());
   HeadlessDisplayFixture::SetUp();
   g_clockMicros = 1000000;
   SetClockSource(&ManualClock);

@@ -49,6 +49,11 @@ class HeadlessGame : public HeadlessDisplayFixture {
   void UseSampleGame();
   const std::filesystem::path& DataFolder() const { return m_dataFolder; }
   const std::filesystem::path& Folder() const { return m_folder->Path(); }
+  // The user's data folder of the game: the players' profiles and saves.
+  std::filesystem::path UserDataFolder() const { return m_folder->Path() / "userdata"; }
+  std::filesystem::path ProfileFolder(const std::string& profile) const {
+    return UserDataFolder() / "Users" / profile;
+  }
 
   // ---- Running ----
   // The game's start routine with the game's hooks; false when it failed.

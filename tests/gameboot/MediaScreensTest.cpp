@@ -23,8 +23,8 @@ class MediaScreens : public ModuleHarness {
   }
 
   void WriteMediaList(const std::string& text) {
-    std::filesystem::create_directories(Folder() / "Users" / "Profile1");
-    std::ofstream(Folder() / "Users" / "Profile1" / "Media.ini", std::ios::binary) << text;
+    std::filesystem::create_directories(ProfileFolder("Profile1"));
+    std::ofstream(ProfileFolder("Profile1") / "Media.ini", std::ios::binary) << text;
   }
 
   template <class Screen>
@@ -147,7 +147,7 @@ TEST_F(MediaScreens, TheWriterKeepsEachLineOnceWithCaseCounting) {
     EXPECT_STREQ(Game().Command("MediaView", c.line), "1");
     if (c.added) expected += std::string(c.line) + "\n";
   }
-  std::ifstream in(Folder() / "Users" / "Profile1" / "Media.ini", std::ios::binary);
+  std::ifstream in(ProfileFolder("Profile1") / "Media.ini", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
 }
 

@@ -1,6 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
+#include "game/Atelier.h"
+#include "game/Canon.h"
 #include "game/Circuit.h"
+#include "game/Comics.h"
+#include "game/Credits.h"
+#include "game/Journal.h"
+#include "game/MediaViewer.h"
+#include "game/Menus.h"
+#include "game/MsgBoxPuzzle.h"
+#include "game/Pda.h"
+#include "game/Profiles.h"
+#include "game/Rotate.h"
+#include "game/ZoomEcran.h"
+#include "game/DigiCode.h"
 #include "game/GameModule.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
@@ -49,6 +64,53 @@ TEST_F(ModuleFramework, TheFactoryFindsItsNamesInAnyCase) {
     FinishTransition();
   }
   EXPECT_TRUE(Logged("Module NoSuchModule inconnu"));
+}
+
+TEST_F(ModuleFramework, EveryFactoryRowBuildsItsModuleWithItsScreenScript) {
+  BootGame();
+  struct Row {
+    const char* name;
+    const std::type_info& module;
+    const char* interfaceScript;
+  };
+  const Row rows[] = {
+      {"Profiles", typeid(CProfiles), "scp\\ProfilesInterface.scp"},
+      {"Menus", typeid(CMenus), "scp\\MenusInterface.scp"},
+      {"Journal", typeid(CJournal), "scp\\JournalInterface.scp"},
+      {"Credits", typeid(CCredits), "scp\\CreditsInterface.scp"},
+      {"Atelier", typeid(CAtelier), "scp\\AtelierInterface.scp"},
+      {"Circuit", typeid(CCircuit), "scp\\CircuitInterface.scp"},
+      {"Taquin", typeid(CTaquin), "scp\\TaquinInterface.scp"},
+      {"DigiCode", typeid(CDigiCode), "scp\\DigiCodeInterface.scp"},
+      {"DigiCode2", typeid(CDigiCode2), "scp\\DigiCode2Interface.scp"},
+      {"DigiCode3", typeid(CDigiCode3), "scp\\DigiCode3Interface.scp"},
+      {"Rotate", typeid(CRotate), "scp\\RotateInterface.scp"},
+      {"Pda", typeid(CPda), "scp\\PdaInterface.scp"},
+      {"Comics", typeid(CComics), "scp\\ComicsInterface.scp"},
+      {"MsgBox", typeid(CMsgBoxPuzzle), "scp\\MsgboxInterface.scp"},
+      {"Bonus", typeid(CMediaViewer), "scp\\MediaViewerInterface.scp"},
+      {"ZoomCoupeRH", typeid(CZoomer), "scp\\Ravenhold\\ZoomCoupeRH.scp"},
+      {"ZoomCarteIle", typeid(CZoomer), "scp\\Ravenhold\\ZoomCarteIle.scp"},
+      {"ZoomNoteQuorl", typeid(CZoomer), "scp\\Ravenhold\\ZoomNoteQuorl.scp"},
+      {"ZoomNotePile", typeid(CZoomer), "scp\\Ravenhold\\ZoomNotePile.scp"},
+      {"ZoomCartePacifique", typeid(CZoomer), "scp\\Ravenhold\\ZoomCartePacifique.scp"},
+      {"ZoomInscriptionMurale", typeid(CZoomer), "scp\\Ravenhold\\ZoomInscriptionMurale.scp"},
+      {"ZoomEcran", typeid(CZoomEcran), "scp\\Ravenhold\\ZoomEcran.scp"},
+      {"Canon", typeid(CCanon), "scp\\Ravenhold\\TW9CanonInterface.scp"},
+      {"ZoomCoffre", typeid(CZoomer), "scp\\Plateau\\ZoomCoffre.scp"},
+      {"ZoomCoupeIleTaveth", typeid(CZoomer), "scp\\Brevant\\ZoomCoupeIleTaveth.scp"},
+      {"ZoomLettreOsgar", typeid(CZoomer), "scp\\Brevant\\ZoomLettreOsgar.scp"},
+      {"ZoomCarnetQuorl", typeid(CZoomer), "scp\\Brevant\\ZoomCarnetQuorl.scp"},
+      {"ZoomLivreFerme", typeid(CZoomer), "scp\\Brevant\\ZoomLivreFerme.scp"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The module is queued, not started: it stays in the core's keeping.
+    CScriptObject* module = Game().CreatePuzzle(row.name);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(typeid(*module), row.module);
+    EXPECT_EQ(static_cast<CGameModule*>(module)->GetInterfaceScript(), row.interfaceScript);
+  }
 }
 
 TEST_F(ModuleFramework, NestedStartAndStopRestoreBothPairs) {
@@ -147,6 +209,97 @@ TEST_F(ModuleFramework, ReleasesOnWidgetsReachTheScriptAsClicUntilTheWin) {
   screen->Notify(&probe, kWidgetRelease, 1);
   screen->Notify(&probe, kWidgetRelease, 2);
   EXPECT_EQ(InterfaceEvents(), "TAQUININTERFACE:Probe:Clic:0;") << "the left button only";
+}
+
+// The puzzles a player can win here: each started, its opening blink
+// over, then won by its least moves.
+class WonPuzzle : public ModuleHarness {
+ protected:
+  struct Case {
+    const char* module;
+    // What a left release on a widget of the won screen queues for its script.
+    const char* wonRelease;
+    void (WonPuzzle::*win)();
+  };
+
+  void WinTaquin() {
+    const int undo[8][2] = {{2, 1}, {0, 2}, {1, 1}, {0, 3}, {2, 1}, {3, 2}, {2, 1}, {0, 1}};
+    for (const auto& button : undo) Click(TaquinX(button[0]), TaquinY(button[1]));
+  }
+
+  void WinCircuit() {
+    const int x = kCircuitHandlesX + 20, y = kCircuitHandlesY + 20;
+    // Column 0, column 4 twice, row 0, row 3; each turn shown for 600 ms.
+    const int clicks[5][2] = {{x, y}, {x + 4 * 67, y}, {x + 4 * 67, y}, {x + 343, y + 78}, {x + 343, y + 78 + 3 * 67}};
+    for (const auto& click : clicks) {
+      Click(click[0], click[1]);
+      Wait(600);
+    }
+  }
+
+  void WinDigiCode() {
+    auto* pad = Current<CDigiCodeInterface>();
+    for (int p = 0; p < 4; ++p) {
+      const int digit = CDigiCodeInterface::ExpectedDigit(p, pad->Offset(p));
+      pad->CountKey(digit == 0 ? 9 : digit - 1);
+    }
+  }
+
+  // The puzzle of the case, started and won.
+  CPuzzleInterface* StartAndWin(const Case& c) {
+    Start(c.module);
+    FinishTransition();
+    Frame(0, 0, false);
+    Wait(2100);
+    auto* screen = Current<CPuzzleInterface>();
+    if (screen == nullptr) return nullptr;
+    (this->*c.win)();
+    return screen;
+  }
+
+  const std::vector<Case> m_cases = {
+      {"Taquin", "TAQUININTERFACE:Probe:Clic_Win:0;", &WonPuzzle::WinTaquin},
+      {"Circuit", "CIRCUITINTERFACE:Probe:Clic_Win:0;", &WonPuzzle::WinCircuit},
+      {"DigiCode", "", &WonPuzzle::WinDigiCode},  // the keypads queue nothing
+  };
+};
+
+TEST_F(WonPuzzle, ReleasesOnWidgetsOfAWonPuzzleReachTheScriptAsClicWin) {
+  BootGame();
+  CWidget probe("Probe", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
+  for (const Case& c : m_cases) {
+    SCOPED_TRACE(c.module);
+    CPuzzleInterface* screen = StartAndWin(c);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->IsSolved());
+    InterfaceEvents();
+    screen->Notify(&probe, kWidgetRelease, 1);
+    EXPECT_EQ(InterfaceEvents(), c.wonRelease);
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+}
+
+TEST_F(WonPuzzle, TheIndicatorBlinksEvery500MsUntilTheWonPuzzleStops) {
+  BootGame();
+  for (const Case& c : m_cases) {
+    SCOPED_TRACE(c.module);
+    CPuzzleInterface* screen = StartAndWin(c);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->IsSolved());
+    // Past the 2000 ms that end the opening blink, 100 ms at a time, and
+    // before the stop after 5000 ms (the Circuit's last turn took 600).
+    Wait(2200);
+    int shown = 0, hidden = 0;
+    for (int step = 0; step < 20; ++step) {
+      Wait(100);
+      ++(screen->IsIndicatorVisible() ? shown : hidden);
+    }
+    EXPECT_GE(shown, 8) << "about half the time";
+    EXPECT_GE(hidden, 8) << "about half the time";
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
 }
 
 TEST_F(ModuleFramework, APuzzleGoesOnWhenAScriptDestroysItsSprites) {

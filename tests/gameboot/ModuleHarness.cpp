@@ -44,6 +44,23 @@ std::string ModuleHarness::SquareSprite(int frames, int size, int x, int y) {
   return std::string(file.begin(), file.end());
 }
 
+std::string ModuleHarness::KeySprite(int looks, int x, int y) {
+  std::vector<plat::SpriteFrame> list;
+  for (int key = 0; key < 10; ++key) {
+    for (int look = 0; look < looks; ++look) {
+      plat::SpriteFrame frame;
+      frame.image = {kButtonSize, kButtonSize, std::vector<uint32_t>(size_t(kButtonSize * kButtonSize), 0xFF406080u)};
+      frame.offsetX = x + kKeyPitch * (key % 5);
+      frame.offsetY = y + kKeyPitch * (key / 5);
+      list.push_back(frame);
+    }
+  }
+  std::vector<uint8_t> file;
+  std::string error;
+  EXPECT_TRUE(plat::WriteSpriteFile(list, file, error)) << error;
+  return std::string(file.begin(), file.end());
+}
+
 // A script table that writes down what it hears in `heard`.
 std::string ModuleHarness::RecordingScript(const std::string& table) {
   return table + " = {}\nfunction " + table + ".Initialize() end\nfunction " + table +
@@ -108,6 +125,9 @@ void ModuleHarness::SetUp() {
   AddGameFile("Spr\\P_N_translation_pieces.SPR", SquareSprite(25, 8, 0, 0));
   AddGameFile("Spr\\P_N_translation_diode.SPR", SquareSprite(2, 8, 0, 0));
   AddGameFile("Spr\\P_circuit_bouton.spr", SquareSprite(18, kButtonSize, kCircuitHandlesX, kCircuitHandlesY));
+  AddGameFile("Spr\\P_D2_B01.spr", KeySprite(4, kKeypadKeysX, kKeypadKeysY));
+  AddGameFile("Spr\\P_Digilettre_B01.SPR", SquareSprite(30, kButtonSize, kLetterPadDigitsX, kLetterPadDigitsY));
+  AddGameFile("Spr\\P_Digilettre_alphab.spr", SquareSprite(78, kButtonSize, kLetterPadLettersX, kLetterPadLettersY));
   AddGameFile("Spr\\I_popup_fond.SPR", SquareSprite(1, 200, 0, 0));
   AddGameFile("Spr\\I_popup_oui.SPR", SquareSprite(16, 30, 0, 0));
   AddGameFile("Spr\\I_popup_non.SPR", SquareSprite(16, 30, 0, 0));

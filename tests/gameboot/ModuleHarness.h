@@ -37,8 +37,17 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
+  // The symbol keypad's ten keys in two rows of five, kKeyPitch apart; the
+  // letter keypad's digit keys (placed by the screen 389, 307 further) and
+  // letter keys (placed by the screen alone).
+  static constexpr int kKeypadKeysX = 300, kKeypadKeysY = 100, kKeyPitch = 50;
+  static constexpr int kLetterPadDigitsX = -300, kLetterPadDigitsY = -250;
+  static constexpr int kLetterPadLettersX = 100, kLetterPadLettersY = 300;
   // A sprite file of square frames of one colour with their export offsets.
   static std::string SquareSprite(int frames, int size, int x, int y);
+  // Ten keys of `looks` frames each, key k's frames placed at its own key
+  // of two rows of five from (x, y).
+  static std::string KeySprite(int looks, int x, int y);
   // A script table that writes down what it hears in `heard`, as
   // "TABLE:item:event:value;" each.
   static std::string RecordingScript(const std::string& table);

@@ -7,6 +7,7 @@
 #include "game/MsgBoxPuzzle.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
+#include "platform/system/Random.h"
 #include "scene/ButtonItem.h"
 #include "scene/SprItem.h"
 #include "scene/Widget.h"
@@ -164,6 +165,67 @@ TEST_F(ModuleScreen, TheLetterKeypadNeedsTheOneKeyOfTheSetAfterEachDigit) {
   EXPECT_FALSE(pad->IsSolved());
 }
 
+// A point near the lower right corner of key k on a pad whose keys lie in
+// two rows of five, at (x, y) and `pitchX`, `pitchY` apart: a pitch a few
+// pixels off misses it.
+constexpr int kKeyInset = ModuleHarness::kButtonSize - 4;
+int KeyX(int key, int x, int pitchX) { return x + pitchX * (key % 5) + kKeyInset; }
+int KeyY(int key, int y, int pitchY) { return y + pitchY * (key / 5) + kKeyInset; }
+int KeyOf(int digit) { return digit == 0 ? 9 : digit - 1; }
+
+TEST_F(ModuleScreen, TheSymbolKeypadOpensToTheDigitsOfItsSymbolsClickedOnItsKeys) {
+  const int symbolDigits[10] = {1, 2, 4, 5, 6, 8, 3, 0, 0, 0};
+  BootGame();
+  // Each seed shows other symbols.
+  for (uint32_t seed : {1u, 7u, 12u}) {
+    SCOPED_TRACE(seed);
+    plat::SharedRandom().Seed(seed);
+    Main().calls.clear();
+    Start("DigiCode2");
+    FinishTransition();
+    Frame(0, 0, false);
+    auto* pad = Current<CDigiCode2Interface>();
+    ASSERT_NE(pad, nullptr);
+    for (int p = 0; p < 4; ++p) {
+      const int key = KeyOf(symbolDigits[pad->Symbol(p)]);
+      Click(KeyX(key, kKeypadKeysX, kKeyPitch), KeyY(key, kKeypadKeysY, kKeyPitch));
+    }
+    EXPECT_EQ(pad->GetEnteredCount(), 4);
+    EXPECT_TRUE(pad->IsSolved());
+    EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{"AddBonus 10 2000"});
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+}
+
+TEST_F(ModuleScreen, TheLetterKeypadOpensToOneEightSixZeroEachWithItsSetLetterClickedOnItsKeys) {
+  // The screen places the digit keys 389, 307 pixels on, both pads' keys
+  // 55 and 62 pixels apart.
+  const int digitsX = kLetterPadDigitsX + 389, digitsY = kLetterPadDigitsY + 307;
+  BootGame();
+  for (uint32_t seed : {1u, 5u}) {
+    SCOPED_TRACE(seed);
+    plat::SharedRandom().Seed(seed);
+    Main().calls.clear();
+    Start("DigiCode3");
+    FinishTransition();
+    Frame(0, 0, false);
+    auto* pad = Current<CDigiCode3Interface>();
+    ASSERT_NE(pad, nullptr);
+    for (int digit : {1, 8, 6, 0}) {
+      ASSERT_TRUE(pad->IsDigitTurn());
+      Click(KeyX(KeyOf(digit), digitsX, 55), KeyY(KeyOf(digit), digitsY, 62));
+      ASSERT_FALSE(pad->IsDigitTurn()) << "the digit " << digit << " was counted";
+      Click(KeyX(pad->GoodKey(), kLetterPadLettersX, 55), KeyY(pad->GoodKey(), kLetterPadLettersY, 62));
+    }
+    EXPECT_EQ(pad->GetEnteredCount(), 4);
+    EXPECT_TRUE(pad->IsSolved());
+    EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{"AddBonus 10 2000"});
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+}
+
 // ---- Message box ----
 
 TEST_F(ModuleScreen, AMessageBoxShowsItsButtonsAndAnswersOnlyOnceOpen) {
@@ -228,7 +290,11 @@ TEST_F(ModuleScreen, TheCloseUpViewerTakesItsCommandsAndPages) {
   Main().calls.clear();
   viewer->Command("DisplayText", "");
   EXPECT_EQ(MainCalls("DisplayTextById"), std::vector<std::string>{"DisplayTextById 7 2"});
-  EXPECT_TRUE(Main().FindWidget("TxtDown")->IsVisible()) << "two texts or more show the page buttons";
+  for (const char* name : {"TxtPgUp", "TxtUp", "TxtDown", "TxtPgDown"}) {
+    const CWidget* button = Main().FindWidget(name);
+    EXPECT_TRUE(button->IsVisible()) << name << ": two texts or more show the page buttons";
+    EXPECT_TRUE(button->GetItem()->IsVisible()) << name << ": with their buttons, which draw them";
+  }
 
   // The page buttons' enabled states after each release: PgUp, Up, Down, PgDown.
   struct Case {

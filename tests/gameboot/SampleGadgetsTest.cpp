@@ -2,10 +2,20 @@
 
 #include <string>
 
+#include <typeinfo>
+#include <utility>
+
 #include "game/Canon.h"
+#include "game/Circuit.h"
+#include "game/DigiCode.h"
 #include "game/MediaViewer.h"
+#include "game/MsgBoxPuzzle.h"
 #include "game/Pda.h"
+#include "game/Rotate.h"
 #include "game/Shooter.h"
+#include "game/ZoomEcran.h"
+#include "game/Zoomer.h"
+#include "script/ScriptManager.h"
 #include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
@@ -34,6 +44,65 @@ TEST_F(SampleGadgets, TheHousesKeysOpenTheGalleryThePdaAndTheCannon) {
     Game().StopPuzzleIm();
     FinishTransition();
     EXPECT_EQ(RunningModule(), "");
+  }
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
+}
+
+// The house's further keys open the modules no room holds, each with its
+// screen built from the sample's own pictures, sprites and scripts: not one
+// file is missing.
+TEST_F(SampleGadgets, TheHousesFurtherKeysOpenEveryOtherModuleWhole) {
+  EnterHouse();
+  struct Case {
+    uint8_t key;
+    const char* module;  // the name its script object has
+    const std::type_info& screen;
+  };
+  const Case cases[] = {
+      {0x17, "Circuit", typeid(CCircuitInterface)},       {0x13, "Rotate", typeid(CRotateInterface)},
+      {0x03, "DigiCode2", typeid(CDigiCode2Interface)},   {0x04, "DigiCode3", typeid(CDigiCode3Interface)},
+      {0x31, "TW9Zoomer", typeid(CZoomerInterface)},      {0x1F, "MediaViewer", typeid(CZoomEcranInterface)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    PressKey(c.key);
+    RunFrames(1);
+    ReleaseKey(c.key);
+    RunFrames(3);
+    EXPECT_EQ(RunningModule(), c.module);
+    ASSERT_NE(Game().GetCurInterface(), nullptr);
+    EXPECT_EQ(typeid(*Game().GetCurInterface()), c.screen);
+    Game().StopPuzzleIm();
+    FinishTransition();
+    EXPECT_EQ(RunningModule(), "");
+  }
+  for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
+}
+
+// The Circuit's and the Rotate's back button, unsolved, asks in the message
+// box whether to leave: "Stay" stops the box alone, "Leave" the puzzle too.
+TEST_F(SampleGadgets, AnUnsolvedPuzzlesBackButtonAsksBeforeLeaving) {
+  EnterHouse();
+  for (uint8_t key : {0x17, 0x13}) {
+    PressKey(key);
+    RunFrames(1);
+    ReleaseKey(key);
+    RunFrames(3);
+    const std::string puzzle = RunningModule();
+    const std::string table = puzzle == "Circuit" ? "CIRCUITINTERFACE" : "ROTATEINTERFACE";
+    SCOPED_TRACE(puzzle);
+    // Stay keeps the puzzle, Leave stops it with the box.
+    const std::pair<const char*, std::string> answers[] = {{"MsgBox_Button3", puzzle}, {"MsgBox_Button1", ""}};
+    for (const auto& [answer, left] : answers) {
+      Game().GetScriptManager()->DoString((table + ".ActionNotify('BackToGame', 'Clic', nil, 0)").c_str());
+      RunFrames(1);
+      ASSERT_EQ(RunningModule(), "MsgBox");
+      EXPECT_NE(dynamic_cast<CMsgBoxInterface*>(Game().GetCurInterface()), nullptr);
+      Game().GetScriptManager()->DoString((table + ".ActionNotify('" + answer + "', 'Clic', nil, 0)").c_str());
+      RunFrames(1);
+      ASSERT_EQ(RunningModule(), left) << answer;
+    }
+    FinishTransition();
   }
   for (const std::string& line : LogLines()) EXPECT_EQ(line.find("Erreur"), std::string::npos) << line;
 }

@@ -74,10 +74,10 @@ const ScreenSize kScreenSizes[] = {{0, 640, 480}, {1, 800, 600}, {2, 1024, 768}}
 class PlayerView : public SampleHouse {
  protected:
   // A first start with these options (the intro left out unless they say):
-  // no player profile yet, so that the options' screen size holds.
+  // no player profile yet, so that nothing of an earlier start shows.
   void BootWith(const std::string& options) {
     Restart();
-    std::filesystem::remove_all(Folder() / "Users");
+    std::filesystem::remove_all(UserDataFolder() / "Users");
     WriteConfig(options.find("bIntro") == std::string::npos ? "bIntro=0\n" + options : options);
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     RunFrames(2);

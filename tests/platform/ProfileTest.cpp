@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/system/WholeFile.h"
+#include "tests/Fifo.h"
 #include "tests/TestFolder.h"
 
 namespace {
@@ -94,6 +96,51 @@ TEST_F(ProfileTest, WriteFailsInAReadOnlyFolder) {
   std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_FALSE(plat::WriteProfileString("S", "k", "v", folder / "config.ini"));
   std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+}
+
+}  // namespace
+
+namespace {
+
+// A write killed on its way, or cut short by a full disk, used to leave the
+// file empty or cut ("bUse32BitsSprites=1" became "bU"); it must leave the
+// file as it was, and say that it failed.
+TEST_F(ProfileTest, AWriteThatIsKilledOrRunsOutOfDiskLeavesTheFileAsItWas) {
+  const std::string before = "[INSTALL]\nPATH=/data\n[OPTION]\nbUse32BitsSprites=1\n";
+  for (const plat::WriteFault fault : {plat::WriteFault::KilledBeforeRename, plat::WriteFault::DiskFull}) {
+    const auto file = Ini(before);
+    plat::SetWriteFaultForTests(fault);
+    std::string error;
+    const bool written = plat::WriteProfileString("OPTION", "sLoadAndSet", std::string(200, 'x'), file, &error);
+    plat::SetWriteFaultForTests(plat::WriteFault::None);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(m_folder.Read("config.ini"), before);
+    EXPECT_EQ(plat::GetProfileString("INSTALL", "PATH", "", file), "/data");
+  }
+}
+
+TEST_F(ProfileTest, ALinkOrAFifoInPlaceOfTheFileIsNeitherReadNorWritten) {
+  const auto other = m_folder.Write("elsewhere.ini", "[OPTION]\nLOG=1\n");
+  std::filesystem::create_symlink(other, m_folder / "linked.ini");
+  EXPECT_EQ(plat::GetProfileString("OPTION", "LOG", "0", m_folder / "linked.ini"), "0");
+  std::string error;
+  EXPECT_FALSE(plat::WriteProfileString("OPTION", "LOG", "2", m_folder / "linked.ini", &error));
+  EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+  EXPECT_EQ(m_folder.Read("elsewhere.ini"), "[OPTION]\nLOG=1\n");
+
+  ASSERT_TRUE(MakeFifo(m_folder / "fifo.ini"));
+  std::string value;
+  bool written = true;
+  EXPECT_TRUE(ReturnsWithoutWaitingOn(m_folder / "fifo.ini", [&] {
+    value = plat::GetProfileString("OPTION", "LOG", "0", m_folder / "fifo.ini");
+  }));
+  EXPECT_TRUE(ReturnsWithoutWaitingOn(m_folder / "fifo.ini", [&] {
+    written = plat::WriteProfileString("OPTION", "LOG", "1", m_folder / "fifo.ini");
+  }));
+  EXPECT_EQ(value, "0");
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(std::filesystem::is_fifo(m_folder / "fifo.ini"));
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ void PlayThrough::RunStep(const TourStep& step, const ShotHandler& onShot) {
     RunFrame();
     m_input->PushButton(button, false);
     RunFrame();
+  } else if (step.verb == "press" || step.verb == "release") {
+    m_input->PushButton(0, step.verb == "press");
+    RunFrame();
   } else if (step.verb == "shot") {
     Shoot(words[0], onShot);
   } else if (step.verb == "ends") {

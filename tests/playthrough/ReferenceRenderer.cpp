@@ -68,10 +68,12 @@ Corner Mix(const Corner& a, const Corner& b, double t) {
           a.intensity + (b.intensity - a.intensity) * t};
 }
 
-// A corner on the screen: attributes the fill interpolates, the texture
-// coordinates divided by depth for perspective.
+// A corner on the screen: attributes the fill interpolates, divided by the
+// projection's w (z for a perspective camera, z less the eye point's z for
+// an eye-point camera, 1 for a parallel one) where they vary linearly in the
+// camera's space, and its 1/z, which orders the see-through polygons.
 struct ScreenCorner {
-  double x, y, rhw, uOverZ, vOverZ, intensity;
+  double x, y, invW, zOverW, uOverW, vOverW, intensity, rhw;
 };
 
 // Sutherland-Hodgman against one plane of constant depth; `keepNearer`
@@ -118,7 +120,8 @@ class Texels {
   std::vector<Rgb> m_texels;
 };
 
-// How a face's material colours its pixels.
+// How a face's material colours its pixels; a face without a texture or
+// shading takes the flat colour as it is.
 struct Paint {
   const Texels* texels = nullptr;  // none: the flat colour
   Rgb flat;
@@ -138,9 +141,10 @@ struct Deferred {
 class Reference {
  public:
   Reference(const CScene3D& scene, int width, int height)
-      : m_scene(scene), m_camera(scene.camera.Frame()), m_width(width), m_height(height),
+      : m_scene(scene), m_camera(scene.camera.Frame()), m_mode(scene.camera.ProjectionMode()), m_width(width),
+        m_height(height),
         m_picture{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), kUncovered)},
-        m_colour(size_t(width) * size_t(height)), m_depth(size_t(width) * size_t(height), 0.0) {}
+        m_colour(size_t(width) * size_t(height)), m_depth(size_t(width) * size_t(height), -HUGE_VAL) {}
 
   Picture Render() {
     for (const CSceneNode& node : m_scene.meshNodes) {
@@ -188,14 +192,18 @@ class Reference {
     return intensities;
   }
 
-  Paint PaintOf(const CMaterial* material) {
+  // Parallel and eye-point cameras give the faces neither colours nor
+  // texture coordinates: their faces are drawn flat.
+  Paint PaintOf(const CMaterial* material, bool lit) {
     Paint paint;
     if (material == nullptr) {
       paint.flat = {255, 255, 255};
       paint.shaded = false;
       return paint;
     }
-    if (material->texture != nullptr) {
+    const bool perspective = m_mode == CCamera::kPerspective;
+    paint.shaded = lit && perspective;
+    if (material->texture != nullptr && perspective) {
       auto& texels = m_texels[material->texture];
       if (!texels) texels = std::make_unique<Texels>(*material->texture);
       paint.texels = texels.get();
@@ -213,24 +221,57 @@ class Reference {
   void DrawMesh(const CSceneNode& node) {
     const CMesh3D& mesh = *node.mesh;
     const Placement place(node.frame);
-    const std::vector<double> intensities = LightIntensities(mesh, place);
+    // The pipeline shades the faces of a mesh with lit vertices, when the scene has lights.
+    const bool lit = (mesh.flags & MESH_LIT) && !m_scene.lights.empty();
+    const std::vector<double> intensities = lit ? LightIntensities(mesh, place) : std::vector<double>();
     uint32_t face = 0;
     for (uint32_t g = 0; g < mesh.groupCount; ++g) {
-      const Paint paint = PaintOf(g < mesh.materials.size() ? mesh.materials[g] : nullptr);
+      const Paint paint = PaintOf(g < mesh.materials.size() ? mesh.materials[g] : nullptr, lit);
       for (uint32_t last = face + mesh.groupFaceCounts[g]; face < last; ++face) {
         std::vector<Corner> corners;
         for (uint32_t c = 3 * face; c < 3 * face + 3; ++c) {
           const Vec world = place.ToWorld(ToVec(mesh.positions[mesh.indices[c]]));
           const CTexCoord uv = c < mesh.texCoords.size() ? mesh.texCoords[c] : CTexCoord();
-          corners.push_back({m_camera.ToLocal(world), uv.u, uv.v, intensities[mesh.cornerRenderVertices[c]]});
+          corners.push_back({m_camera.ToLocal(world), uv.u, uv.v, lit ? intensities[mesh.cornerRenderVertices[c]] : 0.0});
         }
         // Faces turned away from the camera, or edge on, are not drawn.
-        if (Dot(Cross(corners[1].camera - corners[0].camera, corners[2].camera - corners[0].camera), corners[0].camera) >= 0) {
-          continue;
-        }
+        const Vec normal = Cross(corners[1].camera - corners[0].camera, corners[2].camera - corners[0].camera);
+        if (Dot(normal, Sight(corners[0].camera)) >= 0) continue;
         DrawFace(corners, paint);
       }
     }
+  }
+
+  // The direction in which the camera sees a point: from the camera, from
+  // its eye point, or along its axis for a parallel camera.
+  Vec Sight(const Vec& point) const {
+    switch (m_mode) {
+      case CCamera::kParallel:
+        return {0, 0, 1};
+      case CCamera::kEyePoint:
+        return point - ToVec(m_scene.camera.Eye());
+      default:
+        return point;
+    }
+  }
+
+  // A point of the camera's space on the screen. The eye-point camera
+  // projects through its eye point onto its plane z = 0.
+  ScreenCorner Project(const Corner& c) const {
+    const CCamera& camera = m_scene.camera;
+    const Vec& p = c.camera;
+    double w = p.z;
+    Vec onPlane = p * (1.0 / p.z);
+    if (m_mode == CCamera::kParallel) {
+      w = 1;
+      onPlane = p;
+    } else if (m_mode == CCamera::kEyePoint) {
+      const Vec eye = ToVec(camera.Eye());
+      w = p.z - eye.z;
+      onPlane = eye + (p - eye) * (-eye.z / w);
+    }
+    return {onPlane.x * camera.Fx() + camera.Cx(), onPlane.y * camera.Fy() + camera.Cy(), 1.0 / w, p.z / w,
+            c.u / w, c.v / w, c.intensity, 1.0 / p.z};
   }
 
   void DrawFace(std::vector<Corner> corners, const Paint& paint) {
@@ -240,10 +281,8 @@ class Reference {
     std::vector<ScreenCorner> screen;
     double order = 0;
     for (const Corner& c : corners) {
-      const double rhw = 1.0 / c.camera.z;
-      screen.push_back({c.camera.x * camera.Fx() * rhw + camera.Cx(), c.camera.y * camera.Fy() * rhw + camera.Cy(), rhw,
-                        c.u * rhw, c.v * rhw, c.intensity});
-      order += rhw / double(corners.size());
+      screen.push_back(Project(c));
+      order += screen.back().rhw / double(corners.size());
     }
     if (paint.blended) {
       m_deferred.push_back({screen, paint, order});
@@ -254,6 +293,20 @@ class Reference {
 
   void Fill(const std::vector<ScreenCorner>& polygon, const Paint& paint) {
     for (size_t k = 2; k < polygon.size(); ++k) FillTriangle(polygon[0], polygon[k - 1], polygon[k], paint);
+  }
+
+  // How near the camera sees the point of a pixel, larger for nearer, from
+  // its interpolated 1/w and z/w: the perspective camera sees from its
+  // origin, the parallel one along z, the eye-point one from its eye point.
+  double Nearness(double invW, double zOverW) const {
+    switch (m_mode) {
+      case CCamera::kParallel:
+        return -zOverW / invW;
+      case CCamera::kEyePoint:
+        return std::fabs(invW);
+      default:
+        return invW;
+    }
   }
 
   // Every pixel whose centre lies in the triangle, the depth test passing
@@ -273,14 +326,15 @@ class Reference {
         const double wc = 1.0 - wa - wb;
         if (wa < 0 || wb < 0 || wc < 0) continue;
         const size_t at = size_t(py) * size_t(m_width) + size_t(px);
-        const double rhw = wa * a.rhw + wb * b.rhw + wc * c.rhw;
-        if (rhw < m_depth[at]) continue;
-        const double u = (wa * a.uOverZ + wb * b.uOverZ + wc * c.uOverZ) / rhw;
-        const double v = (wa * a.vOverZ + wb * b.vOverZ + wc * c.vOverZ) / rhw;
+        const double invW = wa * a.invW + wb * b.invW + wc * c.invW;
+        const double nearness = Nearness(invW, wa * a.zOverW + wb * b.zOverW + wc * c.zOverW);
+        if (nearness < m_depth[at]) continue;
+        const double u = (wa * a.uOverW + wb * b.uOverW + wc * c.uOverW) / invW;
+        const double v = (wa * a.vOverW + wb * b.vOverW + wc * c.vOverW) / invW;
         const double intensity = wa * a.intensity + wb * b.intensity + wc * c.intensity;
         Rgb colour = paint.texels != nullptr ? paint.texels->At(u, v) : paint.flat;
         if (paint.shaded) colour = Shade(colour, intensity);
-        Put(at, colour, paint, rhw);
+        Put(at, colour, paint, nearness);
       }
     }
   }
@@ -291,7 +345,7 @@ class Reference {
     return {colour.r * level / 32, colour.g * level / 32, colour.b * level / 32};
   }
 
-  void Put(size_t at, const Rgb& colour, const Paint& paint, double rhw) {
+  void Put(size_t at, const Rgb& colour, const Paint& paint, double nearness) {
     Rgb& pixel = m_colour[at];
     if (paint.blended) {
       const Rgb& f = paint.factors;
@@ -299,13 +353,14 @@ class Reference {
                pixel.b + (colour.b - pixel.b) * f.b};
     } else {
       pixel = colour;
-      m_depth[at] = rhw;
+      m_depth[at] = nearness;
     }
     m_picture.pixels[at] = 0;  // covered
   }
 
   const CScene3D& m_scene;
   const Placement m_camera;
+  const int m_mode;
   const int m_width, m_height;
   Picture m_picture;
   std::vector<Rgb> m_colour;

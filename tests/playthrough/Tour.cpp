@@ -14,7 +14,8 @@ namespace {
 // How many words each verb may take: a move may add a pixel offset.
 const std::map<std::string, std::vector<size_t>> kVerbs = {
     {"option", {1}}, {"wait", {1}},  {"settle", {0}}, {"key", {1}}, {"tap", {1}},
-    {"move", {2, 4}}, {"click", {0}}, {"rclick", {0}}, {"shot", {1}},   {"ends", {1}}};
+    {"move", {2, 4}}, {"click", {0}}, {"rclick", {0}}, {"press", {0}}, {"release", {0}},
+    {"shot", {1}},   {"ends", {1}}};
 
 // "2 or 4 word(s)".
 std::string WordCountsText(const std::vector<size_t>& counts) {
@@ -100,8 +101,9 @@ int ScanCodeOf(const std::string& name) {
   static const std::map<std::string, int> kKeys = {
       {"Return", kScanReturn}, {"Escape", kScanEscape}, {"Space", kScanSpace}, {"E", kScanE}, {"D", kScanD},
       {"J", kScanJ},           {"M", kScanM},           {"Tab", kScanTab},
-      // The house's module keys: G, P and C.
-      {"G", 0x22}, {"P", 0x19}, {"C", 0x2E}};
+      // The house's module keys, and U on the title.
+      {"G", 0x22}, {"P", 0x19}, {"C", 0x2E}, {"I", 0x17}, {"R", 0x13}, {"2", 0x03}, {"3", 0x04}, {"N", 0x31},
+      {"S", 0x1F}, {"H", 0x23}, {"U", 0x16}};
   const auto key = kKeys.find(name);
   return key != kKeys.end() ? key->second : 0;
 }

@@ -14,10 +14,13 @@
 //                      not follow the screen's), then a frame
 //   click              the left button down for a frame, then up for a frame
 //   rclick             the same with the right button
+//   press              the left button down, then a frame (a drag starts)
+//   release            the left button up, then a frame (a drag ends)
 //   shot NAME          the frame last presented, compared with its reference
 //   ends CODE          the game has ended, or ends within two seconds, with CODE
 //
-// Text after '#' is a comment. Key names: Return, Escape, Space, E, G, P, C.
+// Text after '#' is a comment. Key names: Return, Escape, Space, Tab, D, E,
+// J, M, the house's module keys G, P, C, I, R, 2, 3, N, S, H, and U.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -15,7 +15,8 @@ TEST(PlayThroughTour, StepsOptionsAndCommentsAreReadInOrder) {
   TestFolder folder("tour");
   const auto file = folder.Write("walk.tour",
                                  "# a walk\noption bIntro=0\n\nwait 0.5   # half a second\nkey Return\n"
-                                 "move 0.25 1\nmove 0.5 0.5 -3 12\nclick\nshot hall\nsettle\ntap Space\nends 0\n");
+                                 "move 0.25 1\nmove 0.5 0.5 -3 12\nclick\nshot hall\nsettle\ntap Space\npress\n"
+                                 "release\nends 0\n");
   Tour tour;
   std::string error;
   ASSERT_TRUE(ReadTour(file, tour, error)) << error;
@@ -23,7 +24,8 @@ TEST(PlayThroughTour, StepsOptionsAndCommentsAreReadInOrder) {
   EXPECT_EQ(tour.options, (std::vector<std::string>{"bIntro=0"}));
   std::vector<std::string> verbs;
   for (const TourStep& step : tour.steps) verbs.push_back(step.verb);
-  EXPECT_EQ(verbs, (std::vector<std::string>{"wait", "key", "move", "move", "click", "shot", "settle", "tap", "ends"}));
+  EXPECT_EQ(verbs, (std::vector<std::string>{"wait", "key", "move", "move", "click", "shot", "settle", "tap", "press",
+                                             "release", "ends"}));
   EXPECT_EQ(tour.steps[0].line, 4);
   EXPECT_EQ(tour.steps[0].words, (std::vector<std::string>{"0.5"}));
   EXPECT_EQ(tour.steps[2].words, (std::vector<std::string>{"0.25", "1"}));
@@ -45,6 +47,7 @@ TEST(PlayThroughTour, ALineThatDoesNotFitIsNamedWithItsFileAndLine) {
       {"tap", "'tap' takes 1 word(s)"},
       {"option bIntro", "an option is KEY=VALUE"},
       {"click twice", "'click' takes 0 word(s)"},
+      {"press 1", "'press' takes 0 word(s)"},
   };
   TestFolder folder("tour");
   for (const Case& test : cases) {
@@ -61,6 +64,9 @@ TEST(PlayThroughTour, KeysAreNamedAsOnTheKeyboard) {
   EXPECT_EQ(ScanCodeOf("Escape"), kScanEscape);
   EXPECT_EQ(ScanCodeOf("Space"), kScanSpace);
   EXPECT_EQ(ScanCodeOf("return"), 0);
+  // The house's keys for the keypads are the digits' keys of the main block.
+  EXPECT_EQ(ScanCodeOf("2"), 0x03);
+  EXPECT_EQ(ScanCodeOf("3"), 0x04);
 }
 
 }  // namespace

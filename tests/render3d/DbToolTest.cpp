@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "render3d/DbDump.h"
@@ -11,6 +13,7 @@
 #include "tests/files/RunTool.h"
 #include "tests/render3d/DbTestFiles.h"
 #include "tests/TestFolder.h"
+#include "tests/render3d/CurrentFolder.h"
 
 namespace {
 
@@ -263,7 +266,8 @@ TEST_F(DbTool, AnObjSceneIsLitFromInFrontAndBlendsByItsOpacity) {
 
 TEST_F(DbTool, BuildRefusesObjFilesWithIndicesOutOfRange) {
   const std::string bad[] = {"v 0 0 0\nf 1 2 3\n", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -4\n",
-                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", "v 0 0 0\nf x y z\n"};
+                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", "v 0 0 0\nf x y z\n",
+                             "v 0 0 0\nv 1 0 0\nv 0 1 0\nf / 2 3\n"};
   for (const std::string& obj : bad) {
     WriteFile("bad.obj", obj);
     std::string text;
@@ -271,6 +275,117 @@ TEST_F(DbTool, BuildRefusesObjFilesWithIndicesOutOfRange) {
     EXPECT_NE(text.find("dbtool: "), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(Path("bad.db")));
+}
+
+// A 2 x 1 true-colour TGA picture.
+std::string TgaPicture(uint32_t left, uint32_t right) {
+  CMemorySurface image(2, 1, CPixelFormat(PIXEL_A8R8G8B8));
+  static_cast<uint32_t*>(image.pixels)[0] = left;
+  static_cast<uint32_t*>(image.pixels)[1] = right;
+  std::ostringstream out;
+  EXPECT_TRUE(WriteTga(out, image));
+  return out.str();
+}
+
+const char kPanelObj[] = "mtllib panel.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl Wood\nf 1/1 2/1 3/1\n";
+
+ino_t FileNumber(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Run in the folder of the scene's pictures, with the texture folder left to
+// be that folder, the build finds each TGA picture to be its own texture
+// and leaves it as it is.
+TEST_F(DbTool, BuildInTheFolderOfItsPicturesLeavesThemAsTheyAre) {
+  WriteFile("panel.obj", kPanelObj);
+  WriteFile("panel.mtl", "newmtl Wood\nmap_Kd wood.tga\n");
+  const std::string wood = TgaPicture(0xFF804020, 0xFF402010);
+  WriteFile("wood.tga", wood);
+  const ino_t before = FileNumber(Path("wood.tga"));
+  {
+    const CurrentFolder inside(Path(""));
+    std::string text;
+    ASSERT_EQ(RunTool("dbtool build panel.obj panel.db", &text, true), 0) << text;
+  }
+  EXPECT_EQ(FileNumber(Path("wood.tga")), before);
+  std::ifstream in(Path("wood.tga"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), wood);
+  EXPECT_EQ(LoadFile("panel.db").materials.at("Wood").textureName, "wood.tga");
+}
+
+// A texture of other bytes is replaced whole, by a new file renamed over
+// it; a link in a texture's place is replaced, never written through, so
+// that nothing outside the texture folder changes. A texture that holds its
+// picture already is left as it is.
+TEST_F(DbTool, BuildReplacesTexturesWholeAndWritesOnlyInTheirFolder) {
+  WriteFile("panel.obj", kPanelObj);
+  WriteFile("panel.mtl", "newmtl Wood\nmap_Kd wood.tga\nnewmtl Red\nmap_Kd red.png\n");
+  const std::string wood = TgaPicture(0xFF804020, 0xFF402010);
+  WriteFile("wood.tga", wood);
+  WriteFile("red.png", std::string(kRedPng, sizeof kRedPng - 1));
+  WriteFile("outside.tga", "keep");
+  std::filesystem::create_directory(Path("tga"));
+  WriteFile("tga/wood.tga", "an older texture");
+  std::filesystem::create_symlink("../outside.tga", Path("tga/red.tga"));
+  const ino_t older = FileNumber(Path("tga/wood.tga"));
+  const std::string build = "dbtool build " + Path("panel.obj") + " " + Path("panel.db") + " " + Path("tga");
+  std::string text;
+  ASSERT_EQ(RunTool(build, &text, true), 0) << text;
+
+  std::ifstream in(Path("tga/wood.tga"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), wood);
+  EXPECT_NE(FileNumber(Path("tga/wood.tga")), older) << "a new file in the old one's place";
+  EXPECT_FALSE(std::filesystem::is_symlink(Path("tga/red.tga")));
+  std::ifstream red(Path("tga/red.tga"), std::ios::binary);
+  CMemorySurface texels(2, 1, CPixelFormat(PIXEL_A8R8G8B8));
+  EXPECT_TRUE(ReadTga(red, texels));
+  std::ifstream outside(Path("outside.tga"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "keep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("tga")), {}), 2) << "no file left over";
+
+  const ino_t woodTexture = FileNumber(Path("tga/wood.tga")), redTexture = FileNumber(Path("tga/red.tga"));
+  ASSERT_EQ(RunTool(build, &text, true), 0) << text;
+  EXPECT_EQ(FileNumber(Path("tga/wood.tga")), woodTexture);
+  EXPECT_EQ(FileNumber(Path("tga/red.tga")), redTexture);
+}
+
+// A texture is checked to be a picture the engine reads before it is
+// written; the scene is not written without its textures.
+TEST_F(DbTool, BuildRefusesTexturesThatAreNoPictures) {
+  std::string colourMapped = TgaPicture(0, 0);
+  colourMapped[2] = 1;
+  struct Case {
+    std::string picture;
+    std::string content;
+    std::string error;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"notes.tga", "Dear diary", "not a true-colour TGA picture", "text named as a picture"},
+      {"short.tga", TgaPicture(0, 0).substr(0, 22), "not a true-colour TGA picture", "a picture cut short"},
+      {"mapped.tga", colourMapped, "not a true-colour TGA picture", "a colour map, which no texture has"},
+      {"notes.png", "Dear diary", "PNG", "text named as a PNG picture"},
+      {"missing.tga", "", "not a readable file", "no file at all"},
+      {"pipe.tga", "", "not a readable file", "a pipe, which would wait for a writer"},
+  };
+  std::filesystem::create_directory(Path("tga"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile("panel.obj", kPanelObj);
+    WriteFile("panel.mtl", "newmtl Wood\nmap_Kd " + c.picture + "\n");
+    if (!c.content.empty()) WriteFile(c.picture.c_str(), c.content);
+    if (c.picture == "pipe.tga") {
+      ASSERT_EQ(::mkfifo(Path("pipe.tga").c_str(), 0600), 0);
+    }
+    std::string text;
+    EXPECT_EQ(RunTool("dbtool build " + Path("panel.obj") + " " + Path("panel.db") + " " + Path("tga"), &text, true, 20),
+              1);
+    EXPECT_NE(text.find("dbtool: " + Path(c.picture.c_str()) + ": "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.error), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(Path("panel.db")));
+    EXPECT_TRUE(std::filesystem::is_empty(Path("tga")));
+  }
 }
 
 TEST_F(DbTool, BadFilesAndUsageFail) {

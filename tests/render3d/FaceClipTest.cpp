@@ -251,13 +251,19 @@ namespace {
 
 using cliporacle::Projected;
 
-// The records written, their rhw (the raster record's z) in place.
+// The records written, their rhw (the raster record's z) in place, with u
+// and the colour fractions as channels of 0 to 255.
 std::vector<Projected> DrawnRecords() {
   std::vector<Projected> out;
   for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) {
-    out.push_back({v->x, v->y, 0.0, v->z, 0.0});
+    out.push_back({v->x, v->y, 0.0, v->z, v->u, {255.0 * v->c0, 255.0 * v->c1, 255.0 * v->c2}});
   }
   return out;
+}
+
+// Red, green and blue of a packed colour, 0 to 255.
+std::vector<double> RgbChannels(uint32_t argb) {
+  return {double((argb >> 16) & 0xFF), double((argb >> 8) & 0xFF), double(argb & 0xFF)};
 }
 
 void Prefill(float value) {
@@ -265,20 +271,24 @@ void Prefill(float value) {
 }
 
 // Every combination of inside, nearer than near and beyond far for the
-// three corners, against a double-precision clip at near then far.
+// three corners, against a double-precision clip at near then far: the
+// positions, the first pair's u and the colour, each crossing's taken from
+// its edge's first corner toward its second.
 TEST(ClipDrawTest, AllZoneCombinationsMatchAReferenceClip) {
   const float depths[3] = {3.0f, 0.4f, 25.0f};
   const float xy[3][2] = {{-1.5f, -1.0f}, {2.0f, -0.5f}, {0.25f, 1.75f}};
   for (int combo = 0; combo < 27; ++combo) {
     FaceHarness h;
-    cliporacle::Point polygon[3];
     C3DVector corners[3];
     for (int k = 0, c = combo; k < 3; ++k, c /= 3) {
       const float z = depths[c % 3] + 0.5f * static_cast<float>(k);
       corners[k] = C3DVector(xy[k][0] * z * 0.3f, xy[k][1] * z * 0.3f, z);
-      polygon[k] = {corners[k].x, corners[k].y, corners[k].z, 0.0};
     }
     h.AddTriangle(corners[0], corners[1], corners[2]);
+    cliporacle::Point polygon[3];
+    for (int k = 0; k < 3; ++k) {
+      polygon[k] = {corners[k].x, corners[k].y, corners[k].z, h.tex0[k].u, RgbChannels(h.diffuse[k])};
+    }
     ClipDrawFace<MeshFormat<true, false, 1>>(h.camera, h.Source(), h.Face(0));
     std::vector<Projected> reference;
     for (const cliporacle::Point& p : cliporacle::ClipBothPlanes(polygon, 1.0, 10.0)) {
@@ -286,7 +296,8 @@ TEST(ClipDrawTest, AllZoneCombinationsMatchAReferenceClip) {
     }
     const std::vector<Projected> drawn = DrawnRecords();
     const auto close = [](const Projected& a, const Projected& b) {
-      return std::fabs(a.x - b.x) <= 2e-3 && std::fabs(a.y - b.y) <= 2e-3 && std::fabs(a.rhw - b.rhw) <= 2e-6;
+      return std::fabs(a.x - b.x) <= 2e-3 && std::fabs(a.y - b.y) <= 2e-3 && std::fabs(a.rhw - b.rhw) <= 2e-6 &&
+             std::fabs(a.attribute - b.attribute) <= 1e-5 && cliporacle::ChannelsClose(a.channels, b.channels);
     };
     EXPECT_TRUE(cliporacle::SameCycle(drawn, reference, close))
         << "combination " << combo << ": " << drawn.size() << " records, reference " << reference.size();

@@ -218,6 +218,132 @@ TEST_F(MeshFaceLoopTest, OpaqueFacesReachTheDestination) {
   EXPECT_EQ(target.Pixel(100, 100), 0u);
 }
 
+// A strip of six faces receding from the camera, every vertex at its own
+// depth: face 2 turned away, face 5 reaching nearer than the near plane.
+TestMesh RecedingStrip() {
+  TestMesh strip;
+  for (int i = 0; i < 7; ++i) strip.positions.emplace_back(float(i) - 3.0f, i % 2 ? 1.0f : -1.0f, 3.0f * float(i));
+  strip.positions.emplace_back(4.0f, 1.0f, -19.5f);
+  for (uint16_t i = 0; i < 6; ++i) {
+    const bool turned = i == 2;
+    if ((i % 2 == 0) != turned) {
+      strip.AddFace(i, uint16_t(i + 1), uint16_t(i + 2));
+    } else {
+      strip.AddFace(uint16_t(i + 1), i, uint16_t(i + 2));
+    }
+  }
+  strip.FinishGroups();
+  strip.flags = MESH_LIT;
+  strip.box = COrientedBox(C3DVector(), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 10, 10, 25);
+  return strip;
+}
+
+// Without a diffuse colour a mesh's specular colours are its fog alpha, one
+// per vertex by its depth here. Through the blended material every face is
+// deferred, and each deferred corner carries the specular colour of its own
+// colour number: the specular contents walk their colour numbers face by
+// face, past the skipped face too, into the cut of the near crossing.
+TEST_F(MeshFaceLoopTest, SpecularContentsDeferEachCornersOwnSpecularColour) {
+  mesh = RecedingStrip();
+  std::vector<CTexCoord> second;
+  for (const CTexCoord& pair : mesh.texCoords) second.emplace_back(pair.u + 5.0f, pair.v - 3.0f);
+  CMaterial glass;
+  glass.flags = MATERIAL_TINTED;
+  const struct {
+    const char* variant;
+    uint32_t meshFlags;
+    uint32_t secondStage;
+    uint32_t fields;
+  } cases[] = {
+      {"Specular", MESH_LIT, PIPE_MODE_NONE, BATCH_SPECULAR},
+      {"SpecularTex1", MESH_LIT | MESH_OWN_TEXCOORDS, PIPE_MODE_NONE, BATCH_SPECULAR | BATCH_FIRST_PAIR},
+      {"SpecularTex2", MESH_LIT | MESH_OWN_TEXCOORDS, 0, BATCH_SPECULAR | BATCH_FIRST_PAIR | BATCH_SECOND_PAIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.variant);
+    pipeline.DeferredPolygons().clear();
+    pipeline.DeferredVertices().clear();
+    mesh.flags = c.meshFlags;
+    pipeline.TextureStage(1).mode = c.secondStage;
+    pipeline.TextureStage(1).source = second.data();
+    pipeline.SetSpecularMode(1);
+    pipeline.SetFog(0.06f, 0.01f, 5000.0f);
+    const uint16_t faces[1] = {6};
+    const CMaterial* materials[1] = {&glass};
+    MeshView view = mesh.View();
+    view.groupFaceCounts = faces;
+    view.materials = materials;
+    pipeline.RenderSoft(camera, &node, view, PIPE_RUN_STAGES, 0);
+    ASSERT_EQ(pipeline.FaceFlags()[2], FACE_SKIPPED);
+    ASSERT_EQ(pipeline.FaceFlags()[5] & kOutNear, kOutNear);
+    EXPECT_EQ(pipeline.Cursors().colours, mesh.cornerGroupVertices.data() + 18);
+    const uint32_t* specular = pipeline.SpecularColours();
+    const std::vector<CBatchPolygon>& polygons = pipeline.DeferredPolygons();
+    ASSERT_EQ(polygons.size(), 5u);
+    // Whole faces: every corner as stored; the cut face: the corners it
+    // keeps, after the crossing on the edge from corner 2.
+    const struct {
+      uint32_t face;
+      uint32_t count;
+      int corners[4];  // -1: a crossing
+    } expected[] = {{0, 3, {0, 1, 2}}, {1, 3, {0, 1, 2}}, {3, 3, {0, 1, 2}}, {4, 3, {0, 1, 2}}, {5, 4, {-1, 0, 1, -1}}};
+    for (uint32_t p = 0; p < 5; ++p) {
+      const CBatchPolygon& polygon = polygons[p];
+      EXPECT_EQ(polygon.fieldMask, c.fields) << p;
+      ASSERT_EQ(polygon.count, expected[p].count) << p;
+      for (uint32_t i = 0; i < polygon.count; ++i) {
+        const int k = expected[p].corners[i];
+        const CBatchVertex& vertex = pipeline.DeferredVertices()[polygon.firstVertex + i];
+        EXPECT_EQ(vertex.diffuse, 0xFFFFFFFFu) << p << " " << i;
+        if (k < 0) continue;
+        const uint32_t corner = 3 * expected[p].face + uint32_t(k);
+        EXPECT_EQ(vertex.specular, specular[mesh.cornerGroupVertices[corner]]) << "face " << expected[p].face << " corner " << k;
+        if (c.fields & BATCH_FIRST_PAIR) EXPECT_EQ(vertex.u0, mesh.texCoords[corner].u) << p << " " << i;
+        if (c.fields & BATCH_SECOND_PAIR) EXPECT_EQ(vertex.u1, second[corner].u) << p << " " << i;
+      }
+    }
+    // The fog gives each depth its own alpha: a colour taken from another
+    // face would show.
+    EXPECT_NE(specular[mesh.cornerGroupVertices[3]], specular[mesh.cornerGroupVertices[0]]);
+  }
+}
+
+// Faces drawn at once through the software face loop: a face crossing the
+// near or the far plane, or both, is cut at each plane it crosses before it
+// reaches the rasterizer, whose buffer keeps the last polygon drawn, its rhw
+// turned by the set-up into 1.31 fixed point.
+TEST_F(MeshFaceLoopTest, FacesCrossingEitherPlaneAreCutBeforeTheyAreDrawn) {
+  camera.SetFarPlane(50.0f);
+  const struct {
+    const char* why;
+    float depths[3];  // of the three corners, from the camera
+    std::vector<float> rhw;
+  } cases[] = {
+      {"inside", {20, 20, 20}, {0.05f, 0.05f, 0.05f}},
+      {"before the near plane", {20, 20, 0.5f}, {1.0f, 0.05f, 0.05f, 1.0f}},
+      {"beyond the far plane", {20, 20, 80}, {0.02f, 0.05f, 0.05f, 0.02f}},
+      {"across both", {0.5f, 80, 20}, {1.0f, 1.0f, 0.02f, 0.02f, 0.05f}},
+  };
+  CMaterial solid;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TestMesh face;
+    face.positions = {C3DVector(-1, -1, c.depths[0] - 20), C3DVector(-1, 1, c.depths[1] - 20),
+                      C3DVector(1, -1, c.depths[2] - 20)};
+    face.AddFace(0, 1, 2);
+    face.FinishGroups();
+    face.box = COrientedBox(C3DVector(0, 0, 20), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 1, 1, 40);
+    mesh = face;
+    Draw({1}, {&solid});
+    std::vector<float> drawn;
+    for (const RasterVertex* v = RasterState.vertexBuffer; v < RasterState.vertexEnd; ++v) {
+      drawn.push_back(v->z / 2147483648.0f);
+    }
+    ASSERT_EQ(drawn.size(), c.rhw.size());
+    for (size_t i = 0; i < drawn.size(); ++i) EXPECT_NEAR(drawn[i], c.rhw[i], 1e-6f) << i;
+  }
+}
+
 TEST(SoftFlagWordTest, MaterialsSelectTheirRow) {
   struct Case {
     uint32_t flags;
@@ -309,6 +435,62 @@ TEST_F(SoftBindingTest, TheFlatColourPacksWithoutUndefinedConversions) {
   material.Diffuse() = CFloatColor(std::bit_cast<float>(0x7FC00000u), 0.5f, -0.003f, 1.0f);
   pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0);
   EXPECT_EQ(RasterState.flatColorValue, orange);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoftBindingTest, TheLockedLevelStaysInTheTexturesChain) {
+  const struct {
+    uint32_t levels;
+    uint8_t asked;
+    int locked;
+  } cases[] = {{2, 3, 1}, {2, 2, 1}, {2, 1, 1}, {3, 0, 0}, {1, 5, 0}};
+  for (const auto& c : cases) {
+    FakeTexture texture(c.levels);
+    CMaterial material;
+    material.texture = &texture;
+    options[2] = c.asked;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1);
+    EXPECT_EQ(texture.lockedLevel, c.locked) << c.levels << " levels, level " << int{c.asked} << " asked";
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+  }
+}
+
+// A colour key drops opaque black texels, or palette index 0; the release
+// unlocks the palette as well as the texture.
+TEST_F(SoftBindingTest, AColourKeyedMaterialKeysOpaqueBlackOrIndexZero) {
+  for (const bool paletted : {false, true}) {
+    SCOPED_TRACE(paletted ? "paletted" : "16-bit");
+    FakeTexture texture(1, paletted);
+    CMaterial material;
+    material.flags = MATERIAL_ALPHA_TESTED;
+    material.texture = &texture;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1);
+    EXPECT_EQ(target.rasterizer.GetColorKey(), paletted ? 0u : 0xFF000000u);
+    EXPECT_EQ(texture.Palette().flags & SURFACE_LOCK_MASK, paletted ? uint32_t{SURFACE_LOCK_WRITE} : 0u);
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+    EXPECT_EQ(texture.flags & SURFACE_LOCK_MASK, 0u);
+    EXPECT_EQ(texture.Palette().flags & SURFACE_LOCK_MASK, 0u);
+  }
+}
+
+// Tinted additive and subtractive materials are drawn at once, blended by
+// their transparency colour in thirty-seconds.
+TEST_F(SoftBindingTest, TintedAdditiveAndSubtractiveMaterialsSetTheirFactors) {
+  for (const uint32_t blend : {uint32_t{MATERIAL_ADDITIVE}, uint32_t{MATERIAL_SUBTRACTIVE}}) {
+    FakeTexture texture(1);
+    CMaterial material;
+    material.flags = MATERIAL_TINTED | blend;
+    material.colour = CFloatColor(1.0f, 0.5f, 0.25f, 1.0f);
+    material.texture = &texture;
+    EXPECT_EQ(pipeline.BindSoftMaterial(target.rasterizer, &material, 0, 0), 1) << blend;
+    EXPECT_EQ(RasterState.transparencyR, 32) << blend;
+    EXPECT_EQ(RasterState.transparencyG, 16) << blend;
+    EXPECT_EQ(RasterState.transparencyB, 8) << blend;
+    pipeline.UnbindSoftMaterial(target.rasterizer, &material, 0);
+  }
 }
 
 }  // namespace

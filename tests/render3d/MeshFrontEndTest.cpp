@@ -240,6 +240,27 @@ TEST_F(SoftFlushTest, MissingFieldsTakeNeutralValues) {
   EXPECT_EQ(target.Pixel(19, 19), target.Pixel(3, 19));
 }
 
+// The farthest polygon first, the nearer drawn over it; polygons of equal
+// depth keep the order in which they were deferred.
+TEST_F(SoftFlushTest, NearerPolygonsAreDrawnOverFartherOnes) {
+  CMaterial red;
+  red.colour = CFloatColor(1.0f, 0.0f, 0.0f, 1.0f);
+  CMaterial green;
+  green.colour = CFloatColor(0.0f, 1.0f, 0.0f, 1.0f);
+  const struct {
+    float redDepth, greenDepth;
+    uint32_t shown;
+  } cases[] = {{0.75f, 0.25f, 0xF800u}, {0.25f, 0.75f, 0x07E0u}, {0.5f, 0.5f, 0x07E0u}};
+  for (const auto& c : cases) {
+    pipeline.DeferredPolygons().clear();
+    pipeline.DeferredVertices().clear();
+    Defer(&red, 2, 2, c.redDepth, 0, 0);
+    Defer(&green, 2, 2, c.greenDepth, 0, 0);
+    pipeline.FlushDeferredPolygonsSoft();
+    EXPECT_EQ(target.Pixel(3, 4), c.shown) << c.redDepth << " " << c.greenDepth;
+  }
+}
+
 TEST_F(SoftFlushTest, TransparencyFactorsComeFromTheMaterial) {
   struct Case {
     uint32_t flags;

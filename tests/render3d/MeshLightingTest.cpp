@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "base/Processor.h"
 #include "render3d/MeshPipeline.h"
 #include "render3d/PolygonBatch.h"
+#include "tests/raster/RasterTestKit.h"
 #include "tests/render3d/MeshFixture.h"
 
 using namespace meshtest;
@@ -293,6 +297,229 @@ TEST_F(MeshTexCoordTest, LightSpotDropsWhatItCannotReach) {
   lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 200.0f));
   Generate();
   EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES);  // the mesh's sphere out of reach
+}
+
+}  // namespace
+
+namespace {
+
+// A quad of two faces, two units wide, one smooth normal per vertex.
+TestMesh ViewSpaceQuad() {
+  TestMesh quad;
+  quad.positions = {C3DVector(-1, -1, 0), C3DVector(-1, 1, 0), C3DVector(1, -1, 0), C3DVector(1, 1, 0)};
+  quad.AddFace(0, 1, 2);
+  quad.AddFace(2, 1, 3);
+  quad.FinishGroups();
+  quad.cornerNormals = quad.indices;
+  quad.groupVertexNormals = quad.indices;
+  quad.flags = MESH_LIT | MESH_NO_PLANES;
+  return quad;
+}
+
+// The Blinn highlight of a point light at `light` (view space, the eye at
+// the origin) on a view-space vertex with unit normal n, as packed channels.
+uint32_t BlinnHighlight(Vec v, Vec n, Vec light, const CFloatColor& specular, double power) {
+  const auto unit = [](Vec a) { return Scale(a, 1.0 / std::sqrt(Dot(a, a))); };
+  const Vec toLight = unit(Sub(light, v));
+  if (Dot(n, toLight) <= 0) return 0;
+  const double a = Dot(n, unit(Add(unit(Scale(v, -1.0)), toLight)));
+  if (a <= 0) return 0;
+  const double level = std::pow(a, power) * 255.0;
+  const auto channel = [&](float c, int shift) { return uint32_t(std::min(255.0, c * level)) << shift; };
+  return channel(specular.a, 24) | channel(specular.r, 16) | channel(specular.g, 8) | channel(specular.b, 0);
+}
+
+bool ChannelsWithin(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  }
+  return true;
+}
+
+// Meshes without stored planes are lit in view space, with the smooth
+// normals of their own faces. The dispatch lights the highlights before
+// the diffuse colours: two different meshes drawn in a row, each must
+// still be lit by its own normals and seen from the origin, on every stage
+// set, also after a mesh with stored planes, lit in its own space. The
+// blended material defers the faces, so that their corners show the
+// colours the face loop took.
+TEST(MeshSpecularLighting, EachViewSpaceMeshTakesItsOwnNormals) {
+  CCamera camera;
+  SetUpCamera(camera);
+  RasterTarget target(64, 64);
+  uint8_t options[3] = {0, 1, 0};
+  CFrame3D facing(Root, C3DVector(0.0f, 0.0f, 20.0f), CQuaternion(), 1.0f);
+  CFrame3D turned(Root, C3DVector(0.0f, 0.0f, 20.0f), CQuaternion(C3DVector(0, 1, 0), 0.5f), 1.0f);
+  CFrame3D lightFrame(Root, C3DVector(-3.0f, -1.0f, 10.0f), CQuaternion(), 1.0f);
+  MeshLight light;
+  light.flags = LIGHT_POINT | LIGHT_SPECULAR;
+  light.frame = &lightFrame;
+  light.specular = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  CMaterial glass;
+  glass.flags = MATERIAL_TINTED;
+  glass.Specular() = CFloatColor(1.0f, 0.75f, 0.5f, 1.0f);
+  glass.SpecularPower() = 6.0f;
+  const CMaterial* materials[1] = {&glass};
+  TestMesh quad = ViewSpaceQuad();
+  MeshView view = quad.View();
+  view.materials = materials;
+  view.normalCount = 4;
+  const uint16_t faceCounts[1] = {2};
+  view.groupFaceCounts = faceCounts;
+  MeshView planes = view;
+  planes.flags = MESH_LIT;
+  const struct {
+    const char* order;
+    const CFrame3D* first;
+    const MeshView* firstMesh;
+    const CFrame3D* second;
+  } orders[] = {{"turned, then facing", &turned, &view, &facing},
+                {"facing, then turned", &facing, &view, &turned},
+                {"turned with planes, then facing", &turned, &planes, &facing}};
+  for (uint32_t features : {0u, 0x8000u, kCpu3dNow, kCpuSse}) {
+    for (const auto& order : orders) {
+      SCOPED_TRACE(testing::Message() << order.order << ", features " << std::hex << features);
+      CMeshPipeline pipeline(2048, 2048, 4);
+      pipeline.SetCpuFeatures(features);
+      pipeline.SetRasterizer(&target.rasterizer, options);
+      pipeline.InstallSoftFaceLoops();
+      pipeline.AddLight(&light);
+      constexpr uint32_t kSpecularDraw = kDrawFlags | PIPE_LIGHTING | PIPE_SPECULAR_LIGHTING;
+      pipeline.RenderSoft(camera, order.first, *order.firstMesh, kSpecularDraw, 0);
+      pipeline.DeferredPolygons().clear();
+      pipeline.DeferredVertices().clear();
+      pipeline.RenderSoft(camera, order.second, view, kSpecularDraw, 0);
+      const std::vector<CBatchPolygon>& polygons = pipeline.DeferredPolygons();
+      ASSERT_EQ(polygons.size(), 2u);
+      int lit = 0;
+      for (uint32_t f = 0; f < 2; ++f) {
+        EXPECT_EQ(polygons[f].fieldMask, BATCH_DIFFUSE | BATCH_SPECULAR);
+        const uint16_t* corners = &quad.indices[3 * f];
+        const Vec v0 = ViewOf(camera, *order.second, quad.positions[corners[0]]);
+        const Vec normal = CrossD(Sub(ViewOf(camera, *order.second, quad.positions[corners[1]]), v0),
+                                  Sub(ViewOf(camera, *order.second, quad.positions[corners[2]]), v0));
+        const Vec n = Scale(normal, 1.0 / std::sqrt(Dot(normal, normal)));
+        for (int k = 0; k < 3; ++k) {
+          const Vec v = ViewOf(camera, *order.second, quad.positions[corners[k]]);
+          const uint32_t expected = BlinnHighlight(v, n, {-3, -1, 10}, glass.Specular(), glass.SpecularPower());
+          const uint32_t got = pipeline.DeferredVertices()[polygons[f].firstVertex + k].specular;
+          EXPECT_TRUE(ChannelsWithin(got, expected, 2)) << "face " << f << " corner " << k << std::hex << ": "
+                                                        << got << ", want " << expected;
+          lit += (expected & 0xFF0000) > 0x100000;
+        }
+      }
+      EXPECT_GE(lit, 3) << "the highlight shows on the mesh";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One light's highlight at the origin of the plane z = 0 facing +z, seen
+// from straight above: the half vector is the normal, so that only the
+// attenuation scales the term.
+float Highlight(const LightRecord& light) {
+  CFloatColor sum;
+  CMeshPipeline::AccumulateSpecularLight(sum, light, C3DVector(0.0f, 0.0f, 10.0f), C3DVector(),
+                                         C3DVector(0.0f, 0.0f, 1.0f));
+  return sum.r / 100.0f;
+}
+
+TEST(MeshLighting, HighlightsFollowTheAttenuationBits) {
+  const struct {
+    uint32_t flags;
+    float k0, k1, k2;
+    float factor;
+  } cases[] = {
+      {0x100, 0, 0, 0, 1.0f},      {0x108, 5, 5, 5, 1.0f},        // no attenuation bit: the whole term
+      {0x1100, 2, 0, 0, 0.5f},     {0x3100, 1, 0.25f, 0, 0.5f},   // at distance 4
+      {0x5100, 1, 0, 1.0f / 16, 0.5f}, {0x7100, 0.5f, 0.125f, 1.0f / 16, 0.5f},
+      {0x1100, 0, 0, 0, 1.0f},     // a zero attenuation counts as 1
+      {0x2100, 1, 1, 0, 0.0f},     {0x4100, 1, 0, 1, 0.0f},       // no constant bit: nothing
+      {0x1000, 1, 0, 0, 0.0f},     // no highlight bit
+  };
+  for (const auto& c : cases) {
+    LightRecord light;
+    light.flags = c.flags;
+    light.position = C3DVector(0.0f, 0.0f, 4.0f);
+    light.specularProduct = CFloatColor(100.0f, 100.0f, 100.0f, 100.0f);
+    light.power = 8.0f;
+    light.k0 = c.k0;
+    light.k1 = c.k1;
+    light.k2 = c.k2;
+    EXPECT_NEAR(Highlight(light), c.factor, 2e-3f) << std::hex << c.flags;
+  }
+}
+
+// In object space a constant attenuation alone folds into the light's
+// diffuse colour once per draw and leaves no attenuation bit; in view space,
+// and with any other attenuation bit, the terms stay as they are.
+TEST_F(MeshLightingTest, AConstantAttenuationAloneFoldsIntoTheObjectSpaceColour) {
+  light.diffuse = CFloatColor(1.0f, 0.5f, 0.25f, 1.0f);
+  light.a0 = 2.0f;
+  light.a1 = 0.5f;
+  const struct {
+    uint32_t flags;
+    uint32_t space;
+    uint32_t recordFlags;
+    float red;
+    float k0;
+  } cases[] = {
+      {LIGHT_POINT | 0x1000, 0, LIGHT_POINT, 127.5f, 2.0f},
+      {LIGHT_POINT | 0x1000, PIPE_NO_PLANES, LIGHT_POINT | 0x1000, 255.0f, 2.0f},
+      {LIGHT_POINT | 0x3000, 0, LIGHT_POINT | 0x3000, 255.0f, 2.0f},
+  };
+  for (const auto& c : cases) {
+    light.flags = c.flags;
+    const MeshView view = mesh.View();
+    const uint32_t flags = kDrawFlags | PIPE_LIGHTING | c.space;
+    pipeline.DrawMesh(camera, &node, view, flags);
+    pipeline.PrepareLights(camera, &node, view, flags);
+    ASSERT_EQ(pipeline.LightRecords().size(), 1u);
+    const LightRecord& record = pipeline.LightRecords()[0];
+    EXPECT_EQ(record.flags, c.recordFlags) << std::hex << c.flags << " " << c.space;
+    EXPECT_FLOAT_EQ(record.diffuse.r, c.red) << std::hex << c.flags << " " << c.space;
+    EXPECT_FLOAT_EQ(record.diffuse.b, c.red / 4) << std::hex << c.flags << " " << c.space;
+    if (record.flags & 0x7000) EXPECT_EQ(record.k0, c.k0);
+  }
+}
+
+// Only the lights with the ambient bit lend their ambient colour.
+TEST_F(MeshLightingTest, OnlyAmbientLightsAddTheirAmbientColour) {
+  light.flags = LIGHT_AMBIENT;
+  light.ambient = CFloatColor(0.5f, 0.5f, 0.5f, 0.5f);
+  CFrame3D otherFrame;
+  MeshLight other;
+  other.flags = LIGHT_POINT;
+  other.frame = &otherFrame;
+  other.ambient = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  pipeline.AddLight(&other);
+  material.Ambient() = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  const uint32_t* colours = Light();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(colours[i], 0x7F7F7F7Fu) << i;
+}
+
+// A vertex that no visible face uses but that lies beyond the far plane is
+// lit as well: every vertex with the used, near or far bit is.
+TEST_F(MeshLightingTest, VerticesBeyondTheFarPlaneAreLitToo) {
+  camera.SetFarPlane(50.0f);
+  mesh = TestMesh();
+  mesh.positions = {C3DVector(-1, -1, 0), C3DVector(-1, 1, 0), C3DVector(1, -1, 0),
+                    C3DVector(-1, -1, 80), C3DVector(-1, 1, 80), C3DVector(1, -1, 80)};
+  mesh.AddFace(0, 1, 2);
+  mesh.AddFace(3, 4, 5);
+  mesh.FinishGroups();
+  mesh.flags = MESH_LIT;
+  mesh.box = COrientedBox(C3DVector(0, 0, 40), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 1, 1, 40);
+  light.flags = LIGHT_AMBIENT;
+  light.ambient = CFloatColor(0.5f, 0.5f, 0.5f, 0.5f);
+  material.Ambient() = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  const uint32_t* colours = Light();
+  ASSERT_EQ(pipeline.FaceFlags()[1], FACE_SKIPPED);
+  ASSERT_EQ(pipeline.VertexFlags()[3], kOutFar);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(colours[i], 0x7F7F7F7Fu) << i;
 }
 
 }  // namespace

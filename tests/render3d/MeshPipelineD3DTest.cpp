@@ -365,3 +365,111 @@ TEST_F(MeshPipelineD3DTest, OverridesReplaceTheDiffuseWordOnly) {
     }
   }
 }
+
+namespace {
+
+// Corner colours far apart in every channel, so that a crossing colour
+// taken from the wrong end of its edge shows.
+constexpr uint32_t kCornerDiffuse[3] = {0x10F02080, 0xF0108020, 0x8040F010};
+constexpr uint32_t kCornerSpecular[3] = {0x20E0F010, 0xE02010F0, 0x70A04080};
+
+// One face whose corners lie in the regions given (0 inside, 1 nearer than
+// the near plane, 2 beyond the far plane), in one group of the material,
+// with the reference corners for the double-precision clip.
+HandMesh RegionFace(const CCamera& camera, int combo, const CMaterial* material, cliporacle::Point corners[3]) {
+  const double xy[3][2] = {{-1, -1}, {2, -1}, {0, 2}};
+  HandMesh mesh;
+  mesh.AddGroup(material);
+  uint16_t v[3];
+  for (int k = 0, c = combo; k < 3; ++k, c /= 3) {
+    // Unequal depths: every edge crossing a plane meets it at its own fraction.
+    const float z = kRegionDepth[c % 3] * (1.0f + 0.3f * float(k));
+    v[k] = mesh.AddVertex(camera, float(xy[k][0]), float(xy[k][1]), z);
+  }
+  mesh.AddFace(v[0], v[1], v[2]);
+  for (int k = 0; k < 3; ++k) {
+    mesh.diffuse[k] = kCornerDiffuse[k];
+    mesh.specular[k] = kCornerSpecular[k];
+    corners[k] = {xy[k][0], xy[k][1], mesh.view[v[k]].z, mesh.pairs0[k].u,
+                  cliporacle::ChannelsOf({kCornerDiffuse[k], kCornerSpecular[k]})};
+  }
+  return mesh;
+}
+
+bool SamePoint(const cliporacle::Projected& got, const cliporacle::Projected& want) {
+  const auto near = [](double x, double y) { return std::fabs(x - y) <= 1e-4 * (1 + std::fabs(y)); };
+  return near(got.x, want.x) && near(got.y, want.y) && near(got.z, want.z) && near(got.rhw, want.rhw) &&
+         near(got.attribute, want.attribute) && cliporacle::ChannelsClose(got.channels, want.channels);
+}
+
+std::vector<cliporacle::Projected> ProjectAll(const CCamera& camera, const std::vector<cliporacle::Point>& points) {
+  std::vector<cliporacle::Projected> out;
+  for (const cliporacle::Point& p : points) out.push_back(cliporacle::Project(camera, p));
+  return out;
+}
+
+}  // namespace
+
+// Every way three corners can lie inside, nearer than the near plane or
+// beyond the far plane, drawn through the main loop of a format with both
+// colours: whole faces as projected, faces crossing either plane (the far
+// plane alone too) cut at both, each crossing's colours and pair taken from
+// its edge's first corner toward its second, as the double-precision clip
+// has them.
+TEST_F(MeshPipelineD3DTest, TheMainLoopCutsFacesCrossingEitherPlaneWithTheirColours) {
+  CMaterial plain;  // untextured: the vertices keep their own colours
+  renderer->alphaOn = false;
+  for (int combo = 0; combo < 27; ++combo) {
+    SCOPED_TRACE(testing::Message() << "regions " << combo % 3 << combo / 3 % 3 << combo / 9);
+    cliporacle::Point corners[3];
+    const HandMesh mesh = RegionFace(camera, combo, &plain, corners);
+    m_device->ClearLog();
+    pipeline.RenderD3DDiffuseSpecularTex1(camera, mesh.Input());
+    std::vector<cliporacle::Projected> got;
+    for (const auto& list : DrawnLists()) {
+      for (const CTLVertex& t : Unfan(list)) {
+        got.push_back({t.x, t.y, t.z, t.rhw, t.u0, cliporacle::ChannelsOf({t.diffuse, t.specular})});
+      }
+    }
+    const std::vector<cliporacle::Projected> want =
+        ProjectAll(camera, cliporacle::ClipBothPlanes(corners, camera.Near(), camera.Far()));
+    EXPECT_TRUE(cliporacle::SameCycle(got, want, SamePoint)) << got.size() << " vertices, want " << want.size();
+  }
+}
+
+// The same faces in a deferred group: a crossing face is cut at the near
+// plane when a corner lies before it, else at the far plane, and defers its
+// colours as the double-precision clip at that plane has them.
+TEST_F(MeshPipelineD3DTest, DeferredFacesCrossingEitherPlaneAreCutAtOneWithTheirColours) {
+  CMaterial tinted;
+  tinted.flags = MATERIAL_TINTED;
+  for (int combo = 0; combo < 27; ++combo) {
+    SCOPED_TRACE(testing::Message() << "regions " << combo % 3 << combo / 3 % 3 << combo / 9);
+    cliporacle::Point corners[3];
+    const HandMesh mesh = RegionFace(camera, combo, &tinted, corners);
+    renderer->Batch().Clear();
+    pipeline.RenderD3DDiffuseSpecularTex1(camera, mesh.Input());
+    EXPECT_TRUE(m_device->Draws().empty());
+    const CPolygonBatch& batch = renderer->Batch();
+    std::vector<cliporacle::Projected> got;
+    for (const CBatchPolygon& polygon : batch.polygons) {
+      EXPECT_EQ(polygon.fieldMask, BATCH_DIFFUSE | BATCH_SPECULAR | BATCH_FIRST_PAIR);
+      for (uint32_t i = 0; i < polygon.count; ++i) {
+        const CBatchVertex& v = batch.vertices[polygon.firstVertex + i];
+        got.push_back({v.x, v.y, v.z, v.rhw, v.u0, cliporacle::ChannelsOf({v.diffuse, v.specular})});
+      }
+    }
+    const uint8_t flags = mesh.faceFlags[0];
+    std::vector<cliporacle::Point> kept;
+    if (!(flags & FACE_SKIPPED)) {
+      const bool nearPlane = (flags & kOutNear) != 0;
+      kept = (flags & (kOutNear | kOutFar)) == 0
+                 ? std::vector<cliporacle::Point>{corners[0], corners[1], corners[2]}
+                 : cliporacle::ClipOnePlane(corners, nearPlane ? camera.Near() : camera.Far(), nearPlane);
+    }
+    // A face cut at the near plane keeps its corners beyond the far plane
+    // as projected.
+    const std::vector<cliporacle::Projected> want = ProjectAll(camera, kept);
+    EXPECT_TRUE(cliporacle::SameCycle(got, want, SamePoint)) << got.size() << " vertices, want " << want.size();
+  }
+}

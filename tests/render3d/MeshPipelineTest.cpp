@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -227,7 +228,16 @@ TEST_F(MeshPipelineTest, EveryStageSetMatchesThePortableStages) {
                                        pipeline.FaceFlags() + view.faceCount);
       const std::vector<uint8_t> vertexFlags(pipeline.VertexFlags(), pipeline.VertexFlags() + view.vertexCount);
       const std::vector<ScreenVertex> screen(pipeline.ScreenVertices(), pipeline.ScreenVertices() + view.vertexCount);
-      for (uint32_t features : {0x8000u, kCpu3dNow, kCpuSse}) {
+      // Each set within its reciprocal estimate: x87 divides exactly, 3DNow!
+      // keeps 14 significant bits (1/z lacks the ten lowest mantissa bits, and
+      // lies within 2^-13 below the exact value), SSE 12.
+      struct Set {
+        uint32_t features;
+        double estimate;
+        uint32_t clearRhwBits;
+      } const sets[] = {{0x8000u, 1e-6, 0}, {kCpu3dNow, 1.0 / 8192, 0x3FF}, {kCpuSse, 1.5 / 4096, 0}};
+      for (const Set& set : sets) {
+        const uint32_t features = set.features;
         CMeshPipeline other(2048, 2048);
         other.SetCpuFeatures(features);
         const uint8_t* got = other.DrawMesh(camera, &node, view, flags);
@@ -240,14 +250,13 @@ TEST_F(MeshPipelineTest, EveryStageSetMatchesThePortableStages) {
         for (uint32_t i = 0; i < view.vertexCount; ++i) {
           EXPECT_EQ(other.VertexFlags()[i] & VERTEX_USED, vertexFlags[i] & VERTEX_USED) << where << " " << i;
           if ((vertexFlags[i] & (VERTEX_USED | kOutNear)) != VERTEX_USED) continue;
-          // Within the 12-bit reciprocal estimate of the SSE members.
           const ScreenVertex& s = other.ScreenVertices()[i];
           // x and y carry one estimate, 1/z two (the camera scale's and its own).
-          constexpr double kEstimate = 1.5 / 4096;
-          EXPECT_NEAR(s.x, screen[i].x, std::fabs(screen[i].x - camera.Cx()) * kEstimate + 1e-3) << where << " " << i;
-          EXPECT_NEAR(s.y, screen[i].y, std::fabs(screen[i].y - camera.Cy()) * kEstimate + 1e-3) << where << " " << i;
-          EXPECT_NEAR(s.rhw, screen[i].rhw, screen[i].rhw * 2 * kEstimate) << where << " " << i;
+          EXPECT_NEAR(s.x, screen[i].x, std::fabs(screen[i].x - camera.Cx()) * set.estimate + 1e-3) << where << " " << i;
+          EXPECT_NEAR(s.y, screen[i].y, std::fabs(screen[i].y - camera.Cy()) * set.estimate + 1e-3) << where << " " << i;
+          EXPECT_NEAR(s.rhw, screen[i].rhw, screen[i].rhw * 2 * set.estimate) << where << " " << i;
           EXPECT_NEAR(s.depth, screen[i].depth, 1e-4) << where << " " << i;
+          EXPECT_EQ(std::bit_cast<uint32_t>(s.rhw) & set.clearRhwBits, 0u) << where << " " << i;
         }
       }
     }
@@ -340,6 +349,153 @@ TEST_F(MeshPipelineTest, InsideFastPathProjectsOnlyUsedVertices) {
   }
   EXPECT_GT(used, 0);
   EXPECT_LT(used, static_cast<int>(view.vertexCount));
+}
+
+}  // namespace
+
+namespace {
+
+// A vertex nearer than the near plane is never projected, even for a
+// visible face: its screen record keeps what the draw before left, and only
+// the others count as projected.
+TEST(MeshPipelineNearPlane, VerticesBeforeTheNearPlaneKeepTheirOldScreenRecords) {
+  CCamera camera;
+  SetUpCamera(camera);
+  TestMesh quad;
+  quad.positions = {C3DVector(-1, -1, 10), C3DVector(-1, 1, 10), C3DVector(1, -1, 0.5f), C3DVector(1, 1, 10)};
+  quad.AddFace(0, 1, 2);
+  quad.AddFace(2, 1, 3);
+  quad.FinishGroups();
+  quad.box = COrientedBox(C3DVector(0, 0, 5), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 2, 2, 6);
+  for (uint32_t features : {0u}) {
+    CMeshPipeline pipeline(2048, 2048);
+    pipeline.SetCpuFeatures(features);
+    CFrame3D node(Root, C3DVector(0, 0, 5), CQuaternion(), 1.0f);
+    pipeline.DrawMesh(camera, &node, quad.View(), kDrawFlags);
+    ASSERT_EQ(pipeline.GetCounters().projectedVertices, 4u) << features;
+    const ScreenVertex before = pipeline.ScreenVertices()[2];
+    node.SetPosition(Root, C3DVector());
+    const uint8_t* faces = pipeline.DrawMesh(camera, &node, quad.View(), kDrawFlags);
+    ASSERT_EQ(faces[0] & (FACE_SKIPPED | kOutNear), kOutNear) << features;
+    EXPECT_EQ(pipeline.GetCounters().projectedVertices, 7u) << features;
+    EXPECT_EQ(std::memcmp(&pipeline.ScreenVertices()[2], &before, sizeof(before)), 0) << features;
+    EXPECT_EQ(pipeline.ScreenVertices()[3].rhw, 0.1f) << features;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The portable box test behind a full occlusion buffer: a box whose nearest
+// corners lie exactly on the near plane is not hidden; one wholly beyond it
+// is.
+TEST(MeshPipelineOcclusion, ABoxTouchingTheNearPlaneIsNotHidden) {
+  CCamera camera;
+  SetUpCamera(camera);
+  ASSERT_EQ(camera.Near(), 1.0f);
+  COcclusionBuffer buffer(128);
+  buffer.SetScreenSize(640, 480);
+  CSurface& depths = buffer.DepthSurface();
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) reinterpret_cast<uint16_t*>(depths.Row(y))[x] = 0xFFFF;
+  }
+  buffer.BuildPyramid();
+  TestMesh quad;
+  quad.positions = {C3DVector(-1, -1, 3), C3DVector(-1, 1, 3), C3DVector(1, -1, 3)};
+  quad.AddFace(0, 1, 2);
+  quad.FinishGroups();
+  const struct {
+    float centre;
+    uint32_t outcodeAnd;
+  } cases[] = {{3.0f, 0u}, {3.5f, FLAG_OUTCODES}};
+  for (const auto& c : cases) {
+    quad.box = COrientedBox(C3DVector(0, 0, c.centre), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 1, 1, 2);
+    CMeshPipeline pipeline(2048, 2048);
+    pipeline.SetCpuFeatures(0);
+    pipeline.SetOcclusionBuffer(&buffer);
+    CFrame3D node(Root, C3DVector(), CQuaternion(), 1.0f);
+    pipeline.DrawMesh(camera, &node, quad.View(), kDrawFlags | PIPE_OCCLUSION_TEST);
+    EXPECT_EQ(pipeline.OutcodeAnd() & FLAG_OUTCODES, c.outcodeAnd) << c.centre;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The per-face occlusion test behind a full buffer: a face wholly between
+// the planes is hidden; a face crossing the near or the far plane is left
+// as it is.
+TEST(MeshPipelineOcclusion, FacesCrossingAPlaneAreNotTestedFaceByFace) {
+  CCamera camera;
+  SetUpCamera(camera);
+  camera.SetFarPlane(50.0f);
+  COcclusionBuffer buffer(128);
+  buffer.SetScreenSize(640, 480);
+  CSurface& depths = buffer.DepthSurface();
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) reinterpret_cast<uint16_t*>(depths.Row(y))[x] = 0xFFFF;
+  }
+  buffer.BuildPyramid();
+  TestMesh faces;
+  faces.positions = {C3DVector(-3, -1, 20), C3DVector(-3, 1, 20), C3DVector(-1, -1, 20),   // inside
+                     C3DVector(0, -1, 20),  C3DVector(0, 1, 20),  C3DVector(2, -1, 0.5f),  // before the near plane
+                     C3DVector(3, -1, 20),  C3DVector(3, 1, 20),  C3DVector(15, -1, 90)};  // beyond the far plane
+  for (uint16_t f = 0; f < 3; ++f) faces.AddFace(uint16_t(3 * f), uint16_t(3 * f + 1), uint16_t(3 * f + 2));
+  faces.FinishGroups();
+  faces.box = COrientedBox(C3DVector(0, 0, 45), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1), 6, 2, 45);
+  CMeshPipeline pipeline(2048, 2048);
+  pipeline.SetCpuFeatures(0);
+  CFrame3D node(Root, C3DVector(), CQuaternion(), 1.0f);
+  const uint8_t* flags = pipeline.DrawMesh(camera, &node, faces.View(), kDrawFlags);
+  const uint8_t drawn[3] = {flags[0], flags[1], flags[2]};
+  ASSERT_EQ(drawn[0] & (FACE_SKIPPED | kOutNear | kOutFar), 0);
+  ASSERT_EQ(drawn[1] & (FACE_SKIPPED | kOutNear | kOutFar), kOutNear);
+  ASSERT_EQ(drawn[2] & (FACE_SKIPPED | kOutNear | kOutFar), kOutFar);
+  pipeline.SetOcclusionBuffer(&buffer);
+  pipeline.OcclusionTestFaces(camera, faces.View());
+  EXPECT_EQ(pipeline.FaceFlags()[0], FACE_SKIPPED);
+  EXPECT_EQ(pipeline.FaceFlags()[1], drawn[1]);
+  EXPECT_EQ(pipeline.FaceFlags()[2], drawn[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The portable box test with an empty occlusion buffer: a box whose screen
+// rectangle ends exactly on the viewport's left edge is not rejected; one
+// that ends a little before it is.
+TEST(MeshPipelineOcclusion, ABoxEndingOnTheViewportsEdgeIsNotRejected) {
+  CCamera camera;
+  SetUpCamera(camera);
+  const float focal[2] = {320.0f, 320.0f};
+  camera.SetFocalLengths(focal);
+  COcclusionBuffer buffer(128);
+  buffer.SetScreenSize(640, 480);
+  buffer.Clear();
+  buffer.BuildPyramid();
+  // The box is the test's own: the face lies in the middle of the screen.
+  TestMesh flat;
+  flat.positions = {C3DVector(-1, -1, 8), C3DVector(-1, 1, 8), C3DVector(1, -1, 8)};
+  flat.AddFace(0, 1, 2);
+  flat.FinishGroups();
+  const struct {
+    float right;  // the box's largest x, at depth 8
+    uint32_t outcodeAnd;
+  } cases[] = {{-8.0f, 0u}, {-8.016f, FLAG_OUTCODES}};
+  for (const auto& c : cases) {
+    const float half = (c.right + 12.0f) / 2.0f;
+    flat.box = COrientedBox(C3DVector(c.right - half, 0, 8), C3DVector(1, 0, 0), C3DVector(0, 1, 0), C3DVector(0, 0, 1),
+                            half, 1, 0);
+    CMeshPipeline pipeline(2048, 2048);
+    pipeline.SetCpuFeatures(0);
+    pipeline.SetOcclusionBuffer(&buffer);
+    CFrame3D node(Root, C3DVector(), CQuaternion(), 1.0f);
+    pipeline.DrawMesh(camera, &node, flat.View(), kDrawFlags | PIPE_OCCLUSION_TEST);
+    EXPECT_EQ(pipeline.OutcodeAnd() & FLAG_OUTCODES, c.outcodeAnd) << c.right;
+  }
 }
 
 }  // namespace

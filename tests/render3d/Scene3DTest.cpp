@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -254,6 +255,37 @@ TEST(SceneCache, InsertingKeepsTheFirstEntryOfAName) {
   EXPECT_TRUE(InsertMaterial(materials, "Glass", glass).second);
   glass.alphaReference = 3;
   EXPECT_EQ(InsertMaterial(materials, "Glass", glass).first->alphaReference, 127u);
+}
+
+// A file from outside may hold any float as the transparency: one outside
+// 0..1, or no number at all, is held to the range, so that the alpha
+// reference stays a value from 0 to 127.
+TEST(SceneCache, TransparencyOutsideItsRangeIsHeldToIt) {
+  struct Case {
+    float transparency;
+    float opacity;
+    uint32_t alphaReference;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.25f, 0.75f, 95, "within the range"},
+      {std::numeric_limits<float>::quiet_NaN(), 1.0f, 127, "no number counts as opaque"},
+      {-std::numeric_limits<float>::quiet_NaN(), 1.0f, 127, "nor does a negative one"},
+      {std::numeric_limits<float>::infinity(), 0.0f, 0, "infinitely clear is clear"},
+      {-std::numeric_limits<float>::infinity(), 1.0f, 127, "below 0 is opaque"},
+      {3.0f, 0.0f, 0, "above 1 is clear"},
+      {-1e30f, 1.0f, 127, "an opacity far past any integer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    CDbMaterial record = Material("Glass");
+    record.transparency = c.transparency;
+    CTextureCache textures;
+    CMaterial converted;
+    ConvertDbMaterial(record, converted, textures);
+    EXPECT_EQ(converted.firstColour.a, c.opacity);
+    EXPECT_EQ(converted.alphaReference, c.alphaReference);
+  }
 }
 
 TEST_F(Scene3DTest, AnInvalidMeshIsLoggedAndNotCached) {

@@ -77,6 +77,29 @@ TEST(VertexBinding, MarkedVerticesMoveToTheParentSpaceOnce) {
   EXPECT_EQ(mesh.positions[0], C3DVector(5, 5, 5)) << "only once";
 }
 
+TEST(VertexBinding, TheFreeFormsBindAsTheMembersDo) {
+  CSceneNodeList nodes;
+  AddNode(nodes, "foot", {0, 0, 10});
+  AddNode(nodes, "hip", {0, 5, 0});
+  const CFrame3D meshNode(CFrame3D::Root(), {2, 0, 0}, CQuaternion(), 1.0f);
+  CFrame3D parent(CFrame3D::Root(), {0, 0, 100}, CQuaternion(), 1.0f);
+  CFrame3D node(&parent, {1, 0, 0}, CQuaternion(), 2.0f);
+  CMesh3D byMembers = LegMesh();
+  byMembers.BindVerticesToNodes(nodes, meshNode);
+  byMembers.AttachMarkedVerticesToParent(node);
+  CMesh3D byFunctions = LegMesh();
+  BindVerticesToNodes(byFunctions, meshNode, nodes);
+  AttachMarkedVerticesToParent(byFunctions, node);
+  ASSERT_EQ(byFunctions.positions.size(), byMembers.positions.size());
+  // The last entry is the sentinel, which is not a number.
+  for (uint32_t v = 0; v < byMembers.vertexCount; ++v) EXPECT_EQ(byFunctions.positions[v], byMembers.positions[v]) << v;
+  EXPECT_EQ(byFunctions.indices, byMembers.indices);
+  EXPECT_EQ(byFunctions.vertexNodes, byMembers.vertexNodes);
+  EXPECT_EQ(byFunctions.nodeVertexCounts, byMembers.nodeVertexCounts);
+  EXPECT_EQ(byFunctions.flags, byMembers.flags);
+  EXPECT_NE(byFunctions.positions[2], LegMesh().positions[2]);
+}
+
 TEST(VertexBinding, AMeshWithoutMarksIsNotAttached) {
   CMesh3D mesh;
   ASSERT_TRUE(mesh.Build(MakeStrip(3, 1), kBuildRender));

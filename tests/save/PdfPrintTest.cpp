@@ -130,3 +130,26 @@ TEST_F(PdfPrintTest, AFolderThatCannotTakeFilesIsNoPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A print used to be drawn straight into its file: a game stopped on the way
+// left a cut PDF under the printout's own name.
+TEST_F(PdfPrintTest, APrintStoppedOnItsWayLeavesNoFileUnderItsName) {
+  plat::SetWriteFaultForTests(plat::WriteFault::KilledBeforeRename);
+  const bool printed = manager.PrintCard(card);
+  plat::SetWriteFaultForTests(plat::WriteFault::None);
+  EXPECT_FALSE(printed);
+  EXPECT_NE(Printer().LastError().find("cannot be written"), std::string::npos) << Printer().LastError();
+  EXPECT_FALSE(std::filesystem::exists(output / "PrintCard-001.pdf"));
+
+  std::string why;
+  auto printer = plat::PdfPrintDevice::Open({output.Path(), 75, false}, why);
+  ASSERT_NE(printer, nullptr) << why;
+  ASSERT_TRUE(printer->StartDocument("Abandoned"));
+  printer->StartPage();
+  printer.reset();
+  EXPECT_FALSE(std::filesystem::exists(output / "Abandoned-001.pdf")) << "a document never ended";
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/system/Paths.h"
 #include "platform/system/WholeFile.h"
+#include "tests/Fifo.h"
 #include "tests/TestFolder.h"
 #include "tests/save/SaveBytes.h"
 
@@ -124,6 +125,38 @@ TEST_F(SaveManagerTest, ANameThatIsNoFolderNameHasNoSaves) {
     EXPECT_EQ(m_saves.GetSaveCount(), 0u) << profile;
     EXPECT_FALSE(m_saves.Save(3, "x")) << profile;
   }
+}
+
+// A FIFO named as a save made the list and the load wait for a writer for
+// ever; a link made a save write over the file it points to.
+TEST_F(SaveManagerTest, AFifoOrALinkInPlaceOfASaveIsNeitherReadNorWaitedOnNorWrittenThrough) {
+  WriteSave("Save.001", "one");
+  ASSERT_TRUE(MakeFifo(m_folder / Profile("Save.002")));
+  ASSERT_TRUE(MakeFifo(m_folder / "Save.tmp"));
+  const auto elsewhere = m_folder.Write("elsewhere", "someone else's file");
+  std::filesystem::create_symlink(elsewhere, m_folder / Profile("Save.000"));
+  bool loadedTemporary = true;
+  ASSERT_TRUE(ReturnsWithoutWaitingOn(m_folder / Profile("Save.002"), [&] { m_saves.UpdateSaveList("Player"); }));
+  EXPECT_EQ(m_saves.GetSaveCount(), 2u) << "the list ends at the FIFO";
+  ASSERT_TRUE(ReturnsWithoutWaitingOn(m_folder / "Save.tmp", [&] { loadedTemporary = m_saves.Load(-1); }));
+  EXPECT_FALSE(loadedTemporary);
+  EXPECT_FALSE(m_saves.Load(0)) << "a linked save is not read";
+  EXPECT_FALSE(m_saves.Save(0, "over the link"));
+  EXPECT_EQ(m_folder.Read("elsewhere"), "someone else's file");
+  EXPECT_TRUE(std::filesystem::is_symlink(m_folder / Profile("Save.000")));
+}
+
+// A save killed before its rename leaves its temporary file; the next save
+// takes it away, whichever slot it was for.
+TEST_F(SaveManagerTest, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  m_saves.UpdateSaveList("Player");
+  plat::SetWriteFaultForTests(plat::WriteFault::KilledBeforeRename);
+  EXPECT_FALSE(m_saves.Save(4, "killed"));
+  plat::SetWriteFaultForTests(plat::WriteFault::None);
+  ASSERT_TRUE(std::filesystem::exists(m_folder / Profile("Save.004.part")));
+  ASSERT_TRUE(m_saves.Save(1, "next"));
+  EXPECT_FALSE(std::filesystem::exists(m_folder / Profile("Save.004.part")));
+  EXPECT_EQ(NameIn(Profile("Save.001")), "next");
 }
 
 TEST_F(SaveManagerTest, NothingIsShownBeforeASelectionNorAfterOneOutOfTheList) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "scene/LevelStreamText.h"
@@ -207,6 +210,99 @@ TEST(LevTool, BuildsAndDumpsTheSameLevel) {
   std::string message;
   EXPECT_EQ(RunTool("levtool build " + text + " " + stream, &message, true), 1);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+float FloatOfBits(uint32_t bits) { return std::bit_cast<float>(bits); }
+
+// What levtool dumps, levtool builds back to the same bytes, and what it
+// builds dumps to the same text: numbers the text prints in their shortest
+// form (a subnormal reads with a range error), a scene volume that is no
+// number, and texts as long as the engine reads.
+TEST(LevTool, DumpAndBuildGiveBackEachOther) {
+  const std::string longest(65535, 'n');
+  ZoneDesc zone{"Z", {}, "l", "d", "s", 0, "", ""};
+  zone.points[3] = FloatOfBits(0x70);
+  zone.points[4] = -FloatOfBits(1);
+  zone.points[5] = std::numeric_limits<float>::min();
+  const ViewDesc view{"V", {0, 0, 0, 1}, {FloatOfBits(0x7FFFFF), 0, -0.0f}, FloatOfBits(0x7F7FFFFF)};
+  const auto levelOf = [](float volume, std::vector<LevelItemDesc> items, const std::string& name = "L") {
+    return LevelDesc{name, {{"D", {{2, "S", "", volume, std::move(items), {}}}, {}, ""}}};
+  };
+  struct Case {
+    LevelDesc level;
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {levelOf(0, {{"Z", "CZoneItem", LevelStreamWriter::EncodeZone(zone)}}), "zone \"Z\" points 0 0 0 1.56945428e-43",
+       "subnormal points"},
+      {levelOf(0, {{"V", "CViewItem", LevelStreamWriter::EncodeView(view)}}), "view \"V\"", "the largest subnormal"},
+      {levelOf(FloatOfBits(0x7FC00001), {}), "volumebits 7fc00001", "a volume that is no number keeps its bits"},
+      {levelOf(-std::numeric_limits<float>::infinity(), {}), "volumebits ff800000", "an infinite volume"},
+      {levelOf(FloatOfBits(3), {}), "volume 4.20389539e-45", "a subnormal volume"},
+      {levelOf(0, {{longest, "CFixedViewItem", LevelStreamWriter::EncodeFixedView({longest, longest})}}, longest),
+       "fixedview \"nnn", "texts as long as the engine reads"},
+  };
+  TestFolder folder;
+  const std::filesystem::path stream = folder / "level.lvl", text = folder / "level.txt", built = folder / "built.lvl";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string bytes = LevelStreamWriter::Write(c.level);
+    folder.Write("level.lvl", bytes);
+    std::string dumped;
+    ASSERT_EQ(RunTool("levtool dump " + stream.string(), &dumped), 0);
+    EXPECT_NE(dumped.find(c.line), std::string::npos) << dumped.substr(0, 200);
+    folder.Write("level.txt", dumped);
+    std::string message;
+    ASSERT_EQ(RunTool("levtool build " + text.string() + " " + built.string(), &message, true), 0) << message;
+    EXPECT_EQ(ReadBytes(built), bytes);
+    std::string again;
+    ASSERT_EQ(RunTool("levtool dump " + built.string(), &again), 0);
+    EXPECT_EQ(again, dumped);
+  }
+}
+
+// A text longer than the engine reads would build a level that neither the
+// engine nor the dump reads back: the build refuses it. A raw item's data is
+// no string and may be longer.
+TEST(LevTool, BuildRefusesTextsLongerThanTheEngineReads) {
+  const std::string tooLong(65536, 'n');
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"level \"" + std::string(1 << 20, 'n') + "\"\n", "line 1: level a name longer than the engine takes (65535"},
+      {"level \"" + tooLong + "\"\n", "line 1: level a name longer than the engine takes"},
+      {"level \"L\"\ndecor \"D\"\n  scene \"S\" script \"" + tooLong + "\"\n",
+       "line 3: bad value for script: a text longer than the engine takes"},
+      {"level \"L\"\ndecor \"D\"\n  scene \"S\"\n    zone \"Z\" level \"" + tooLong + "\"\n",
+       "line 4: bad value for level: a text longer"},
+      {"level \"L\"\ndecor \"D\"\n  scene \"S\"\n    fixedview \"" + tooLong + "\" picture \"p\"\n",
+       "line 4: fixedview a name longer"},
+  };
+  TestFolder folder;
+  const std::filesystem::path text = folder / "level.txt", stream = folder / "level.lvl";
+  for (const Case& c : cases) {
+    folder.Write("level.txt", c.text);
+    std::string message;
+    EXPECT_EQ(RunTool("levtool build " + text.string() + " " + stream.string(), &message, true), 1) << c.error;
+    EXPECT_NE(message.find(c.error), std::string::npos) << message.substr(0, 300);
+    EXPECT_FALSE(std::filesystem::exists(stream));
+  }
+
+  folder.Write("level.txt", "level \"L\"\ndecor \"D\"\n  scene \"S\"\n    item \"I\" kind \"K\" data \"" +
+                                std::string(2 * 70000, 'a') + "\"\n  end\nend\n");
+  ASSERT_EQ(RunTool("levtool build " + text.string() + " " + stream.string()), 0);
+  LevelDesc level;
+  std::string error;
+  ASSERT_TRUE(LevelStreamWriter::Read(ReadBytes(stream), level, error)) << error;
+  EXPECT_EQ(level.decors[0].scenes[0].items[0].data, std::string(70000, '\xaa'));
 }
 
 // A figure's record is encoded once, not again after each of its lines: the

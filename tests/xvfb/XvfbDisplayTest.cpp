@@ -140,6 +140,25 @@ void CheckSmallFrameFillsTheScreen() {
   std::printf("xvfb-child: a smaller frame full screen fills the screen\n");
 }
 
+// A window given a new size is centred on the screen again, as a new window
+// is (the X server runs no window manager, so the window stands where SDL
+// puts it): kept at the full-screen window's corner, it was off-centre.
+void CheckANewSizeIsCentred() {
+  g_window->Open(800, 600, CPixelFormat(PIXEL_X8R8G8B8), 0, nullptr, "xvfb");
+  SDL_Window* window = static_cast<plat::SdlDisplay&>(DisplayBackend()).Window();
+  int x = -1;
+  int y = -1;
+  for (int tries = 0; tries < 20 && (x != 112 || y != 84); ++tries) {
+    SDL_PumpEvents();
+    SDL_GetWindowPosition(window, &x, &y);
+    if (x != 112 || y != 84) SDL_Delay(50);
+  }
+  if (x != 112 || y != 84) {
+    Fail("an 800x600 window stands at (" + std::to_string(x) + ", " + std::to_string(y) + "), not at (112, 84)");
+  }
+  std::printf("xvfb-child: a window of a new size is centred\n");
+}
+
 void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;
@@ -180,6 +199,7 @@ void Start(void*) {
   ShowAndCheck("windowed", 0, CPixelFormat(PIXEL_X8R8G8B8), 0);
   ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
   CheckSmallFrameFillsTheScreen();
+  CheckANewSizeIsCentred();
   const Uint32 window = SDL_GetWindowID(static_cast<plat::SdlDisplay&>(DisplayBackend()).Window());
   TypeAKey(window);
   // What the window manager sends when the player closes the window.
@@ -246,6 +266,7 @@ TEST(XvfbDisplay, TheWindowShowsFlippedFramesAndQuitsCleanlyWhenClosed) {
   EXPECT_NE(run.output.find("xvfb-child: full screen frame matches"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: a smaller frame full screen fills the screen"), std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find("xvfb-child: a window of a new size is centred"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("xvfb-child: key Q arrived with its character"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(kExited), std::string::npos) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
