@@ -175,9 +175,9 @@ TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
   EXPECT_FALSE(Exited()) << "the hidden Quit button is not under the mouse";
 }
 
-// The player's profile keeps the screen size it was last played at: when
-// config.ini names another, the title is built at config.ini's size and the
-// display is then reset to the profile's. Each size, either way: the
+// A profile chosen after the start brings the screen size it was last
+// played at: when config.ini names another, the title is built at
+// config.ini's size and the display is then reset to the profile's. Each size, either way: the
 // buttons' captions, fitted again to their texts, show whole in the middle
 // of their pictures, and the buttons' widgets take the clicks over the
 // whole pictures.
@@ -186,10 +186,9 @@ class TitleAtAnotherSize : public SampleGame, public ::testing::WithParamInterfa
 TEST_P(TitleAtAnotherSize, ItsCaptionsShowWholeOnTheirButtons) {
   const auto [configured, played] = GetParam();
   WriteConfig("bIntro=0\nbScreenResolution=" + std::to_string(configured) + "\n");
-  const auto profile = DataFolder() / ".." / "Users" / "Profile1";
-  std::filesystem::create_directories(profile);
-  std::ofstream(profile / "config.ini") << "[OPTIONS]\nsName=Player 1\nnResolution=" << played << "\nnVolume=100\n";
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  Game().SetProfileVar("Profile1", "nResolution", std::to_string(played));
+  Game().Command("SetProfile", "Profile1");
   RunFrames(2);
   FinishTransition();
   const int widths[] = {640, 800, 1024};
