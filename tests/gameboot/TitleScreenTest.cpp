@@ -177,10 +177,10 @@ TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
 
 // A profile chosen after the start brings the screen size it was last
 // played at: when config.ini names another, the title is built at
-// config.ini's size and the display is then reset to the profile's. Each size, either way: the
-// buttons' captions, fitted again to their texts, show whole in the middle
-// of their pictures, and the buttons' widgets take the clicks over the
-// whole pictures.
+// config.ini's size and the display is then reset to the profile's. Each
+// size, either way: the buttons' captions, fitted again to their texts, show
+// whole in the middle of their pictures, and the buttons' widgets take the
+// clicks over the whole pictures.
 class TitleAtAnotherSize : public SampleGame, public ::testing::WithParamInterface<std::pair<int, int>> {};
 
 TEST_P(TitleAtAnotherSize, ItsCaptionsShowWholeOnTheirButtons) {
