@@ -139,7 +139,15 @@ void CCreditsInterface::Update(int gameTimeMs) {
     if (sounds != nullptr) sounds->FadeOutSound(kMusic, 1000, 100, 0);
     core->StopPuzzle();
   }
-  if (down && m_nNextPage > 1) m_bQuitRequested = true;
+  // A press on the first page turns it at the release: the player who
+  // clicks there asks to go on, and the press must not end the roll on the
+  // page it brings, even when that page comes by its time while it is held.
+  if (down && m_bStarted && m_nNextPage == 1) m_bTurnRequested = true;
+  if (down && m_nNextPage > 1 && !m_bTurnRequested) m_bQuitRequested = true;
+  if (m_bTurnRequested && !down) {
+    m_bTurnRequested = false;
+    if (m_nNextPage == 1) m_nCountdown = -1;
+  }
   if (!m_bStarted) {
     if (sounds != nullptr && sounds->CreateStream(kMusic, "ogg\\M_Vael_Credits.ogg", 0, false)) {
       sounds->FadeInSound(kMusic, 2000, 0, 100, 0);

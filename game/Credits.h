@@ -23,7 +23,8 @@ struct CreditEntry {
 // The credits screen: pages added by the scripts roll over a looping music,
 // each after its transition has ended and its time has passed; after the
 // last page the roll goes on from the second. Escape, space or a click
-// ends it once the roll is past its first page, at the release.
+// on the first page turns to the next one, and ends the roll once it is
+// past its first page; both at the release.
 class CCreditsInterface : public CInterface {
  public:
   static constexpr int kScorePage = 1579;
@@ -63,6 +64,7 @@ class CCreditsInterface : public CInterface {
   bool m_bCounting = false;
   bool m_bTransition = true;
   bool m_bQuitRequested = false;
+  bool m_bTurnRequested = false;
   CJpegItem* m_background = nullptr;  // owned by the root
   CTxtItem* m_text = nullptr;         // owned by its widget
   CWidget* m_textWidget = nullptr;    // owned by the root

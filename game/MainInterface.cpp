@@ -48,6 +48,7 @@ constexpr float kFittedToText = -1;
 constexpr int kCaptionOverSprite = 4;
 constexpr int kCentredAlong = 0;
 const char* const kTitleWidgets[] = {"Background", "Title", "About", "Quit"};
+const char* const kTitleButtons[] = {"About", "Quit"};
 
 // ---- The bar ----
 constexpr int kFlashFirstFrame = 5;
@@ -457,6 +458,7 @@ void CMainInterface::PreRefresh() {
 
 void CMainInterface::Refresh() {
   CInterface::Refresh();
+  FitTitleButtons();
   for (auto& text : m_scoreTexts) {
     if (text != nullptr) text->Refresh();
   }
@@ -486,8 +488,8 @@ void CMainInterface::BuildTitleScreen() {
   } else {
     delete text;
   }
-  AddTitleButton("About", kAboutTextId, kAboutHintId, 0.25f);
-  AddTitleButton("Quit", kQuitTextId, kQuitHintId, 0.55f);
+  AddTitleButton(kTitleButtons[0], kAboutTextId, kAboutHintId, 0.25f);
+  AddTitleButton(kTitleButtons[1], kQuitTextId, kQuitHintId, 0.55f);
 }
 
 // The button is laid out around its picture, which is drawn at its own pixel
@@ -504,6 +506,18 @@ void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, fl
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
   GetRoot()->AddChild(
       Holding(name, button->GetX(), button->GetY(), button->GetWidth(), button->GetHeight(), button, hintId));
+}
+
+// A button laid itself out again for the screen after a display reset: its
+// widget, which places it and takes its clicks, takes its box.
+void CMainInterface::FitTitleButtons() {
+  for (const char* name : kTitleButtons) {
+    CWidget* widget = GetRoot() != nullptr ? GetRoot()->FindByName(name) : nullptr;
+    const CItem* button = widget != nullptr ? widget->GetItem() : nullptr;
+    if (button == nullptr) continue;
+    widget->SetPosition(button->GetX(), button->GetY());
+    widget->SetSize(button->GetWidth(), button->GetHeight());
+  }
 }
 
 void CMainInterface::ShowTitle(bool shown) {

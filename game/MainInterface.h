@@ -188,6 +188,7 @@ class CMainInterface : public CInterface {
   void BuildTitleScreen();
   void ShowTitle(bool shown);
   void AddTitleButton(const char* name, int textId, int hintId, float x);
+  void FitTitleButtons();
   void NotifyPresses();
   template <typename Act>
   void ForEachScreenItem(Act act);

@@ -5,6 +5,7 @@
 
 #include "base/Point.h"
 #include "base/Rect.h"
+#include "base/ScanCodes.h"
 #include "core/Core.h"
 #include "game/GameModule.h"
 #include "display/DirectDrawWindow.h"
@@ -95,6 +96,8 @@ bool CMenuInterface::Create(const std::string& scriptFile) {
     m_mutedOutsideGame = true;
     SetOutsideVolumes(0);
   }
+  // The Escape that opened the menu is no press of the menu's own.
+  m_escapeWasDown = KeyState[kScanEscape] != 0;
   m_soundManager->CreateSound("Ouverture", "WAV\\ouverturemenu.wav", 0, false, true);
   m_soundManager->CreateSound("Choix", "WAV\\choixmenu.wav", 0, false, true);
   m_soundManager->CreateSound("Retour", "WAV\\Clic_Retour.wav", 0, false, true);
@@ -137,6 +140,20 @@ void CMenuInterface::Update(int gameTimeMs) {
   } else {
     UpdateOpening(gameTimeMs);
   }
+  NotifyEscape();
+}
+
+// Escape goes to the script ("Keyboard", "Esc") on its release, as the
+// buttons act on theirs: the screen the menu goes back to does not take the
+// key that closed it. A press during the opening counts, as the clicks do
+// not, once the menu is ready.
+void CMenuInterface::NotifyEscape() {
+  const bool down = KeyState[kScanEscape] != 0;
+  if (down && !m_escapeWasDown) m_escapePressed = true;
+  m_escapeWasDown = down;
+  if (down || !m_escapePressed || !m_ready || GetCore()->GetCurInterface() != this) return;
+  m_escapePressed = false;
+  m_scriptManager->AddEvent(m_scriptHandle, "Keyboard", "Esc", nullptr, 0);
 }
 
 void CMenuInterface::StartMusic() {
@@ -173,10 +190,11 @@ void CMenuInterface::UpdateOpening(int gameTimeMs) {
     const bool twoPart = button != nullptr && button->GetKind() == kItemButton2;
     if (twoPart && !done) {
       AnimateButton(*button, false, m_countdown);
-    } else if (twoPart && button->IsEnabled()) {
-      if (CSprItem* sprite = button->GetSprItem(); sprite != nullptr && sprite->GetFrameCount() > 0) {
-        sprite->SetFrame(0);
-      }
+    } else if (twoPart) {
+      // A disabled button keeps its disabled frame and shows its caption in
+      // the disabled colour: a blank button would not say what it is for.
+      CSprItem* sprite = button->GetSprItem();
+      if (button->IsEnabled() && sprite != nullptr && sprite->GetFrameCount() > 0) sprite->SetFrame(0);
       if (CTxtItem* text = button->GetTxtItem()) text->SetVisible(true);
       button->Update(gameTimeMs);
     } else if (widget->GetName() == "VolumeBT" && widget->GetItem() != nullptr) {

@@ -31,8 +31,8 @@ std::vector<std::string> SplitMenuWords(const std::string& arguments);
 // (buttons, texts, pictures, sprites, a list, save slots); around that
 // content, the intro movies of the first showing, the interface music, the
 // 500 ms opening of the buttons during which the mouse is ignored, the
-// volume knob's drag, idle animations, click sounds, the "Clic" events and
-// the version text.
+// volume knob's drag, idle animations, click sounds, the "Clic" events, the
+// released Escape ("Keyboard", "Esc") and the version text.
 class CMenuInterface : public CInterface {
  public:
   static constexpr int kOpeningMs = 500;
@@ -95,6 +95,7 @@ class CMenuInterface : public CInterface {
 
   void UpdateOpening(int gameTimeMs);
   void UpdateReady(int gameTimeMs);
+  void NotifyEscape();
   void AnimateDepthButton(int gameTimeMs);
   void DragVolume();
   void AnimateAnimals();
@@ -121,6 +122,8 @@ class CMenuInterface : public CInterface {
   int m_dragLine = 0;
   bool m_mutedOutsideGame = false;
   bool m_leftPressed = false;
+  bool m_escapeWasDown = false;
+  bool m_escapePressed = false;
   bool m_created = false;
   std::string m_result;
 };

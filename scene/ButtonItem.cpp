@@ -319,45 +319,61 @@ bool CButtonItem2::Create(const std::string& name, float x, float y, const char*
     return false;
   }
   CCore* core = GetCore();
-  float sw = 0, sh = 0;
-  if (spriteFile != nullptr) {
-    if (!MakeSprite(name, spriteFile, x, y, core->GetScreenWidth(), core->GetScreenHeight(), true, pixelHitTest)) {
-      LogMessage("%s", m_messages.partFailed);
-      return false;
-    }
-    sw = m_sprite->GetWidth();
-    sh = m_sprite->GetHeight();
+  m_side = side;
+  m_align = align;
+  m_gap = gap;
+  m_spriteScreenWidth = core->GetScreenWidth();
+  m_spriteScreenHeight = core->GetScreenHeight();
+  if (spriteFile != nullptr &&
+      !MakeSprite(name, spriteFile, x, y, m_spriteScreenWidth, m_spriteScreenHeight, true, pixelHitTest)) {
+    LogMessage("%s", m_messages.partFailed);
+    return false;
   }
-  const float sx = x - sw / 2;
-  const float sy = y - sh / 2;
+  const Box sprite = SpriteBox();
   if (caption != nullptr) {
-    const float cx = m_sprite != nullptr ? sx : x;
-    const float cy = m_sprite != nullptr ? sy : y;
+    const float cx = m_sprite != nullptr ? sprite.x : x;
+    const float cy = m_sprite != nullptr ? sprite.y : y;
     if (!MakeCaption(name, caption, font, cx, cy, HA_LEFT, VA_TOP, captionWidth)) {
       LogMessage("%s", m_messages.partFailed);
       return false;
     }
   }
   if (m_sprite == nullptr) return InitBase(name, x, y, m_text->GetWidth(), m_text->GetHeight());
-  if (m_text == nullptr) return InitBase(name, sx, sy, sw, sh);
+  if (m_text == nullptr) return InitBase(name, sprite.x, sprite.y, sprite.width, sprite.height);
+  const Box whole = PlaceCaption(sprite);
+  return InitBase(name, whole.x, whole.y, whole.width, whole.height);
+}
 
+// The sprite's box around its reference point, in fractions of the screen
+// the game shows now: the sprite keeps its pixel size on every screen.
+CButtonItem2::Box CButtonItem2::SpriteBox() const {
+  if (m_sprite == nullptr) return {};
+  CCore* core = GetCore();
+  const float width = m_sprite->GetWidth() * float(m_spriteScreenWidth) / float(core->GetScreenWidth());
+  const float height = m_sprite->GetHeight() * float(m_spriteScreenHeight) / float(core->GetScreenHeight());
+  return {m_sprite->GetX() - width / 2, m_sprite->GetY() - height / 2, width, height};
+}
+
+// Puts the caption on its side of the sprite; the box of both.
+CButtonItem2::Box CButtonItem2::PlaceCaption(const Box& sprite) {
+  const float sx = sprite.x, sy = sprite.y, sw = sprite.width, sh = sprite.height;
   const float cw = m_text->GetWidth();
   const float ch = m_text->GetHeight();
   const auto across = [&](float start, float length, float size) {
-    return align == 0 ? start + (length - size) / 2 : align == 2 ? start + length - size : start;
+    return m_align == 0 ? start + (length - size) / 2 : m_align == 2 ? start + length - size : start;
   };
   float cx = m_text->GetX(), cy = m_text->GetY();
   float width = -1, height = -1;
-  switch (side) {
+  switch (m_side) {
     case 0:
     case 1:
-      cx = side == 0 ? sx + sw + gap : sx - cw - gap;
+      cx = m_side == 0 ? sx + sw + m_gap : sx - cw - m_gap;
       cy = across(sy, sh, ch);
       width = sw + cw, height = std::max(sh, ch);
       break;
     case 2:
     case 3:
-      cy = side == 2 ? sy - ch - gap : sy + sh + gap;
+      cy = m_side == 2 ? sy - ch - m_gap : sy + sh + m_gap;
       cx = across(sx, sw, cw);
       width = std::max(sw, cw), height = sh + ch;
       break;
@@ -368,5 +384,17 @@ bool CButtonItem2::Create(const std::string& name, float x, float y, const char*
     default: break;
   }
   m_text->SetPosition(cx, cy);
-  return InitBase(name, std::min(sx, cx), std::min(sy, cy), width, height);
+  return {std::min(sx, cx), std::min(sy, cy), width, height};
+}
+
+// After a display reset the screen may have another size: the caption, fitted
+// to its text again, goes back to its place beside the sprite, and the
+// button's box follows, so that the whole caption shows and the whole sprite
+// takes the clicks.
+void CButtonItem2::Refresh() {
+  CButtonBase::Refresh();
+  if (m_sprite == nullptr || m_text == nullptr) return;
+  const Box whole = PlaceCaption(SpriteBox());
+  CItem::SetPosition(whole.x, whole.y);
+  CItem::SetSize(whole.width, whole.height);
 }

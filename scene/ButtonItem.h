@@ -95,4 +95,19 @@ class CButtonItem2 : public CButtonBase {
   // right, others top or left.
   virtual bool Create(const std::string& name, float x, float y, const char* spriteFile, const char* caption,
                       int font, float captionWidth, int side, int align, float gap, bool pixelHitTest);
+  void Refresh() override;
+
+ private:
+  struct Box {
+    float x = 0, y = 0, width = 0, height = 0;
+  };
+  Box SpriteBox() const;
+  Box PlaceCaption(const Box& sprite);
+
+  int m_side = 4;
+  int m_align = 0;
+  float m_gap = 0;
+  // The screen the sprite's size was read on.
+  int m_spriteScreenWidth = 0;
+  int m_spriteScreenHeight = 0;
 };

@@ -151,16 +151,18 @@ void CMsgBox::Init(const std::string& message, const std::string& background,
   text->SetItem(MakeText("MsgBox_Txt", message, s_style.textColour, bw * 0.9f, bh * 0.7f));
   AddPassive(*s_box, text);
 
+  const auto given = [&](int button) { return buttons[size_t(button - 1)].textId != -1; };
   for (int button = 1; button <= kButtons; ++button) {
-    const ButtonPreset& preset = buttons[button - 1];
-    if (preset.textId == -1) continue;
-    const bool thirdFollows = button == 2 && buttons[2].textId != -1;
-    if (!AddButton(button, preset, thirdFollows)) return;
+    if (!given(button)) continue;
+    // A lone button answers the box: it stands in the middle, under the
+    // text, not in a corner that waits for a partner.
+    const bool alone = button == 1 && !given(2) && !given(3);
+    const int layout = alone || (button == 2 && given(3)) ? kBottomCentre : button == 1 ? kBottomLeft : kBottomRight;
+    if (!AddButton(button, buttons[size_t(button - 1)], layout)) return;
   }
 }
 
-bool CMsgBox::AddButton(int button, const ButtonPreset& preset, bool thirdFollows) {
-  const int layout = button == 1 ? kBottomLeft : (thirdFollows ? kBottomCentre : kBottomRight);
+bool CMsgBox::AddButton(int button, const ButtonPreset& preset, int layout) {
   const char* label = TextOf(preset.textId);
   if (label == nullptr) {
     LogMessage("Erreur ( CMsgBox \\ Init ) : Creation TxtItem (handle : %d) impossible.\n", preset.textId);

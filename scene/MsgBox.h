@@ -76,7 +76,7 @@ class CMsgBox {
   // The presets a kind selects; false for a kind outside 0 to 3.
   static bool ButtonsOfKind(int kind, bool literal, std::array<ButtonPreset, kButtons>& buttons);
   // False when the label has no text: the build stops there.
-  static bool AddButton(int button, const ButtonPreset& preset, bool thirdFollows);
+  static bool AddButton(int button, const ButtonPreset& preset, int layout);
 
   static inline Style s_style{{}, 0xFF000000u, 0xFFFFFFFFu, 0xFFC4544Bu, 0xFFC0C0C0u, {}};
   static inline CWidgetContainer* s_box = nullptr;

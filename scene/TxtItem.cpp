@@ -1,5 +1,7 @@
 #include "scene/TxtItem.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "core/Core.h"
 #include "display/TranslucentRect.h"
@@ -38,6 +40,8 @@ bool CTxtItem::Create(const std::string& name, const char* text, int font, const
     LogMessage("Erreur ( CTxtItem \\ Create ) : Erreur calcule dimension texte !\n");
     return false;
   }
+  m_fittedWidth = width < 0;
+  m_fittedHeight = height < 0;
   if (width < 0) width = float(textWidth) / float(GetCore()->GetScreenWidth());
   if (height < 0) height = float(textHeight) / float(GetCore()->GetScreenHeight());
   if (!CItem::Init(name, x, y, width, height)) {
@@ -49,7 +53,10 @@ bool CTxtItem::Create(const std::string& name, const char* text, int font, const
 
 bool CTxtItem::ComputeSize(int width, int height, bool locked, int& outWidth, int& outHeight) {
   if (m_fontSet == nullptr) return false;
-  int box[4] = {PixelsX(m_x), PixelsY(m_y), width, height};
+  // Only the glyphs on the screen count in the bounds: a text placed above
+  // or left of the screen (a button made at the origin and moved later) is
+  // measured at the screen's edge, where all of it shows.
+  int box[4] = {std::max(0, PixelsX(m_x)), std::max(0, PixelsY(m_y)), width, height};
   if (!m_fontSet->ComputeTextRect(box, ScreenSurface(), m_text, static_cast<unsigned char>(m_font), m_hAlign,
                                   m_vAlign, locked)) {
     return false;
@@ -87,16 +94,38 @@ bool CTxtItem::ReCalcLayout(bool locked) {
     LogMessage("Erreur ( CTxtItem \\ ReCalcLayout ) : Erreur calcule dimension texte !\n");
     return false;
   }
-  SetSize(float(textWidth) / float(GetCore()->GetScreenWidth()),
-          float(textHeight) / float(GetCore()->GetScreenHeight()));
+  CItem::SetSize(float(textWidth) / float(GetCore()->GetScreenWidth()),
+                 float(textHeight) / float(GetCore()->GetScreenHeight()));
+  m_fittedWidth = m_fittedHeight = true;
   return true;
+}
+
+void CTxtItem::SetSize(float width, float height) {
+  CItem::SetSize(width, height);
+  m_fittedWidth = m_fittedHeight = false;
+}
+
+// The fonts keep their pixel sizes on every screen: a size fitted to the
+// text is a fraction of the screen it was measured on, and is measured again
+// on the new one.
+void CTxtItem::Refresh() {
+  if (!m_fittedWidth && !m_fittedHeight) return;
+  int textWidth = 0, textHeight = 0;
+  if (!ComputeSize(m_fittedWidth ? -1 : PixelsX(m_width), m_fittedHeight ? -1 : PixelsY(m_height), false, textWidth,
+                   textHeight)) {
+    return;
+  }
+  CItem::SetSize(m_fittedWidth ? float(textWidth) / float(GetCore()->GetScreenWidth()) : m_width,
+                 m_fittedHeight ? float(textHeight) / float(GetCore()->GetScreenHeight()) : m_height);
 }
 
 int CTxtItem::FitHeight(bool locked) {
   if (m_fontSet == nullptr || m_text == nullptr) return 0;
   const int height = m_fontSet->GetTextHeight(PixelsX(m_width), ScreenSurface(), m_text,
                                               static_cast<unsigned char>(m_font), m_hAlign, m_vAlign, locked, nullptr);
-  SetSize(m_width, float(height) / float(GetCore()->GetScreenHeight()));
+  CItem::SetSize(m_width, float(height) / float(GetCore()->GetScreenHeight()));
+  m_fittedWidth = false;
+  m_fittedHeight = true;
   return height;
 }
 

@@ -23,6 +23,10 @@ class CTxtItem : public CItem {
                       int hAlign, int vAlign, float width, float height);
   void Release() override;
   void OnPaint() override;
+  // A width or height fitted to the text is fitted again on the new screen.
+  void Refresh() override;
+  // A size set from outside is kept on every screen.
+  void SetSize(float width, float height) override;
 
   // Copies the text; a null or empty text becomes a single blank.
   bool SetText(const char* text);
@@ -69,5 +73,7 @@ class CTxtItem : public CItem {
   int m_hAlign = 0;
   int m_vAlign = 0;
   int m_lineCount = -1;
+  bool m_fittedWidth = false;
+  bool m_fittedHeight = false;
   CZoneList m_zones;
 };

@@ -227,14 +227,17 @@ def comic_panel(n):
 
 def menu_button(n):
     """0 normal, 1 hovered, 2 disabled, 3 to 15 the opening."""
-    fill = {0: (214, 196, 150), 1: (236, 220, 170), 2: (150, 150, 150)}.get(n, (214, 196, 150))
+    # The disabled frame is pale with a grey edge, so that its caption, in
+    # the menu's grey, still reads on it.
+    fill = {0: (214, 196, 150), 1: (236, 220, 170), 2: (232, 226, 212)}.get(n, (214, 196, 150))
+    edge = (150, 150, 150) if n == 2 else (90, 70, 40)
     half = MENU_W // 2 if n < 3 else max(4, (MENU_W // 2) * (n - 2) // 13)
 
     def pixel(x, y):
         if abs(x - MENU_W // 2) >= half:
             return CLEAR
         if y < 2 or y >= MENU_H - 2 or abs(x - MENU_W // 2) >= half - 2:
-            return (90, 70, 40, 255)
+            return edge + (255,)
         return fill + (255,)
     return pixel
 

@@ -44,17 +44,22 @@ std::vector<Button> ButtonsOf(MessageButtons buttons) {
   return {{MessageAnswer::Ok, "OK"}};
 }
 
+// Wide enough for a sentence, narrow enough for the smallest screen in the
+// box's font.
+constexpr size_t kBoxColumns = 60;
+
 std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::string& caption,
                                          MessageButtons buttons) {
   const std::vector<Button> choices = ButtonsOf(buttons);
   std::vector<SDL_MessageBoxButtonData> data;
   for (size_t i = 0; i < choices.size(); ++i) {
     Uint32 flags = 0;
-    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (choices[i].answer == MessageAnswer::Cancel) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    if (choices[i].answer == KeyAnswer(buttons, MessageKey::Return)) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (choices[i].answer == KeyAnswer(buttons, MessageKey::Escape)) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     data.push_back({flags, static_cast<int>(i), choices[i].label});
   }
-  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), text.c_str(),
+  const std::string lines = WrapMessageText(text, kBoxColumns);
+  const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, nullptr, caption.c_str(), lines.c_str(),
                                static_cast<int>(data.size()), data.data(), nullptr};
   int pressed = -1;
   const ModalWait wait;
@@ -63,6 +68,47 @@ std::optional<MessageAnswer> ShowWithSdl(const std::string& text, const std::str
 }
 
 }  // namespace
+
+MessageAnswer KeyAnswer(MessageButtons buttons, MessageKey key) {
+  const std::vector<Button> choices = ButtonsOf(buttons);
+  if (key == MessageKey::Return || choices.size() == 1) return choices.front().answer;
+  return MessageAnswer::Cancel;
+}
+
+std::string WrapMessageText(std::string_view text, size_t columns) {
+  std::string wrapped;
+  size_t lineStart = 0;  // in `wrapped`
+  size_t breakAfter = std::string::npos;  // in `wrapped`: the last place a line may end
+  for (const char c : text) {
+    wrapped += c;
+    if (c == '\n') {
+      lineStart = wrapped.size();
+      breakAfter = std::string::npos;
+      continue;
+    }
+    if (wrapped.size() - lineStart > columns && c == ' ') {
+      wrapped.back() = '\n';
+      lineStart = wrapped.size();
+      breakAfter = std::string::npos;
+      continue;
+    }
+    if (wrapped.size() - lineStart > columns) {
+      const bool hasBreak = breakAfter != std::string::npos && breakAfter > lineStart;
+      const size_t at = hasBreak ? breakAfter : wrapped.size() - 1;
+      // A space that ends a line is not drawn at its end.
+      if (hasBreak && wrapped[at - 1] == ' ') {
+        wrapped[at - 1] = '\n';
+        lineStart = at;
+      } else {
+        wrapped.insert(at, 1, '\n');
+        lineStart = at + 1;
+      }
+      breakAfter = std::string::npos;
+    }
+    if (c == ' ' || c == '/' || c == '\\') breakAfter = wrapped.size();
+  }
+  return wrapped;
+}
 
 // True when SDL's video runs on a driver that can show windows, or, before
 // any window exists (the start-up disc prompt), when a display server is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 // A modal message box for the few places that must ask the player before a
@@ -26,6 +27,16 @@ bool HasWindowSystem();
 // With nobody to answer, the answer that stops waiting: Ok for a lone OK
 // button, Cancel otherwise (answering Retry or OK would ask again forever).
 MessageAnswer HeadlessAnswer(MessageButtons buttons);
+
+// The keys a box answers to: Return gives its first button's answer;
+// Escape the answer of its Cancel button or, alone, of its OK button.
+enum class MessageKey { Return, Escape };
+MessageAnswer KeyAnswer(MessageButtons buttons, MessageKey key);
+
+// The text broken into lines of at most `columns` characters, after a space
+// or a folder separator where a line has one, so that a box sized to its
+// longest line stays on the screen; the text's own line breaks are kept.
+std::string WrapMessageText(std::string_view text, size_t columns);
 
 // Scripts the answers (tests); an empty function restores the real box.
 void SetMessageBoxResponder(MessageBoxResponder responder);

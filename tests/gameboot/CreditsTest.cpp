@@ -147,6 +147,45 @@ TEST_F(CreditsScreen, AKeyEndsTheRollAtItsReleaseOncePastTheFirstPage) {
   EXPECT_EQ(RunningModule(), "");
 }
 
+TEST_F(CreditsScreen, AClickOnTheScorePageTurnsItAtTheReleaseAndAClickPastItEndsTheRoll) {
+  AddPages({"Jpg\\a.jpg 1579 1 -1", "Jpg\\b.jpg 10 0 3000", "Jpg\\c.jpg 11 0 3000"});
+  CCreditsInterface* screen = Roll("bDisplayScore = 1 nBonus = 3");
+  ASSERT_NE(screen, nullptr);
+  Wait(1000);
+  m_input->PushButton(0, true);
+  RunFrames(2);
+  EXPECT_EQ(screen->GetShownText(), "Score\r\n\r\n3\r\n\r\nThanks") << "the page turns at the release";
+  m_input->PushButton(0, false);
+  RunFrames(2);
+  FinishTransition();
+  EXPECT_EQ(screen->GetShownText(), "A") << "a second into the score page, the click brings the next page";
+  EXPECT_EQ(RunningModule(), "Credits") << "the click that turned the page does not end the roll";
+  Wait(3100);
+  FinishTransition();
+  EXPECT_EQ(screen->GetShownText(), "B") << "the next pages keep their own times";
+  m_input->PushButton(0, true);
+  RunFrames(2);
+  m_input->PushButton(0, false);
+  RunFrames(2);
+  EXPECT_EQ(RunningModule(), "");
+}
+
+TEST_F(CreditsScreen, AClickHeldWhileTheScorePageEndsByItsTimeDoesNotEndTheRoll) {
+  AddPages({"Jpg\a.jpg 1579 1 -1", "Jpg\b.jpg 10 0 3000", "Jpg\c.jpg 11 0 3000"});
+  CCreditsInterface* screen = Roll("bDisplayScore = 1");
+  ASSERT_NE(screen, nullptr);
+  Wait(7900);
+  m_input->PushButton(0, true);
+  Wait(300);
+  FinishTransition();
+  ASSERT_EQ(screen->GetShownText(), "A") << "the score page's time is over";
+  m_input->PushButton(0, false);
+  RunFrames(2);
+  FinishTransition();
+  EXPECT_EQ(RunningModule(), "Credits") << "the press began on the score page";
+  EXPECT_EQ(screen->GetShownText(), "A") << "and its release turns no second page";
+}
+
 TEST_F(CreditsScreen, SaveScoreWritesTheFirstProfilesScoreFile) {
   AddPages({});
   CCreditsInterface* screen = Roll("nBonus = 77");

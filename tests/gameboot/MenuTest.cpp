@@ -39,7 +39,8 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   ASSERT_TRUE(Game().IsMenuMode());
   ASSERT_NE(ShownPage(Game()), nullptr);
   EXPECT_EQ(ShownPage(Game())->GetName(), "Pause");
-  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 5u) << "the activation script made the buttons and the volume slider";
+  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 6u)
+      << "the activation script made the buttons and the volume slider with its label and track";
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'paused'");
   const int stopped = GameTime();
   const std::string titleFrames = ScriptValue("INTERFACE.frames");
@@ -67,7 +68,7 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   ReleaseKey(kScanEscape);
   RunFrames(1);
   ASSERT_TRUE(Game().IsMenuMode());
-  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 5u);
+  EXPECT_EQ(ShownPage(Game())->GetItemCount(), 6u);
   PressKey(kScanEscape);
   RunFrames(1);
   ReleaseKey(kScanEscape);

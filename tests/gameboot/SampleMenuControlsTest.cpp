@@ -10,6 +10,7 @@
 #include "scene/ListBoxItem.h"
 #include "scene/Menu.h"
 #include "scene/Page.h"
+#include "scene/SprItem.h"
 #include "scene/TextEntryCapture.h"
 #include "scene/VerticalSliderItem.h"
 
@@ -57,6 +58,7 @@ TEST_F(SampleMenuControls, TheVolumeSliderDraggedDownLowersEverySoundChannel) {
   ASSERT_TRUE(slider->IsDragging());
   MoveMouse(0, 25);
   MoveMouse(0, 15);
+  EXPECT_TRUE(Game().GetCursorState().IsVisible()) << "the cursor shows over the knob while it is dragged";
   m_input->PushButton(0, false);
   RunFrames(1);
   EXPECT_FALSE(slider->IsDragging());
@@ -78,6 +80,18 @@ TEST_F(SampleMenuControls, TheVolumeSliderDraggedDownLowersEverySoundChannel) {
   slider = PageItem<CVerticalSliderItem>("Pause", "Volume");
   ASSERT_NE(slider, nullptr);
   EXPECT_FLOAT_EQ(slider->level, 40.0f);
+
+  // The knob at the foot of its run still lies on the track.
+  ASSERT_EQ(ScriptValue("SetSliderLevel(GetMenuPtr(), 'Pause', 'Volume', 100)"), "0");
+  RunFrames(1);
+  auto* track = PageItem<CSprItem>("Pause", "VolumeTrack");
+  ASSERT_NE(track, nullptr);
+  SprZone groove{};
+  ASSERT_TRUE(track->GetFrameRect(groove));
+  const int knobX = int((slider->GetKnob().GetX() + slider->GetKnob().GetWidth() / 2) * Game().GetScreenWidth());
+  const int knobBottom = int((slider->GetKnob().GetY() + slider->GetKnob().GetHeight()) * Game().GetScreenHeight());
+  EXPECT_NEAR(groove.x + groove.width / 2, knobX, 2) << "the track under the knob's middle";
+  EXPECT_GE(groove.y + groove.height + 1, knobBottom) << "and down to its lowest place";
 }
 
 TEST_F(SampleMenuControls, ScriptsSetTheSliderWithinItsRangeAndItsScriptHearsIt) {

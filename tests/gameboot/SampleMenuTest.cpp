@@ -7,6 +7,11 @@
 #include "game/Credits.h"
 #include "game/Journal.h"
 #include "game/Menus.h"
+#include "scene/ButtonItem.h"
+#include "scene/SprItem.h"
+#include "scene/TxtItem.h"
+#include "text/TextManager.h"
+#include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/gameboot/SampleHouse.h"
 
@@ -30,7 +35,7 @@ class SampleMenu : public SampleHouse {
   }
   // The middle of the menu button at thousandths y.
   void ClickButton(int y) {
-    MoveMouseTo(CPoint(Game().GetScreenWidth() / 4 + 100, y * Game().GetScreenHeight() / 1000 + 27));
+    MoveMouseTo(CPoint(Game().GetScreenWidth() / 2, y * Game().GetScreenHeight() / 1000 + 27));
     Click();
     RunFrames(60);
     FinishTransition();
@@ -69,6 +74,122 @@ TEST_F(SampleMenu, OpensOnTheTitleAndTurnsToItsOptionsPage) {
   EXPECT_EQ(ScriptValue("MENU_PAGE"), "'options'");
   EXPECT_EQ(menu->GetMenuNumber(), 3);
   EXPECT_NE(menu->FindMenuWidget("VolumeBT"), nullptr);
+}
+
+// Every button of the menu opened on the title shows its caption in the
+// middle of its picture, the disabled ones too, and the column stands
+// under the centred heading; Escape goes back from a page to the main page
+// and from there to the title.
+TEST_F(SampleMenu, ItsButtonsShowCentredCaptionsAndEscapeLeadsBackToTheTitle) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  CMenuInterface* menu = OpenMenu();
+  ASSERT_NE(menu, nullptr);
+  const float pixel = 1.0f / float(Game().GetScreenWidth());
+  for (const char* name : {"NewGame", "Continue", "Load", "Save", "Options", "Credits", "Quit"}) {
+    CWidget* widget = menu->FindMenuWidget(name);
+    ASSERT_NE(widget, nullptr) << name;
+    auto* button = dynamic_cast<CButtonBase*>(widget->GetItem());
+    ASSERT_NE(button, nullptr) << name;
+    const CTxtItem* caption = button->GetTxtItem();
+    ASSERT_NE(caption, nullptr) << name;
+    EXPECT_TRUE(caption->IsVisible()) << name;
+    const CSprItem* picture = button->GetSprItem();
+    EXPECT_NEAR(picture->GetX(), 0.5f, 1.5f * pixel) << name << ": the column under the heading";
+    CTxtItem text;
+    ASSERT_TRUE(text.Create("Measure", caption->GetText(), caption->GetFont(), nullptr, 0, 0, HA_LEFT, VA_TOP, -1, -1));
+    EXPECT_NEAR(caption->GetX() + text.GetWidth() / 2, picture->GetX(), 1.5f * pixel) << name << ": the caption's middle";
+    const bool disabled = std::string(name) == "Continue" || std::string(name) == "Save";
+    EXPECT_EQ(button->IsEnabled(), !disabled) << name << ": nothing to continue or save from the title";
+    if (disabled) EXPECT_EQ(picture->GetFrame(), 2) << name;
+  }
+  ClickButton(520);
+  EXPECT_EQ(ScriptValue("MENU_PAGE"), "'options'");
+  Tap(kScanEscape);
+  RunFrames(60);
+  EXPECT_EQ(ScriptValue("MENU_PAGE"), "'main'") << "Escape on a page goes back to the main page";
+  EXPECT_EQ(RunningModule(), "Menus");
+  Tap(kScanEscape);
+  RunFrames(5);
+  EXPECT_EQ(RunningModule(), "") << "and on the main page back to the title";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'") << "the key that closed the menu does not pause the title";
+}
+
+// In the house Escape opens the menu, which stays open after that key's
+// release, and the next Escape goes back to the game.
+TEST_F(SampleMenu, TheEscapeThatOpensTheMenuInTheHouseDoesNotCloseIt) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  Tap(kScanReturn);
+  RunFrames(30);
+  PressKey(kScanEscape);  // held a tenth of a second, as a player's key is
+  RunFrames(6);
+  ASSERT_EQ(RunningModule(), "Menus") << "the menu opens on the press";
+  ReleaseKey(kScanEscape);
+  RunFrames(60);
+  FinishTransition();
+  ASSERT_EQ(RunningModule(), "Menus");
+  EXPECT_EQ(ScriptValue("bInGame"), "1");
+  Tap(kScanEscape);
+  RunFrames(5);
+  EXPECT_EQ(RunningModule(), "") << "back in the house";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'playing'");
+}
+
+// The load page's heading holds the whole of a long answer.
+TEST_F(SampleMenu, TheHeadingHoldsEveryLineOfItsText) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ASSERT_EQ(Game().GetScriptManager()->DoString("MENU_HEADING = 747 ShowMenuPage('load')"), 0);
+  RunFrames(60);
+  FinishTransition();
+  auto* menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  auto* heading = dynamic_cast<CTxtItem*>(menu->FindMenuWidget("Heading")->GetItem());
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(std::string(heading->GetText()), "This saved game cannot be read.");
+  CTxtItem whole;
+  ASSERT_TRUE(whole.Create("Whole", heading->GetText(), heading->GetFont(), nullptr, 0, 0, HA_CENTER, VA_TOP,
+                           heading->GetWidth(), -1));
+  EXPECT_GT(whole.CountLines(), 1) << "a text that wraps";
+  EXPECT_GE(heading->GetHeight(), whole.GetHeight() - 1e-6f);
+}
+
+// The options page's knob is taken where it is drawn, and slides along a
+// drawn bar.
+TEST_F(SampleMenu, TheVolumeKnobIsTakenWhereItIsDrawnOverItsBar) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(2);
+  FinishTransition();
+  ASSERT_NE(OpenMenu(), nullptr);
+  ClickButton(520);
+  auto* menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->FindMenuWidget("VolumeBar"), nullptr);
+  auto* knob = dynamic_cast<CSprItem*>(menu->FindMenuWidget("VolumeBT")->GetItem());
+  ASSERT_NE(knob, nullptr);
+  SprZone drawn{};
+  ASSERT_TRUE(knob->GetFrameRect(drawn));
+  const CPoint middle(drawn.x + drawn.width / 2, drawn.y + drawn.height / 2);
+  EXPECT_GT(LitPixelsAround(float(middle.x - 60) / float(Game().GetScreenWidth()),
+                            float(middle.y) / float(Game().GetScreenHeight())),
+            0)
+      << "the bar left of the knob";
+  const float before = menu->GetVolume();
+  MoveMouseTo(middle);
+  RunFrames(2);
+  m_input->PushButton(0, true);
+  RunFrames(2);
+  EXPECT_TRUE(menu->IsDragging()) << "a press on the middle of the knob takes it";
+  MoveMouseTo(CPoint(middle.x - 60, middle.y));
+  RunFrames(3);
+  m_input->PushButton(0, false);
+  RunFrames(2);
+  EXPECT_LT(menu->GetVolume(), before - 0.2f);
 }
 
 }  // namespace

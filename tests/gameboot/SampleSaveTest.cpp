@@ -15,6 +15,7 @@
 #include "display/Surface.h"
 #include "game/GameSave.h"
 #include "game/Journal.h"
+#include "game/Menus.h"
 #include "game/Taquin.h"
 #include "game/WorkshopStore.h"
 #include "math3d/Frame3D.h"
@@ -22,6 +23,9 @@
 #include "platform/system/Paths.h"
 #include "platform/system/WholeFile.h"
 #include "scene/Interface.h"
+#include "scene/ListBoxItem.h"
+#include "scene/ScrollBarItem.h"
+#include "scene/SprItem.h"
 #include "script/ScriptManager.h"
 #include "sound/Sound.h"
 #include "tests/gameboot/SampleHouse.h"
@@ -436,6 +440,7 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
     Run(std::string("ShowMenuPage('") + name + "')");
     RunFrames(3);
     FinishTransition();
+    RunFrames(40);  // past the opening, as the player's clicks are
   };
   page("save");
   EXPECT_EQ(ScriptValue("GetLstPos('LST_Saves')"), "0") << "the first line, a new save, is chosen";
@@ -455,6 +460,70 @@ TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
   EXPECT_EQ(CurrentScene(), "Kitchen");
   EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
   EXPECT_FALSE(Logged("CSprItem")) << "the list's scroll bar has its sprites";
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  RunFrames(40);
+  auto* menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu->FindMenuWidget("NewGame"), nullptr) << "the menu opens again on its main page, not on the load page";
+  EXPECT_EQ(menu->FindMenuWidget("Act"), nullptr);
+}
+
+// The save page lists the newest save first, under its line for a new one,
+// in as many lines as its frame holds; the chosen line reads on the frame,
+// and the scroll bar stands at the frame's right edge, as high as it.
+TEST_F(SampleSaves, TheSaveListShowsTheNewestFirstInAFrameItsLinesAndScrollBarFill) {
+  EnterKitchen();
+  // Saves made in the same second have the same time: these are told apart.
+  Run("GetSaveTime = function() return 'older' end");
+  SaveFromTheMenu(1);
+  Run("GetSaveTime = function() return 'newer' end");
+  SaveFromTheMenu(2);
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  Run("ShowMenuPage('save')");
+  RunFrames(3);
+  FinishTransition();
+  RunFrames(40);
+  auto* list = dynamic_cast<CListBoxItem*>(Game().FindItem("LST_Saves"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCount(), 3);
+  EXPECT_EQ(list->GetLineText(1), "newer") << "the newest save under the new one";
+  EXPECT_EQ(list->GetLineText(2), "older");
+  Run("SetLstPos('LST_Saves', 1) slot = MENUSINTERFACE.ChosenSlot()");
+  EXPECT_EQ(ScriptValue("slot"), "2") << "its line saves over it";
+
+  const int height = Game().GetScreenHeight();
+  const int lineHeight = int(0.035f * float(height));
+  CScrollBarItem* bar = list->GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  const int barLeft = int(bar->GetUpButton()->GetX() * float(Game().GetScreenWidth()));
+  const int barTop = int(bar->GetUpButton()->GetY() * float(height));
+  const int barBottom = int((bar->GetDownButton()->GetY() + bar->GetDownButton()->GetHeight()) * float(height));
+  const int linesTop = int((list->GetY() + 0.0912646651f) * float(height));
+  EXPECT_GE(linesTop + list->GetPageSize() * lineHeight, barBottom - 2 * lineHeight)
+      << "the lines run down to the bar's foot: the frame holds no more";
+  const auto& frame = m_display->LastFrame();
+  const auto pixel = [&](int x, int y) { return frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] & 0xFFFFFFu; };
+  const uint32_t paper = pixel(barLeft - 10, barBottom - 4);
+  EXPECT_EQ(pixel(barLeft - 10, barTop + 4), paper) << "the frame stands beside the whole bar";
+  EXPECT_NE(pixel(barLeft + 30, barTop + 4), paper) << "and ends at it";
+  // The chosen line's red against the paper, as the contrast of their
+  // relative luminances.
+  const auto luminance = [](uint32_t rgb) {
+    double sum = 0;
+    const double weights[] = {0.0722, 0.7152, 0.2126};
+    for (int c = 0; c < 3; ++c) {
+      const double v = double((rgb >> (8 * c)) & 0xFF) / 255.0;
+      sum += weights[c] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  EXPECT_GT((luminance(paper) + 0.05) / (luminance(0xC4544Bu) + 0.05), 3.5) << std::hex << paper;
 }
 
 // The thumbnail is the screen as the menu found it, a quarter of it each

@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 
 #include "base/ScanCodes.h"
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "scene/Interface.h"
 #include "scene/Item.h"
+#include "scene/ButtonItem.h"
 #include "scene/MsgBox.h"
+#include "scene/SprItem.h"
+#include "scene/TxtItem.h"
 #include "scene/Widget.h"
 #include "tests/gameboot/HeadlessGame.h"
+#include "text/TextManager.h"
 
 namespace gameboot {
 namespace {
@@ -166,6 +174,46 @@ TEST_F(TitleScreen, EnteringTheHouseHidesTheTitleAndItsButtonsStopAnswering) {
   ClickAt(quit);
   EXPECT_FALSE(Exited()) << "the hidden Quit button is not under the mouse";
 }
+
+// A profile chosen after the start brings the screen size it was last
+// played at: when config.ini names another, the title is built at
+// config.ini's size and the display is then reset to the profile's. Each
+// size, either way: the buttons' captions, fitted again to their texts, show
+// whole in the middle of their pictures, and the buttons' widgets take the
+// clicks over the whole pictures.
+class TitleAtAnotherSize : public SampleGame, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(TitleAtAnotherSize, ItsCaptionsShowWholeOnTheirButtons) {
+  const auto [configured, played] = GetParam();
+  WriteConfig("bIntro=0\nbScreenResolution=" + std::to_string(configured) + "\n");
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  Game().SetProfileVar("Profile1", "nResolution", std::to_string(played));
+  Game().Command("SetProfile", "Profile1");
+  RunFrames(2);
+  FinishTransition();
+  const int widths[] = {640, 800, 1024};
+  ASSERT_EQ(Game().GetScreenWidth(), widths[played]) << "the profile's size";
+  const float pixel = 1.0f / float(Game().GetScreenWidth());
+  for (const char* name : {"About", "Quit"}) {
+    CWidget* widget = Game().GetMainInterface()->GetRoot()->FindByName(name);
+    ASSERT_NE(widget, nullptr) << name;
+    auto* button = dynamic_cast<CButtonItem2*>(widget->GetItem());
+    ASSERT_NE(button, nullptr) << name;
+    const CTxtItem* caption = button->GetTxtItem();
+    CTxtItem text;
+    ASSERT_TRUE(text.Create("Measure", caption->GetText(), caption->GetFont(), nullptr, 0, 0, HA_LEFT, VA_TOP, -1, -1));
+    EXPECT_NEAR(caption->GetWidth(), text.GetWidth(), 0.5f * pixel) << name << ": the caption as wide as its text";
+    EXPECT_NEAR(caption->GetX() + caption->GetWidth() / 2, button->GetSprItem()->GetX(), 1.5f * pixel)
+        << name << ": in the middle of the picture";
+    SprZone drawn{};
+    ASSERT_TRUE(button->GetSprItem()->GetFrameRect(drawn));
+    EXPECT_NEAR(widget->GetX(), float(drawn.x) * pixel, 1.5f * pixel) << name << ": the widget over the picture";
+    EXPECT_NEAR(widget->GetWidth(), float(drawn.width) * pixel, 1.5f * pixel) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TitleAtAnotherSize,
+                         ::testing::Values(std::pair{2, 0}, std::pair{0, 2}, std::pair{1, 2}, std::pair{1, 1}));
 
 }  // namespace
 }  // namespace gameboot

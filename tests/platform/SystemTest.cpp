@@ -115,6 +115,46 @@ class ScopedEnvironment {
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// A box is as wide as its longest line: a long data path in the start-up
+// error would run off both edges of the screen.
+TEST(MessageBoxTest, TheTextIsBrokenIntoLinesThatFitTheScreen) {
+  const std::string path = "/home/player/games/a/very/long/folder/name/that/goes/on/and/on/and/on/Datas";
+  const std::string sentence = "The game cannot start: the data folder \"" + path + "\" does not exist";
+  for (const std::string& text : {sentence, std::string(150, 'x'), std::string("one\ntwo"), std::string("short")}) {
+    const std::string wrapped = plat::WrapMessageText(text, 40);
+    size_t start = 0;
+    while (start <= wrapped.size()) {
+      const size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+      EXPECT_LE(end - start, 40u) << "a line of \"" << wrapped << "\"";
+      start = end + 1;
+    }
+    const auto letters = [](std::string line) {
+      std::erase_if(line, [](char c) { return c == ' ' || c == '\n'; });
+      return line;
+    };
+    EXPECT_EQ(letters(wrapped), letters(text)) << "only breaks come in: the words stay whole and in order";
+  }
+  EXPECT_EQ(plat::WrapMessageText("one\ntwo", 40), "one\ntwo") << "the text's own breaks are kept";
+  EXPECT_EQ(plat::WrapMessageText("aaaa bbbb cccc", 9), "aaaa bbbb\ncccc") << "a space ending a line becomes the break";
+  EXPECT_EQ(plat::WrapMessageText("/aaa/bbb/ccc", 9), "/aaa/bbb/\nccc") << "a path breaks after a folder";
+  EXPECT_EQ(plat::WrapMessageText("abcdefghij", 4), "abcd\nefgh\nij") << "a word too long for a line is cut";
+}
+
+TEST(MessageBoxTest, ReturnTakesTheFirstButtonAndEscapeTheCancelOrTheLoneOk) {
+  struct Case {
+    plat::MessageButtons buttons;
+    plat::MessageAnswer onReturn, onEscape;
+  } cases[] = {
+      {plat::MessageButtons::Ok, plat::MessageAnswer::Ok, plat::MessageAnswer::Ok},
+      {plat::MessageButtons::OkCancel, plat::MessageAnswer::Ok, plat::MessageAnswer::Cancel},
+      {plat::MessageButtons::RetryCancel, plat::MessageAnswer::Retry, plat::MessageAnswer::Cancel},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::KeyAnswer(c.buttons, plat::MessageKey::Return), c.onReturn);
+    EXPECT_EQ(plat::KeyAnswer(c.buttons, plat::MessageKey::Escape), c.onEscape);
+  }
+}
+
 TEST(MessageBoxTest, BeforeSdlVideoStartsTheEnvironmentNamesTheWindowSystem) {
   ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   struct Case {

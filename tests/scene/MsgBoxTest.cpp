@@ -169,12 +169,13 @@ TEST_F(MsgBoxButtonTest, ButtonsArePlacedByTheirNumberAndTheKind) {
   struct Case {
     int kind;
     std::vector<const char*> buttons;
+    int firstLayout;
     int secondLayout;
     const char* why;
   } cases[] = {
-      {0, {"MsgBox_Button1"}, -1, "one button from a text id"},
-      {2, {"MsgBox_Button1", "MsgBox_Button2"}, 13, "the second of two at the bottom right"},
-      {3, {"MsgBox_Button1", "MsgBox_Button2", "MsgBox_Button3"}, 3, "the second of three at the bottom centre"},
+      {0, {"MsgBox_Button1"}, 3, -1, "one button from a text id, alone at the bottom centre"},
+      {2, {"MsgBox_Button1", "MsgBox_Button2"}, 12, 13, "the first of two at the bottom left, the second right"},
+      {3, {"MsgBox_Button1", "MsgBox_Button2", "MsgBox_Button3"}, 12, 3, "the second of three at the bottom centre"},
   };
   for (const Case& c : cases) {
     iface->ShowMessageHBox(1, c.kind, 12, 0.7f, 0.2f, nullptr, 0, -1);
@@ -184,7 +185,12 @@ TEST_F(MsgBoxButtonTest, ButtonsArePlacedByTheirNumberAndTheKind) {
       const bool present = n <= int(c.buttons.size());
       EXPECT_EQ(CMsgBox::GetButtonItem(n) != nullptr, present) << c.why << ", button " << n;
     }
-    EXPECT_EQ(box->FindByName("MsgBox_Button1")->GetLayoutMode(), 12) << "the first at the bottom left";
+    EXPECT_EQ(box->FindByName("MsgBox_Button1")->GetLayoutMode(), c.firstLayout) << c.why;
+    if (c.buttons.size() == 1) {
+      float x = 0, y = 0;
+      CentreOf("MsgBox_Button1", x, y);
+      EXPECT_NEAR(x, box->GetX() + box->GetWidth() / 2, 0.002f) << "a lone button under the middle of the text";
+    }
     if (c.secondLayout != -1) {
       EXPECT_EQ(box->FindByName("MsgBox_Button2")->GetLayoutMode(), c.secondLayout) << c.why;
     }
