@@ -239,6 +239,30 @@ TEST_F(MenuScreen, AListOfAnyNameIsReleasedOnceWhenTheScreenEnds) {
   EXPECT_EQ(Game().GetItemCount(), before);
 }
 
+TEST_F(MenuScreen, AlignmentKeywordsGiveTheTextLibrarysCodes) {
+  BootGame();
+  CMenuInterface* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    const char *horizontal, *vertical;
+    int h, v;
+  } cases[] = {
+      {"HA_LEFT", "VA_TOP", 0, 0},    {"HA_RIGHT", "VA_BOTTOM", 1, 1},   {"HA_CENTER", "VA_CENTER", 2, 2},
+      {"HA_JUSTIFY", "VA_JUSTIFY", 3, 3}, {"HA_DEFAULT", "VA_DEFAULT", 4, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "A" + std::to_string(n++);
+    Send("AddText", name + " 1 0 0 0 0 0 0 " + c.horizontal + " " + c.vertical + " 1");
+    CWidget* widget = menu->FindMenuWidget(name);
+    ASSERT_NE(widget, nullptr) << c.horizontal;
+    auto* text = dynamic_cast<CTxtItem*>(widget->GetItem());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetHAlign(), c.h) << c.horizontal;
+    EXPECT_EQ(text->GetVAlign(), c.v) << c.vertical;
+  }
+}
+
 }  // namespace
 }  // namespace gameboot
 namespace gameboot {
