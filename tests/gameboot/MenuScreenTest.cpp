@@ -108,7 +108,8 @@ TEST_F(MenuScreen, TextColoursTakeOutOfRangeComponentsAsFull) {
   const struct {
     const char* rgb;
     uint32_t colour;
-  } cases[] = {{"300 -1 128", 0xFFFFFF80u}, {"0 0 0", 0xFF000000u}, {"255 16 1", 0xFFFF1001u}};
+  } cases[] = {{"300 -1 128", 0xFFFFFF80u}, {"0 0 0", 0xFF000000u}, {"255 16 1", 0xFFFF1001u},
+               {"0 -1 0", 0xFF00FF00u},       {"0 0 -5", 0xFF0000FFu}, {"-1 0 0", 0xFFFF0000u}};
   int n = 0;
   for (const auto& c : cases) {
     const std::string name = "C" + std::to_string(n++);
