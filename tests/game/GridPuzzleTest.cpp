@@ -236,4 +236,30 @@ TEST(RotateBoard, SolvedWhenEveryPlaceHoldsItsPieceUnturnedPlaceTenAlsoAtAHalfTu
   EXPECT_FALSE(board.IsSolved()) << "a piece in another's place";
 }
 
+// The board kept in the script global is taken only as one letter a cell,
+// each tile once; anything else leaves the board as it was.
+TEST(TaquinBoard, TakesOnlyABoardOfEachTileOnce) {
+  const std::string solved = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  struct Case {
+    std::string text;
+    bool taken;
+  } const cases[] = {
+      {solved, true},
+      {"YXWVUTSRQPONMLKJIHGFEDCBA", true},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXZ", false},  // a tile past the last one
+      {"ABCDEFGHIJKLMNOPQRSTUVWX@", false},  // a tile before the first one
+      {"ABCDEFGHIJKLMNOPQRSTUVWXX", false},  // a tile twice
+      {"ABCDEFGHIJKLMNOPQRSTUVWX", false},
+      {solved + "Y", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    CTaquinBoard board;
+    board.Reset();
+    const std::string before = board.ToText();
+    EXPECT_EQ(board.FromText(c.text), c.taken) << c.text;
+    EXPECT_EQ(board.ToText(), c.taken ? c.text : before) << c.text;
+  }
+}
+
 }  // namespace

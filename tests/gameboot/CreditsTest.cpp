@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,25 @@ TEST_F(CreditsScreen, SaveScoreNeverWritesThroughALinkAndSaysWhy) {
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
   EXPECT_TRUE(std::filesystem::is_symlink(*folder / "score.dat"));
   EXPECT_TRUE(Logged("Erreur( CCreditsInterface \\ SaveScore )"));
+}
+
+// Each value mixes the score with its own character of the key: a zero
+// score shows the key itself, thirteen characters that are not all the same,
+// and every other score is that key XORed in, value by value.
+TEST(ScoreFile, EachValueMixesTheScoreWithItsOwnKeyCharacter) {
+  const auto value = [](const std::array<uint8_t, score_file::kBytes>& bytes, size_t i) {
+    return unsigned(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  };
+  const auto key = score_file::Encode(0);
+  std::set<unsigned> characters;
+  for (size_t i = 0; i < score_file::kValues; ++i) characters.insert(value(key, i) >> 4);
+  EXPECT_GT(characters.size(), 1u);
+  for (const int score : {1, 77, 1234, 4095}) {
+    const auto bytes = score_file::Encode(score);
+    for (size_t i = 0; i < score_file::kValues; ++i) {
+      EXPECT_EQ(value(bytes, i), ((unsigned(score) ^ (value(key, i) >> 4)) << 4) & 0xFFFFu) << score << " " << i;
+    }
+  }
 }
 
 }  // namespace

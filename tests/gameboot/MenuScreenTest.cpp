@@ -108,7 +108,8 @@ TEST_F(MenuScreen, TextColoursTakeOutOfRangeComponentsAsFull) {
   const struct {
     const char* rgb;
     uint32_t colour;
-  } cases[] = {{"300 -1 128", 0xFFFFFF80u}, {"0 0 0", 0xFF000000u}, {"255 16 1", 0xFFFF1001u}};
+  } cases[] = {{"300 -1 128", 0xFFFFFF80u}, {"0 0 0", 0xFF000000u}, {"255 16 1", 0xFFFF1001u},
+               {"0 -1 0", 0xFF00FF00u},       {"0 0 -5", 0xFF0000FFu}, {"-1 0 0", 0xFFFF0000u}};
   int n = 0;
   for (const auto& c : cases) {
     const std::string name = "C" + std::to_string(n++);
@@ -237,6 +238,30 @@ TEST_F(MenuScreen, AListOfAnyNameIsReleasedOnceWhenTheScreenEnds) {
   EXPECT_EQ(Game().FindItem("LST_Saves"), nullptr) << "the core must not keep a list the screen deleted";
   EXPECT_EQ(Game().FindItem("LST_Liste"), nullptr);
   EXPECT_EQ(Game().GetItemCount(), before);
+}
+
+TEST_F(MenuScreen, AlignmentKeywordsGiveTheTextLibrarysCodes) {
+  BootGame();
+  CMenuInterface* menu = Open();
+  ASSERT_NE(menu, nullptr);
+  const struct {
+    const char *horizontal, *vertical;
+    int h, v;
+  } cases[] = {
+      {"HA_LEFT", "VA_TOP", 0, 0},    {"HA_RIGHT", "VA_BOTTOM", 1, 1},   {"HA_CENTER", "VA_CENTER", 2, 2},
+      {"HA_JUSTIFY", "VA_JUSTIFY", 3, 3}, {"HA_DEFAULT", "VA_DEFAULT", 4, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "A" + std::to_string(n++);
+    Send("AddText", name + " 1 0 0 0 0 0 0 " + c.horizontal + " " + c.vertical + " 1");
+    CWidget* widget = menu->FindMenuWidget(name);
+    ASSERT_NE(widget, nullptr) << c.horizontal;
+    auto* text = dynamic_cast<CTxtItem*>(widget->GetItem());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetHAlign(), c.h) << c.horizontal;
+    EXPECT_EQ(text->GetVAlign(), c.v) << c.vertical;
+  }
 }
 
 }  // namespace

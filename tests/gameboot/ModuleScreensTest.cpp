@@ -353,6 +353,20 @@ TEST_F(ModuleScreen, AKeypadStopsOnTheBackButtonsRelease) {
   EXPECT_EQ(InterfaceEvents(), "") << "no Clic reaches a script";
 }
 
+// Each progress step turns the hourglass one frame on, round to the first
+// after the last.
+TEST_F(ModuleScreen, TheProgressBarTurnsTheHourglassRoundItsFrames) {
+  AddGameFile("Spr\\sablier.SPR", SquareSprite(3, 40, 0, 0));
+  BootGame();
+  auto* hourglass = new CSprItem;
+  ASSERT_TRUE(hourglass->Create("SprSablier", "Spr\\sablier.SPR", 0, 0, 0, 800, 600, false, false));
+  Game().AddItem(hourglass);
+  for (const int frame : {1, 2, 0, 1, 2, 0}) {
+    EXPECT_EQ(Main().Command("UpdateProgressBar", ""), nullptr);
+    EXPECT_EQ(hourglass->GetFrame(), frame);
+  }
+}
+
 // ---- Script functions ----
 
 TEST_F(ModuleScreen, TheModuleScriptFunctionsAnswerWithoutAModule) {

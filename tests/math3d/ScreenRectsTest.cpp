@@ -219,4 +219,40 @@ TEST_F(ScreenRectsTest, AngularSize) {
   EXPECT_FLOAT_EQ(size.cosine, std::sqrt(3.0f) / 2.0f);
 }
 
+// Two views from the same eye whose viewports meet at one column overlap in
+// that column; a gap of one column leaves nothing in common.
+TEST_F(ScreenRectsTest, ViewportsMeetingAtOneColumnOverlapThere) {
+  struct Case {
+    CRect viewport;
+    bool overlap;
+  } const cases[] = {
+      {CRect(-100, 0, -1, 479), true},  // its last column is the first one's outer column -1
+      {CRect(-100, 0, -2, 479), false},
+      {CRect(640, 0, 700, 479), true},
+      {CRect(641, 0, 700, 479), false},
+  };
+  for (const Case& c : cases) {
+    second.SetViewportRect(c.viewport);
+    CRectHit hit;
+    ComputeOverlapRect(hit, camera, second);
+    EXPECT_EQ(hit.valid, c.overlap) << c.viewport.left << " " << c.viewport.right;
+  }
+}
+
+// A view turned so far that one side of the other view lies behind it cuts
+// both the top and the bottom edge at its near plane: turned about the
+// vertical axis, the rectangle it sees reaches as far above the centre as
+// below it (far out, where the cuts project).
+TEST_F(ScreenRectsTest, AViewTurnedPastTheOtherCutsBothItsEdgesAtTheNearPlane) {
+  for (const float angle : {1.2f, 1.35f, -1.2f, -1.35f}) {
+    second.Frame().SetRotation(Root, CQuaternion(C3DVector(0, 1, 0), angle));
+    CRectHit hit;
+    ProjectViewRect(hit, second, camera, camera.Viewport());
+    ASSERT_TRUE(hit.valid) << angle;
+    const double above = 240 - hit.rect.top, below = hit.rect.bottom - 240;
+    EXPECT_GT(above, 10000) << angle;
+    EXPECT_NEAR(above / below, 1.0, 0.01) << angle;
+  }
+}
+
 }  // namespace

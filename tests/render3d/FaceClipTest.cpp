@@ -245,6 +245,42 @@ TEST(FaceClipTest, FacesSharingACutEdgeCutItAtTheSamePoint) {
   EXPECT_EQ(shared, 1);
 }
 
+// A deferred corner takes each field from the same field of the cut vertex,
+// and only the fields its format asks for; the polygon sums its corners' rhw.
+TEST(FaceClipTest, ADeferredCornerTakesEachFieldFromItsOwn) {
+  ClipVertex vertex;
+  const float position[4] = {10.5f, 20.25f, 0.5f, 0.125f};
+  std::copy(std::begin(position), std::end(position), vertex.position);
+  vertex.diffuse = 0x11223344u;
+  vertex.specular = 0x55667788u;
+  vertex.pair0 = CTexCoord(0.1f, 0.2f);
+  vertex.pair1 = CTexCoord(0.3f, 0.4f);
+  const CBatchVertex blank;
+  for (const uint32_t fields : {0u, BATCH_DIFFUSE, BATCH_SPECULAR, BATCH_FIRST_PAIR, BATCH_SECOND_PAIR, BATCH_ALL_FIELDS}) {
+    Lists lists;
+    DeferTarget target = lists.Deferred();
+    faceclip::StartPolygon(target, 0, fields);
+    for (int k = 0; k < 3; ++k) faceclip::AppendCorner(target, vertex, fields);
+    ASSERT_EQ(lists.vertices.size(), 3u);
+    const CBatchVertex& c = lists.vertices[2];
+    EXPECT_EQ(c.x, 10.5f);
+    EXPECT_EQ(c.y, 20.25f);
+    EXPECT_EQ(c.z, 0.5f);
+    EXPECT_EQ(c.rhw, 0.125f);
+    const bool diffuse = fields & BATCH_DIFFUSE, specular = fields & BATCH_SPECULAR;
+    const bool first = fields & BATCH_FIRST_PAIR, second = fields & BATCH_SECOND_PAIR;
+    EXPECT_EQ(c.diffuse, diffuse ? vertex.diffuse : blank.diffuse) << fields;
+    EXPECT_EQ(c.specular, specular ? vertex.specular : blank.specular) << fields;
+    EXPECT_EQ(c.u0, first ? 0.1f : blank.u0) << fields;
+    EXPECT_EQ(c.v0, first ? 0.2f : blank.v0) << fields;
+    EXPECT_EQ(c.u1, second ? 0.3f : blank.u1) << fields;
+    EXPECT_EQ(c.v1, second ? 0.4f : blank.v1) << fields;
+    ASSERT_EQ(lists.polygons.size(), 1u);
+    EXPECT_EQ(lists.polygons[0].count, 3u);
+    EXPECT_EQ(lists.polygons[0].depth, 0.375f);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -299,6 +299,126 @@ TEST_F(MeshTexCoordTest, LightSpotDropsWhatItCannotReach) {
   EXPECT_EQ(pipeline.OutcodeAnd(), FLAG_OUTCODES);  // the mesh's sphere out of reach
 }
 
+// The sphere map reads both view-space axes of the normal: the face tipped
+// up, down or sideways moves its corners' coordinates the same way.
+TEST_F(MeshTexCoordTest, SphereMapFollowsBothAxesOfTheNormal) {
+  struct Case {
+    C3DVector axis;
+    float angle;
+  } const cases[] = {{C3DVector(1, 0, 0), 0.5f}, {C3DVector(1, 0, 0), -0.7f}, {C3DVector(1, 1, 0), 0.6f},
+                     {C3DVector(0, 1, 0), -0.4f}};
+  for (const Case& c : cases) {
+    node.SetRotation(Root, CQuaternion(c.axis, c.angle));
+    pipeline.TextureStage(0).mode = 1;
+    Generate();
+    const Vec n = Rotate(node.WorldRotation(), FromFloat(mesh.groupNormals[0].normal));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(pipeline.TextureStage(0).output[k].u, (n.x + 1) / 2, 1e-5) << c.angle << " " << k;
+      EXPECT_NEAR(pipeline.TextureStage(0).output[k].v, (n.y + 1) / 2, 1e-5) << c.angle << " " << k;
+    }
+  }
+}
+
+// The light's sphere reaches twice the spot's radius: a light beside the
+// face, farther than one radius from the mesh's sphere but nearer than two,
+// keeps the mesh and the faces its sphere cuts.
+TEST_F(MeshTexCoordTest, LightSpotReachesTwiceItsRadiusBeyondTheMesh) {
+  TexCoordStage& stage = pipeline.TextureStage(0);
+  stage.mode = 8;
+  stage.offset = CTexCoord(0.5f, 0.5f);
+  stage.scale = CTexCoord(4.0f, 0.0f);
+  // The mesh's sphere has radius sqrt(2.01); the light stands 2 in front of
+  // the face's plane, at a distance d from the mesh's centre.
+  struct Case {
+    float x;
+    bool drawn;
+  } const cases[] = {{3.0f, true}, {6.5f, true}, {9.0f, true}, {9.5f, false}, {12.0f, false}};
+  for (const Case& c : cases) {
+    lightFrame.SetPosition(Root, C3DVector(c.x, 0.0f, 18.0f));
+    Generate();
+    EXPECT_EQ(pipeline.OutcodeAnd() == FLAG_OUTCODES, !c.drawn) << c.x;
+    if (c.drawn) {
+      EXPECT_NE(pipeline.FaceFlags()[0], FACE_SKIPPED) << c.x;
+    }
+  }
+}
+
+// A face is kept while the light's sphere cuts its plane, on either side.
+TEST_F(MeshTexCoordTest, LightSpotKeepsFacesItsSphereCutsOnEitherSide) {
+  TexCoordStage& stage = pipeline.TextureStage(0);
+  stage.mode = 8;
+  stage.scale = CTexCoord(4.0f, 0.0f);
+  struct Case {
+    float z;
+    bool kept;
+  } const cases[] = {{-5.0f, false}, {-3.5f, true}, {-0.5f, true}, {0.5f, true}, {3.5f, true}, {5.0f, false}};
+  for (const Case& c : cases) {
+    lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 20.0f + c.z));
+    Generate();
+    EXPECT_NE(pipeline.OutcodeAnd(), FLAG_OUTCODES) << c.z;
+    EXPECT_EQ(pipeline.FaceFlags()[0] != FACE_SKIPPED, c.kept) << c.z;
+  }
+}
+
+// A corner in front of the near plane is never fogged, however deep the fog
+// the corners behind it stand in.
+TEST_F(MeshLightingTest, FogLeavesCornersBeforeTheNearPlaneClear) {
+  node.SetRotation(Root, CQuaternion(C3DVector(0, 1, 0), 0.5f));
+  camera.SetNearPlane(20.0f);
+  const MeshView view = mesh.View();
+  pipeline.DrawMesh(camera, &node, view, kDrawFlags);
+  pipeline.SetSpecularMode(1);
+  pipeline.SetFog(1.0f, 1.0f, 10.0f);
+  ASSERT_EQ(pipeline.ComputeFogAlpha(camera, &node, view, kDrawFlags), PIPE_SPECULAR);
+  int nearCorners = 0;
+  for (uint32_t i = 0; i < view.groupVertexCount; ++i) {
+    const bool beforeNear = (pipeline.VertexFlags()[view.groupVertexPositions[i]] & kOutNear) != 0;
+    nearCorners += beforeNear ? 1 : 0;
+    EXPECT_EQ(pipeline.SpecularOutput()[i], beforeNear ? 0xFF000000u : 0u) << i;
+  }
+  EXPECT_GT(nearCorners, 0);
+  EXPECT_LT(nearCorners, 3);
+}
+
+// A range light lights fully within its first distance, fades smoothly to
+// nothing at its second, and lights nothing beyond.
+TEST_F(MeshLightingTest, ARangeLightFadesBetweenItsTwoDistances) {
+  light.flags = LIGHT_RANGE | LIGHT_POINT;
+  light.a0 = 2.0f;
+  light.a1 = 6.0f;
+  light.diffuse = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  material.Diffuse() = CFloatColor(1.0f, 1.0f, 1.0f, 1.0f);
+  for (const float depth : {0.5f, 2.0f, 3.0f, 4.0f, 5.5f, 7.0f}) {
+    lightFrame.SetPosition(Root, C3DVector(0.0f, 0.0f, 20.0f - depth));
+    const uint32_t* colours = Light();
+    for (int i = 0; i < 3; ++i) {
+      // In object space the face normal points to the camera (-z).
+      const Vec l = Sub(Vec{0.0, 0.0, -depth}, FromFloat(mesh.positions[mesh.indices[i]]));
+      const double d = std::sqrt(Dot(l, l));
+      const double t = std::clamp((d - 2.0) / 4.0, 0.0, 1.0);
+      const double expected = 255.0 * (-l.z / d) * (1.0 - t * t * (3.0 - 2.0 * t));
+      EXPECT_NEAR(double((colours[i] >> 16) & 0xFF), expected, 1.5) << depth << " " << i;
+    }
+  }
+}
+
+// A point light's attenuation divides by k0 + k1 d + k2 d^2; the 0x4000 kind
+// alone leaves the linear term out.
+TEST(MeshLighting, AttenuatedPointLightsDivideByTheirTerms) {
+  struct Case {
+    uint32_t flags;
+    float divisor;
+  } const cases[] = {{0x1008, 29.0f}, {0x3008, 29.0f}, {0x7008, 29.0f}, {0x5008, 9.0f}};
+  for (const Case& c : cases) {
+    LightRecord light = Record(c.flags);
+    light.k0 = 1.0f;
+    light.k1 = 5.0f;
+    light.k2 = 0.5f;
+    light.position = C3DVector(0.0f, 0.0f, 4.0f);  // d = 4, straight above
+    EXPECT_NEAR(Factor(light), 1.0f / c.divisor, 1e-3f) << std::hex << c.flags;
+  }
+}
+
 }  // namespace
 
 namespace {

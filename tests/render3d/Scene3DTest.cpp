@@ -375,4 +375,70 @@ TEST_F(Scene3DTest, ANonSceneFileIsRefusedWithItsReason) {
   EXPECT_TRUE(log.Contains("Scene junk.db not loaded"));
 }
 
+// Of a light record's flags the five kind bits stand as they are and five
+// other bits each turn on their own engine bits; every other bit is dropped.
+TEST(LightRecord, FlagsTurnOnTheirOwnKindBits) {
+  struct Case {
+    uint32_t record, kind;
+  } const cases[] = {
+      {0x0, 0x0},         {0x1F, 0x1F},       {0x40, 0x100},        {0x100, 0x1000},
+      {0x200, 0x3000},    {0x400, 0x5000},    {0x600, 0x7000},      {0x10000000, 0x20000000},
+      {0x20, 0x0},        {0x80, 0x0},        {0x800, 0x0},         {0x40 | 0x100 | 0x8, 0x1108},
+      {0xFFFFFFFF, 0x2000711F},
+  };
+  for (const Case& c : cases) {
+    CDbLight record;
+    record.flags = c.record;
+    CLight3D light;
+    ConvertDbLight(record, light);
+    EXPECT_EQ(light.kind, c.kind) << std::hex << c.record;
+  }
+}
+
+// The record's first factor replaces the light's only above 0, the other two
+// from 0 on; the diffuse colour is scaled by the intensity, the others not.
+TEST(LightRecord, FactorsReplaceTheLightsOnlyWithinTheirRanges) {
+  struct Case {
+    float given;
+    bool first, others;
+  } const cases[] = {{-1.0f, false, false}, {0.0f, false, true}, {0.25f, true, true}, {2.0f, true, true}};
+  for (const Case& c : cases) {
+    CDbLight record;
+    record.parameters[0] = record.parameters[1] = record.parameters[2] = c.given;
+    CLight3D light;
+    light.factor0 = light.factor1 = light.factor2 = 7.0f;
+    ConvertDbLight(record, light);
+    EXPECT_EQ(light.factor0, c.first ? c.given : 7.0f) << c.given;
+    EXPECT_EQ(light.factor1, c.others ? c.given : 7.0f) << c.given;
+    EXPECT_EQ(light.factor2, c.others ? c.given : 7.0f) << c.given;
+  }
+  CDbLight record;
+  record.ambient = record.diffuse = record.specular = CColor(0xFF808080);
+  record.intensity = 0.5f;
+  CLight3D light;
+  ConvertDbLight(record, light);
+  EXPECT_FLOAT_EQ(light.diffuse.r, 128.0f / 255.0f * 0.5f);
+  EXPECT_FLOAT_EQ(light.diffuse.a, 0.5f);
+  EXPECT_FLOAT_EQ(light.ambient.r, 128.0f / 255.0f);
+  EXPECT_FLOAT_EQ(light.specular.a, 1.0f);
+}
+
+// A hierarchy built into a scene that already lists a node of its parent's
+// name hangs from the first node of that name, also when it brings another.
+TEST_F(Scene3DTest, ChildrenHangFromTheFirstListedNodeOfTheirParentsName) {
+  AddFile("empty.db", CDbScene());
+  CRenderer3D& renderer = MakeRenderer(false);
+  CScene3D* scene = renderer.LoadScene("Empty", "empty.db");
+  ASSERT_NE(scene, nullptr);
+  CDbScene file;
+  for (const CDbNode& node : {Node("Arm", ""), Node("Hand", "Arm")}) file.hierarchy[node.name] = node;
+  BuildMeshNodeChildren(file, "", renderer.MeshCache(), *scene);
+  BuildMeshNodeChildren(file, "", renderer.MeshCache(), *scene);
+  ASSERT_EQ(Names(scene->meshNodes), (std::vector<std::string>{"Arm", "Hand", "Arm", "Hand"}));
+  const CFrame3D* firstArm = &scene->meshNodes.front().frame;
+  for (const CSceneNode& node : scene->meshNodes) {
+    EXPECT_EQ(node.frame.Parent(), node.name == "Arm" ? &scene->meshRoot : firstArm) << node.name;
+  }
+}
+
 }  // namespace
