@@ -39,6 +39,16 @@ class SampleMenu : public SampleHouse {
     Click();
     RunFrames(60);
     FinishTransition();
+    WaitUntilTheMenuIsReady();
+  }
+  // A menu takes keys and clicks once its opening is over: the frame that
+  // ends it depends on when its start was queued, so the tests wait for it.
+  void WaitUntilTheMenuIsReady() {
+    for (int frame = 0; frame < 120 && !Exited(); ++frame) {
+      const auto* menu = dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
+      if (menu == nullptr || menu->IsReady()) return;
+      RunFrames(1);
+    }
   }
   // Pixels that are not black in a 40-pixel square of the presented frame
   // around the fractions (x, y) of the screen.
@@ -56,6 +66,7 @@ class SampleMenu : public SampleHouse {
   CMenuInterface* OpenMenu() {
     Tap(kScanM);
     RunFrames(60);
+    WaitUntilTheMenuIsReady();
     return dynamic_cast<CMenuInterface*>(Game().GetCurInterface());
   }
 };
@@ -110,6 +121,7 @@ TEST_F(SampleMenu, ItsButtonsShowCentredCaptionsAndEscapeLeadsBackToTheTitle) {
   RunFrames(60);
   EXPECT_EQ(ScriptValue("MENU_PAGE"), "'main'") << "Escape on a page goes back to the main page";
   EXPECT_EQ(RunningModule(), "Menus");
+  WaitUntilTheMenuIsReady();
   Tap(kScanEscape);
   RunFrames(5);
   EXPECT_EQ(RunningModule(), "") << "and on the main page back to the title";
@@ -132,6 +144,7 @@ TEST_F(SampleMenu, TheEscapeThatOpensTheMenuInTheHouseDoesNotCloseIt) {
   FinishTransition();
   ASSERT_EQ(RunningModule(), "Menus");
   EXPECT_EQ(ScriptValue("bInGame"), "1");
+  WaitUntilTheMenuIsReady();
   Tap(kScanEscape);
   RunFrames(5);
   EXPECT_EQ(RunningModule(), "") << "back in the house";
