@@ -33,6 +33,7 @@ add_custom_command(OUTPUT ${puzzle_outputs}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${puzzle_dir}
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen_sample_puzzles.py ${puzzle_dir}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_sample_puzzles.py ${PROJECT_SOURCE_DIR}/tools/gen_sample_modules.py
+          ${PROJECT_SOURCE_DIR}/tools/gen_sample_workshop.py ${PROJECT_SOURCE_DIR}/tools/gen_sample_controls.py
           ${PROJECT_SOURCE_DIR}/tools/gen_sample_workshop.py ${PROJECT_SOURCE_DIR}/tools/gen_sample_controls.py)
 
 foreach(sprite ${puzzle_sprites})

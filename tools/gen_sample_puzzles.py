@@ -32,6 +32,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from gen_sample_controls import png  # noqa: E402  (the sample's PNG writer)
 from gen_sample_modules import DASH, GLYPHS, glyph_pixel  # noqa: E402  (the keypads' digits)
 from gen_sample_workshop import FONT as CAPITALS  # noqa: E402  (the 5 x 7 capitals)
+from gen_sample_workshop import text_cells as workshop_text_cells  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 BLACK = (20, 20, 20, 255)
@@ -51,21 +52,8 @@ FONT = dict(CAPITALS, **{
 
 
 def text_cells(lines, width, height, scale=1):
-    """The set of (x, y) pixels the lines cover, centred in width x height."""
-    cells = set()
-    line_height = 8 * scale
-    top = (height - line_height * len(lines) + scale) // 2
-    for index, line in enumerate(lines):
-        left = (width - 6 * scale * len(line) + scale) // 2
-        for position, letter in enumerate(line):
-            for cell, bit in enumerate(FONT.get(letter, FONT["?"])):
-                if bit != "1":
-                    continue
-                for dy in range(scale):
-                    for dx in range(scale):
-                        cells.add((left + position * 6 * scale + (cell % 5) * scale + dx,
-                                   top + index * line_height + (cell // 5) * scale + dy))
-    return cells
+    """The set of (x, y) pixels the lines cover in this tool's font, centred in width x height."""
+    return workshop_text_cells(lines, width, height, scale, FONT)
 
 
 def rgba(colour):

@@ -48,15 +48,15 @@ OBJECTS = {
 }
 
 
-def text_cells(lines, width, height, scale=1):
-    """The set of (x, y) pixels the lines cover, centred in width x height."""
+def text_cells(lines, width, height, scale=1, font=FONT):
+    """The set of (x, y) pixels the lines cover in the font, centred in width x height."""
     cells = set()
     line_height = 8 * scale
     top = (height - line_height * len(lines) + scale) // 2
     for index, line in enumerate(lines):
         left = (width - 6 * scale * len(line) + scale) // 2
         for position, letter in enumerate(line):
-            rows = FONT.get(letter, FONT["?"])
+            rows = font.get(letter, font["?"])
             for cell, bit in enumerate(rows):
                 if bit != "1":
                     continue

@@ -22,6 +22,10 @@ class SampleHouse : public SampleGame {
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     RunFrames(2);
     FinishTransition();
+    EnterFromTheTitle();
+  }
+  // Return on the title leads into the hall.
+  void EnterFromTheTitle() {
     PressKey(kScanReturn);
     RunFrames(1);
     ReleaseKey(kScanReturn);

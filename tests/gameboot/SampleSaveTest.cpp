@@ -299,12 +299,7 @@ TEST_F(SampleSaves, ASaveLoadsRightAfterAStartFromTheTitleAndFromTheHouse) {
   EXPECT_EQ(ScriptValue("loaded"), "1") << "from the title";
   EXPECT_EQ(State(), saved);
   QuitAndStartAgain();
-  PressKey(kScanReturn);
-  RunFrames(1);
-  ReleaseKey(kScanReturn);
-  RunFrames(4);
-  FinishTransition();
-  ASSERT_EQ(CurrentScene(), "Hall");
+  EnterFromTheTitle();
   Load(1);
   EXPECT_EQ(ScriptValue("loaded"), "1") << "from the house";
   EXPECT_EQ(State(), saved);
