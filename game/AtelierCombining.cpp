@@ -519,35 +519,35 @@ void CAtelierInterface::ApplyLifeAndBonus(const std::string& recipe) {
 
 // ---- Reports ----
 
-// A part without an object is left out: a heading with nothing after it
-// reads as a fault.
 std::string CAtelierInterface::BuildCombinationReport() {
   CCombiTable* table = Table();
   const int32_t id = workshop::GetWorkshopState().currentCombination;
-  std::string results, tools, used;
-  auto append = [this](std::string& part, const std::string& object) {
-    part += (part.empty() ? "" : " ; ") + NameText(object);
+  std::string results = CMainInterface::TextOf(kTextResults);
+  std::string tools = CMainInterface::TextOf(kTextTools);
+  std::string used = CMainInterface::TextOf(kTextUsed);
+  const char* resultsSeparator = "";
+  const char* toolsSeparator = "";
+  const char* usedSeparator = "";
+  auto append = [this](std::string& part, const char*& separator, const std::string& object) {
+    part += separator + NameText(object);
+    separator = " ; ";
   };
   if (table != nullptr && id != -1) {
     for (CombiStep step = table->GetFirstElement(id); step.kind != CombiElementKind::None;
          step = table->GetNextElement(id)) {
       const CombiElement& element = step.element;
       if (step.kind == CombiElementKind::Result) {
-        if (workshop::IsShownResult(element.name)) append(results, element.name);
+        if (workshop::IsShownResult(element.name)) append(results, resultsSeparator, element.name);
+      } else if (element.kept) {
+        append(tools, toolsSeparator, element.name);
       } else {
-        append(element.kept ? tools : used, element.name);
+        append(used, usedSeparator, element.name);
       }
     }
   }
-  std::string report = CMainInterface::TextOf(kTextReport) + "\r\n";
-  const auto line = [&report](int heading, const std::string& objects) {
-    if (!objects.empty()) report += CMainInterface::TextOf(heading) + objects + "\r\n";
-  };
-  line(kTextResults, results);
+  std::string report = CMainInterface::TextOf(kTextReport) + "\r\n" + results + "\r\n";
   if (m_lifeToAdd != 0) report += CMainInterface::TextOf(kTextLife) + " " + std::to_string(m_lifeToAdd) + "\r\n";
-  line(kTextTools, tools);
-  line(kTextUsed, used);
-  return report;
+  return report + tools + "\r\n" + used + "\r\n";
 }
 
 std::string CAtelierInterface::BuildDecompositionReport(int32_t id) {

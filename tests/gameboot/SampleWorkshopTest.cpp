@@ -119,15 +119,13 @@ TEST_F(SampleWorkshop, TheCageAndTheWickerCombineIntoTheMendedCageWhichComesApar
   FinishFlights();
   RunFrames(2);
   EXPECT_EQ(Pile().front(), "CageReparee") << "the result flew home";
-  // The report leaves out a part with no object: no tool was kept here, and
-  // a heading with nothing after it read as a fault.
+  // The report keeps its lines in place: no tool was kept here, and the
+  // tools heading stands with nothing after it.
   const auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
   ASSERT_NE(main, nullptr);
   ASSERT_NE(main->GetCurrentText(), nullptr);
-  const std::string report = main->GetCurrentText()->GetText();
-  EXPECT_NE(report.find("Made: "), std::string::npos) << report;
-  EXPECT_NE(report.find("Used up: "), std::string::npos) << report;
-  EXPECT_EQ(report.find("Tools kept"), std::string::npos) << report;
+  EXPECT_EQ(std::string(main->GetCurrentText()->GetText()),
+            "Combination made!\r\nMade: a mended cage\r\nTools kept: \r\nUsed up: a cage with a hole ; wicker\r\n");
   EXPECT_EQ(workshop::GetWorkshopState().currentCombination, -1) << "the combination is closed";
   EXPECT_TRUE(Screen()->IsWorkshopInputEnabled());
   EXPECT_EQ(Screen()->GetRowWidget(2)->GetName(), "voidcmb(2)");
