@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "math3d/TexCoord.h"
-#include "render3d/MeshPipeline.h"
+#include "render3d/MeshDrawState.h"
 #include "render3d/PolygonBatch.h"
 
 // The twelve vertex contents of a mesh draw: a diffuse colour, a specular

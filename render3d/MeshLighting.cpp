@@ -1,11 +1,12 @@
 // Vertex colours of the last draw: diffuse and specular light from the scene
-// lights, smooth vertex normals, and the fog alpha. Meshes with stored face
-// planes are lit in their own space, the others in view space.
+// lights, and the fog alpha.
+#include "render3d/MeshLighting.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "math3d/Frame3D.h"
-#include "render3d/MeshPipeline.h"
+#include "render3d/MeshStageSets.h"
 #include "render3d/PolygonBatch.h"
 
 namespace {
@@ -39,12 +40,7 @@ float Attenuation(const LightRecord& light, float d) { return light.k0 + light.k
 
 }  // namespace
 
-uint32_t PackColour(const CFloatColor& c) {
-  const auto channel = [](float v) { return static_cast<uint32_t>(TruncateClamped(v, 0.0f, 255.0f)); };
-  return channel(c.a) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-void CMeshPipeline::PrepareLightRecord(LightRecord& record, const MeshLight& light) const {
+void CMeshLighting::PrepareLightRecord(LightRecord& record, const MeshLight& light) const {
   record.ambient = light.ambient * 255.0f;
   record.diffuse = light.diffuse * 255.0f;
   record.specular = light.specular * 255.0f;
@@ -64,7 +60,7 @@ void CMeshPipeline::PrepareLightRecord(LightRecord& record, const MeshLight& lig
   }
 }
 
-void CMeshPipeline::PrepareLights(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
+void CMeshLighting::PrepareLights(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
                                   uint32_t flags) {
   m_lightRecords.clear();
   const bool viewSpace = (flags & PIPE_NO_PLANES) != 0;
@@ -93,7 +89,7 @@ void CMeshPipeline::PrepareLights(const CCamera& camera, const CFrame3D* node, c
   }
 }
 
-void CMeshPipeline::AccumulateDiffuseLight(CFloatColor& sum, const LightRecord& light, const C3DVector& position,
+void CMeshLighting::AccumulateDiffuseLight(CFloatColor& sum, const LightRecord& light, const C3DVector& position,
                                            const C3DVector& normal) {
   const C3DVector toLight = light.position - position;
   const float d = FastSqrt(toLight.SquaredLength());
@@ -153,7 +149,7 @@ void CMeshPipeline::AccumulateDiffuseLight(CFloatColor& sum, const LightRecord& 
   if (factor != 0.0f) AddScaled(sum, light.diffuseProduct, factor);
 }
 
-void CMeshPipeline::AccumulateSpecularLight(CFloatColor& sum, const LightRecord& light, const C3DVector& eye,
+void CMeshLighting::AccumulateSpecularLight(CFloatColor& sum, const LightRecord& light, const C3DVector& eye,
                                             const C3DVector& position, const C3DVector& normal) {
   const C3DVector toLight = light.position - position;
   const C3DVector lv = toLight * FastInverseSqrt(toLight.SquaredLength());
@@ -170,42 +166,27 @@ void CMeshPipeline::AccumulateSpecularLight(CFloatColor& sum, const LightRecord&
   }
 }
 
-void CMeshPipeline::FillEmissive(const MeshView& mesh) {
+void CMeshLighting::FillEmissive(const MeshView& mesh) {
   uint32_t first = 0;
   for (uint32_t g = 0; g < mesh.groupCount; ++g) {
     const uint32_t count = mesh.groupVertexCounts[g];
-    const CMaterial* material = g < m_groupMaterials.size() ? m_groupMaterials[g] : nullptr;
+    const CMaterial* material = g < m_state.groupMaterials.size() ? m_state.groupMaterials[g] : nullptr;
     if (material != nullptr) {
       const uint32_t colour = PackEmissive(material->Emissive() * 255.0f);
-      for (uint32_t i = first; i < first + count && i < m_groupVertexCapacity; ++i) m_diffuse[i] = colour;
+      for (uint32_t i = first; i < first + count && i < m_state.groupVertexCapacity; ++i) m_state.diffuse[i] = colour;
     }
     first += count;
   }
 }
 
-void CMeshPipeline::BuildVertexNormals(const MeshView& mesh) {
-  // The texture pass and both lighting passes read them: whichever runs
-  // first builds them for the draw.
-  if (m_vertexNormalsBuilt) return;
-  m_vertexNormalsBuilt = true;
-  StartTimer(kTimerNormals);
-  const MeshStageSet set = StageSet();
-  if (set == MeshStageSet::kPortable) {
-    ComputeVertexNormals(mesh);
-  } else {
-    ComputeVertexNormalsFast(KindOf(set, PIPE_NO_PLANES, mesh), mesh);
-  }
-  StopTimer(kTimerNormals);
-}
-
-void CMeshPipeline::LightGroupVertex(uint32_t i, const CFloatColor& base, const MeshView& mesh, bool viewSpace) {
+void CMeshLighting::LightGroupVertex(uint32_t i, const CFloatColor& base, const MeshView& mesh, bool viewSpace) {
   const uint32_t vertex = mesh.groupVertexPositions[i];
   CFloatColor sum = base;
-  if (m_sourceColours != nullptr) sum += Unpack(m_sourceColours[i]);
+  if (m_state.sourceColours != nullptr) sum += Unpack(m_state.sourceColours[i]);
   C3DVector position, normal;
   if (viewSpace) {
-    const ViewVertex& v = m_viewVertices[vertex];
-    const VertexNormal& n = m_vertexNormals[mesh.groupVertexNormals[i]];
+    const ViewVertex& v = m_state.viewVertices[vertex];
+    const VertexNormal& n = m_state.vertexNormals[mesh.groupVertexNormals[i]];
     position = C3DVector(v.x, v.y, v.z);
     normal = C3DVector(n.x, n.y, n.z);
   } else {
@@ -213,51 +194,50 @@ void CMeshPipeline::LightGroupVertex(uint32_t i, const CFloatColor& base, const 
     normal = mesh.groupNormals[i].normal;
   }
   for (const LightRecord& record : m_lightRecords) AccumulateDiffuseLight(sum, record, position, normal);
-  m_diffuse[i] = PackColour(sum);
+  m_state.diffuse[i] = PackColour(sum);
 }
 
-const uint32_t* CMeshPipeline::LightVertices(const CCamera&, const CFrame3D*, const MeshView& mesh, uint32_t flags) {
+const uint32_t* CMeshLighting::LightVertices(const MeshView& mesh, uint32_t flags) {
   if (m_lightRecords.empty()) {
-    if (m_sourceColours != nullptr) return m_sourceColours;
+    if (m_state.sourceColours != nullptr) return m_state.sourceColours;
     FillEmissive(mesh);
-    return m_diffuse.data();
+    return m_state.diffuse.data();
   }
   const bool viewSpace = (flags & PIPE_NO_PLANES) != 0;
-  if (viewSpace) BuildVertexNormals(mesh);
+  if (viewSpace) m_normals.BuildVertexNormals(mesh);
   CFloatColor ambientSum;
   for (const LightRecord& record : m_lightRecords) {
     if (record.flags & LIGHT_AMBIENT) ambientSum += record.ambient;
   }
   uint32_t first = 0;
   for (uint32_t g = 0; g < mesh.groupCount; ++g) {
-    const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_groupVertexCapacity);
-    const CMaterial* material = g < m_groupMaterials.size() ? m_groupMaterials[g] : nullptr;
+    const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_state.groupVertexCapacity);
+    const CMaterial* material = g < m_state.groupMaterials.size() ? m_state.groupMaterials[g] : nullptr;
     if (material != nullptr) {
-      CFloatColor base = m_sourceColours != nullptr ? CFloatColor() : material->Emissive() * 255.0f;
+      CFloatColor base = m_state.sourceColours != nullptr ? CFloatColor() : material->Emissive() * 255.0f;
       base += Modulate(material->Ambient(), ambientSum);
       for (LightRecord& record : m_lightRecords) record.diffuseProduct = Modulate(material->Diffuse(), record.diffuse);
       for (uint32_t i = first; i < end; ++i) {
-        if (m_vertexFlags[mesh.groupVertexPositions[i]] & (VERTEX_USED | kOutNear | kOutFar)) {
+        if (m_state.vertexFlags[mesh.groupVertexPositions[i]] & (VERTEX_USED | kOutNear | kOutFar)) {
           LightGroupVertex(i, base, mesh, viewSpace);
         }
       }
     }
     first = end;
   }
-  return m_diffuse.data();
+  return m_state.diffuse.data();
 }
 
-const uint32_t* CMeshPipeline::LightVerticesSpecular(const CCamera&, const CFrame3D*, const MeshView& mesh,
-                                                     uint32_t flags) {
+const uint32_t* CMeshLighting::LightVerticesSpecular(const MeshView& mesh, uint32_t flags) {
   const bool viewSpace = (flags & PIPE_NO_PLANES) != 0;
-  const C3DVector eye = viewSpace ? C3DVector() : m_eyePoint;
+  const C3DVector eye = viewSpace ? C3DVector() : m_state.eyePoint;
   // The dispatch runs this pass before the diffuse one: without its own
   // build, a view-space mesh would read the previous draw's normals.
-  if (viewSpace && (flags & PIPE_SPECULAR_LIGHTING) && !m_lightRecords.empty()) BuildVertexNormals(mesh);
+  if (viewSpace && (flags & PIPE_SPECULAR_LIGHTING) && !m_lightRecords.empty()) m_normals.BuildVertexNormals(mesh);
   uint32_t first = 0;
   for (uint32_t g = 0; g < mesh.groupCount; ++g) {
-    const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_groupVertexCapacity);
-    const CMaterial* material = g < m_groupMaterials.size() ? m_groupMaterials[g] : nullptr;
+    const uint32_t end = std::min(first + mesh.groupVertexCounts[g], m_state.groupVertexCapacity);
+    const CMaterial* material = g < m_state.groupMaterials.size() ? m_state.groupMaterials[g] : nullptr;
     if (material == nullptr) {
       first = end;
       continue;
@@ -269,29 +249,29 @@ const uint32_t* CMeshPipeline::LightVerticesSpecular(const CCamera&, const CFram
     }
     for (uint32_t i = first; i < end && (flags & PIPE_SPECULAR_LIGHTING); ++i) {
       const uint32_t vertex = mesh.groupVertexPositions[i];
-      if (!(m_vertexFlags[vertex] & VERTEX_USED)) continue;
-      const ViewVertex& v = m_viewVertices[vertex];
-      const VertexNormal& n = m_vertexNormals[mesh.groupVertexNormals[i]];
+      if (!(m_state.vertexFlags[vertex] & VERTEX_USED)) continue;
+      const ViewVertex& v = m_state.viewVertices[vertex];
+      const VertexNormal& n = m_state.vertexNormals[mesh.groupVertexNormals[i]];
       const C3DVector position = viewSpace ? C3DVector(v.x, v.y, v.z) : mesh.positions[vertex];
       const C3DVector normal = viewSpace ? C3DVector(n.x, n.y, n.z) : mesh.groupNormals[i].normal;
       CFloatColor sum;
       for (const LightRecord& record : m_lightRecords) {
         if (record.flags & LIGHT_SPECULAR) AccumulateSpecularLight(sum, record, eye, position, normal);
       }
-      m_specular[i] = PackColour(sum);
+      m_state.specular[i] = PackColour(sum);
     }
     first = end;
   }
-  return m_specular.data();
+  return m_state.specular.data();
 }
 
-uint32_t CMeshPipeline::ComputeFogAlpha(const CCamera&, const CFrame3D*, const MeshView& mesh, uint32_t) {
-  const uint32_t count = std::min(mesh.groupVertexCount, m_groupVertexCapacity);
+uint32_t CMeshLighting::ComputeFogAlpha(const MeshView& mesh) {
+  const uint32_t count = std::min(mesh.groupVertexCount, m_state.groupVertexCapacity);
   if (m_specularMode == 1) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t vertex = mesh.groupVertexPositions[i];
-      const uint8_t flag = m_vertexFlags[vertex];
-      const float r = m_screenVertices[vertex].rhw;
+      const uint8_t flag = m_state.vertexFlags[vertex];
+      const float r = m_state.screenVertices[vertex].rhw;
       uint32_t alpha = 0xFF000000;
       if (flag & kOutNear) {
         alpha = 0xFF000000;
@@ -301,24 +281,39 @@ uint32_t CMeshPipeline::ComputeFogAlpha(const CCamera&, const CFrame3D*, const M
         const int32_t t = TruncateClamped((m_fogStart - r) * m_fogScale, 0.0f, 255.0f);
         alpha = static_cast<uint32_t>(255 - t) << 24;
       }
-      m_specular[i] = alpha;
+      m_state.specular[i] = alpha;
     }
   } else if (m_specularMode == 2) {
-    std::fill_n(m_specular.begin(), count, 0xFFFFFFFFu);
+    std::fill_n(m_state.specular.begin(), count, 0xFFFFFFFFu);
   } else {
     return 0;
   }
-  m_specularOutput = m_specular.data();
+  m_state.specularOutput = m_state.specular.data();
   return PIPE_SPECULAR;
 }
 
-void CMeshPipeline::ResetDrawState() {
-  m_sourceColours = nullptr;
-  m_specularOutput = nullptr;
-  for (TexCoordStage& stage : m_texStages) {
-    stage.mode = 0;
-    stage.source = nullptr;
-  }
+void CMeshLighting::ResetModes() {
   m_diffuseMode = PIPE_MODE_NONE;
   m_specularMode = PIPE_MODE_NONE;
+}
+
+void CMeshLighting::Reserve(uint32_t lights) {
+  if (lights != 0 && lights != m_capacity) m_lightRecords.reserve(lights);
+  m_capacity = lights;
+}
+
+void CMeshLighting::AddLight(const MeshLight* light) {
+  if (m_lights.size() >= m_capacity) Reserve(m_capacity + 8);
+  m_lights.push_back(light);
+}
+
+void CMeshLighting::RemoveLight(const MeshLight* light) {
+  const auto found = std::find(m_lights.begin(), m_lights.end(), light);
+  if (found != m_lights.end()) m_lights.erase(found);
+}
+
+void CMeshLighting::SetFog(float start, float end, float scale) {
+  m_fogStart = start;
+  m_fogEnd = end;
+  m_fogScale = scale;
 }

@@ -1,8 +1,6 @@
-// Outlines of the visible faces of the last draw, one colour, through the 2D
-// line routine. Faces crossing the near or far plane are cut there, so an
-// outline has three to five points.
+#include "render3d/MeshOutlines.h"
+
 #include "display/Draw.h"
-#include "render3d/MeshPipeline.h"
 
 namespace {
 
@@ -18,26 +16,26 @@ enum Side { kInside, kNear, kFar };
 }  // namespace
 
 template <typename Projection>
-int CMeshPipeline::DrawOutlines(const CCamera& camera, const MeshView& mesh, const Projection& project) {
+int CMeshOutlines::DrawOutlines(const CCamera& camera, const MeshView& mesh, const Projection& project) {
   OutlineContext& out = *m_outline;
   const auto side = [&](uint16_t v) {
-    const uint8_t flag = m_vertexFlags[v];
+    const uint8_t flag = m_state.vertexFlags[v];
     return (flag & kOutNear) ? kNear : (flag & kOutFar) ? kFar : kInside;
   };
   // The point of the edge from p to j at depth z, projected at that depth.
   const auto cut = [&](uint16_t p, uint16_t j, float z) {
-    const ViewVertex& a = m_viewVertices[p];
-    const ViewVertex& b = m_viewVertices[j];
+    const ViewVertex& a = m_state.viewVertices[p];
+    const ViewVertex& b = m_state.viewVertices[j];
     const float t = (z - a.z) / (b.z - a.z);
     const C3DVector s = project(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), z);
     return ToPoint(s.x, s.y);
   };
   const auto add = [&](const CPoint& point) { out.points[out.count++] = point; };
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    ++m_counters.outlineFacesExamined;
-    const uint8_t flag = m_currentFaceFlags[f];
+    ++m_state.counters.outlineFacesExamined;
+    const uint8_t flag = m_state.currentFaceFlags[f];
     if (flag & FACE_SKIPPED) continue;
-    ++m_counters.outlineFacesDrawn;
+    ++m_state.counters.outlineFacesDrawn;
     out.faceFlag = flag;
     out.count = 0;
     const uint16_t* corners = mesh.faceIndices + 3 * f;
@@ -55,7 +53,7 @@ int CMeshPipeline::DrawOutlines(const CCamera& camera, const MeshView& mesh, con
         add(cut(p, j, camera.Far()));
       } else {
         if (sp != kInside) add(cut(p, j, sp == kNear ? camera.Near() : camera.Far()));
-        add(ToPoint(m_screenVertices[j].x, m_screenVertices[j].y));
+        add(ToPoint(m_state.screenVertices[j].x, m_state.screenVertices[j].y));
       }
     }
     if (out.count < 3 || out.surface == nullptr) continue;
@@ -65,21 +63,21 @@ int CMeshPipeline::DrawOutlines(const CCamera& camera, const MeshView& mesh, con
   return 0;
 }
 
-int CMeshPipeline::DrawOutlinesPerspective(const CCamera& camera, const MeshView& mesh) {
+int CMeshOutlines::DrawOutlinesPerspective(const CCamera& camera, const MeshView& mesh) {
   if (m_outline == nullptr) return 0;
   return DrawOutlines(camera, mesh, [&](float x, float y, float z) {
     return C3DVector(camera.Cx() + camera.Fx() * x / z, camera.Cy() + camera.Fy() * y / z, 0.0f);
   });
 }
 
-int CMeshPipeline::DrawOutlinesParallel(const CCamera& camera, const MeshView& mesh) {
+int CMeshOutlines::DrawOutlinesParallel(const CCamera& camera, const MeshView& mesh) {
   if (m_outline == nullptr) return 0;
   return DrawOutlines(camera, mesh, [&](float x, float y, float) {
     return C3DVector(camera.Cx() + camera.Fx() * x, camera.Cy() + camera.Fy() * y, 0.0f);
   });
 }
 
-int CMeshPipeline::DrawOutlinesEyePoint(const CCamera& camera, const MeshView& mesh) {
+int CMeshOutlines::DrawOutlinesEyePoint(const CCamera& camera, const MeshView& mesh) {
   if (m_outline == nullptr) return 0;
   const C3DVector& eye = camera.Eye();
   return DrawOutlines(camera, mesh, [&](float x, float y, float z) {

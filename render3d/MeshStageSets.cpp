@@ -5,6 +5,8 @@
 // with the processor's 12-bit estimates. A mesh wholly inside the frustum
 // takes a fast path that culls by stored planes first and then transforms and
 // projects only the vertices that visible faces use.
+#include "render3d/MeshStageSets.h"
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -16,7 +18,6 @@
 #include "base/Processor.h"
 #include "math3d/Estimates3DNow.h"
 #include "math3d/Frame3D.h"
-#include "render3d/MeshPipeline.h"
 #include "render3d/OcclusionBuffer.h"
 #include "render3d/OcclusionTests.h"
 
@@ -235,7 +236,32 @@ C3DVector ObjectEyePoint(const CCamera& camera, const CFrame3D& object) {
 
 }  // namespace
 
-CMeshPipeline::FastKind CMeshPipeline::KindOf(MeshStageSet set, uint32_t flags, const MeshView& mesh) {
+uint8_t BitExpansionTable[256][8];
+
+void BuildBitExpansionTable() {
+  for (int i = 0; i < 256; ++i) {
+    for (int k = 0; k < 8; ++k) BitExpansionTable[i][k] = static_cast<uint8_t>((i >> k) & 1);
+  }
+}
+
+MeshStageSet ChooseMeshStageSet(uint32_t cpuFeatures) {
+  if (cpuFeatures & kCpuSse) return MeshStageSet::kSse;
+  if (cpuFeatures & kCpu3dNow) return MeshStageSet::k3DNow;
+  if (cpuFeatures & 0x8000) return MeshStageSet::kX87;
+  return MeshStageSet::kPortable;
+}
+
+CMeshStageSets::CMeshStageSets(MeshDrawState& state, CMeshStages& portable)
+    : m_state(state), m_portable(portable), m_cpuFeatures(CpuFeatures) {
+  if (m_cpuFeatures & kCpuSse) BuildBitExpansionTable();
+}
+
+void CMeshStageSets::SetCpuFeatures(uint32_t features) {
+  m_cpuFeatures = features;
+  if (features & kCpuSse) BuildBitExpansionTable();
+}
+
+CMeshStageSets::FastKind CMeshStageSets::KindOf(MeshStageSet set, uint32_t flags, const MeshView& mesh) {
   if (set == MeshStageSet::k3DNow) return FastKind::k3DNow;
   if (set != MeshStageSet::kSse) return FastKind::kX87;
   if (flags & PIPE_NO_PLANES) return FastKind::kSseRecords;
@@ -244,7 +270,7 @@ CMeshPipeline::FastKind CMeshPipeline::KindOf(MeshStageSet set, uint32_t flags, 
 }
 
 template <typename Body>
-void CMeshPipeline::WithArith(FastKind kind, Body body) {
+void CMeshStageSets::WithArith(FastKind kind, Body body) {
   switch (kind) {
     case FastKind::kX87:
       body(X87Arith{});
@@ -259,93 +285,87 @@ void CMeshPipeline::WithArith(FastKind kind, Body body) {
   }
 }
 
-void CMeshPipeline::ResetStageSet(MeshStageSet set) {
+void CMeshStageSets::ResetStageSet(MeshStageSet set) {
   // The SSE members convert with truncating instructions, so the control
   // word stays as the rest of the program expects it.
   if (set != MeshStageSet::kPortable) g_status = 0;
 }
 
-void CMeshPipeline::TransformAndClassifyFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
-                                             const MeshView& mesh, uint32_t& flags) {
+void CMeshStageSets::TransformAndClassifyFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
+                                              const MeshView& mesh, uint32_t& flags) {
   const bool planes = kind == FastKind::kSseBlocks || !(flags & PIPE_NO_PLANES);
   WithArith(kind, [&](auto arith) {
     using Arith = decltype(arith);
-    if (!PassesMeshTests((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes,
-                         (flags & PIPE_OCCLUSION_TEST) && planes,
-                         [&] { return ClassifyBoundingBox<Arith>(camera, *node, mesh.box); },
-                         [&] { return BoxOcclusionTest<Arith>(camera, *m_occlusion) == 0; })) {
+    if (!m_portable.PassesMeshTests((flags & (PIPE_RUN_STAGES | PIPE_BOX_TEST)) && planes,
+                                    (flags & PIPE_OCCLUSION_TEST) && planes,
+                                    [&] { return ClassifyBoundingBox<Arith>(camera, *node, mesh.box); },
+                                    [&] { return BoxOcclusionTest<Arith>(camera, *m_state.occlusion) == 0; })) {
       return;
     }
     // The 3DNow! set's one-frame stage keeps no transform time.
     const bool timed = kind != FastKind::k3DNow;
-    if (timed) StartTimer(kTimerTransform);
-    if (m_outcodeOr != 0) {
-      m_outcodeAnd = 0xFFFFFFFF;
-      m_outcodeOr = 0;
+    if (timed) m_state.StartTimer(MeshDrawState::kTimerTransform);
+    if (m_state.outcodeOr != 0) {
+      m_state.outcodeAnd = 0xFFFFFFFF;
+      m_state.outcodeOr = 0;
       SetUpTransform<Arith>(camera, *node);
       if (kind == FastKind::kSseBlocks) {
         TransformVertexBlocks(camera, mesh);
       } else if (mesh.vertexCount != 0) {
-        TransformRecordsWithOutcodes<Arith>(camera, mesh.positions, mesh.vertexCount, m_viewVertices.data(),
-                                            m_vertexFlags.data(), m_outcodeAnd, m_outcodeOr);
+        TransformRecordsWithOutcodes<Arith>(camera, mesh.positions, mesh.vertexCount, m_state.viewVertices.data(),
+                                            m_state.vertexFlags.data(), m_state.outcodeAnd, m_state.outcodeOr);
       }
     } else {
       TransformFastPath(kind, camera, node, mesh, flags);
     }
-    if (timed) StopTimer(kTimerTransform);
+    if (timed) m_state.StopTimer(MeshDrawState::kTimerTransform);
   });
 }
 
-void CMeshPipeline::TransformAndClassifySseAos(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
-                                               uint32_t& flags) {
-  EnsureCapacity(mesh);
-  ResetStageSet(MeshStageSet::kSse);
-  TransformAndClassifyFast(FastKind::kSseRecords, camera, node, mesh, flags);
-}
-
-void CMeshPipeline::TransformFrameGroupsFast(FastKind kind, const CCamera& camera, const MeshFrameGroup& group,
-                                             const MeshView& mesh) {
+void CMeshStageSets::TransformFrameGroupsFast(FastKind kind, const CCamera& camera, const MeshFrameGroup& group,
+                                              const MeshView& mesh) {
   WithArith(kind, [&](auto arith) {
     using Arith = decltype(arith);
-    TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
+    m_portable.TransformFrameRuns(group, mesh, [&](const CFrame3D& frame, uint32_t first, uint32_t count) {
       // Each frame sets up its own transform.
       g_status = 0;
       SetUpTransform<Arith>(camera, frame);
-      TransformRecordsWithOutcodes<Arith>(camera, mesh.positions + first, count, &m_viewVertices[first],
-                                          &m_vertexFlags[first], m_outcodeAnd, m_outcodeOr);
+      TransformRecordsWithOutcodes<Arith>(camera, mesh.positions + first, count, &m_state.viewVertices[first],
+                                          &m_state.vertexFlags[first], m_state.outcodeAnd, m_state.outcodeOr);
     });
   });
 }
 
 template <typename Arith>
-void CMeshPipeline::CullFacesByPlanesScalar(const MeshView& mesh, bool clip) {
-  const C3DVector& eye = m_eyePoint;
+void CMeshStageSets::CullFacesByPlanesScalar(const MeshView& mesh, bool clip) {
+  const C3DVector& eye = m_state.eyePoint;
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const MeshPlane& p = mesh.planes[f];
-    m_faceFlags[f] = FACE_SKIPPED;
+    m_state.faceFlags[f] = FACE_SKIPPED;
     // Edge-on faces stay visible here, unlike the portable cull.
     if (p.a * eye.x + p.b * eye.y + p.c * eye.z < p.d) continue;
-    MarkFace(f, mesh.faceIndices + 3 * f, clip, VERTEX_USED);
+    m_portable.MarkFace(f, mesh.faceIndices + 3 * f, clip, VERTEX_USED);
   }
 }
 
 template <typename Arith>
-void CMeshPipeline::CullFacesByNormalsScalar(const MeshView& mesh, bool clip) {
+void CMeshStageSets::CullFacesByNormalsScalar(const MeshView& mesh, bool clip) {
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const uint16_t* corners = mesh.faceIndices + 3 * f;
     C3DVector v0;
-    const C3DVector n = StoreFaceNormal(f, corners, v0);
-    m_faceNormals[f].zero = Arith::NormalTail(n);
-    m_faceFlags[f] = FACE_SKIPPED;
+    const C3DVector n = m_portable.StoreFaceNormal(f, corners, v0);
+    m_state.faceNormals[f].zero = Arith::NormalTail(n);
+    m_state.faceFlags[f] = FACE_SKIPPED;
     const float facing = DotProduct(n, v0);
     const bool behind = Arith::kSignBitFacing ? !std::signbit(facing) : facing > 0.0f;
     if (behind) continue;
-    MarkFace(f, corners, clip, VERTEX_USED);
+    m_portable.MarkFace(f, corners, clip, VERTEX_USED);
   }
 }
 
-void CMeshPipeline::CullFacesByPlaneBlocks(const MeshView& mesh, bool clip) {
-  const __m128 ex = _mm_set1_ps(m_eyePoint.x), ey = _mm_set1_ps(m_eyePoint.y), ez = _mm_set1_ps(m_eyePoint.z);
+void CMeshStageSets::CullFacesByPlaneBlocks(const MeshView& mesh, bool clip) {
+  const C3DVector& eye = m_state.eyePoint;
+  const __m128 ex = _mm_set1_ps(eye.x), ey = _mm_set1_ps(eye.y), ez = _mm_set1_ps(eye.z);
   for (uint32_t block = 0; block * 4 < mesh.faceCount; ++block) {
     const float* p = mesh.planeBlocks + 16 * block;
     const __m128 side = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(p), ex), _mm_mul_ps(_mm_load_ps(p + 4), ey)),
@@ -355,21 +375,21 @@ void CMeshPipeline::CullFacesByPlaneBlocks(const MeshView& mesh, bool clip) {
     const uint32_t lanes = std::min<uint32_t>(4, mesh.faceCount - 4 * block);
     for (uint32_t k = 0; k < lanes; ++k) {
       const uint32_t f = 4 * block + k;
-      m_faceFlags[f] = FACE_SKIPPED * (1 - BitExpansionTable[visible][k]);
+      m_state.faceFlags[f] = FACE_SKIPPED * (1 - BitExpansionTable[visible][k]);
       if (!BitExpansionTable[visible][k]) continue;
-      MarkFace(f, mesh.faceIndices + 3 * f, clip, VERTEX_USED);
+      m_portable.MarkFace(f, mesh.faceIndices + 3 * f, clip, VERTEX_USED);
     }
   }
 }
 
-void CMeshPipeline::CullFacesFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
-                                  const MeshView& mesh, uint32_t flags) {
+void CMeshStageSets::CullFacesFast(FastKind kind, const CCamera& camera, const CFrame3D* node,
+                                   const MeshView& mesh, uint32_t flags) {
   const bool clip = !(flags & PIPE_NO_CLIP);
   if (flags & PIPE_NO_PLANES) {
     WithArith(kind, [&](auto arith) { CullFacesByNormalsScalar<decltype(arith)>(mesh, clip); });
     return;
   }
-  m_eyePoint = ObjectEyePoint(camera, *node);
+  m_state.eyePoint = ObjectEyePoint(camera, *node);
   if (kind == FastKind::kSseBlocks) {
     CullFacesByPlaneBlocks(mesh, clip);
   } else {
@@ -457,52 +477,53 @@ void UnpackVertexBlocks(float* data, const uint8_t* flags, uint32_t blocks) {
 
 }  // namespace
 
-uint32_t CMeshPipeline::BlockCount(const MeshView& mesh) { return (mesh.vertexCount + 3) / 4; }
+uint32_t CMeshStageSets::BlockCount(const MeshView& mesh) { return (mesh.vertexCount + 3) / 4; }
 
-void CMeshPipeline::TransformVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+void CMeshStageSets::TransformVertexBlocks(const CCamera& camera, const MeshView& mesh) {
   const BlockTransform transform = LoadBlockTransform();
-  float* view = reinterpret_cast<float*>(m_viewVertices.data());
+  float* view = reinterpret_cast<float*>(m_state.viewVertices.data());
   uint32_t all = 0xFF, any = 0;
   // The spare lanes past the last vertex are classified with the others.
   for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
     __m128 v[3];
     TransformBlock(transform, mesh.vertexBlocks + 12 * b, v);
     for (int r = 0; r < 3; ++r) _mm_store_ps(view + 12 * b + 4 * r, v[r]);
-    uint8_t* codes = &m_vertexFlags[4 * b];
+    uint8_t* codes = &m_state.vertexFlags[4 * b];
     BlockOutcodes(camera, v, codes);
     for (int k = 0; k < 4; ++k) {
       all &= codes[k];
       any |= codes[k];
     }
   }
-  m_outcodeAnd &= all;
-  m_outcodeOr |= any;
+  m_state.outcodeAnd &= all;
+  m_state.outcodeOr |= any;
 }
 
-void CMeshPipeline::ProjectVertexBlocks(const CCamera& camera, const MeshView& mesh) {
-  const float* view = reinterpret_cast<const float*>(m_viewVertices.data());
-  float* screen = reinterpret_cast<float*>(m_screenVertices.data());
+void CMeshStageSets::ProjectVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+  const float* view = reinterpret_cast<const float*>(m_state.viewVertices.data());
+  float* screen = reinterpret_cast<float*>(m_state.screenVertices.data());
   // Every lane of a block with a used vertex, with no near-plane test.
   for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
-    if (!BlockHasUsedVertex(m_vertexFlags.data(), b)) continue;
+    if (!BlockHasUsedVertex(m_state.vertexFlags.data(), b)) continue;
     const __m128 v[3] = {_mm_load_ps(view + 12 * b), _mm_load_ps(view + 12 * b + 4), _mm_load_ps(view + 12 * b + 8)};
     StoreScreenBlock(camera, v, screen + 16 * b);
-    m_counters.projectedVertices += 4;
+    m_state.counters.projectedVertices += 4;
   }
-  UnpackVertexBlocks<3>(reinterpret_cast<float*>(m_viewVertices.data()), m_vertexFlags.data(), BlockCount(mesh));
-  UnpackVertexBlocks<4>(screen, m_vertexFlags.data(), BlockCount(mesh));
+  UnpackVertexBlocks<3>(reinterpret_cast<float*>(m_state.viewVertices.data()), m_state.vertexFlags.data(),
+                        BlockCount(mesh));
+  UnpackVertexBlocks<4>(screen, m_state.vertexFlags.data(), BlockCount(mesh));
 }
 
-void CMeshPipeline::ProjectAllVertexBlocks(const CCamera& camera, const MeshView& mesh) {
+void CMeshStageSets::ProjectAllVertexBlocks(const CCamera& camera, const MeshView& mesh) {
   const BlockTransform transform = LoadBlockTransform();
-  float* screen = reinterpret_cast<float*>(m_screenVertices.data());
+  float* screen = reinterpret_cast<float*>(m_state.screenVertices.data());
   for (uint32_t b = 0; b < BlockCount(mesh); ++b) {
     __m128 v[3];
     TransformBlock(transform, mesh.vertexBlocks + 12 * b, v);
     StoreScreenBlock(camera, v, screen + 16 * b);
   }
-  m_counters.projectedVertices += 4 * BlockCount(mesh);
-  UnpackVertexBlocks<4>(screen, m_vertexFlags.data(), BlockCount(mesh));
+  m_state.counters.projectedVertices += 4 * BlockCount(mesh);
+  UnpackVertexBlocks<4>(screen, m_state.vertexFlags.data(), BlockCount(mesh));
 }
 
 namespace {
@@ -519,17 +540,17 @@ __m128 ProjectLanes(const __m128 x, const __m128 y, const __m128 z, const CCamer
 
 }  // namespace
 
-void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, const MeshView& mesh) {
-  ScreenVertex* screen = m_screenVertices.data();
-  const uint8_t* flags = m_vertexFlags.data();
+void CMeshStageSets::ProjectVerticesFast(FastKind kind, const CCamera& camera, const MeshView& mesh) {
+  ScreenVertex* screen = m_state.screenVertices.data();
+  const uint8_t* flags = m_state.vertexFlags.data();
   if (kind == FastKind::kX87 || kind == FastKind::k3DNow) {
     const ScalarProjection projection(camera);
     WithArith(kind, [&](auto arith) {
       for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
         if ((flags[i] & (VERTEX_USED | kOutNear)) != VERTEX_USED) continue;
-        const ViewVertex& v = m_viewVertices[i];
+        const ViewVertex& v = m_state.viewVertices[i];
         screen[i] = projection.Apply<decltype(arith)>(C3DVector(v.x, v.y, v.z));
-        ++m_counters.projectedVertices;
+        ++m_state.counters.projectedVertices;
       }
     });
     return;
@@ -545,8 +566,8 @@ void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, co
     const bool first = (flags[i] & (VERTEX_USED | kOutNear)) == VERTEX_USED;
     const bool other = second && (flags[i + 1] & (VERTEX_USED | kOutNear)) == VERTEX_USED;
     if (!first && !other) continue;
-    const ViewVertex& v0 = m_viewVertices[i];
-    const ViewVertex& v1 = m_viewVertices[second ? i + 1 : i];
+    const ViewVertex& v0 = m_state.viewVertices[i];
+    const ViewVertex& v1 = m_state.viewVertices[second ? i + 1 : i];
     __m128 y, depth, w;
     const __m128 x = ProjectLanes(_mm_setr_ps(v0.x, v1.x, 0, 0), _mm_setr_ps(v0.y, v1.y, 0, 0),
                                   _mm_setr_ps(v0.z, v1.z, 1, 1), camera, y, depth, w);
@@ -558,64 +579,64 @@ void CMeshPipeline::ProjectVerticesFast(FastKind kind, const CCamera& camera, co
     for (uint32_t k = 0; k < (second ? 2u : 1u); ++k) {
       _mm_stream_ps(&screen[i + k].x, _mm_setr_ps(lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k]));
     }
-    m_counters.projectedVertices += second ? 2 : 1;
+    m_state.counters.projectedVertices += second ? 2 : 1;
   }
 }
 
-void CMeshPipeline::TransformFastPath(FastKind kind, const CCamera& camera, const CFrame3D* node,
-                                      const MeshView& mesh, uint32_t& flags) {
-  m_outcodeAnd = 0;
+void CMeshStageSets::TransformFastPath(FastKind kind, const CCamera& camera, const CFrame3D* node,
+                                       const MeshView& mesh, uint32_t& flags) {
+  m_state.outcodeAnd = 0;
   if (kind == FastKind::kSseRecords) {
-    std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
-    TransformAllVerticesSseAos(mesh.positions, mesh.vertexCount, m_viewVertices.data());
+    std::fill_n(m_state.vertexFlags.begin(), mesh.vertexCount, 0);
+    TransformAllVerticesSseAos(mesh.positions, mesh.vertexCount, m_state.viewVertices.data());
     return;
   }
-  m_eyePoint = ObjectEyePoint(camera, *node);
+  m_state.eyePoint = ObjectEyePoint(camera, *node);
   if (kind == FastKind::kSseBlocks) {
     // The block set sets its flag bits around the clearing of whole blocks of flags.
     flags |= PIPE_PROJECTED;
-    std::fill_n(m_vertexFlags.begin(), 4 * BlockCount(mesh), 0);
+    std::fill_n(m_state.vertexFlags.begin(), 4 * BlockCount(mesh), 0);
     CullFacesByPlaneBlocks(mesh, false);
     flags |= PIPE_CULLED;
     ProjectAllVertexBlocks(camera, mesh);
     return;
   }
-  std::fill_n(m_vertexFlags.begin(), mesh.vertexCount, 0);
+  std::fill_n(m_state.vertexFlags.begin(), mesh.vertexCount, 0);
   CullFacesByPlanesScalar<X87Arith>(mesh, false);
   flags |= PIPE_CULLED | PIPE_PROJECTED;
   // The projection folded into the transform: only vertices of visible faces.
   const ScalarProjection projection(camera);
   WithArith(kind, [&](auto arith) {
     for (uint32_t i = 0; i < mesh.vertexCount; ++i) {
-      if (!(m_vertexFlags[i] & VERTEX_USED)) continue;
-      m_screenVertices[i] = projection.Apply<decltype(arith)>(Transform(mesh.positions[i]));
-      ++m_counters.projectedVertices;
+      if (!(m_state.vertexFlags[i] & VERTEX_USED)) continue;
+      m_state.screenVertices[i] = projection.Apply<decltype(arith)>(Transform(mesh.positions[i]));
+      ++m_state.counters.projectedVertices;
     }
   });
 }
 
 template <typename Arith>
-void CMeshPipeline::AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces) {
-  const uint32_t count = std::min(mesh.normalCount, m_groupVertexCapacity);
-  std::fill_n(m_vertexNormals.begin(), count, VertexNormal{});
-  const uint8_t* faceFlags = m_faceFlags.data();
+void CMeshStageSets::AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces) {
+  const uint32_t count = std::min(mesh.normalCount, m_state.groupVertexCapacity);
+  std::fill_n(m_state.vertexNormals.begin(), count, VertexNormal{});
+  const uint8_t* faceFlags = m_state.faceFlags.data();
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     const uint16_t* corners = mesh.faceIndices + 3 * f;
     const bool skipped = (faceFlags[f] & FACE_SKIPPED) != 0;
     bool used[3];
     bool any = false;
     for (int k = 0; k < 3; ++k) {
-      used[k] = !skipped || (m_vertexFlags[corners[k]] & VERTEX_USED) != 0;
+      used[k] = !skipped || (m_state.vertexFlags[corners[k]] & VERTEX_USED) != 0;
       any = any || used[k];
     }
     if (!any) continue;
-    const FaceNormal& n = m_faceNormals[f];
+    const FaceNormal& n = m_state.faceNormals[f];
     const float r = Arith::InverseSqrt(n.x * n.x + n.y * n.y + n.z * n.z);
     for (int k = 0; k < 3; ++k) {
       if (!used[k] && !wholeBorderFaces) continue;
       const uint32_t index = mesh.cornerNormals[3 * f + k];
       if (index >= count) continue;
-      VertexNormal& normal = m_vertexNormals[index];
+      VertexNormal& normal = m_state.vertexNormals[index];
       normal.x += n.x * r;
       normal.y += n.y * r;
       normal.z += n.z * r;
@@ -623,7 +644,7 @@ void CMeshPipeline::AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces) 
     }
   }
   for (uint32_t i = 0; i < count; ++i) {
-    VertexNormal& normal = m_vertexNormals[i];
+    VertexNormal& normal = m_state.vertexNormals[i];
     if (!normal.used) continue;
     const float r = Arith::InverseSqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
     normal.x *= r;
@@ -632,9 +653,38 @@ void CMeshPipeline::AddFaceNormals(const MeshView& mesh, bool wholeBorderFaces) 
   }
 }
 
-void CMeshPipeline::ComputeVertexNormals(const MeshView& mesh) { AddFaceNormals<X87Arith>(mesh, false); }
+void CMeshStageSets::ComputeVertexNormals(const MeshView& mesh) { AddFaceNormals<X87Arith>(mesh, false); }
 
-void CMeshPipeline::ComputeVertexNormalsFast(FastKind kind, const MeshView& mesh) {
+void CMeshStageSets::ComputeVertexNormalsFast(FastKind kind, const MeshView& mesh) {
   // A face on the border of the visible part lends its normal to all three corners.
   WithArith(kind, [&](auto arith) { AddFaceNormals<decltype(arith)>(mesh, true); });
+}
+
+void CMeshStageSets::BuildVertexNormals(const MeshView& mesh) {
+  // The texture pass and both lighting passes read them: whichever runs
+  // first builds them for the draw.
+  if (m_state.vertexNormalsBuilt) return;
+  m_state.vertexNormalsBuilt = true;
+  m_state.StartTimer(MeshDrawState::kTimerNormals);
+  const MeshStageSet set = StageSet();
+  if (set == MeshStageSet::kPortable) {
+    ComputeVertexNormals(mesh);
+  } else {
+    ComputeVertexNormalsFast(KindOf(set, PIPE_NO_PLANES, mesh), mesh);
+  }
+  m_state.StopTimer(MeshDrawState::kTimerNormals);
+}
+
+void CMeshStageSets::OcclusionCullFacesStageX87(const CCamera& camera, const MeshView& mesh) {
+  if (m_state.occlusion == nullptr) return;
+  const auto member = m_state.outcodeOr == 0 ? OcclusionCullFacesNoClipX87 : OcclusionCullFacesX87;
+  member(mesh.faceIndices, mesh.faceCount, m_state.faceFlags.data(), m_state.screenVertices.data(), camera.Viewport(),
+         *m_state.occlusion);
+}
+
+void CMeshStageSets::OcclusionCullFacesStageSseAos(const CCamera& camera, const MeshView& mesh) {
+  if (m_state.occlusion == nullptr) return;
+  const auto member = m_state.outcodeOr == 0 ? OcclusionCullFacesNoClipSseAos : OcclusionCullFacesSseAos;
+  member(mesh.faceIndices, mesh.faceCount, m_state.faceFlags.data(), m_state.screenVertices.data(), camera.Viewport(),
+         *m_state.occlusion);
 }

@@ -1,11 +1,13 @@
 // Texture coordinates of the last draw, three per face, for the faces left
 // visible: given ones passed through or transformed, a sphere map from the
 // normals, a light spot around the first light, or a planar projection.
+#include "render3d/MeshTexCoords.h"
+
 #include <cmath>
 
 #include "math3d/Frame3D.h"
 #include "math3d/FrameTransform.h"
-#include "render3d/MeshPipeline.h"
+#include "render3d/MeshStageSets.h"
 
 namespace {
 
@@ -17,25 +19,38 @@ constexpr float kPlanarScale = 0.004f;
 
 }  // namespace
 
-uint8_t* CMeshPipeline::CurrentFaceFlags() {
-  return m_currentFaceFlags == m_maskedFaceFlags.data() ? m_maskedFaceFlags.data() : m_faceFlags.data();
+CMeshTexCoords::CMeshTexCoords(MeshDrawState& state, CMeshStageSets& normals,
+                               const std::vector<const MeshLight*>& lights)
+    : m_state(state), m_normals(normals), m_lights(lights) {
+  m_stages[1].mode = PIPE_MODE_NONE;
 }
 
-uint32_t CMeshPipeline::GenerateTexCoords(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
-                                          uint32_t flags) {
-  StartTimer(kTimerTexCoords);
+void CMeshTexCoords::Reserve(uint32_t faces) {
+  for (TexCoordStage& stage : m_stages) RenewBuffer(stage.buffer, faces * 3);
+}
+
+void CMeshTexCoords::ResetStages() {
+  for (TexCoordStage& stage : m_stages) {
+    stage.mode = 0;
+    stage.source = nullptr;
+  }
+}
+
+uint32_t CMeshTexCoords::GenerateTexCoords(const CCamera& camera, const CFrame3D* node, const MeshView& mesh,
+                                           uint32_t flags) {
+  m_state.StartTimer(MeshDrawState::kTimerTexCoords);
   uint32_t result = 0;
   for (int k = 0; k < 2; ++k) {
-    TexCoordStage& stage = m_texStages[k];
+    TexCoordStage& stage = m_stages[k];
     stage.output = RunTexStage(stage, camera, node, mesh, flags);
     if (stage.output != nullptr) result |= 1u << k;
   }
-  StopTimer(kTimerTexCoords);
+  m_state.StopTimer(MeshDrawState::kTimerTexCoords);
   return result;
 }
 
-const CTexCoord* CMeshPipeline::RunTexStage(TexCoordStage& stage, const CCamera& camera, const CFrame3D* node,
-                                            const MeshView& mesh, uint32_t flags) {
+const CTexCoord* CMeshTexCoords::RunTexStage(TexCoordStage& stage, const CCamera& camera, const CFrame3D* node,
+                                             const MeshView& mesh, uint32_t flags) {
   const CTexCoord* source = stage.source;
   if (source == nullptr && (mesh.flags & MESH_OWN_TEXCOORDS)) source = mesh.texCoords;
   switch (stage.mode) {
@@ -60,11 +75,11 @@ const CTexCoord* CMeshPipeline::RunTexStage(TexCoordStage& stage, const CCamera&
   }
 }
 
-void CMeshPipeline::SphereMap(TexCoordStage& stage, const CCamera& camera, const CFrame3D* node,
-                              const MeshView& mesh, uint32_t flags) {
+void CMeshTexCoords::SphereMap(TexCoordStage& stage, const CCamera& camera, const CFrame3D* node,
+                               const MeshView& mesh, uint32_t flags) {
   const bool viewNormals = (flags & PIPE_NO_PLANES) != 0;
   if (viewNormals) {
-    BuildVertexNormals(mesh);
+    m_normals.BuildVertexNormals(mesh);
   } else {
     const CFrameTransform rotation(&camera.Frame(), node, CFrameTransform::kRotationOnly);
     if (g_rotatedNormals.size() < mesh.groupVertexCount) g_rotatedNormals.resize(mesh.groupVertexCount);
@@ -73,11 +88,11 @@ void CMeshPipeline::SphereMap(TexCoordStage& stage, const CCamera& camera, const
     }
   }
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    if (m_currentFaceFlags[f] & FACE_SKIPPED) continue;
+    if (m_state.currentFaceFlags[f] & FACE_SKIPPED) continue;
     for (uint32_t k = 3 * f; k < 3 * f + 3; ++k) {
       C3DVector n;
       if (viewNormals) {
-        const VertexNormal& v = m_vertexNormals[mesh.cornerNormals[k]];
+        const VertexNormal& v = m_state.vertexNormals[mesh.cornerNormals[k]];
         n = C3DVector(v.x, v.y, v.z);
       } else {
         n = g_rotatedNormals[mesh.cornerGroupVertices[k]];
@@ -87,9 +102,9 @@ void CMeshPipeline::SphereMap(TexCoordStage& stage, const CCamera& camera, const
   }
 }
 
-void CMeshPipeline::LinearMap(TexCoordStage& stage, const CTexCoord* source, const MeshView& mesh) {
+void CMeshTexCoords::LinearMap(TexCoordStage& stage, const CTexCoord* source, const MeshView& mesh) {
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    if (m_currentFaceFlags[f] & FACE_SKIPPED) continue;
+    if (m_state.currentFaceFlags[f] & FACE_SKIPPED) continue;
     for (uint32_t k = 3 * f; k < 3 * f + 3; ++k) {
       stage.buffer[k] = CTexCoord(stage.offset.u + stage.scale.u * source[k].u,
                                   stage.offset.v + stage.scale.v * source[k].v);
@@ -97,19 +112,19 @@ void CMeshPipeline::LinearMap(TexCoordStage& stage, const CTexCoord* source, con
   }
 }
 
-void CMeshPipeline::LightSpotMap(TexCoordStage& stage, const CFrame3D* node, const MeshView& mesh) {
+void CMeshTexCoords::LightSpotMap(TexCoordStage& stage, const CFrame3D* node, const MeshView& mesh) {
   if (m_lights.empty()) {
-    m_outcodeAnd = FLAG_OUTCODES;
+    m_state.outcodeAnd = FLAG_OUTCODES;
     return;
   }
   const C3DVector light = node->WorldToLocal(m_lights.front()->frame->WorldPosition());
   const float radius = stage.scale.u;
   const float reach = 2.0f * radius + mesh.box.radius;
   if ((light - mesh.box.centre).SquaredLength() > reach * reach) {
-    m_outcodeAnd = FLAG_OUTCODES;
+    m_state.outcodeAnd = FLAG_OUTCODES;
     return;
   }
-  uint8_t* faces = CurrentFaceFlags();
+  uint8_t* faces = m_state.CurrentFaceFlags();
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
     if (faces[f] & FACE_SKIPPED) continue;
     const MeshPlane& plane = mesh.planes[f];
@@ -136,9 +151,9 @@ void CMeshPipeline::LightSpotMap(TexCoordStage& stage, const CFrame3D* node, con
   }
 }
 
-void CMeshPipeline::PlanarMap(TexCoordStage& stage, const MeshView& mesh) {
+void CMeshTexCoords::PlanarMap(TexCoordStage& stage, const MeshView& mesh) {
   for (uint32_t f = 0; f < mesh.faceCount; ++f) {
-    if (m_currentFaceFlags[f] & FACE_SKIPPED) continue;
+    if (m_state.currentFaceFlags[f] & FACE_SKIPPED) continue;
     const MeshPlane& p = mesh.planes[f];
     const C3DVector n(p.a, p.b, p.c);
     C3DVector t1(p.b, -p.a, 0.0f);

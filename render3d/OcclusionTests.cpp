@@ -33,7 +33,6 @@ void CullOccludedFaces(const FaceOcclusionRules& rules, const uint16_t* faces, u
 namespace {
 
 constexpr uint8_t kCulledOrNear = FACE_SKIPPED | kOutNear;
-constexpr uint8_t kCulledNearOrFar = FACE_SKIPPED | kOutNear | kOutFar;
 
 }  // namespace
 
@@ -56,24 +55,4 @@ void OcclusionCullFacesNoClipSseAos(const uint16_t* faces, uint32_t count, uint8
                                     const ScreenVertex* screen, const CRect& viewport,
                                     const COcclusionBuffer& buffer) {
   CullOccludedFaces({kCulledNearOrFar, false, false, true}, faces, count, flags, screen, viewport, buffer);
-}
-
-void CMeshPipeline::OcclusionTestFaces(const CCamera& camera, const MeshView& mesh) {
-  if (m_occlusion == nullptr) return;
-  CullOccludedFaces({kCulledNearOrFar, m_outcodeOr != 0, true, false}, mesh.faceIndices, mesh.faceCount,
-                    m_faceFlags.data(), m_screenVertices.data(), camera.Viewport(), *m_occlusion);
-}
-
-void CMeshPipeline::OcclusionCullFacesStageX87(const CCamera& camera, const MeshView& mesh) {
-  if (m_occlusion == nullptr) return;
-  const auto member = m_outcodeOr == 0 ? OcclusionCullFacesNoClipX87 : OcclusionCullFacesX87;
-  member(mesh.faceIndices, mesh.faceCount, m_faceFlags.data(), m_screenVertices.data(), camera.Viewport(),
-         *m_occlusion);
-}
-
-void CMeshPipeline::OcclusionCullFacesStageSseAos(const CCamera& camera, const MeshView& mesh) {
-  if (m_occlusion == nullptr) return;
-  const auto member = m_outcodeOr == 0 ? OcclusionCullFacesNoClipSseAos : OcclusionCullFacesSseAos;
-  member(mesh.faceIndices, mesh.faceCount, m_faceFlags.data(), m_screenVertices.data(), camera.Viewport(),
-         *m_occlusion);
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "base/Rect.h"
-#include "render3d/MeshPipeline.h"
+#include "math3d/Camera.h"
+#include "render3d/MeshDrawState.h"
 
 class COcclusionBuffer;
 
@@ -23,6 +24,9 @@ struct FaceOcclusionRules {
   bool cullOffViewport;  // and then becomes skipped, or else keeps its flag
   bool edgeIsOff;        // touching the right or bottom edge counts as off
 };
+
+// The face flag bits the portable and the SSE record forms pass over.
+constexpr uint8_t kCulledNearOrFar = FACE_SKIPPED | kOutNear | kOutFar;
 
 // Each face not passed over whose screen rectangle (the bounding box of its
 // three screen records, at their largest 1/z) the buffer proves hidden
