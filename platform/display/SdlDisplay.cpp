@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/display/GraphicsDevice.h"
 #include "platform/display/LostDisplay.h"
 #include "platform/system/Messages.h"
 
@@ -92,10 +93,15 @@ std::vector<DisplayMode> SdlDisplay::Modes() const {
 
 // A renderer the player named (SDL_RENDER_DRIVER) is kept as it is. SDL's
 // software renderer then shows the window's own picture memory, not an
-// OpenGL texture of it.
+// OpenGL texture of it. On a machine without a graphics device OpenGL is not
+// even tried: its probe would map Mesa and its shader compiler (tens of
+// megabytes) into the game to learn what the missing device already says.
 bool SdlDisplay::MakeRenderer() {
-  m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  if (m_renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && DrawsWithTheProcessor(m_renderer)) {
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (named || HasGraphicsDevice()) {
+    m_renderer = SDL_CreateRenderer(m_window, -1, m_vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  }
+  if (m_renderer != nullptr && !named && DrawsWithTheProcessor(m_renderer)) {
     SDL_DestroyRenderer(m_renderer);
     m_renderer = nullptr;
   }

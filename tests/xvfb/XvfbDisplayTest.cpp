@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "display/PixelAccess.h"
+#include "platform/display/GraphicsDevice.h"
 #include "platform/display/SdlDisplay.h"
 
 namespace {
@@ -170,6 +172,20 @@ void PushWindowEvent(Uint32 window, SDL_WindowEventID what) {
 // A still screen is not sent to the X server again, yet each present still
 // takes a refresh (the engine's frame is paced by them); a changed pixel is
 // shown at once, and so is the same frame after the window was exposed.
+// Without a graphics device the window is shown by SDL's software renderer
+// and OpenGL is never loaded: Mesa's shader compiler alone would add tens of
+// megabytes to the game.
+void CheckNoOpenGlWithoutADevice() {
+  if (plat::HasGraphicsDevice()) return;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* library : {"libLLVM", "libgallium", "libGLX_mesa", "swrast_dri"}) {
+      if (line.find(library) != std::string::npos) Fail("OpenGL was loaded without a graphics device: " + line);
+    }
+  }
+}
+
 void CheckStillFramesAreNotShownAgain(plat::SdlDisplay& display, Uint32 window) {
   g_window->Open(640, 480, CPixelFormat(PIXEL_R5G6B5), 0, nullptr, "xvfb");
   DrawPattern(CDirectDrawWindow::BackSurface);
@@ -240,6 +256,7 @@ void Start(void*) {
   g_window = new CDirectDrawWindow;
   ShowAndCheck("windowed", 0, CPixelFormat(PIXEL_X8R8G8B8), 0);
   ShowAndCheck("full screen", 0x21, CPixelFormat(PIXEL_R5G6B5), 4);
+  CheckNoOpenGlWithoutADevice();
   CheckSmallFrameFillsTheScreen();
   CheckANewSizeIsCentred();
   auto& display = static_cast<plat::SdlDisplay&>(DisplayBackend());
