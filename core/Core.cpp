@@ -6,6 +6,9 @@
 
 #include "base/Log.h"
 #include "base/Task.h"
+#include "core/CoreCommandQueue.h"
+#include "core/FrameCounter.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "display/DirectDrawWindow.h"
 #include "math3d/Camera.h"
@@ -85,9 +88,12 @@ std::string CurrentDirectory() {
 }  // namespace
 
 CCore::CCore()
-    : m_screenCamera(std::make_unique<CCamera>()),
+    : m_clock(std::make_unique<CGameClock>()),
+      m_frameCounter(std::make_unique<CFrameCounter>()),
+      m_screenCamera(std::make_unique<CCamera>()),
       m_interfaceCamera(std::make_unique<CCamera>()),
-      m_curLevel(m_levels.end()) {
+      m_curLevel(m_levels.end()),
+      m_commandQueue(std::make_unique<CCoreCommandQueue>()) {
   m_configPath = plat::ExecutableDir() / "config.ini";
   std::string value = plat::GetProfileString(kOptionSection, "DEVMODE", "0", m_configPath);
   m_devMode = plat::EqualsNoCase(value, "1");
@@ -105,10 +111,7 @@ CCore::CCore()
 
 CCore::~CCore() {
   CCore::Destroy();
-  for (auto& [handle, module] : m_queuedModules) delete module;
-  m_queuedModules.clear();
-  m_commands.clear();
-  m_resumeIndex = 0;
+  m_commandQueue->Clear();
   if (s_instance == this) s_instance = nullptr;
 }
 

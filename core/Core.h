@@ -21,10 +21,13 @@
 #include "files/TextTable.h"
 
 class CCamera;
+class CCoreCommandQueue;
 class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
 class CFontSet;
+class CFrameCounter;
+class CGameClock;
 class CInputRecorder;
 class CTask;
 struct FontDescription;
@@ -140,8 +143,8 @@ class CCore {
   // The game clock's side of activation and deactivation.
   void OnActivate(bool active);
   // Frames that went past the start gate (created, active, usable display).
-  uint64_t GetFrameCount() const { return m_frameCount; }
-  float GetFramesPerSecond() const { return m_framesPerSecond; }
+  uint64_t GetFrameCount() const;
+  float GetFramesPerSecond() const;
   // The disc prompt runs its own frame loop; frames skip the game's steps.
   bool IsDiscPromptRunning() const { return m_discPromptRunning; }
   // The file manager's request for disc index `discIndex` (0-based): found
@@ -227,10 +230,10 @@ class CCore {
   // Runs the queue from where it stopped, including commands added while it
   // runs; a video that starts ends the pass and the rest waits for the next frame.
   void RunCommands();
-  size_t GetQueuedCommandCount() const { return m_commands.size() - m_resumeIndex; }
+  size_t GetQueuedCommandCount() const;
   // Where the handles of queued modules continue counting, so that a test
   // reaches handles that need all 64 bits.
-  void SetNextModuleHandleForTests(uint64_t handle) { m_nextModuleHandle = handle; }
+  void SetNextModuleHandleForTests(uint64_t handle);
 
   // ---- Modules ----
   CScriptObject* GetRunningModule() const { return m_module; }
@@ -414,11 +417,11 @@ class CCore {
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
   void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
   bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
-  void SetSkippedFlips(int count) { m_skippedFlips = count; }
-  int GetSkippedFlips() const { return m_skippedFlips; }
+  void SetSkippedFlips(int count);
+  int GetSkippedFlips() const;
   void SetGameVersion(int major, int minor, int revision);
   std::array<int, 3> GetGameVersion() const { return m_gameVersion; }
-  int GetGameTimeMs() const { return m_gameTimeMs; }
+  int GetGameTimeMs() const;
   // Set as the last step of the game's start routine.
   void SetGameStarted(bool started) { m_gameStarted = started; }
   bool IsGameStarted() const { return m_gameStarted; }
@@ -493,8 +496,6 @@ class CCore {
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
-  // Seconds of the clock that stops while the application is inactive.
-  double RunningTime() const;
   void EndFrameEarly();
   void RunRecorderKeys();
   void StoreDiscDrive(int disc, int drive);
@@ -502,23 +503,13 @@ class CCore {
   bool WaitForDiscBeforeWindow();
 
   static CCore* s_instance;
-  // The game time when the application was last deactivated.
-  static inline double s_savedGameTime = 0.0;
 
   std::unique_ptr<CTask> m_task;
   std::unique_ptr<CFontSet> m_fontSet;
   std::unique_ptr<CInputRecorder> m_inputRecorder;
   std::string m_createError;
-  double m_activationClock = 0.0;
-  double m_gameTimeAtActivation = 0.0;
-  // The clock's time in seconds when the menu was shown, and the time the
-  // menu was shown in all (counted on the clock that stops with the
-  // application).
-  double m_menuShownAt = 0.0;
-  double m_menuTime = 0.0;
-  uint64_t m_frameCount = 0;
-  float m_framesPerSecond = 0.0f;
-  FrameRateRecord m_frameRate;
+  std::unique_ptr<CGameClock> m_clock;
+  std::unique_ptr<CFrameCounter> m_frameCounter;
   bool m_discPromptRunning = false;
   // False until the first display reset, and after a full-screen display was
   // lost: the reset then keeps the window.
@@ -555,7 +546,6 @@ class CCore {
   bool m_fullScreen = false;
   bool m_debugger = false;
   bool m_devMode = false;
-  int m_gameTimeMs = 0;
   CCursorState m_cursorState;
   bool m_destroyingLevels = false;
   std::string m_levelToDestroy;  // empty: every level
@@ -618,13 +608,8 @@ class CCore {
   float m_cursorItemX = 0.0f;
   float m_cursorItemY = 0.0f;
   std::string m_hoverKey, m_lastHoverKey;
-  std::vector<CCoreCommand> m_commands;
-  size_t m_resumeIndex = 0;
-  // Modules queued for start, by the handle their command carries.
-  std::map<uint64_t, CScriptObject*> m_queuedModules;  // owned
-  uint64_t m_nextModuleHandle = 1;
+  std::unique_ptr<CCoreCommandQueue> m_commandQueue;
   std::array<int, 3> m_gameVersion{};
-  int m_skippedFlips = 0;
   int m_language = 0;
   int m_codePage = 1252;
   int m_charSet = 0;

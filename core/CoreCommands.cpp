@@ -1,8 +1,10 @@
 // The deferred command queue, the module stack and video start and end.
 #include <charconv>
+#include <memory>
 
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/CoreCommandQueue.h"
 #include "platform/system/Paths.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -23,20 +25,16 @@ int IntegerArgument(const std::string& text) {
   return value;
 }
 
-// A module handle is the whole text or nothing: a text with anything after
-// the digits, or too large for 64 bits, names no module.
-bool ParseHandle(const std::string& text, uint64_t& handle) {
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, handle);
-  return error == std::errc{} && stop == end;
-}
-
 }  // namespace
 
 bool CCore::Queue(int code, std::vector<std::string> arguments) {
-  m_commands.emplace_back(code, std::move(arguments));
+  m_commandQueue->Add(code, std::move(arguments));
   return true;
 }
+
+size_t CCore::GetQueuedCommandCount() const { return m_commandQueue->GetPendingCount(); }
+
+void CCore::SetNextModuleHandleForTests(uint64_t handle) { m_commandQueue->SetNextModuleHandle(handle); }
 
 bool CCore::QueueLoadLevel(const std::string& file) { return Queue(CCoreCommand::kLoadLevel, {file}); }
 
@@ -49,9 +47,7 @@ bool CCore::QueueStartPuzzle(CScriptObject* module) {
   if (module == nullptr) return false;
   // The command carries a handle, not the module's address: the module
   // stays in our keeping until the command runs.
-  const uint64_t handle = m_nextModuleHandle++;
-  m_queuedModules.emplace(handle, module);
-  return Queue(CCoreCommand::kStartModule, {std::to_string(handle)});
+  return Queue(CCoreCommand::kStartModule, {m_commandQueue->KeepModule(std::unique_ptr<CScriptObject>(module))});
 }
 
 void CCore::StopPuzzle() {
@@ -76,15 +72,7 @@ bool CCore::QueueDestroyAllLevels() { return Queue(CCoreCommand::kDestroyAllLeve
 bool CCore::QueueResetDisplay() { return Queue(CCoreCommand::kResetDisplay); }
 
 void CCore::RunCommands() {
-  // The length is read again before each command: commands queued by a
-  // command run in the same pass.
-  while (m_resumeIndex < m_commands.size()) {
-    // A copy, since running it may queue more and move the vector.
-    const CCoreCommand command = m_commands[m_resumeIndex++];
-    if (!RunCommand(command)) return;
-  }
-  m_commands.clear();
-  m_resumeIndex = 0;
+  m_commandQueue->Run([this](const CCoreCommand& command) { return RunCommand(command); });
 }
 
 bool CCore::RunCommand(const CCoreCommand& command) {
@@ -126,12 +114,8 @@ bool CCore::RunCommand(const CCoreCommand& command) {
 }
 
 void CCore::StartModule(const std::string& handleText) {
-  uint64_t handle = 0;
-  if (!ParseHandle(handleText, handle)) return;
-  const auto queued = m_queuedModules.find(handle);
-  if (queued == m_queuedModules.end()) return;
-  CScriptObject* module = queued->second;
-  m_queuedModules.erase(queued);
+  CScriptObject* module = m_commandQueue->TakeModule(handleText).release();
+  if (module == nullptr) return;
 
   ReleaseCursor();
   SetMenuMode(false);
@@ -205,7 +189,7 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
   if (m_curInterface != nullptr) m_curInterface->StopDialog();
   if (m_levelCurrent && m_module == nullptr) {
     m_curLevel->second->SaveWarpState();
-    if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
+    if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(GetFrameCount());
     m_levelToDestroy.clear();
     m_restoreWarpState = true;
   }

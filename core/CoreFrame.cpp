@@ -9,6 +9,9 @@
 #include "base/Processor.h"
 #include "base/ScanCodes.h"
 #include "core/Core.h"
+#include "core/CoreCommandQueue.h"
+#include "core/FrameCounter.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
@@ -48,32 +51,35 @@ constexpr int kTransitionMenuEnds = 15;
 
 }  // namespace
 
-double CCore::RunningTime() const { return GetClockTime() - m_activationClock + m_gameTimeAtActivation; }
+int CCore::ComputeGameTime() { return m_clock->ComputeGameTime(m_menuMode); }
 
-int CCore::ComputeGameTime() {
-  const double seconds = (m_menuMode ? m_menuShownAt : RunningTime()) - m_menuTime;
-  m_gameTimeMs = static_cast<int32_t>(static_cast<int64_t>(seconds * 1000.0));
-  return m_gameTimeMs;
-}
+int CCore::ComputeMenuTime() const { return m_clock->ComputeMenuTime(); }
 
-int CCore::ComputeMenuTime() const { return static_cast<int32_t>(static_cast<int64_t>(RunningTime() * 1000.0)); }
+int CCore::GetGameTimeMs() const { return m_clock->GetGameTimeMs(); }
+
+uint64_t CCore::GetFrameCount() const { return m_frameCounter->GetFrameCount(); }
+
+float CCore::GetFramesPerSecond() const { return m_frameCounter->GetFramesPerSecond(); }
+
+void CCore::SetSkippedFlips(int count) { m_frameCounter->SetSkippedFlips(count); }
+
+int CCore::GetSkippedFlips() const { return m_frameCounter->GetSkippedFlips(); }
 
 void CCore::SetMenuMode(bool on) {
   if (on == m_menuMode) return;
   if (on) {
-    m_menuShownAt = RunningTime();
+    m_clock->MenuShown();
   } else {
-    m_menuTime += RunningTime() - m_menuShownAt;
+    m_clock->MenuHidden();
   }
   m_menuMode = on;
 }
 
 void CCore::OnActivate(bool active) {
   if (active) {
-    m_gameTimeAtActivation = s_savedGameTime;
-    m_activationClock = GetClockTime();
+    m_clock->Activate();
   } else {
-    s_savedGameTime = RunningTime();
+    m_clock->Deactivate();
   }
   m_displayActive = active;
   // A full-screen display lost to another program is rebuilt at the first
@@ -90,7 +96,7 @@ void CCore::EndFrameEarly() { PostRender(false); }
 
 void CCore::FrameTask() {
   if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
-  ++m_frameCount;
+  m_frameCounter->CountFrame();
   if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
   if (!m_discPromptRunning) {
     RunCommands();
@@ -101,29 +107,23 @@ void CCore::FrameTask() {
   }
   if (m_devMode) RunRecorderKeys();
   m_cursorState.ClearChanged();
-  if (m_inputRecorder) m_inputRecorder->Tick(m_gameTimeMs);
+  if (m_inputRecorder) m_inputRecorder->Tick(GetGameTimeMs());
   if (m_curInterface != nullptr && !m_menuMode) m_curInterface->Update(ComputeGameTime());
   if (DispatchStep() == 1) return EndFrameEarly();
   if (!m_discPromptRunning && !IsTransitionRunning()) m_scriptManager->DispatchEvents();
   // The thumbnail of the next save is the screen a module or a movie
   // replaces: taken here, before the cursor is drawn, in the frame that
   // queued the start; the frame that runs it finds the last one presented.
-  const auto leaves = [](const CCoreCommand& command) {
-    return command.GetCode() == CCoreCommand::kStartModule || command.GetCode() == CCoreCommand::kPlayVideo;
-  };
   if (m_saveManager != nullptr && m_levelCurrent && m_module == nullptr &&
-      std::any_of(m_commands.begin() + std::ptrdiff_t(m_resumeIndex), m_commands.end(), leaves)) {
-    m_saveManager->CaptureThumbnailBeforeCursor(m_frameCount);
+      (m_commandQueue->IsPending(CCoreCommand::kStartModule) || m_commandQueue->IsPending(CCoreCommand::kPlayVideo))) {
+    m_saveManager->CaptureThumbnailBeforeCursor(GetFrameCount());
   }
   if (CursorStep() == 1) return EndFrameEarly();
   if (m_curInterface != nullptr) m_curInterface->ShowHint();
 
-  const double now = GetClockTime();
-  m_frameRate.accumulated += now - m_frameRate.last;
-  const double frameTime = m_frameRate.extra + m_frameRate.accumulated;
-  m_framesPerSecond = frameTime > 0.0 ? static_cast<float>(1.0 / frameTime) : 0.0f;
-  if (DrawDebugInfo(m_frameRate) == 1) return EndFrameEarly();
-  m_frameRate = FrameRateRecord{now, 0.0, 0.0};
+  const double now = m_frameCounter->Measure();
+  if (DrawDebugInfo(m_frameCounter->Record()) == 1) return EndFrameEarly();
+  m_frameCounter->Restart(now);
 
   if (TransitionStep() == 1) return EndFrameEarly();
   PostRender(true);
@@ -209,7 +209,7 @@ int CCore::GameStep() {
   } else {
     if (m_moduleMode) {
       level->SaveWarpState();
-      if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
+      if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(GetFrameCount());
       DestroyLevels();
       m_restoreWarpState = true;
       return 1;
@@ -261,7 +261,7 @@ int CCore::CursorStep() {
 int CCore::DrawDebugInfo(FrameRateRecord&) {
   if (!m_devMode || KeyState[kScanS] == 0 || !CDirectDrawWindow::BackSurface.IsCreated()) return 0;
   char text[32];
-  std::snprintf(text, sizeof text, "fps %6.2f", m_framesPerSecond);
+  std::snprintf(text, sizeof text, "fps %6.2f", GetFramesPerSecond());
   const unsigned black = 0xFF000000u, white = 0xFFFFFFFFu;
   CSurface& surface = CDirectDrawWindow::BackSurface;
   DrawString(surface, CPoint(int(m_screenWidth * 0.009765625), int(m_screenHeight * 0.013020833)), text, &black);
@@ -280,11 +280,7 @@ int CCore::TransitionStep() {
 
 int CCore::EndFrame() {
   if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
-  if (m_skippedFlips > 0) {
-    --m_skippedFlips;
-  } else if (m_window) {
-    m_window->Flip();
-  }
+  if (!m_frameCounter->SkipFlip() && m_window) m_window->Flip();
   return 0;
 }
 
