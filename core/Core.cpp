@@ -7,9 +7,12 @@
 #include "base/Log.h"
 #include "base/Task.h"
 #include "core/CoreCommandQueue.h"
+#include "core/CoreLevels.h"
 #include "core/FrameCounter.h"
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
+#include "core/SceneSwitch.h"
+#include "core/ZoneGoto.h"
 #include "display/DirectDrawWindow.h"
 #include "math3d/Camera.h"
 #include "panorama/WarpItem.h"
@@ -28,6 +31,7 @@
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
+#include "scene/Transition.h"
 #include "scene/Spr.h"
 #include "scene/Sprite.h"
 #include "scene/TextEntryCapture.h"
@@ -92,7 +96,9 @@ CCore::CCore()
       m_frameCounter(std::make_unique<CFrameCounter>()),
       m_screenCamera(std::make_unique<CCamera>()),
       m_interfaceCamera(std::make_unique<CCamera>()),
-      m_curLevel(m_levels.end()),
+      m_levels(std::make_unique<CCoreLevels>()),
+      m_sceneSwitch(std::make_unique<CSceneSwitch>()),
+      m_zoneGoto(std::make_unique<CZoneGoto>()),
       m_commandQueue(std::make_unique<CCoreCommandQueue>()) {
   m_configPath = plat::ExecutableDir() / "config.ini";
   std::string value = plat::GetProfileString(kOptionSection, "DEVMODE", "0", m_configPath);
@@ -263,7 +269,7 @@ bool CCore::Destroy() {
   m_moduleStack.clear();
   CWarpItem::ReleaseSharedSurfaces();
 
-  m_levelToDestroy.clear();
+  m_levels->MarkAll();
   DestroyLevels();
   DeleteItems();
   // Keyboard receivers that outlive the core must not keep the keyboard.
@@ -306,3 +312,95 @@ bool CCore::Destroy() {
   m_created = false;
   return released;
 }
+
+// ---- Levels, decors, scenes, transitions ----
+
+bool CCore::SetCurLevel(const std::string& name) { return m_levels->Select(name); }
+
+void CCore::RequestStateLevel(const std::string& decor, const std::string& scene, const std::string& view) {
+  RememberLastPlace();
+  m_sceneSwitch->Request(decor, scene, view);
+}
+
+void CCore::RememberLastPlace() { m_sceneSwitch->RememberPlace(GetCurLevel()); }
+
+bool CCore::SetCurDecor(const std::string& name) { return m_levels->SelectDecor(name); }
+
+bool CCore::SetCurScene(const std::string& name) { return m_levels->SelectScene(name); }
+
+bool CCore::SetCameraView(const std::string& name, bool immediate) {
+  if (!immediate) StartTransition(20);
+  return m_levels->SelectView(name, immediate);
+}
+
+void CCore::DestroyLevels() { m_levels->DestroyMarked(); }
+
+CLevel* CCore::FindLevel(const std::string& name) const { return m_levels->Find(name); }
+
+size_t CCore::GetLevelCount() const { return m_levels->GetCount(); }
+
+bool CCore::IsLevelCurrent() const { return m_levels->IsCurrent(); }
+
+CLevel* CCore::GetCurLevel() const { return m_levels->GetCurrent(); }
+
+CLevel* CCore::GetLevelToDeactivate() const { return m_levels->GetLevelToDeactivate(); }
+
+const char* CCore::GetCurLevelName() const { return m_levels->GetCurLevelName(); }
+
+const char* CCore::GetCurLevelFileName() const { return m_levels->GetCurLevelFileName(); }
+
+const char* CCore::GetCurDecorName() const { return m_levels->GetCurDecorName(); }
+
+const char* CCore::GetCurSceneName() const { return m_levels->GetCurSceneName(); }
+
+CDecor* CCore::GetCurDecorPtr() const { return m_levels->GetCurDecor(); }
+
+CScene* CCore::GetCurScenePtr() const { return m_levels->GetCurScene(); }
+
+bool CCore::IsSwitchPending() const { return m_sceneSwitch->IsPending(); }
+
+const std::string& CCore::GetPendingDecor() const { return m_sceneSwitch->GetDecor(); }
+
+const std::string& CCore::GetPendingScene() const { return m_sceneSwitch->GetScene(); }
+
+const std::string& CCore::GetPendingView() const { return m_sceneSwitch->GetView(); }
+
+const std::string& CCore::GetLastDecorName() const { return m_sceneSwitch->GetLastDecor(); }
+
+const std::string& CCore::GetLastSceneName() const { return m_sceneSwitch->GetLastScene(); }
+
+void CCore::SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,
+                           float fieldOfView) {
+  m_sceneSwitch->SetPendingView(rotation, translation, fieldOfView);
+}
+
+bool CCore::IsViewPending() const { return m_sceneSwitch->IsViewPending(); }
+
+void CCore::SetRestoreOrientation(bool on) { m_sceneSwitch->SetRestoreOrientation(on); }
+
+void CCore::ApplyPendingView() { m_sceneSwitch->ApplyView(*m_levels); }
+
+void CCore::StartTransition(int type) {
+  m_transition = CreateTransition(type);
+  if (m_transition != nullptr) m_transition->Start();
+}
+
+void CCore::EndTransition() {
+  if (m_transition == nullptr) return;
+  CScreenTransition* transition = m_transition;
+  transition->End();
+  m_transition = nullptr;
+  ReleaseTransition(transition);
+}
+
+bool CCore::SetStateTransition(bool running) {
+  if (m_transition != nullptr) m_transition->SetState(running);
+  return true;
+}
+
+void CCore::StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
+                          const std::string& video, const std::string& turnToView) {
+  m_zoneGoto->Start(decor, scene, view, video, turnToView);
+}
+
+bool CCore::IsZoneGotoRunning() const { return m_zoneGoto->IsRunning(); }

@@ -22,6 +22,7 @@
 
 class CCamera;
 class CCoreCommandQueue;
+class CCoreLevels;
 class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
@@ -39,6 +40,7 @@ class CPrintManager;
 class CRenderer3D;
 class CSaveManager;
 class CScene;
+class CSceneSwitch;
 class CScriptHost;
 class CScriptManager;
 class CScriptObject;
@@ -49,6 +51,7 @@ struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
+class CZoneGoto;
 namespace plat {
 class CInstanceLock;
 }
@@ -248,17 +251,17 @@ class CCore {
   bool SetCameraView(const std::string& name, bool immediate);
   void DestroyLevels();
   CLevel* FindLevel(const std::string& name) const;
-  size_t GetLevelCount() const { return m_levels.size(); }
-  bool IsLevelCurrent() const { return m_levelCurrent; }
+  size_t GetLevelCount() const;
+  bool IsLevelCurrent() const;
   CLevel* GetCurLevel() const;
-  CLevel* GetLevelToDeactivate() const { return m_levelToDeactivate; }
-  bool IsSwitchPending() const { return m_switchPending; }
-  const std::string& GetPendingDecor() const { return m_pendingDecor; }
-  const std::string& GetPendingScene() const { return m_pendingScene; }
-  const std::string& GetPendingView() const { return m_pendingViewName; }
+  CLevel* GetLevelToDeactivate() const;
+  bool IsSwitchPending() const;
+  const std::string& GetPendingDecor() const;
+  const std::string& GetPendingScene() const;
+  const std::string& GetPendingView() const;
   // The decor and scene that were current when the last switch was asked for.
-  const std::string& GetLastDecorName() const { return m_lastDecor; }
-  const std::string& GetLastSceneName() const { return m_lastScene; }
+  const std::string& GetLastDecorName() const;
+  const std::string& GetLastSceneName() const;
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
@@ -266,7 +269,7 @@ class CCore {
   CScreenTransition* GetTransition() const { return m_transition; }
   void StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
                      const std::string& video, const std::string& turnToView);
-  bool IsZoneGotoRunning() const { return m_zoneGotoRunning; }
+  bool IsZoneGotoRunning() const;
 
   const char* GetCurLevelName() const;
   const char* GetCurLevelFileName() const;
@@ -351,9 +354,9 @@ class CCore {
   // ---- Views, sounds, misc ----
   void SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,
                       float fieldOfView);
-  bool IsViewPending() const { return m_viewPending; }
+  bool IsViewPending() const;
   // The next switch restores the view saved in the script globals.
-  void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
+  void SetRestoreOrientation(bool on);
   // Queue the level, decor and scene, or make the view, that the script
   // globals of the warp state hold.
   void RestoreWarpState();
@@ -445,16 +448,11 @@ class CCore {
   bool Queue(int code, std::vector<std::string> arguments = {});
 
  private:
-  using LevelMap = std::map<std::string, std::unique_ptr<CLevel>>;
-
   // Runs one command; false when the pass must end (a video started).
   bool RunCommand(const CCoreCommand& command);
   void StartModule(const std::string& handle);
   bool PlayVideo(const CCoreCommand& command);
   void EndVideo();
-  void LoadLevel(const std::string& file);
-  void DestroyLevel(const std::string& name);
-  void ForgetLevel(const CLevel* level);
   void RememberLastPlace();
   void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
@@ -467,8 +465,7 @@ class CCore {
   void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
   void MakeScriptManager();
-  // Links to the script layer, the input state and the 3D scene.
-  void PlaceSceneCamera();
+  // Links to the script layer.
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
   void InitializeScript(int scriptHandle);
 
@@ -547,8 +544,6 @@ class CCore {
   bool m_debugger = false;
   bool m_devMode = false;
   CCursorState m_cursorState;
-  bool m_destroyingLevels = false;
-  std::string m_levelToDestroy;  // empty: every level
   bool m_created = false;
   bool m_cursorReshown = false;
   bool m_restoreWarpState = false;
@@ -578,20 +573,9 @@ class CCore {
   CSaveManager* m_saveManager = nullptr;    // owned
   CPrintManager* m_printManager = nullptr;  // owned
   std::unique_ptr<CDataBase> m_dataBase;
-  LevelMap m_levels;
-  LevelMap::iterator m_curLevel;
-  bool m_levelCurrent = false;
-  bool m_zoneGotoRunning = false;
-  int m_zoneGotoState = 0;
-  std::string m_zoneVideo, m_zoneTurnToView, m_zoneDecor, m_zoneScene, m_zoneView;
-  bool m_switchPending = false;
-  std::string m_pendingDecor, m_pendingScene, m_pendingViewName;
-  std::string m_lastDecor, m_lastScene;
-  bool m_viewPending = false;
-  bool m_restoreOrientation = false;
-  std::array<float, 4> m_pendingRotation{};
-  std::array<float, 3> m_pendingTranslation{};
-  float m_pendingFieldOfView = 0.0f;
+  std::unique_ptr<CCoreLevels> m_levels;
+  std::unique_ptr<CSceneSwitch> m_sceneSwitch;
+  std::unique_ptr<CZoneGoto> m_zoneGoto;
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
   // Held from the creation to the end: one copy of the game at a time.
@@ -603,7 +587,6 @@ class CCore {
   CTextTable m_textTable;
   CFileManager m_fileManager;
   std::vector<CItem*> m_items;  // owned
-  CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
   CItem* m_cursorItem = nullptr;
   float m_cursorItemX = 0.0f;
   float m_cursorItemY = 0.0f;

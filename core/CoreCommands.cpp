@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "core/Core.h"
 #include "core/CoreCommandQueue.h"
+#include "core/CoreLevels.h"
 #include "platform/system/Paths.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -89,7 +90,7 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       EndVideo();
       break;
     case CCoreCommand::kLoadLevel:
-      LoadLevel(command.Argument(0));
+      m_levels->Load(command.Argument(0));
       break;
     case CCoreCommand::kSelectLevel:
       RememberLastPlace();
@@ -98,11 +99,11 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       }
       break;
     case CCoreCommand::kDestroyLevel:
-      DestroyLevel(command.Argument(0));
+      m_levels->Destroy(command.Argument(0));
       break;
     case CCoreCommand::kDestroyAllLevels:
-      m_levelToDestroy.clear();
-      if (m_levelCurrent) DestroyLevels();
+      m_levels->MarkAll();
+      if (IsLevelCurrent()) DestroyLevels();
       break;
     case CCoreCommand::kResetDisplay:
       ResetDisplay();
@@ -154,7 +155,7 @@ void CCore::StopPuzzleIm() {
     SetInterface(static_cast<CInterface*>(interface));
     return;
   }
-  if (m_levelCurrent) m_restoreWarpState = false;
+  if (IsLevelCurrent()) m_restoreWarpState = false;
   if (m_restoreWarpState) {
     RestoreWarpState();
     m_restoreWarpState = false;
@@ -187,10 +188,10 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
     return false;
   }
   if (m_curInterface != nullptr) m_curInterface->StopDialog();
-  if (m_levelCurrent && m_module == nullptr) {
-    m_curLevel->second->SaveWarpState();
+  if (IsLevelCurrent() && m_module == nullptr) {
+    GetCurLevel()->SaveWarpState();
     if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(GetFrameCount());
-    m_levelToDestroy.clear();
+    m_levels->MarkAll();
     m_restoreWarpState = true;
   }
   m_videoPlaying = true;

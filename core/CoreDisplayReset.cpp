@@ -26,7 +26,7 @@ void CCore::ForEachScreenObject(void (CScriptObject::*operation)()) {
 
 bool CCore::ResetDisplay() {
   // The game's state goes through the temporary save across the rebuild.
-  const bool keepGame = m_levelCurrent && m_saveManager != nullptr;
+  const bool keepGame = IsLevelCurrent() && m_saveManager != nullptr;
   if (keepGame) m_saveManager->Save(CSaveManager::kTemporarySlot, nullptr);
   PreRefreshItems();
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();

@@ -10,9 +10,12 @@
 #include "base/ScanCodes.h"
 #include "core/Core.h"
 #include "core/CoreCommandQueue.h"
+#include "core/CoreLevels.h"
 #include "core/FrameCounter.h"
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
+#include "core/SceneSwitch.h"
+#include "core/ZoneGoto.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
@@ -90,7 +93,9 @@ void CCore::OnActivate(bool active) {
   }
 }
 
-bool CCore::IsAnythingPending() const { return m_switchPending || m_viewPending || m_videoPlaying; }
+bool CCore::IsAnythingPending() const {
+  return m_sceneSwitch->IsPending() || m_sceneSwitch->IsViewPending() || m_videoPlaying;
+}
 
 void CCore::EndFrameEarly() { PostRender(false); }
 
@@ -102,7 +107,7 @@ void CCore::FrameTask() {
     RunCommands();
     UpdateInput();
     CDecor* decor = GetCurDecorPtr();
-    if (m_zoneGotoRunning && decor != nullptr) decor->UpdateSounds(ComputeGameTime());
+    if (m_zoneGoto->IsRunning() && decor != nullptr) decor->UpdateSounds(ComputeGameTime());
     if (VideoStep() == 1 || MainLoop() == 1 || ZoneGotoStep() == 1) return EndFrameEarly();
   }
   if (m_devMode) RunRecorderKeys();
@@ -114,7 +119,7 @@ void CCore::FrameTask() {
   // The thumbnail of the next save is the screen a module or a movie
   // replaces: taken here, before the cursor is drawn, in the frame that
   // queued the start; the frame that runs it finds the last one presented.
-  if (m_saveManager != nullptr && m_levelCurrent && m_module == nullptr &&
+  if (m_saveManager != nullptr && IsLevelCurrent() && m_module == nullptr &&
       (m_commandQueue->IsPending(CCoreCommand::kStartModule) || m_commandQueue->IsPending(CCoreCommand::kPlayVideo))) {
     m_saveManager->CaptureThumbnailBeforeCursor(GetFrameCount());
   }
@@ -135,6 +140,45 @@ void CCore::RunRecorderKeys() {
   if (IsKeyDown(kKeyF10)) m_inputRecorder->StartRecording(true);
   if (IsKeyDown(kKeyF12)) m_inputRecorder->PlaySequence(kSequenceFile);
   if (IsKeyDown(kKeyF11)) m_inputRecorder->WriteSequence((m_dataRoot + "/" + kSequenceDiskFile).c_str());
+}
+
+int CCore::MainLoop() {
+  if (CLevel* level = m_levels->GetLevelToDeactivate()) {
+    level->UnActivate();
+    m_levels->ClearLevelToDeactivate();
+    return 1;
+  }
+  if (m_restoreWarpState) {
+    RestoreWarpState();
+    m_restoreWarpState = false;
+    return 1;
+  }
+  if (m_sceneSwitch->IsPending()) {
+    SetCurDecor(m_sceneSwitch->GetDecor());
+    SetCurScene(m_sceneSwitch->GetScene());
+    if (m_sceneSwitch->IsRestoreOrientation()) {
+      RestoreOrientation();
+      m_sceneSwitch->DropView();
+      ApplyPendingView();
+    } else if (!m_sceneSwitch->GetView().empty()) {
+      SetCameraView(m_sceneSwitch->GetView(), false);
+    }
+    m_sceneSwitch->SetRestoreOrientation(false);
+    StartTransition(1);
+    m_levels->PlaceSceneCamera();
+  }
+  if (m_sceneSwitch->IsViewPending()) {
+    StartTransition(5);
+    ApplyPendingView();
+  }
+  if (!m_sceneSwitch->IsPending() && !m_sceneSwitch->IsViewPending()) return 0;
+  m_sceneSwitch->Done();
+  return 1;
+}
+
+int CCore::ZoneGotoStep() {
+  m_zoneGoto->Step(*this);
+  return 0;
 }
 
 int CCore::VideoStep() {
