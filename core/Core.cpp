@@ -8,6 +8,7 @@
 #include "base/Task.h"
 #include "core/CoreCommandQueue.h"
 #include "core/CoreLevels.h"
+#include "core/CoreScripts.h"
 #include "core/FrameCounter.h"
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
@@ -111,7 +112,7 @@ CCore::CCore()
   m_fullScreen = IntegerValue(value) != 0;
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
   InstallJpegConverters();
-  MakeScriptManager();
+  m_scripts = std::make_unique<CCoreScripts>();
   m_dataBase = std::make_unique<CDataBase>();
 }
 
@@ -283,7 +284,7 @@ bool CCore::Destroy() {
   DestroyMask();
   FreeTabCursor();
   m_textTable.Clear();
-  m_scriptManager->Close();
+  m_scripts->Manager().Close();
   DestroyRenderer();
   m_fontSet.reset();
   m_fileManager.Reset();
@@ -404,3 +405,25 @@ void CCore::StartZoneGoto(const std::string& decor, const std::string& scene, co
 }
 
 bool CCore::IsZoneGotoRunning() const { return m_zoneGoto->IsRunning(); }
+
+// ---- Scripts ----
+
+CScriptManager* CCore::GetScriptManager() const { return &m_scripts->Manager(); }
+
+void CCore::QueueItemEvent(int scriptHandle, const std::string& item, const char* event) {
+  m_scripts->QueueItemEvent(scriptHandle, item, event);
+}
+
+// The engine side of the script function RestaureWarpState: the level state
+// that SaveWarpState left in the script globals is loaded and selected again.
+void CCore::RestoreWarpState() {
+  const CCoreScripts::WarpState state = m_scripts->ReadWarpState();
+  QueueLoadLevel(state.levelFile);
+  QueueSetStateLevel(state.level, state.decor, state.scene, "");
+}
+
+// The engine side of the script function RestaureOrientation.
+void CCore::RestoreOrientation() {
+  const CCoreScripts::Orientation view = m_scripts->ReadOrientation();
+  SetPendingView(view.rotation, view.translation, view.fieldOfView);
+}

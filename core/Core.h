@@ -23,6 +23,7 @@
 class CCamera;
 class CCoreCommandQueue;
 class CCoreLevels;
+class CCoreScripts;
 class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
@@ -41,7 +42,6 @@ class CRenderer3D;
 class CSaveManager;
 class CScene;
 class CSceneSwitch;
-class CScriptHost;
 class CScriptManager;
 class CScriptObject;
 class CSurface;
@@ -414,7 +414,7 @@ class CCore {
   int GetQuality() const { return m_quality; }
   const std::string& GetDataRoot() const { return m_dataRoot; }
   const std::filesystem::path& GetConfigPath() const { return m_configPath; }
-  CScriptManager* GetScriptManager() const { return m_scriptManager.get(); }
+  CScriptManager* GetScriptManager() const;
   CFileManager& GetFileManager() { return m_fileManager; }
   CTextTable& GetTextTable() { return m_textTable; }
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
@@ -464,10 +464,8 @@ class CCore {
   bool ResetDisplay();
   void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
-  void MakeScriptManager();
   // Links to the script layer.
   void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
-  void InitializeScript(int scriptHandle);
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
@@ -581,9 +579,7 @@ class CCore {
   // Held from the creation to the end: one copy of the game at a time.
   std::unique_ptr<plat::CInstanceLock> m_instanceLock;
   bool m_gameStarted = false;
-  // The script layer reaches the core through the host.
-  std::shared_ptr<CScriptHost> m_scriptHost;
-  std::unique_ptr<CScriptManager> m_scriptManager;
+  std::unique_ptr<CCoreScripts> m_scripts;
   CTextTable m_textTable;
   CFileManager m_fileManager;
   std::vector<CItem*> m_items;  // owned

@@ -301,7 +301,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterDataBaseScriptApi();
   RegisterPrintScriptApi();
   RegisterSaveScriptApi();
-  if (!m_scriptManager->Create(kGlobalScript)) {
+  if (!GetScriptManager()->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
   }

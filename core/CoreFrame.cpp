@@ -115,7 +115,7 @@ void CCore::FrameTask() {
   if (m_inputRecorder) m_inputRecorder->Tick(GetGameTimeMs());
   if (m_curInterface != nullptr && !m_menuMode) m_curInterface->Update(ComputeGameTime());
   if (DispatchStep() == 1) return EndFrameEarly();
-  if (!m_discPromptRunning && !IsTransitionRunning()) m_scriptManager->DispatchEvents();
+  if (!m_discPromptRunning && !IsTransitionRunning()) GetScriptManager()->DispatchEvents();
   // The thumbnail of the next save is the screen a module or a movie
   // replaces: taken here, before the cursor is drawn, in the frame that
   // queued the start; the frame that runs it finds the last one presented.

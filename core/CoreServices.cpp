@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TgaItem.h"
+#include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 
 namespace {
@@ -222,7 +223,7 @@ bool CCore::BuildMenu() {
     m_menu = nullptr;
     return false;
   }
-  InitializeScript(m_menu->GetScriptHandle());
+  GetScriptManager()->InitializeScript(m_menu->GetScriptHandle());
   return true;
 }
 
