@@ -13,6 +13,7 @@
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
 #include "core/SceneSwitch.h"
+#include "core/SoundManagers.h"
 #include "core/ZoneGoto.h"
 #include "display/DirectDrawWindow.h"
 #include "math3d/Camera.h"
@@ -113,6 +114,7 @@ CCore::CCore()
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
   InstallJpegConverters();
   m_scripts = std::make_unique<CCoreScripts>();
+  m_soundManagers = std::make_unique<CSoundManagers>();
   m_dataBase = std::make_unique<CDataBase>();
 }
 
@@ -300,9 +302,7 @@ bool CCore::Destroy() {
 
   // The core's sounds go while the library they play through is still open;
   // the library is closed so that a new core can open it again.
-  m_soundManagers.erase(m_soundManager);
-  delete m_soundManager;
-  m_soundManager = nullptr;
+  m_soundManagers->DeleteOwn();
   if (GetSoundLibrary().IsOpen()) {
     SetMovieAudioDevice(nullptr);
     CloseSoundLibrary();

@@ -46,6 +46,7 @@ class CScriptManager;
 class CScriptObject;
 class CSurface;
 class CSoundManagerEx;
+class CSoundManagers;
 class CSprItem;
 struct SpriteHardware;
 class CTgaItem;
@@ -362,12 +363,9 @@ class CCore {
   void RestoreWarpState();
   void RestoreOrientation();
   // The core's own sound manager, the one the sound script functions act on.
-  CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
+  CSoundManagerEx* GetSoundManager() const;
   // Gives the core its own sound manager (owned from then on) and registers it.
-  void SetSoundManager(CSoundManagerEx* manager) {
-    m_soundManager = manager;
-    RegisterSoundManager(manager);
-  }
+  void SetSoundManager(CSoundManagerEx* manager);
   void RegisterSoundManager(CSoundManagerEx* manager);
   bool UnRegisterSoundManager(CSoundManagerEx* manager);
   void SetVolumeSfx(float volume);
@@ -513,7 +511,6 @@ class CCore {
   bool m_centeredCursor = false;
   CItem* m_lastCursorItem = nullptr;
 
-  CSoundManagerEx* m_soundManager = nullptr;  // owned
   std::map<const CScriptObject*, bool> m_centerViewModes;
   bool m_centerViewAllowed = false;
   bool m_hardwareAsked = false;
@@ -537,7 +534,7 @@ class CCore {
   bool m_ambianceDuringVideo = true;
   uint16_t m_screenWidth = 0;
   uint16_t m_screenHeight = 0;
-  std::map<CSoundManagerEx*, int> m_soundManagers;
+  std::unique_ptr<CSoundManagers> m_soundManagers;
   bool m_fullScreen = false;
   bool m_debugger = false;
   bool m_devMode = false;

@@ -102,7 +102,7 @@ void CCore::EndFrameEarly() { PostRender(false); }
 void CCore::FrameTask() {
   if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
   m_frameCounter->CountFrame();
-  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
+  if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
   if (!m_discPromptRunning) {
     RunCommands();
     UpdateInput();
@@ -323,7 +323,7 @@ int CCore::TransitionStep() {
 }
 
 int CCore::EndFrame() {
-  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
+  if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
   if (!m_frameCounter->SkipFlip() && m_window) m_window->Flip();
   return 0;
 }

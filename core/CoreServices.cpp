@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/SoundManagers.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Paths.h"
 #include "save/PrintManager.h"
@@ -284,35 +285,25 @@ void CCore::PostQuitMessage(const char* origin) { plat::PostQuitMessage(0, origi
 
 // ---- Sound managers ----
 
-void CCore::RegisterSoundManager(CSoundManagerEx* manager) {
-  if (manager != nullptr) m_soundManagers.emplace(manager, 0);
+CSoundManagerEx* CCore::GetSoundManager() const { return m_soundManagers->GetOwn(); }
+
+void CCore::SetSoundManager(CSoundManagerEx* manager) {
+  m_soundManagers->SetOwn(std::unique_ptr<CSoundManagerEx>(manager));
 }
 
-bool CCore::UnRegisterSoundManager(CSoundManagerEx* manager) {
-  if (m_soundManagers.erase(manager) == 0) {
-    LogMessage("Erreur( CCore \\ UnRegisterSoundManager ) : Sound manager introuvable !\n");
-    return false;
-  }
-  return true;
-}
+void CCore::RegisterSoundManager(CSoundManagerEx* manager) { m_soundManagers->Register(manager); }
 
-void CCore::SetVolumeSfx(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetSfxVolume(volume);
-}
+bool CCore::UnRegisterSoundManager(CSoundManagerEx* manager) { return m_soundManagers->UnRegister(manager); }
 
-void CCore::SetVolumeVoice(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetVoiceVolume(volume);
-}
+void CCore::SetVolumeSfx(float volume) { m_soundManagers->SetVolumeSfx(volume); }
 
-void CCore::SetVolumeAmbient(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetAmbientVolume(volume);
-}
+void CCore::SetVolumeVoice(float volume) { m_soundManagers->SetVolumeVoice(volume); }
 
-void CCore::SetVolumeSfx3d(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetSfx3dVolume(volume);
-}
+void CCore::SetVolumeAmbient(float volume) { m_soundManagers->SetVolumeAmbient(volume); }
+
+void CCore::SetVolumeSfx3d(float volume) { m_soundManagers->SetVolumeSfx3d(volume); }
 
 bool CCore::StopAllSounds() {
-  for (auto& [manager, unused] : m_soundManagers) manager->StopAllSounds();
+  m_soundManagers->StopAllSounds();
   return true;
 }
