@@ -9,9 +9,11 @@
 #include "core/CoreCommandQueue.h"
 #include "core/CoreLevels.h"
 #include "core/CoreScripts.h"
+#include "core/CursorTable.h"
 #include "core/FrameCounter.h"
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
+#include "core/ItemList.h"
 #include "core/SceneSwitch.h"
 #include "core/SoundManagers.h"
 #include "core/ZoneGoto.h"
@@ -115,6 +117,8 @@ CCore::CCore()
   InstallJpegConverters();
   m_scripts = std::make_unique<CCoreScripts>();
   m_soundManagers = std::make_unique<CSoundManagers>();
+  m_cursorTable = std::make_unique<CCursorTable>();
+  m_items = std::make_unique<CItemList>();
   m_dataBase = std::make_unique<CDataBase>();
 }
 

@@ -24,6 +24,7 @@ class CCamera;
 class CCoreCommandQueue;
 class CCoreLevels;
 class CCoreScripts;
+class CCursorTable;
 class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
@@ -35,6 +36,7 @@ class CTask;
 struct FontDescription;
 class CInterface;
 class CItem;
+class CItemList;
 class CLevel;
 class CMenu;
 class CPrintManager;
@@ -285,19 +287,19 @@ class CCore {
   bool Cursor(int slot, const std::string& spriteFile);
   bool SetCursor(int slot);
   void SetDragCursor(CItem* item);
-  void ReleaseCursor() { m_dragCursorReleased = true; }
+  void ReleaseCursor();
   CItem* GetCurCursor() const;
   CItem* FindCursor(const std::string& name) const;
-  int GetCurCursorSlot() const { return m_curCursor; }
+  int GetCurCursorSlot() const;
   void ShowCursor(bool show);
   // The pointer goes to the middle of the screen.
   void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);
-  void ClearCursorItem() { m_cursorItem = nullptr; }
-  CItem* GetCursorItem() const { return m_cursorItem; }
+  void ClearCursorItem();
+  CItem* GetCursorItem() const;
   bool CenterView(bool mode);
   bool GetCenterViewMode() const { return m_centerView; }
-  void SetForcedCursor(bool on) { m_forcedCursor = on; }
+  void SetForcedCursor(bool on);
   const CCursorState& GetCursorState() const { return m_cursorState; }
   CCursorState& GetCursorState() { return m_cursorState; }
 
@@ -307,8 +309,8 @@ class CCore {
   bool DestroyItemByName(const std::string& name);
   CItem* FindItem(const std::string& name) const;
   CItem* FindAnyItem(const std::string& name) const;
-  size_t GetItemCount() const { return m_items.size(); }
-  const std::vector<CItem*>& GetItems() const { return m_items; }
+  size_t GetItemCount() const;
+  const std::vector<CItem*>& GetItems() const;
 
   // ---- Interfaces, menu, mask, print manager, message boxes ----
   void SetInterface(CInterface* interface);
@@ -452,7 +454,6 @@ class CCore {
   bool PlayVideo(const CCoreCommand& command);
   void EndVideo();
   void RememberLastPlace();
-  void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
   void ApplyPendingView();
@@ -546,13 +547,9 @@ class CCore {
   bool m_modulePaused = false;
   bool m_videoEndRequested = false;
   bool m_highResolution = false;
-  bool m_forcedCursor = false;
-  int m_forcedCursorSlot = kWaitCursor;
   bool m_menuMusicPaused = false;
-  std::vector<CCursorSlot> m_cursors;
-  int m_curCursor = kDefaultCursor;
+  std::unique_ptr<CCursorTable> m_cursorTable;
   bool m_centerView = false;
-  bool m_dragCursorReleased = false;
   CVideoItem* m_videoItem = nullptr;  // owned
   bool m_videoPlaying = false;
   CScreenTransition* m_transition = nullptr;  // the game core's
@@ -579,10 +576,7 @@ class CCore {
   std::unique_ptr<CCoreScripts> m_scripts;
   CTextTable m_textTable;
   CFileManager m_fileManager;
-  std::vector<CItem*> m_items;  // owned
-  CItem* m_cursorItem = nullptr;
-  float m_cursorItemX = 0.0f;
-  float m_cursorItemY = 0.0f;
+  std::unique_ptr<CItemList> m_items;
   std::string m_hoverKey, m_lastHoverKey;
   std::unique_ptr<CCoreCommandQueue> m_commandQueue;
   std::array<int, 3> m_gameVersion{};

@@ -120,7 +120,7 @@ void CCore::StartModule(const std::string& handleText) {
 
   ReleaseCursor();
   SetMenuMode(false);
-  m_forcedCursor = false;
+  SetForcedCursor(false);
   if (m_module != nullptr) {
     m_moduleStack.push_back(m_module);
     m_moduleStack.push_back(m_curInterface);

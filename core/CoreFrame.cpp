@@ -11,6 +11,7 @@
 #include "core/Core.h"
 #include "core/CoreCommandQueue.h"
 #include "core/CoreLevels.h"
+#include "core/CursorTable.h"
 #include "core/FrameCounter.h"
 #include "core/GameClock.h"
 #include "core/InputRecorder.h"
@@ -289,14 +290,15 @@ int CCore::CursorStep() {
   CItem* cursor = GetCurCursor();
   if (cursor != nullptr) {
     cursor->SetPosition(x, y);
-    if (m_cursorState.IsVisible() && !(m_forcedCursor && m_cursorReshown)) {
+    if (m_cursorState.IsVisible() && !(m_cursorTable->IsForced() && m_cursorReshown)) {
       cursor->Update(ComputeGameTime());
       cursor->OnPaint();
     }
   }
-  if (m_cursorItem != nullptr && m_cursorState.IsVisible()) {
-    m_cursorItem->SetPosition(x + m_cursorItemX, y + m_cursorItemY);
-    m_cursorItem->OnPaint();
+  CItem* attached = m_cursorTable->GetItem();
+  if (attached != nullptr && m_cursorState.IsVisible()) {
+    attached->SetPosition(x + m_cursorTable->GetItemX(), y + m_cursorTable->GetItemY());
+    attached->OnPaint();
   }
   m_lastCursorItem = cursor;
   return 0;
