@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/Task.h"
 #include "core/CoreCommandQueue.h"
+#include "core/CoreDisplay.h"
 #include "core/CoreLevels.h"
 #include "core/CoreScripts.h"
 #include "core/CursorTable.h"
@@ -100,6 +101,7 @@ CCore::CCore()
       m_frameCounter(std::make_unique<CFrameCounter>()),
       m_screenCamera(std::make_unique<CCamera>()),
       m_interfaceCamera(std::make_unique<CCamera>()),
+      m_display(std::make_unique<CCoreDisplay>()),
       m_levels(std::make_unique<CCoreLevels>()),
       m_sceneSwitch(std::make_unique<CSceneSwitch>()),
       m_zoneGoto(std::make_unique<CZoneGoto>()),
@@ -112,7 +114,7 @@ CCore::CCore()
   value = plat::GetProfileString(kOptionSection, "DEBUGGER", "0", m_configPath);
   m_debugger = IntegerValue(value) != 0;
   value = plat::GetProfileString(kOptionSection, "bFullScreen", "", m_configPath);
-  m_fullScreen = IntegerValue(value) != 0;
+  m_display->SetFullScreen(IntegerValue(value) != 0);
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
   InstallJpegConverters();
   m_scripts = std::make_unique<CCoreScripts>();
@@ -198,32 +200,7 @@ void CCore::ReadStartOptions() {
   m_centerViewAllowed = value == "1";
 }
 
-void CCore::ReadDisplayOptions() {
-  struct ScreenMode {
-    uint16_t width, height;
-  };
-  static const ScreenMode kModes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-  std::string value;
-  GetMemoVar("bScreenResolution", value);
-  const int resolution = IntegerValue(value);
-  m_highResolution = resolution >= 1 && resolution <= 3;
-  const ScreenMode& mode = kModes[m_highResolution ? resolution : 0];
-  m_screenWidth = mode.width;
-  m_screenHeight = mode.height;
-
-  GetMemoVar("bUseHardware", value);
-  m_hardwareAsked = value == "1";
-  GetMemoVar("bSoftBilinear", value);
-  m_softBilinear = value == "1";
-  GetMemoVar("bUse32BitsSprites", value);
-  m_use32BitsSprites = value == "1";
-  GetMemoVar("bUse32BitsScreen", value);
-  m_use32BitsScreen = value == "1";
-  // A still screen would otherwise be drawn as often as the processor can;
-  // benchmarks turn the wait off.
-  GetMemoVar("bVSync", value);
-  m_vsync = value != "0";
-}
+void CCore::ReadDisplayOptions() { m_display->ReadOptions(*this); }
 
 CScratchTexture& CCore::GetScratchTexture(int size) {
   switch (size) {
@@ -247,8 +224,8 @@ void CCore::SetSaveManager(CSaveManager* saveManager) {
 }
 
 void CCore::GetSaveThumbnailSize(int& width, int& height) const {
-  width = m_screenWidth / CSaveManager::kThumbnailDivisor;
-  height = m_screenHeight / CSaveManager::kThumbnailDivisor;
+  width = GetScreenWidth() / CSaveManager::kThumbnailDivisor;
+  height = GetScreenHeight() / CSaveManager::kThumbnailDivisor;
 }
 
 void CCore::DrawSaveThumbnail(int x, int y, CSurface* surface) const {
@@ -431,3 +408,37 @@ void CCore::RestoreOrientation() {
   const CCoreScripts::Orientation view = m_scripts->ReadOrientation();
   SetPendingView(view.rotation, view.translation, view.fieldOfView);
 }
+
+// ---- The display ----
+
+bool CCore::CreateWindow() {
+  if (!m_display->Open(*this)) return false;
+  if (m_fontSet) m_fontSet->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  return true;
+}
+
+CDirectDrawWindow* CCore::GetWindow() const { return m_display->GetWindow(); }
+
+int CCore::GetScreenFormatId() const { return m_display->GetFormatId(); }
+
+bool CCore::IsDisplayActive() const { return m_display->IsActive(); }
+
+bool CCore::IsFullScreen() const { return m_display->IsFullScreen(); }
+
+bool CCore::UseHardware() const { return m_display->UseHardware(); }
+
+bool CCore::IsHardwareAsked() const { return m_display->IsHardwareAsked(); }
+
+bool CCore::UseSoftBilinear() const { return m_display->UseSoftBilinear(); }
+
+bool CCore::Use32BitsSprites() const { return m_display->Use32BitsSprites(); }
+
+bool CCore::Use32BitsScreen() const { return m_display->Use32BitsScreen(); }
+
+bool CCore::UseVSync() const { return m_display->UseVSync(); }
+
+bool CCore::IsHighResolution() const { return m_display->IsHighResolution(); }
+
+uint16_t CCore::GetScreenWidth() const { return m_display->GetWidth(); }
+
+uint16_t CCore::GetScreenHeight() const { return m_display->GetHeight(); }

@@ -22,6 +22,7 @@
 
 class CCamera;
 class CCoreCommandQueue;
+class CCoreDisplay;
 class CCoreLevels;
 class CCoreScripts;
 class CCursorTable;
@@ -120,7 +121,7 @@ class CCore {
   // is written back to bUse32BitsScreen. A display below DirectX 7 ends the
   // program.
   bool CreateWindow();
-  CDirectDrawWindow* GetWindow() const { return m_window.get(); }
+  CDirectDrawWindow* GetWindow() const;
 
   // Turns a constructed core into a running engine: options, log, language,
   // file manager and list file, text table, window, frame task, fonts, sound,
@@ -166,8 +167,8 @@ class CCore {
     double extra = 0.0;
   };
   // The pixel format id of the screen: r5g6b5 or x8r8g8b8.
-  int GetScreenFormatId() const { return m_screenFormatId; }
-  bool IsDisplayActive() const { return m_displayActive; }
+  int GetScreenFormatId() const;
+  bool IsDisplayActive() const;
 
   // ---- Virtual operations; the game core replaces some of them ----
   virtual void PostRender(bool complete);
@@ -391,23 +392,23 @@ class CCore {
   // ---- State read by the other subsystems ----
   bool IsDevMode() const { return m_devMode; }
   bool IsDebugger() const { return m_debugger; }
-  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsFullScreen() const;
   bool IsLogEnabled() const { return m_logEnabled; }
   bool IsCenterViewAllowed() const { return m_centerViewAllowed; }
   // Whether this display draws through the 3D device: the choice made once,
   // when the window opens, from the option and the devices on offer; the
   // renderer, the sprites, panoramas, pictures and scripts all read it here.
-  bool UseHardware() const { return m_useHardware; }
+  bool UseHardware() const;
   // The option bUseHardware as last read; the display may not give it.
-  bool IsHardwareAsked() const { return m_hardwareAsked; }
-  bool UseSoftBilinear() const { return m_softBilinear; }
-  bool Use32BitsSprites() const { return m_use32BitsSprites; }
-  bool Use32BitsScreen() const { return m_use32BitsScreen; }
+  bool IsHardwareAsked() const;
+  bool UseSoftBilinear() const;
+  bool Use32BitsSprites() const;
+  bool Use32BitsScreen() const;
   // The option bVSync (on unless 0): presents wait for the display's refresh.
-  bool UseVSync() const { return m_vsync; }
-  bool IsHighResolution() const { return m_highResolution; }
-  uint16_t GetScreenWidth() const { return m_screenWidth; }
-  uint16_t GetScreenHeight() const { return m_screenHeight; }
+  bool UseVSync() const;
+  bool IsHighResolution() const;
+  uint16_t GetScreenWidth() const;
+  uint16_t GetScreenHeight() const;
   int GetLanguage() const { return m_language; }
   int GetCodePage() const { return m_codePage; }
   int GetCharSet() const { return m_charSet; }
@@ -469,7 +470,6 @@ class CCore {
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
   // ---- The renderer object and what draws through it ----
-  void SetDeviceDefaults();
   void CreateScratchTextures();
   void ReleaseScratchTextures();
   void CreateRenderer();
@@ -505,19 +505,12 @@ class CCore {
   std::unique_ptr<CGameClock> m_clock;
   std::unique_ptr<CFrameCounter> m_frameCounter;
   bool m_discPromptRunning = false;
-  // False until the first display reset, and after a full-screen display was
-  // lost: the reset then keeps the window.
-  bool m_windowCreated = false;
   std::map<int, std::filesystem::path> m_discFolders;
   bool m_centeredCursor = false;
   CItem* m_lastCursorItem = nullptr;
 
   std::map<const CScriptObject*, bool> m_centerViewModes;
   bool m_centerViewAllowed = false;
-  bool m_hardwareAsked = false;
-  bool m_useHardware = false;
-  bool m_use32BitsSprites = false;
-  bool m_softBilinear = false;
   // The screen's camera, and the interface's: sprites are placed in the
   // interface's size and drawn to the screen's with the hardware renderer.
   std::unique_ptr<CCamera> m_screenCamera;
@@ -526,17 +519,10 @@ class CCore {
   std::unique_ptr<CRenderer3D> m_renderer;
   // What the sprites' hardware path draws through, while it is installed.
   std::unique_ptr<SpriteHardware> m_spriteHardware;
-  bool m_use32BitsScreen = false;
-  bool m_vsync = true;
-  std::unique_ptr<CDirectDrawWindow> m_window;
-  int m_screenFormatId = 0;
-  bool m_displayActive = false;
+  std::unique_ptr<CCoreDisplay> m_display;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;
-  uint16_t m_screenWidth = 0;
-  uint16_t m_screenHeight = 0;
   std::unique_ptr<CSoundManagers> m_soundManagers;
-  bool m_fullScreen = false;
   bool m_debugger = false;
   bool m_devMode = false;
   CCursorState m_cursorState;
@@ -546,7 +532,6 @@ class CCore {
   bool m_moduleMode = false;
   bool m_modulePaused = false;
   bool m_videoEndRequested = false;
-  bool m_highResolution = false;
   bool m_menuMusicPaused = false;
   std::unique_ptr<CCursorTable> m_cursorTable;
   bool m_centerView = false;

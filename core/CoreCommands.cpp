@@ -198,8 +198,8 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
   m_videoEndRequested = false;
   int width = IntegerArgument(command.Argument(3));
   int height = IntegerArgument(command.Argument(4));
-  if (width == -1) width = m_screenWidth;
-  if (height == -1) height = m_screenHeight;
+  if (width == -1) width = GetScreenWidth();
+  if (height == -1) height = GetScreenHeight();
 
   // An item left over from a video that never played goes before the next.
   delete m_videoItem;

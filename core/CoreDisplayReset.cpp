@@ -3,6 +3,7 @@
 // game's state stays.
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/CoreDisplay.h"
 #include "display/DirectDrawWindow.h"
 #include "render3d/Renderer3D.h"
 #include "save/SaveManager.h"
@@ -36,17 +37,17 @@ bool CCore::ResetDisplay() {
   ReleaseScratchTextures();
   // The library learns the new pixel layout.
   ReleaseSprLib();
-  if (m_windowCreated) {
+  if (m_display->IsWindowCreated()) {
     if (!CreateWindow()) {
       LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
       return false;
     }
     // Opening again gives the window its first caption; the game's stays.
-    m_window->SetTitle(GetAppTitle());
+    GetWindow()->SetTitle(GetAppTitle());
     // The options may have changed the render mode.
     if (m_renderer != nullptr && !RendererFitsRenderMode()) SetUpRenderer();
   }
-  m_windowCreated = true;
+  m_display->SetWindowCreated(true);
   InitializeSprLib();
   CMsgBox::Refresh();
   ForEachScreenObject(&CScriptObject::Refresh);

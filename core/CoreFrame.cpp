@@ -10,6 +10,7 @@
 #include "base/ScanCodes.h"
 #include "core/Core.h"
 #include "core/CoreCommandQueue.h"
+#include "core/CoreDisplay.h"
 #include "core/CoreLevels.h"
 #include "core/CursorTable.h"
 #include "core/FrameCounter.h"
@@ -85,11 +86,11 @@ void CCore::OnActivate(bool active) {
   } else {
     m_clock->Deactivate();
   }
-  m_displayActive = active;
+  m_display->SetActive(active);
   // A full-screen display lost to another program is rebuilt at the first
   // frame after it comes back, in the window that is still there.
-  if (m_fullScreen && !(m_window && m_window->IsActive())) {
-    m_windowCreated = false;
+  if (IsFullScreen() && !(GetWindow() != nullptr && GetWindow()->IsActive())) {
+    m_display->SetWindowCreated(false);
     QueueResetDisplay();
   }
 }
@@ -101,7 +102,7 @@ bool CCore::IsAnythingPending() const {
 void CCore::EndFrameEarly() { PostRender(false); }
 
 void CCore::FrameTask() {
-  if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
+  if (!m_created || GetWindow() == nullptr || !GetWindow()->IsActive() || !IsDisplayActive()) return;
   m_frameCounter->CountFrame();
   if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
   if (!m_discPromptRunning) {
@@ -250,7 +251,7 @@ int CCore::MenuStep() {
 int CCore::GameStep() {
   CLevel* level = GetCurLevel();
   if (level == nullptr) {
-    m_window->Clear(0, false);
+    GetWindow()->Clear(0, false);
   } else {
     if (m_moduleMode) {
       level->SaveWarpState();
@@ -276,8 +277,8 @@ int CCore::GameStep() {
 }
 
 int CCore::CursorStep() {
-  float x = m_screenWidth > 0 ? float(MousePosition.x) / m_screenWidth : 0.0f;
-  float y = m_screenHeight > 0 ? float(MousePosition.y) / m_screenHeight : 0.0f;
+  float x = GetScreenWidth() > 0 ? float(MousePosition.x) / GetScreenWidth() : 0.0f;
+  float y = GetScreenHeight() > 0 ? float(MousePosition.y) / GetScreenHeight() : 0.0f;
   CScene* scene = GetCurScenePtr();
   const bool centred = m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive();
   CWarpItem::SetCenterViewActive(centred);
@@ -310,8 +311,8 @@ int CCore::DrawDebugInfo(FrameRateRecord&) {
   std::snprintf(text, sizeof text, "fps %6.2f", GetFramesPerSecond());
   const unsigned black = 0xFF000000u, white = 0xFFFFFFFFu;
   CSurface& surface = CDirectDrawWindow::BackSurface;
-  DrawString(surface, CPoint(int(m_screenWidth * 0.009765625), int(m_screenHeight * 0.013020833)), text, &black);
-  DrawString(surface, CPoint(int(m_screenWidth * 0.0078125), int(m_screenHeight * 0.010416667)), text, &white);
+  DrawString(surface, CPoint(int(GetScreenWidth() * 0.009765625), int(GetScreenHeight() * 0.013020833)), text, &black);
+  DrawString(surface, CPoint(int(GetScreenWidth() * 0.0078125), int(GetScreenHeight() * 0.010416667)), text, &white);
   return 0;
 }
 
@@ -326,7 +327,7 @@ int CCore::TransitionStep() {
 
 int CCore::EndFrame() {
   if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
-  if (!m_frameCounter->SkipFlip() && m_window) m_window->Flip();
+  if (!m_frameCounter->SkipFlip() && GetWindow() != nullptr) GetWindow()->Flip();
   return 0;
 }
 

@@ -92,7 +92,7 @@ void CCore::ShowCursor(bool show) {
 }
 
 // The input task's pointer goes to the middle of the screen.
-void CCore::CenterMouse() { MousePosition = CPoint(m_screenWidth / 2, m_screenHeight / 2); }
+void CCore::CenterMouse() { MousePosition = CPoint(GetScreenWidth() / 2, GetScreenHeight() / 2); }
 
 void CCore::SetCursorItem(CItem* item, float xOffset, float yOffset) {
   m_cursorTable->SetItem(item, xOffset, yOffset);
