@@ -239,7 +239,7 @@ void CCore::SetGameVersion(int major, int minor, int revision) {
 bool CCore::Destroy() {
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
-    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
+    m_scripts->QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
   }
@@ -300,11 +300,9 @@ bool CCore::Destroy() {
 bool CCore::SetCurLevel(const std::string& name) { return m_levels->Select(name); }
 
 void CCore::RequestStateLevel(const std::string& decor, const std::string& scene, const std::string& view) {
-  RememberLastPlace();
+  m_sceneSwitch->RememberPlace(GetCurLevel());
   m_sceneSwitch->Request(decor, scene, view);
 }
-
-void CCore::RememberLastPlace() { m_sceneSwitch->RememberPlace(GetCurLevel()); }
 
 bool CCore::SetCurDecor(const std::string& name) { return m_levels->SelectDecor(name); }
 
@@ -360,8 +358,6 @@ bool CCore::IsViewPending() const { return m_sceneSwitch->IsViewPending(); }
 
 void CCore::SetRestoreOrientation(bool on) { m_sceneSwitch->SetRestoreOrientation(on); }
 
-void CCore::ApplyPendingView() { m_sceneSwitch->ApplyView(*m_levels); }
-
 void CCore::StartTransition(int type) {
   m_transition = CreateTransition(type);
   if (m_transition != nullptr) m_transition->Start();
@@ -390,10 +386,6 @@ bool CCore::IsZoneGotoRunning() const { return m_zoneGoto->IsRunning(); }
 // ---- Scripts ----
 
 CScriptManager* CCore::GetScriptManager() const { return &m_scripts->Manager(); }
-
-void CCore::QueueItemEvent(int scriptHandle, const std::string& item, const char* event) {
-  m_scripts->QueueItemEvent(scriptHandle, item, event);
-}
 
 // The engine side of the script function RestaureWarpState: the level state
 // that SaveWarpState left in the script globals is loaded and selected again.

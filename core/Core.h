@@ -454,10 +454,8 @@ class CCore {
   void StartModule(const std::string& handle);
   bool PlayVideo(const CCoreCommand& command);
   void EndVideo();
-  void RememberLastPlace();
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
-  void ApplyPendingView();
   // Rebuilds everything that depends on the display mode (the window only
   // when it was made before), keeping the game's state. False when the
   // window cannot be made again.
@@ -465,7 +463,6 @@ class CCore {
   void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
   // Links to the script layer.
-  void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);

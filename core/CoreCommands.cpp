@@ -6,6 +6,8 @@
 #include "core/Core.h"
 #include "core/CoreCommandQueue.h"
 #include "core/CoreLevels.h"
+#include "core/CoreScripts.h"
+#include "core/SceneSwitch.h"
 #include "platform/system/Paths.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -93,7 +95,7 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       m_levels->Load(command.Argument(0));
       break;
     case CCoreCommand::kSelectLevel:
-      RememberLastPlace();
+      m_sceneSwitch->RememberPlace(GetCurLevel());
       if (SetCurLevel(command.Argument(0))) {
         RequestStateLevel(command.Argument(1), command.Argument(2), command.Argument(3));
       }
@@ -245,7 +247,7 @@ void CCore::EndVideo() {
   m_videoPlaying = false;
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
-    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
+    m_scripts->QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
     CenterMouse();

@@ -161,7 +161,7 @@ int CCore::MainLoop() {
     if (m_sceneSwitch->IsRestoreOrientation()) {
       RestoreOrientation();
       m_sceneSwitch->DropView();
-      ApplyPendingView();
+      m_sceneSwitch->ApplyView(*m_levels);
     } else if (!m_sceneSwitch->GetView().empty()) {
       SetCameraView(m_sceneSwitch->GetView(), false);
     }
@@ -171,7 +171,7 @@ int CCore::MainLoop() {
   }
   if (m_sceneSwitch->IsViewPending()) {
     StartTransition(5);
-    ApplyPendingView();
+    m_sceneSwitch->ApplyView(*m_levels);
   }
   if (!m_sceneSwitch->IsPending() && !m_sceneSwitch->IsViewPending()) return 0;
   m_sceneSwitch->Done();
