@@ -462,7 +462,6 @@ class CCore {
   bool ResetDisplay();
   void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
-  // Links to the script layer.
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
