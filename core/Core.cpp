@@ -6,7 +6,18 @@
 
 #include "base/Log.h"
 #include "base/Task.h"
+#include "core/CoreCommandQueue.h"
+#include "core/CoreDisplay.h"
+#include "core/CoreLevels.h"
+#include "core/CoreScripts.h"
+#include "core/CursorTable.h"
+#include "core/FrameCounter.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
+#include "core/ItemList.h"
+#include "core/SceneSwitch.h"
+#include "core/SoundManagers.h"
+#include "core/ZoneGoto.h"
 #include "display/DirectDrawWindow.h"
 #include "math3d/Camera.h"
 #include "panorama/WarpItem.h"
@@ -25,6 +36,7 @@
 #include "scene/Item.h"
 #include "scene/Level.h"
 #include "scene/Menu.h"
+#include "scene/Transition.h"
 #include "scene/Spr.h"
 #include "scene/Sprite.h"
 #include "scene/TextEntryCapture.h"
@@ -85,9 +97,15 @@ std::string CurrentDirectory() {
 }  // namespace
 
 CCore::CCore()
-    : m_screenCamera(std::make_unique<CCamera>()),
+    : m_clock(std::make_unique<CGameClock>()),
+      m_frameCounter(std::make_unique<CFrameCounter>()),
+      m_screenCamera(std::make_unique<CCamera>()),
       m_interfaceCamera(std::make_unique<CCamera>()),
-      m_curLevel(m_levels.end()) {
+      m_display(std::make_unique<CCoreDisplay>()),
+      m_levels(std::make_unique<CCoreLevels>()),
+      m_sceneSwitch(std::make_unique<CSceneSwitch>()),
+      m_zoneGoto(std::make_unique<CZoneGoto>()),
+      m_commandQueue(std::make_unique<CCoreCommandQueue>()) {
   m_configPath = plat::ExecutableDir() / "config.ini";
   std::string value = plat::GetProfileString(kOptionSection, "DEVMODE", "0", m_configPath);
   m_devMode = plat::EqualsNoCase(value, "1");
@@ -96,19 +114,19 @@ CCore::CCore()
   value = plat::GetProfileString(kOptionSection, "DEBUGGER", "0", m_configPath);
   m_debugger = IntegerValue(value) != 0;
   value = plat::GetProfileString(kOptionSection, "bFullScreen", "", m_configPath);
-  m_fullScreen = IntegerValue(value) != 0;
+  m_display->SetFullScreen(IntegerValue(value) != 0);
   plat::SharedRandom().Seed(plat::TimeMilliseconds());
   InstallJpegConverters();
-  MakeScriptManager();
+  m_scripts = std::make_unique<CCoreScripts>();
+  m_soundManagers = std::make_unique<CSoundManagers>();
+  m_cursorTable = std::make_unique<CCursorTable>();
+  m_items = std::make_unique<CItemList>();
   m_dataBase = std::make_unique<CDataBase>();
 }
 
 CCore::~CCore() {
   CCore::Destroy();
-  for (auto& [handle, module] : m_queuedModules) delete module;
-  m_queuedModules.clear();
-  m_commands.clear();
-  m_resumeIndex = 0;
+  m_commandQueue->Clear();
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -182,32 +200,7 @@ void CCore::ReadStartOptions() {
   m_centerViewAllowed = value == "1";
 }
 
-void CCore::ReadDisplayOptions() {
-  struct ScreenMode {
-    uint16_t width, height;
-  };
-  static const ScreenMode kModes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
-  std::string value;
-  GetMemoVar("bScreenResolution", value);
-  const int resolution = IntegerValue(value);
-  m_highResolution = resolution >= 1 && resolution <= 3;
-  const ScreenMode& mode = kModes[m_highResolution ? resolution : 0];
-  m_screenWidth = mode.width;
-  m_screenHeight = mode.height;
-
-  GetMemoVar("bUseHardware", value);
-  m_hardwareAsked = value == "1";
-  GetMemoVar("bSoftBilinear", value);
-  m_softBilinear = value == "1";
-  GetMemoVar("bUse32BitsSprites", value);
-  m_use32BitsSprites = value == "1";
-  GetMemoVar("bUse32BitsScreen", value);
-  m_use32BitsScreen = value == "1";
-  // A still screen would otherwise be drawn as often as the processor can;
-  // benchmarks turn the wait off.
-  GetMemoVar("bVSync", value);
-  m_vsync = value != "0";
-}
+void CCore::ReadDisplayOptions() { m_display->ReadOptions(*this); }
 
 CScratchTexture& CCore::GetScratchTexture(int size) {
   switch (size) {
@@ -231,8 +224,8 @@ void CCore::SetSaveManager(CSaveManager* saveManager) {
 }
 
 void CCore::GetSaveThumbnailSize(int& width, int& height) const {
-  width = m_screenWidth / CSaveManager::kThumbnailDivisor;
-  height = m_screenHeight / CSaveManager::kThumbnailDivisor;
+  width = GetScreenWidth() / CSaveManager::kThumbnailDivisor;
+  height = GetScreenHeight() / CSaveManager::kThumbnailDivisor;
 }
 
 void CCore::DrawSaveThumbnail(int x, int y, CSurface* surface) const {
@@ -246,7 +239,7 @@ void CCore::SetGameVersion(int major, int minor, int revision) {
 bool CCore::Destroy() {
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
-    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
+    m_scripts->QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
   }
@@ -260,7 +253,7 @@ bool CCore::Destroy() {
   m_moduleStack.clear();
   CWarpItem::ReleaseSharedSurfaces();
 
-  m_levelToDestroy.clear();
+  m_levels->MarkAll();
   DestroyLevels();
   DeleteItems();
   // Keyboard receivers that outlive the core must not keep the keyboard.
@@ -274,7 +267,7 @@ bool CCore::Destroy() {
   DestroyMask();
   FreeTabCursor();
   m_textTable.Clear();
-  m_scriptManager->Close();
+  m_scripts->Manager().Close();
   DestroyRenderer();
   m_fontSet.reset();
   m_fileManager.Reset();
@@ -290,9 +283,7 @@ bool CCore::Destroy() {
 
   // The core's sounds go while the library they play through is still open;
   // the library is closed so that a new core can open it again.
-  m_soundManagers.erase(m_soundManager);
-  delete m_soundManager;
-  m_soundManager = nullptr;
+  m_soundManagers->DeleteOwn();
   if (GetSoundLibrary().IsOpen()) {
     SetMovieAudioDevice(nullptr);
     CloseSoundLibrary();
@@ -303,3 +294,143 @@ bool CCore::Destroy() {
   m_created = false;
   return released;
 }
+
+// ---- Levels, decors, scenes, transitions ----
+
+bool CCore::SetCurLevel(const std::string& name) { return m_levels->Select(name); }
+
+void CCore::RequestStateLevel(const std::string& decor, const std::string& scene, const std::string& view) {
+  m_sceneSwitch->RememberPlace(GetCurLevel());
+  m_sceneSwitch->Request(decor, scene, view);
+}
+
+bool CCore::SetCurDecor(const std::string& name) { return m_levels->SelectDecor(name); }
+
+bool CCore::SetCurScene(const std::string& name) { return m_levels->SelectScene(name); }
+
+bool CCore::SetCameraView(const std::string& name, bool immediate) {
+  if (!immediate) StartTransition(20);
+  return m_levels->SelectView(name, immediate);
+}
+
+void CCore::DestroyLevels() { m_levels->DestroyMarked(); }
+
+CLevel* CCore::FindLevel(const std::string& name) const { return m_levels->Find(name); }
+
+size_t CCore::GetLevelCount() const { return m_levels->GetCount(); }
+
+bool CCore::IsLevelCurrent() const { return m_levels->IsCurrent(); }
+
+CLevel* CCore::GetCurLevel() const { return m_levels->GetCurrent(); }
+
+CLevel* CCore::GetLevelToDeactivate() const { return m_levels->GetLevelToDeactivate(); }
+
+const char* CCore::GetCurLevelName() const { return m_levels->GetCurLevelName(); }
+
+const char* CCore::GetCurLevelFileName() const { return m_levels->GetCurLevelFileName(); }
+
+const char* CCore::GetCurDecorName() const { return m_levels->GetCurDecorName(); }
+
+const char* CCore::GetCurSceneName() const { return m_levels->GetCurSceneName(); }
+
+CDecor* CCore::GetCurDecorPtr() const { return m_levels->GetCurDecor(); }
+
+CScene* CCore::GetCurScenePtr() const { return m_levels->GetCurScene(); }
+
+bool CCore::IsSwitchPending() const { return m_sceneSwitch->IsPending(); }
+
+const std::string& CCore::GetPendingDecor() const { return m_sceneSwitch->GetDecor(); }
+
+const std::string& CCore::GetPendingScene() const { return m_sceneSwitch->GetScene(); }
+
+const std::string& CCore::GetPendingView() const { return m_sceneSwitch->GetView(); }
+
+const std::string& CCore::GetLastDecorName() const { return m_sceneSwitch->GetLastDecor(); }
+
+const std::string& CCore::GetLastSceneName() const { return m_sceneSwitch->GetLastScene(); }
+
+void CCore::SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,
+                           float fieldOfView) {
+  m_sceneSwitch->SetPendingView(rotation, translation, fieldOfView);
+}
+
+bool CCore::IsViewPending() const { return m_sceneSwitch->IsViewPending(); }
+
+void CCore::SetRestoreOrientation(bool on) { m_sceneSwitch->SetRestoreOrientation(on); }
+
+void CCore::StartTransition(int type) {
+  m_transition = CreateTransition(type);
+  if (m_transition != nullptr) m_transition->Start();
+}
+
+void CCore::EndTransition() {
+  if (m_transition == nullptr) return;
+  CScreenTransition* transition = m_transition;
+  transition->End();
+  m_transition = nullptr;
+  ReleaseTransition(transition);
+}
+
+bool CCore::SetStateTransition(bool running) {
+  if (m_transition != nullptr) m_transition->SetState(running);
+  return true;
+}
+
+void CCore::StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
+                          const std::string& video, const std::string& turnToView) {
+  m_zoneGoto->Start(decor, scene, view, video, turnToView);
+}
+
+bool CCore::IsZoneGotoRunning() const { return m_zoneGoto->IsRunning(); }
+
+// ---- Scripts ----
+
+CScriptManager* CCore::GetScriptManager() const { return &m_scripts->Manager(); }
+
+// The engine side of the script function RestaureWarpState: the level state
+// that SaveWarpState left in the script globals is loaded and selected again.
+void CCore::RestoreWarpState() {
+  const CCoreScripts::WarpState state = m_scripts->ReadWarpState();
+  QueueLoadLevel(state.levelFile);
+  QueueSetStateLevel(state.level, state.decor, state.scene, "");
+}
+
+// The engine side of the script function RestaureOrientation.
+void CCore::RestoreOrientation() {
+  const CCoreScripts::Orientation view = m_scripts->ReadOrientation();
+  SetPendingView(view.rotation, view.translation, view.fieldOfView);
+}
+
+// ---- The display ----
+
+bool CCore::CreateWindow() {
+  if (!m_display->Open(*this)) return false;
+  if (m_fontSet) m_fontSet->SetScreenSize(GetScreenWidth(), GetScreenHeight());
+  return true;
+}
+
+CDirectDrawWindow* CCore::GetWindow() const { return m_display->GetWindow(); }
+
+int CCore::GetScreenFormatId() const { return m_display->GetFormatId(); }
+
+bool CCore::IsDisplayActive() const { return m_display->IsActive(); }
+
+bool CCore::IsFullScreen() const { return m_display->IsFullScreen(); }
+
+bool CCore::UseHardware() const { return m_display->UseHardware(); }
+
+bool CCore::IsHardwareAsked() const { return m_display->IsHardwareAsked(); }
+
+bool CCore::UseSoftBilinear() const { return m_display->UseSoftBilinear(); }
+
+bool CCore::Use32BitsSprites() const { return m_display->Use32BitsSprites(); }
+
+bool CCore::Use32BitsScreen() const { return m_display->Use32BitsScreen(); }
+
+bool CCore::UseVSync() const { return m_display->UseVSync(); }
+
+bool CCore::IsHighResolution() const { return m_display->IsHighResolution(); }
+
+uint16_t CCore::GetScreenWidth() const { return m_display->GetWidth(); }
+
+uint16_t CCore::GetScreenHeight() const { return m_display->GetHeight(); }

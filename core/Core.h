@@ -21,31 +21,41 @@
 #include "files/TextTable.h"
 
 class CCamera;
+class CCoreCommandQueue;
+class CCoreDisplay;
+class CCoreLevels;
+class CCoreScripts;
+class CCursorTable;
 class CDataBase;
 class CDecor;
 class CDirectDrawWindow;
 class CFontSet;
+class CFrameCounter;
+class CGameClock;
 class CInputRecorder;
 class CTask;
 struct FontDescription;
 class CInterface;
 class CItem;
+class CItemList;
 class CLevel;
 class CMenu;
 class CPrintManager;
 class CRenderer3D;
 class CSaveManager;
 class CScene;
-class CScriptHost;
+class CSceneSwitch;
 class CScriptManager;
 class CScriptObject;
 class CSurface;
 class CSoundManagerEx;
+class CSoundManagers;
 class CSprItem;
 struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
+class CZoneGoto;
 namespace plat {
 class CInstanceLock;
 }
@@ -111,7 +121,7 @@ class CCore {
   // is written back to bUse32BitsScreen. A display below DirectX 7 ends the
   // program.
   bool CreateWindow();
-  CDirectDrawWindow* GetWindow() const { return m_window.get(); }
+  CDirectDrawWindow* GetWindow() const;
 
   // Turns a constructed core into a running engine: options, log, language,
   // file manager and list file, text table, window, frame task, fonts, sound,
@@ -140,8 +150,8 @@ class CCore {
   // The game clock's side of activation and deactivation.
   void OnActivate(bool active);
   // Frames that went past the start gate (created, active, usable display).
-  uint64_t GetFrameCount() const { return m_frameCount; }
-  float GetFramesPerSecond() const { return m_framesPerSecond; }
+  uint64_t GetFrameCount() const;
+  float GetFramesPerSecond() const;
   // The disc prompt runs its own frame loop; frames skip the game's steps.
   bool IsDiscPromptRunning() const { return m_discPromptRunning; }
   // The file manager's request for disc index `discIndex` (0-based): found
@@ -157,8 +167,8 @@ class CCore {
     double extra = 0.0;
   };
   // The pixel format id of the screen: r5g6b5 or x8r8g8b8.
-  int GetScreenFormatId() const { return m_screenFormatId; }
-  bool IsDisplayActive() const { return m_displayActive; }
+  int GetScreenFormatId() const;
+  bool IsDisplayActive() const;
 
   // ---- Virtual operations; the game core replaces some of them ----
   virtual void PostRender(bool complete);
@@ -227,10 +237,10 @@ class CCore {
   // Runs the queue from where it stopped, including commands added while it
   // runs; a video that starts ends the pass and the rest waits for the next frame.
   void RunCommands();
-  size_t GetQueuedCommandCount() const { return m_commands.size() - m_resumeIndex; }
+  size_t GetQueuedCommandCount() const;
   // Where the handles of queued modules continue counting, so that a test
   // reaches handles that need all 64 bits.
-  void SetNextModuleHandleForTests(uint64_t handle) { m_nextModuleHandle = handle; }
+  void SetNextModuleHandleForTests(uint64_t handle);
 
   // ---- Modules ----
   CScriptObject* GetRunningModule() const { return m_module; }
@@ -245,17 +255,17 @@ class CCore {
   bool SetCameraView(const std::string& name, bool immediate);
   void DestroyLevels();
   CLevel* FindLevel(const std::string& name) const;
-  size_t GetLevelCount() const { return m_levels.size(); }
-  bool IsLevelCurrent() const { return m_levelCurrent; }
+  size_t GetLevelCount() const;
+  bool IsLevelCurrent() const;
   CLevel* GetCurLevel() const;
-  CLevel* GetLevelToDeactivate() const { return m_levelToDeactivate; }
-  bool IsSwitchPending() const { return m_switchPending; }
-  const std::string& GetPendingDecor() const { return m_pendingDecor; }
-  const std::string& GetPendingScene() const { return m_pendingScene; }
-  const std::string& GetPendingView() const { return m_pendingViewName; }
+  CLevel* GetLevelToDeactivate() const;
+  bool IsSwitchPending() const;
+  const std::string& GetPendingDecor() const;
+  const std::string& GetPendingScene() const;
+  const std::string& GetPendingView() const;
   // The decor and scene that were current when the last switch was asked for.
-  const std::string& GetLastDecorName() const { return m_lastDecor; }
-  const std::string& GetLastSceneName() const { return m_lastScene; }
+  const std::string& GetLastDecorName() const;
+  const std::string& GetLastSceneName() const;
   void StartTransition(int type);
   void EndTransition();
   bool IsTransitionRunning() const { return m_transition != nullptr; }
@@ -263,7 +273,7 @@ class CCore {
   CScreenTransition* GetTransition() const { return m_transition; }
   void StartZoneGoto(const std::string& decor, const std::string& scene, const std::string& view,
                      const std::string& video, const std::string& turnToView);
-  bool IsZoneGotoRunning() const { return m_zoneGotoRunning; }
+  bool IsZoneGotoRunning() const;
 
   const char* GetCurLevelName() const;
   const char* GetCurLevelFileName() const;
@@ -278,19 +288,19 @@ class CCore {
   bool Cursor(int slot, const std::string& spriteFile);
   bool SetCursor(int slot);
   void SetDragCursor(CItem* item);
-  void ReleaseCursor() { m_dragCursorReleased = true; }
+  void ReleaseCursor();
   CItem* GetCurCursor() const;
   CItem* FindCursor(const std::string& name) const;
-  int GetCurCursorSlot() const { return m_curCursor; }
+  int GetCurCursorSlot() const;
   void ShowCursor(bool show);
   // The pointer goes to the middle of the screen.
   void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);
-  void ClearCursorItem() { m_cursorItem = nullptr; }
-  CItem* GetCursorItem() const { return m_cursorItem; }
+  void ClearCursorItem();
+  CItem* GetCursorItem() const;
   bool CenterView(bool mode);
   bool GetCenterViewMode() const { return m_centerView; }
-  void SetForcedCursor(bool on) { m_forcedCursor = on; }
+  void SetForcedCursor(bool on);
   const CCursorState& GetCursorState() const { return m_cursorState; }
   CCursorState& GetCursorState() { return m_cursorState; }
 
@@ -300,8 +310,8 @@ class CCore {
   bool DestroyItemByName(const std::string& name);
   CItem* FindItem(const std::string& name) const;
   CItem* FindAnyItem(const std::string& name) const;
-  size_t GetItemCount() const { return m_items.size(); }
-  const std::vector<CItem*>& GetItems() const { return m_items; }
+  size_t GetItemCount() const;
+  const std::vector<CItem*>& GetItems() const;
 
   // ---- Interfaces, menu, mask, print manager, message boxes ----
   void SetInterface(CInterface* interface);
@@ -348,20 +358,17 @@ class CCore {
   // ---- Views, sounds, misc ----
   void SetPendingView(const std::array<float, 4>& rotation, const std::array<float, 3>& translation,
                       float fieldOfView);
-  bool IsViewPending() const { return m_viewPending; }
+  bool IsViewPending() const;
   // The next switch restores the view saved in the script globals.
-  void SetRestoreOrientation(bool on) { m_restoreOrientation = on; }
+  void SetRestoreOrientation(bool on);
   // Queue the level, decor and scene, or make the view, that the script
   // globals of the warp state hold.
   void RestoreWarpState();
   void RestoreOrientation();
   // The core's own sound manager, the one the sound script functions act on.
-  CSoundManagerEx* GetSoundManager() const { return m_soundManager; }
+  CSoundManagerEx* GetSoundManager() const;
   // Gives the core its own sound manager (owned from then on) and registers it.
-  void SetSoundManager(CSoundManagerEx* manager) {
-    m_soundManager = manager;
-    RegisterSoundManager(manager);
-  }
+  void SetSoundManager(CSoundManagerEx* manager);
   void RegisterSoundManager(CSoundManagerEx* manager);
   bool UnRegisterSoundManager(CSoundManagerEx* manager);
   void SetVolumeSfx(float volume);
@@ -385,40 +392,40 @@ class CCore {
   // ---- State read by the other subsystems ----
   bool IsDevMode() const { return m_devMode; }
   bool IsDebugger() const { return m_debugger; }
-  bool IsFullScreen() const { return m_fullScreen; }
+  bool IsFullScreen() const;
   bool IsLogEnabled() const { return m_logEnabled; }
   bool IsCenterViewAllowed() const { return m_centerViewAllowed; }
   // Whether this display draws through the 3D device: the choice made once,
   // when the window opens, from the option and the devices on offer; the
   // renderer, the sprites, panoramas, pictures and scripts all read it here.
-  bool UseHardware() const { return m_useHardware; }
+  bool UseHardware() const;
   // The option bUseHardware as last read; the display may not give it.
-  bool IsHardwareAsked() const { return m_hardwareAsked; }
-  bool UseSoftBilinear() const { return m_softBilinear; }
-  bool Use32BitsSprites() const { return m_use32BitsSprites; }
-  bool Use32BitsScreen() const { return m_use32BitsScreen; }
+  bool IsHardwareAsked() const;
+  bool UseSoftBilinear() const;
+  bool Use32BitsSprites() const;
+  bool Use32BitsScreen() const;
   // The option bVSync (on unless 0): presents wait for the display's refresh.
-  bool UseVSync() const { return m_vsync; }
-  bool IsHighResolution() const { return m_highResolution; }
-  uint16_t GetScreenWidth() const { return m_screenWidth; }
-  uint16_t GetScreenHeight() const { return m_screenHeight; }
+  bool UseVSync() const;
+  bool IsHighResolution() const;
+  uint16_t GetScreenWidth() const;
+  uint16_t GetScreenHeight() const;
   int GetLanguage() const { return m_language; }
   int GetCodePage() const { return m_codePage; }
   int GetCharSet() const { return m_charSet; }
   int GetQuality() const { return m_quality; }
   const std::string& GetDataRoot() const { return m_dataRoot; }
   const std::filesystem::path& GetConfigPath() const { return m_configPath; }
-  CScriptManager* GetScriptManager() const { return m_scriptManager.get(); }
+  CScriptManager* GetScriptManager() const;
   CFileManager& GetFileManager() { return m_fileManager; }
   CTextTable& GetTextTable() { return m_textTable; }
   bool IsRestoreWarpStatePending() const { return m_restoreWarpState; }
   void SetAmbianceDuringVideo(bool on) { m_ambianceDuringVideo = on; }
   bool IsAmbianceDuringVideo() const { return m_ambianceDuringVideo; }
-  void SetSkippedFlips(int count) { m_skippedFlips = count; }
-  int GetSkippedFlips() const { return m_skippedFlips; }
+  void SetSkippedFlips(int count);
+  int GetSkippedFlips() const;
   void SetGameVersion(int major, int minor, int revision);
   std::array<int, 3> GetGameVersion() const { return m_gameVersion; }
-  int GetGameTimeMs() const { return m_gameTimeMs; }
+  int GetGameTimeMs() const;
   // Set as the last step of the game's start routine.
   void SetGameStarted(bool started) { m_gameStarted = started; }
   bool IsGameStarted() const { return m_gameStarted; }
@@ -442,37 +449,23 @@ class CCore {
   bool Queue(int code, std::vector<std::string> arguments = {});
 
  private:
-  using LevelMap = std::map<std::string, std::unique_ptr<CLevel>>;
-
   // Runs one command; false when the pass must end (a video started).
   bool RunCommand(const CCoreCommand& command);
   void StartModule(const std::string& handle);
   bool PlayVideo(const CCoreCommand& command);
   void EndVideo();
-  void LoadLevel(const std::string& file);
-  void DestroyLevel(const std::string& name);
-  void ForgetLevel(const CLevel* level);
-  void RememberLastPlace();
-  void ForgetItem(const CItem* item);
   void RestoreCenterView(const CScriptObject* module);
   void DeleteModule(CScriptObject* module);
-  void ApplyPendingView();
   // Rebuilds everything that depends on the display mode (the window only
   // when it was made before), keeping the game's state. False when the
   // window cannot be made again.
   bool ResetDisplay();
   void ForEachScreenObject(void (CScriptObject::*operation)());
   void DeleteItems();
-  void MakeScriptManager();
-  // Links to the script layer, the input state and the 3D scene.
-  void PlaceSceneCamera();
-  void QueueItemEvent(int scriptHandle, const std::string& item, const char* event);
-  void InitializeScript(int scriptHandle);
 
   // Create's steps after the window, and the failure they log.
   bool CreateManagers(const CCoreCreateParams& params);
   // ---- The renderer object and what draws through it ----
-  void SetDeviceDefaults();
   void CreateScratchTextures();
   void ReleaseScratchTextures();
   void CreateRenderer();
@@ -493,8 +486,6 @@ class CCore {
   void SetupFileManager(const CCoreCreateParams& params);
   void StartFrameTask();
   bool IsAnythingPending() const;
-  // Seconds of the clock that stops while the application is inactive.
-  double RunningTime() const;
   void EndFrameEarly();
   void RunRecorderKeys();
   void StoreDiscDrive(int disc, int drive);
@@ -502,38 +493,20 @@ class CCore {
   bool WaitForDiscBeforeWindow();
 
   static CCore* s_instance;
-  // The game time when the application was last deactivated.
-  static inline double s_savedGameTime = 0.0;
 
   std::unique_ptr<CTask> m_task;
   std::unique_ptr<CFontSet> m_fontSet;
   std::unique_ptr<CInputRecorder> m_inputRecorder;
   std::string m_createError;
-  double m_activationClock = 0.0;
-  double m_gameTimeAtActivation = 0.0;
-  // The clock's time in seconds when the menu was shown, and the time the
-  // menu was shown in all (counted on the clock that stops with the
-  // application).
-  double m_menuShownAt = 0.0;
-  double m_menuTime = 0.0;
-  uint64_t m_frameCount = 0;
-  float m_framesPerSecond = 0.0f;
-  FrameRateRecord m_frameRate;
+  std::unique_ptr<CGameClock> m_clock;
+  std::unique_ptr<CFrameCounter> m_frameCounter;
   bool m_discPromptRunning = false;
-  // False until the first display reset, and after a full-screen display was
-  // lost: the reset then keeps the window.
-  bool m_windowCreated = false;
   std::map<int, std::filesystem::path> m_discFolders;
   bool m_centeredCursor = false;
   CItem* m_lastCursorItem = nullptr;
 
-  CSoundManagerEx* m_soundManager = nullptr;  // owned
   std::map<const CScriptObject*, bool> m_centerViewModes;
   bool m_centerViewAllowed = false;
-  bool m_hardwareAsked = false;
-  bool m_useHardware = false;
-  bool m_use32BitsSprites = false;
-  bool m_softBilinear = false;
   // The screen's camera, and the interface's: sprites are placed in the
   // interface's size and drawn to the screen's with the hardware renderer.
   std::unique_ptr<CCamera> m_screenCamera;
@@ -542,37 +515,22 @@ class CCore {
   std::unique_ptr<CRenderer3D> m_renderer;
   // What the sprites' hardware path draws through, while it is installed.
   std::unique_ptr<SpriteHardware> m_spriteHardware;
-  bool m_use32BitsScreen = false;
-  bool m_vsync = true;
-  std::unique_ptr<CDirectDrawWindow> m_window;
-  int m_screenFormatId = 0;
-  bool m_displayActive = false;
+  std::unique_ptr<CCoreDisplay> m_display;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;
-  uint16_t m_screenWidth = 0;
-  uint16_t m_screenHeight = 0;
-  std::map<CSoundManagerEx*, int> m_soundManagers;
-  bool m_fullScreen = false;
+  std::unique_ptr<CSoundManagers> m_soundManagers;
   bool m_debugger = false;
   bool m_devMode = false;
-  int m_gameTimeMs = 0;
   CCursorState m_cursorState;
-  bool m_destroyingLevels = false;
-  std::string m_levelToDestroy;  // empty: every level
   bool m_created = false;
   bool m_cursorReshown = false;
   bool m_restoreWarpState = false;
   bool m_moduleMode = false;
   bool m_modulePaused = false;
   bool m_videoEndRequested = false;
-  bool m_highResolution = false;
-  bool m_forcedCursor = false;
-  int m_forcedCursorSlot = kWaitCursor;
   bool m_menuMusicPaused = false;
-  std::vector<CCursorSlot> m_cursors;
-  int m_curCursor = kDefaultCursor;
+  std::unique_ptr<CCursorTable> m_cursorTable;
   bool m_centerView = false;
-  bool m_dragCursorReleased = false;
   CVideoItem* m_videoItem = nullptr;  // owned
   bool m_videoPlaying = false;
   CScreenTransition* m_transition = nullptr;  // the game core's
@@ -588,43 +546,21 @@ class CCore {
   CSaveManager* m_saveManager = nullptr;    // owned
   CPrintManager* m_printManager = nullptr;  // owned
   std::unique_ptr<CDataBase> m_dataBase;
-  LevelMap m_levels;
-  LevelMap::iterator m_curLevel;
-  bool m_levelCurrent = false;
-  bool m_zoneGotoRunning = false;
-  int m_zoneGotoState = 0;
-  std::string m_zoneVideo, m_zoneTurnToView, m_zoneDecor, m_zoneScene, m_zoneView;
-  bool m_switchPending = false;
-  std::string m_pendingDecor, m_pendingScene, m_pendingViewName;
-  std::string m_lastDecor, m_lastScene;
-  bool m_viewPending = false;
-  bool m_restoreOrientation = false;
-  std::array<float, 4> m_pendingRotation{};
-  std::array<float, 3> m_pendingTranslation{};
-  float m_pendingFieldOfView = 0.0f;
+  std::unique_ptr<CCoreLevels> m_levels;
+  std::unique_ptr<CSceneSwitch> m_sceneSwitch;
+  std::unique_ptr<CZoneGoto> m_zoneGoto;
   std::string m_dataRoot;
   std::filesystem::path m_configPath;
   // Held from the creation to the end: one copy of the game at a time.
   std::unique_ptr<plat::CInstanceLock> m_instanceLock;
   bool m_gameStarted = false;
-  // The script layer reaches the core through the host.
-  std::shared_ptr<CScriptHost> m_scriptHost;
-  std::unique_ptr<CScriptManager> m_scriptManager;
+  std::unique_ptr<CCoreScripts> m_scripts;
   CTextTable m_textTable;
   CFileManager m_fileManager;
-  std::vector<CItem*> m_items;  // owned
-  CLevel* m_levelToDeactivate = nullptr;  // one of m_levels
-  CItem* m_cursorItem = nullptr;
-  float m_cursorItemX = 0.0f;
-  float m_cursorItemY = 0.0f;
+  std::unique_ptr<CItemList> m_items;
   std::string m_hoverKey, m_lastHoverKey;
-  std::vector<CCoreCommand> m_commands;
-  size_t m_resumeIndex = 0;
-  // Modules queued for start, by the handle their command carries.
-  std::map<uint64_t, CScriptObject*> m_queuedModules;  // owned
-  uint64_t m_nextModuleHandle = 1;
+  std::unique_ptr<CCoreCommandQueue> m_commandQueue;
   std::array<int, 3> m_gameVersion{};
-  int m_skippedFlips = 0;
   int m_language = 0;
   int m_codePage = 1252;
   int m_charSet = 0;

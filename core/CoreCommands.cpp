@@ -1,8 +1,13 @@
 // The deferred command queue, the module stack and video start and end.
 #include <charconv>
+#include <memory>
 
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/CoreCommandQueue.h"
+#include "core/CoreLevels.h"
+#include "core/CoreScripts.h"
+#include "core/SceneSwitch.h"
 #include "platform/system/Paths.h"
 #include "save/SaveManager.h"
 #include "scene/Interface.h"
@@ -23,20 +28,16 @@ int IntegerArgument(const std::string& text) {
   return value;
 }
 
-// A module handle is the whole text or nothing: a text with anything after
-// the digits, or too large for 64 bits, names no module.
-bool ParseHandle(const std::string& text, uint64_t& handle) {
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, handle);
-  return error == std::errc{} && stop == end;
-}
-
 }  // namespace
 
 bool CCore::Queue(int code, std::vector<std::string> arguments) {
-  m_commands.emplace_back(code, std::move(arguments));
+  m_commandQueue->Add(code, std::move(arguments));
   return true;
 }
+
+size_t CCore::GetQueuedCommandCount() const { return m_commandQueue->GetPendingCount(); }
+
+void CCore::SetNextModuleHandleForTests(uint64_t handle) { m_commandQueue->SetNextModuleHandle(handle); }
 
 bool CCore::QueueLoadLevel(const std::string& file) { return Queue(CCoreCommand::kLoadLevel, {file}); }
 
@@ -49,9 +50,7 @@ bool CCore::QueueStartPuzzle(CScriptObject* module) {
   if (module == nullptr) return false;
   // The command carries a handle, not the module's address: the module
   // stays in our keeping until the command runs.
-  const uint64_t handle = m_nextModuleHandle++;
-  m_queuedModules.emplace(handle, module);
-  return Queue(CCoreCommand::kStartModule, {std::to_string(handle)});
+  return Queue(CCoreCommand::kStartModule, {m_commandQueue->KeepModule(std::unique_ptr<CScriptObject>(module))});
 }
 
 void CCore::StopPuzzle() {
@@ -76,15 +75,7 @@ bool CCore::QueueDestroyAllLevels() { return Queue(CCoreCommand::kDestroyAllLeve
 bool CCore::QueueResetDisplay() { return Queue(CCoreCommand::kResetDisplay); }
 
 void CCore::RunCommands() {
-  // The length is read again before each command: commands queued by a
-  // command run in the same pass.
-  while (m_resumeIndex < m_commands.size()) {
-    // A copy, since running it may queue more and move the vector.
-    const CCoreCommand command = m_commands[m_resumeIndex++];
-    if (!RunCommand(command)) return;
-  }
-  m_commands.clear();
-  m_resumeIndex = 0;
+  m_commandQueue->Run([this](const CCoreCommand& command) { return RunCommand(command); });
 }
 
 bool CCore::RunCommand(const CCoreCommand& command) {
@@ -101,20 +92,20 @@ bool CCore::RunCommand(const CCoreCommand& command) {
       EndVideo();
       break;
     case CCoreCommand::kLoadLevel:
-      LoadLevel(command.Argument(0));
+      m_levels->Load(command.Argument(0));
       break;
     case CCoreCommand::kSelectLevel:
-      RememberLastPlace();
+      m_sceneSwitch->RememberPlace(GetCurLevel());
       if (SetCurLevel(command.Argument(0))) {
         RequestStateLevel(command.Argument(1), command.Argument(2), command.Argument(3));
       }
       break;
     case CCoreCommand::kDestroyLevel:
-      DestroyLevel(command.Argument(0));
+      m_levels->Destroy(command.Argument(0));
       break;
     case CCoreCommand::kDestroyAllLevels:
-      m_levelToDestroy.clear();
-      if (m_levelCurrent) DestroyLevels();
+      m_levels->MarkAll();
+      if (IsLevelCurrent()) DestroyLevels();
       break;
     case CCoreCommand::kResetDisplay:
       ResetDisplay();
@@ -126,16 +117,12 @@ bool CCore::RunCommand(const CCoreCommand& command) {
 }
 
 void CCore::StartModule(const std::string& handleText) {
-  uint64_t handle = 0;
-  if (!ParseHandle(handleText, handle)) return;
-  const auto queued = m_queuedModules.find(handle);
-  if (queued == m_queuedModules.end()) return;
-  CScriptObject* module = queued->second;
-  m_queuedModules.erase(queued);
+  CScriptObject* module = m_commandQueue->TakeModule(handleText).release();
+  if (module == nullptr) return;
 
   ReleaseCursor();
   SetMenuMode(false);
-  m_forcedCursor = false;
+  SetForcedCursor(false);
   if (m_module != nullptr) {
     m_moduleStack.push_back(m_module);
     m_moduleStack.push_back(m_curInterface);
@@ -170,7 +157,7 @@ void CCore::StopPuzzleIm() {
     SetInterface(static_cast<CInterface*>(interface));
     return;
   }
-  if (m_levelCurrent) m_restoreWarpState = false;
+  if (IsLevelCurrent()) m_restoreWarpState = false;
   if (m_restoreWarpState) {
     RestoreWarpState();
     m_restoreWarpState = false;
@@ -203,18 +190,18 @@ bool CCore::PlayVideo(const CCoreCommand& command) {
     return false;
   }
   if (m_curInterface != nullptr) m_curInterface->StopDialog();
-  if (m_levelCurrent && m_module == nullptr) {
-    m_curLevel->second->SaveWarpState();
-    if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
-    m_levelToDestroy.clear();
+  if (IsLevelCurrent() && m_module == nullptr) {
+    GetCurLevel()->SaveWarpState();
+    if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(GetFrameCount());
+    m_levels->MarkAll();
     m_restoreWarpState = true;
   }
   m_videoPlaying = true;
   m_videoEndRequested = false;
   int width = IntegerArgument(command.Argument(3));
   int height = IntegerArgument(command.Argument(4));
-  if (width == -1) width = m_screenWidth;
-  if (height == -1) height = m_screenHeight;
+  if (width == -1) width = GetScreenWidth();
+  if (height == -1) height = GetScreenHeight();
 
   // An item left over from a video that never played goes before the next.
   delete m_videoItem;
@@ -260,7 +247,7 @@ void CCore::EndVideo() {
   m_videoPlaying = false;
   if (m_videoItem != nullptr) {
     m_videoItem->Stop();
-    QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
+    m_scripts->QueueItemEvent(m_videoItem->GetScriptHandle(), m_videoItem->GetName(), "End");
     delete m_videoItem;
     m_videoItem = nullptr;
     CenterMouse();

@@ -217,7 +217,7 @@ void CCore::SetSoundSceneHooks() {
 // opens), and movies play through the same device.
 bool CCore::CreateSoundManager() {
   RegisterSoundScriptApi();
-  if (!InitializeSoundLibrary(m_window.get())) return false;
+  if (!InitializeSoundLibrary(GetWindow())) return false;
   SetMovieAudioDevice(GetSoundLibrary().GetAudioDevice());
   auto* manager = new CSoundManagerEx;
   manager->Create();
@@ -269,7 +269,7 @@ bool CCore::Create(const CCoreCreateParams& params) {
   if (!CreateWindow()) return Fail("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n", "the window cannot be opened");
   InitializeSprLib();
   const CWindowCallback activation(&OnWindowActivation);
-  m_window->SetActivationHandler(&activation);
+  GetWindow()->SetActivationHandler(&activation);
   m_centerView = m_centerViewAllowed;
   StartFrameTask();
   const CKeyCallback keyUp(&OnKeyUp);
@@ -283,7 +283,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
       !m_fontSet->Create(static_cast<unsigned char>(params.fontCount), params.fonts, m_charSet)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation gestionnaire de font. !\n", "the fonts cannot be made");
   }
-  m_fontSet->SetScreenSize(m_screenWidth, m_screenHeight);
+  m_fontSet->SetScreenSize(GetScreenWidth(), GetScreenHeight());
   if (!CreateSoundManager()) {
     return Fail("Erreur( CCore \\ Create ) : Erreur initialisation SoundManager( static ) !\n",
                 "the sound library cannot be opened");
@@ -301,7 +301,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   RegisterDataBaseScriptApi();
   RegisterPrintScriptApi();
   RegisterSaveScriptApi();
-  if (!m_scriptManager->Create(kGlobalScript)) {
+  if (!GetScriptManager()->Create(kGlobalScript)) {
     return Fail("Erreur( CCore \\ Create ) : Erreur creation script manager. !\n",
                 std::string(kGlobalScript) + " cannot be run");
   }
@@ -321,7 +321,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   m_inputRecorder = std::make_unique<CInputRecorder>();
   CreateScratchTextures();
   CreateRenderer();
-  m_window->SetTitle(GetAppTitle());
+  GetWindow()->SetTitle(GetAppTitle());
   ResetDisplay();
   return true;
 }

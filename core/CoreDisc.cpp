@@ -43,13 +43,13 @@ bool CCore::RequestDisc(int discIndex) {
   ShowCursor(true);
   SetCursor(kWaitCursor);
   m_cursorReshown = false;
-  const bool found = m_window ? WaitForDiscInWindow() : WaitForDiscBeforeWindow();
+  const bool found = GetWindow() != nullptr ? WaitForDiscInWindow() : WaitForDiscBeforeWindow();
   s_promptRunning = false;
   return found;
 }
 
 bool CCore::WaitForDiscInWindow() {
-  m_window->Clear(0, false);
+  GetWindow()->Clear(0, false);
   EndFrame();
   ShowMessageTBox(nullptr, GetInsertDiscMessage(s_wantedDisc), false, false, -1);
   m_discPromptRunning = true;

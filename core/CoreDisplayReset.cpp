@@ -3,6 +3,7 @@
 // game's state stays.
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/CoreDisplay.h"
 #include "display/DirectDrawWindow.h"
 #include "render3d/Renderer3D.h"
 #include "save/SaveManager.h"
@@ -26,7 +27,7 @@ void CCore::ForEachScreenObject(void (CScriptObject::*operation)()) {
 
 bool CCore::ResetDisplay() {
   // The game's state goes through the temporary save across the rebuild.
-  const bool keepGame = m_levelCurrent && m_saveManager != nullptr;
+  const bool keepGame = IsLevelCurrent() && m_saveManager != nullptr;
   if (keepGame) m_saveManager->Save(CSaveManager::kTemporarySlot, nullptr);
   PreRefreshItems();
   if (m_transition != nullptr) m_transition->ReleaseSurfaces();
@@ -36,17 +37,17 @@ bool CCore::ResetDisplay() {
   ReleaseScratchTextures();
   // The library learns the new pixel layout.
   ReleaseSprLib();
-  if (m_windowCreated) {
+  if (m_display->IsWindowCreated()) {
     if (!CreateWindow()) {
       LogMessage("Erreur( CCore \\ Create ) : Erreur creation fenetre !\n");
       return false;
     }
     // Opening again gives the window its first caption; the game's stays.
-    m_window->SetTitle(GetAppTitle());
+    GetWindow()->SetTitle(GetAppTitle());
     // The options may have changed the render mode.
     if (m_renderer != nullptr && !RendererFitsRenderMode()) SetUpRenderer();
   }
-  m_windowCreated = true;
+  m_display->SetWindowCreated(true);
   InitializeSprLib();
   CMsgBox::Refresh();
   ForEachScreenObject(&CScriptObject::Refresh);

@@ -9,7 +9,15 @@
 #include "base/Processor.h"
 #include "base/ScanCodes.h"
 #include "core/Core.h"
+#include "core/CoreCommandQueue.h"
+#include "core/CoreDisplay.h"
+#include "core/CoreLevels.h"
+#include "core/CursorTable.h"
+#include "core/FrameCounter.h"
+#include "core/GameClock.h"
 #include "core/InputRecorder.h"
+#include "core/SceneSwitch.h"
+#include "core/ZoneGoto.h"
 #include "display/DirectDrawWindow.h"
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
@@ -48,82 +56,81 @@ constexpr int kTransitionMenuEnds = 15;
 
 }  // namespace
 
-double CCore::RunningTime() const { return GetClockTime() - m_activationClock + m_gameTimeAtActivation; }
+int CCore::ComputeGameTime() { return m_clock->ComputeGameTime(m_menuMode); }
 
-int CCore::ComputeGameTime() {
-  const double seconds = (m_menuMode ? m_menuShownAt : RunningTime()) - m_menuTime;
-  m_gameTimeMs = static_cast<int32_t>(static_cast<int64_t>(seconds * 1000.0));
-  return m_gameTimeMs;
-}
+int CCore::ComputeMenuTime() const { return m_clock->ComputeMenuTime(); }
 
-int CCore::ComputeMenuTime() const { return static_cast<int32_t>(static_cast<int64_t>(RunningTime() * 1000.0)); }
+int CCore::GetGameTimeMs() const { return m_clock->GetGameTimeMs(); }
+
+uint64_t CCore::GetFrameCount() const { return m_frameCounter->GetFrameCount(); }
+
+float CCore::GetFramesPerSecond() const { return m_frameCounter->GetFramesPerSecond(); }
+
+void CCore::SetSkippedFlips(int count) { m_frameCounter->SetSkippedFlips(count); }
+
+int CCore::GetSkippedFlips() const { return m_frameCounter->GetSkippedFlips(); }
 
 void CCore::SetMenuMode(bool on) {
   if (on == m_menuMode) return;
   if (on) {
-    m_menuShownAt = RunningTime();
+    m_clock->MenuShown();
   } else {
-    m_menuTime += RunningTime() - m_menuShownAt;
+    m_clock->MenuHidden();
   }
   m_menuMode = on;
 }
 
 void CCore::OnActivate(bool active) {
   if (active) {
-    m_gameTimeAtActivation = s_savedGameTime;
-    m_activationClock = GetClockTime();
+    m_clock->Activate();
   } else {
-    s_savedGameTime = RunningTime();
+    m_clock->Deactivate();
   }
-  m_displayActive = active;
+  m_display->SetActive(active);
   // A full-screen display lost to another program is rebuilt at the first
   // frame after it comes back, in the window that is still there.
-  if (m_fullScreen && !(m_window && m_window->IsActive())) {
-    m_windowCreated = false;
+  if (IsFullScreen() && !(GetWindow() != nullptr && GetWindow()->IsActive())) {
+    m_display->SetWindowCreated(false);
     QueueResetDisplay();
   }
 }
 
-bool CCore::IsAnythingPending() const { return m_switchPending || m_viewPending || m_videoPlaying; }
+bool CCore::IsAnythingPending() const {
+  return m_sceneSwitch->IsPending() || m_sceneSwitch->IsViewPending() || m_videoPlaying;
+}
 
 void CCore::EndFrameEarly() { PostRender(false); }
 
 void CCore::FrameTask() {
-  if (!m_created || !m_window || !m_window->IsActive() || !m_displayActive) return;
-  ++m_frameCount;
-  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
+  if (!m_created || GetWindow() == nullptr || !GetWindow()->IsActive() || !IsDisplayActive()) return;
+  m_frameCounter->CountFrame();
+  if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
   if (!m_discPromptRunning) {
     RunCommands();
     UpdateInput();
     CDecor* decor = GetCurDecorPtr();
-    if (m_zoneGotoRunning && decor != nullptr) decor->UpdateSounds(ComputeGameTime());
+    if (m_zoneGoto->IsRunning() && decor != nullptr) decor->UpdateSounds(ComputeGameTime());
     if (VideoStep() == 1 || MainLoop() == 1 || ZoneGotoStep() == 1) return EndFrameEarly();
   }
   if (m_devMode) RunRecorderKeys();
   m_cursorState.ClearChanged();
-  if (m_inputRecorder) m_inputRecorder->Tick(m_gameTimeMs);
+  if (m_inputRecorder) m_inputRecorder->Tick(GetGameTimeMs());
   if (m_curInterface != nullptr && !m_menuMode) m_curInterface->Update(ComputeGameTime());
   if (DispatchStep() == 1) return EndFrameEarly();
-  if (!m_discPromptRunning && !IsTransitionRunning()) m_scriptManager->DispatchEvents();
+  if (!m_discPromptRunning && !IsTransitionRunning()) GetScriptManager()->DispatchEvents();
   // The thumbnail of the next save is the screen a module or a movie
   // replaces: taken here, before the cursor is drawn, in the frame that
   // queued the start; the frame that runs it finds the last one presented.
-  const auto leaves = [](const CCoreCommand& command) {
-    return command.GetCode() == CCoreCommand::kStartModule || command.GetCode() == CCoreCommand::kPlayVideo;
-  };
-  if (m_saveManager != nullptr && m_levelCurrent && m_module == nullptr &&
-      std::any_of(m_commands.begin() + std::ptrdiff_t(m_resumeIndex), m_commands.end(), leaves)) {
-    m_saveManager->CaptureThumbnailBeforeCursor(m_frameCount);
+  if (m_saveManager != nullptr && IsLevelCurrent() && m_module == nullptr &&
+      (m_commandQueue->IsPending(CCoreCommand::kStartModule) || m_commandQueue->IsPending(CCoreCommand::kPlayVideo))) {
+    m_saveManager->CaptureThumbnailBeforeCursor(GetFrameCount());
   }
   if (CursorStep() == 1) return EndFrameEarly();
   if (m_curInterface != nullptr) m_curInterface->ShowHint();
 
-  const double now = GetClockTime();
-  m_frameRate.accumulated += now - m_frameRate.last;
-  const double frameTime = m_frameRate.extra + m_frameRate.accumulated;
-  m_framesPerSecond = frameTime > 0.0 ? static_cast<float>(1.0 / frameTime) : 0.0f;
-  if (DrawDebugInfo(m_frameRate) == 1) return EndFrameEarly();
-  m_frameRate = FrameRateRecord{now, 0.0, 0.0};
+  const double now = m_frameCounter->Measure();
+  if (DrawDebugInfo(m_frameCounter->Record()) == 1) return EndFrameEarly();
+  m_frameCounter->Restart(now);
 
   if (TransitionStep() == 1) return EndFrameEarly();
   PostRender(true);
@@ -135,6 +142,45 @@ void CCore::RunRecorderKeys() {
   if (IsKeyDown(kKeyF10)) m_inputRecorder->StartRecording(true);
   if (IsKeyDown(kKeyF12)) m_inputRecorder->PlaySequence(kSequenceFile);
   if (IsKeyDown(kKeyF11)) m_inputRecorder->WriteSequence((m_dataRoot + "/" + kSequenceDiskFile).c_str());
+}
+
+int CCore::MainLoop() {
+  if (CLevel* level = m_levels->GetLevelToDeactivate()) {
+    level->UnActivate();
+    m_levels->ClearLevelToDeactivate();
+    return 1;
+  }
+  if (m_restoreWarpState) {
+    RestoreWarpState();
+    m_restoreWarpState = false;
+    return 1;
+  }
+  if (m_sceneSwitch->IsPending()) {
+    SetCurDecor(m_sceneSwitch->GetDecor());
+    SetCurScene(m_sceneSwitch->GetScene());
+    if (m_sceneSwitch->IsRestoreOrientation()) {
+      RestoreOrientation();
+      m_sceneSwitch->DropView();
+      m_sceneSwitch->ApplyView(*m_levels);
+    } else if (!m_sceneSwitch->GetView().empty()) {
+      SetCameraView(m_sceneSwitch->GetView(), false);
+    }
+    m_sceneSwitch->SetRestoreOrientation(false);
+    StartTransition(1);
+    m_levels->PlaceSceneCamera();
+  }
+  if (m_sceneSwitch->IsViewPending()) {
+    StartTransition(5);
+    m_sceneSwitch->ApplyView(*m_levels);
+  }
+  if (!m_sceneSwitch->IsPending() && !m_sceneSwitch->IsViewPending()) return 0;
+  m_sceneSwitch->Done();
+  return 1;
+}
+
+int CCore::ZoneGotoStep() {
+  m_zoneGoto->Step(*this);
+  return 0;
 }
 
 int CCore::VideoStep() {
@@ -205,11 +251,11 @@ int CCore::MenuStep() {
 int CCore::GameStep() {
   CLevel* level = GetCurLevel();
   if (level == nullptr) {
-    m_window->Clear(0, false);
+    GetWindow()->Clear(0, false);
   } else {
     if (m_moduleMode) {
       level->SaveWarpState();
-      if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(m_frameCount);
+      if (m_saveManager != nullptr) m_saveManager->CaptureLeftScreen(GetFrameCount());
       DestroyLevels();
       m_restoreWarpState = true;
       return 1;
@@ -231,8 +277,8 @@ int CCore::GameStep() {
 }
 
 int CCore::CursorStep() {
-  float x = m_screenWidth > 0 ? float(MousePosition.x) / m_screenWidth : 0.0f;
-  float y = m_screenHeight > 0 ? float(MousePosition.y) / m_screenHeight : 0.0f;
+  float x = GetScreenWidth() > 0 ? float(MousePosition.x) / GetScreenWidth() : 0.0f;
+  float y = GetScreenHeight() > 0 ? float(MousePosition.y) / GetScreenHeight() : 0.0f;
   CScene* scene = GetCurScenePtr();
   const bool centred = m_centerView && m_centerViewAllowed && scene != nullptr && scene->IsActive();
   CWarpItem::SetCenterViewActive(centred);
@@ -245,14 +291,15 @@ int CCore::CursorStep() {
   CItem* cursor = GetCurCursor();
   if (cursor != nullptr) {
     cursor->SetPosition(x, y);
-    if (m_cursorState.IsVisible() && !(m_forcedCursor && m_cursorReshown)) {
+    if (m_cursorState.IsVisible() && !(m_cursorTable->IsForced() && m_cursorReshown)) {
       cursor->Update(ComputeGameTime());
       cursor->OnPaint();
     }
   }
-  if (m_cursorItem != nullptr && m_cursorState.IsVisible()) {
-    m_cursorItem->SetPosition(x + m_cursorItemX, y + m_cursorItemY);
-    m_cursorItem->OnPaint();
+  CItem* attached = m_cursorTable->GetItem();
+  if (attached != nullptr && m_cursorState.IsVisible()) {
+    attached->SetPosition(x + m_cursorTable->GetItemX(), y + m_cursorTable->GetItemY());
+    attached->OnPaint();
   }
   m_lastCursorItem = cursor;
   return 0;
@@ -261,11 +308,11 @@ int CCore::CursorStep() {
 int CCore::DrawDebugInfo(FrameRateRecord&) {
   if (!m_devMode || KeyState[kScanS] == 0 || !CDirectDrawWindow::BackSurface.IsCreated()) return 0;
   char text[32];
-  std::snprintf(text, sizeof text, "fps %6.2f", m_framesPerSecond);
+  std::snprintf(text, sizeof text, "fps %6.2f", GetFramesPerSecond());
   const unsigned black = 0xFF000000u, white = 0xFFFFFFFFu;
   CSurface& surface = CDirectDrawWindow::BackSurface;
-  DrawString(surface, CPoint(int(m_screenWidth * 0.009765625), int(m_screenHeight * 0.013020833)), text, &black);
-  DrawString(surface, CPoint(int(m_screenWidth * 0.0078125), int(m_screenHeight * 0.010416667)), text, &white);
+  DrawString(surface, CPoint(int(GetScreenWidth() * 0.009765625), int(GetScreenHeight() * 0.013020833)), text, &black);
+  DrawString(surface, CPoint(int(GetScreenWidth() * 0.0078125), int(GetScreenHeight() * 0.010416667)), text, &white);
   return 0;
 }
 
@@ -279,12 +326,8 @@ int CCore::TransitionStep() {
 }
 
 int CCore::EndFrame() {
-  if (m_soundManager != nullptr) m_soundManager->Update(ComputeGameTime());
-  if (m_skippedFlips > 0) {
-    --m_skippedFlips;
-  } else if (m_window) {
-    m_window->Flip();
-  }
+  if (CSoundManagerEx* sounds = GetSoundManager()) sounds->Update(ComputeGameTime());
+  if (!m_frameCounter->SkipFlip() && GetWindow() != nullptr) GetWindow()->Flip();
   return 0;
 }
 

@@ -45,22 +45,8 @@ void PlaceCamera(CCamera& camera, int width, int height) {
 
 }  // namespace
 
-// What every hardware draw starts from: perspective-correct texturing, no
-// culling, the texture's colour, linear filtering.
-void CCore::SetDeviceDefaults() {
-  plat::IDevice3D* device = CDirect3D::Device();
-  if (!m_useHardware || device == nullptr) return;
-  device->SetRenderState(plat::D3DRS_TEXTUREPERSPECTIVE, 1);
-  device->SetRenderState(plat::D3DRS_CULLMODE, plat::D3DCULL_NONE);
-  device->SetTextureStageState(0, plat::D3DTSS_COLOROP, plat::D3DTOP_SELECTARG1);
-  device->SetTextureStageState(0, plat::D3DTSS_COLORARG1, plat::D3DTA_TEXTURE);
-  device->SetTextureStageState(0, plat::D3DTSS_COLORARG2, plat::D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, plat::D3DTSS_MAGFILTER, plat::D3DTFG_LINEAR);
-  device->SetTextureStageState(0, plat::D3DTSS_MINFILTER, plat::D3DTFG_LINEAR);
-}
-
 void CCore::CreateScratchTextures() {
-  if (!m_useHardware) return;
+  if (!UseHardware()) return;
   for (int side : kScratchSides) {
     GetScratchTexture(side).Surface().Initialize(unsigned(side), unsigned(side), CPixelFormat(PIXEL_A8R8G8B8),
                                                  DDSURFACE_TEXTURE | DDSURFACE_MANAGED);
@@ -82,9 +68,9 @@ void CCore::CreateRenderer() {
 void CCore::SetUpRenderer() {
   DropSpriteHardware();
   CRendererSetup setup;
-  setup.device = m_useHardware ? CDirect3D::Device() : nullptr;
-  setup.screenWidth = m_screenWidth;
-  setup.screenHeight = m_screenHeight;
+  setup.device = UseHardware() ? CDirect3D::Device() : nullptr;
+  setup.screenWidth = GetScreenWidth();
+  setup.screenHeight = GetScreenHeight();
   setup.displayFormat = CDirectDrawWindow::BackSurface.format;
   CRasterizer().GetZBufferFormat(setup.zFormat);
   setup.openFile = [this](const std::string& name) { return OpenDataFile(m_fileManager, name); };
@@ -103,16 +89,16 @@ void CCore::SetUpRenderer() {
 // An interface that was given no size is placed on the whole screen.
 void CCore::PlaceInterfaceCamera() {
   const bool sized = m_mainInterface->GetWidth() > 0 && m_mainInterface->GetHeight() > 0;
-  PlaceCamera(*m_interfaceCamera, sized ? m_mainInterface->GetWidth() : m_screenWidth,
-              sized ? m_mainInterface->GetHeight() : m_screenHeight);
+  PlaceCamera(*m_interfaceCamera, sized ? m_mainInterface->GetWidth() : GetScreenWidth(),
+              sized ? m_mainInterface->GetHeight() : GetScreenHeight());
 }
 
 void CCore::SizeInterfaceCamera(int width, int height) { PlaceCamera(*m_interfaceCamera, width, height); }
 
-void CCore::PlaceScreenCamera() { PlaceCamera(*m_screenCamera, m_screenWidth, m_screenHeight); }
+void CCore::PlaceScreenCamera() { PlaceCamera(*m_screenCamera, GetScreenWidth(), GetScreenHeight()); }
 
 bool CCore::RendererFitsRenderMode() const {
-  return m_renderer->Device() == (m_useHardware ? CDirect3D::Device() : nullptr);
+  return m_renderer->Device() == (UseHardware() ? CDirect3D::Device() : nullptr);
 }
 
 void CCore::DropSpriteHardware() {

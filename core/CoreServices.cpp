@@ -5,6 +5,10 @@
 
 #include "base/Log.h"
 #include "core/Core.h"
+#include "core/CursorTable.h"
+#include "core/ItemList.h"
+#include "core/SoundManagers.h"
+#include "display/InputDispatch.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Paths.h"
 #include "save/PrintManager.h"
@@ -15,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
 #include "scene/TgaItem.h"
+#include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 
 namespace {
@@ -35,16 +40,12 @@ void IgnoreAnswer(int /*first*/, int /*button*/, int /*user*/) {}
 
 // ---- Cursors ----
 
-bool CCore::AllocTabCursor() {
-  FreeTabCursor();
-  m_cursors.assign(kCursorSlots, CCursorSlot{});
-  return true;
-}
+bool CCore::AllocTabCursor() { return m_cursorTable->Allocate(); }
 
-void CCore::FreeTabCursor() { m_cursors.clear(); }
+void CCore::FreeTabCursor() { m_cursorTable->Free(); }
 
 bool CCore::Cursor(int slot, const std::string& spriteFile) {
-  if (slot < 0 || slot >= static_cast<int>(m_cursors.size())) {
+  if (!m_cursorTable->IsSlot(slot)) {
     LogMessage("Erreur( CCore \\ Cursor ) : Erreur handle curseur invalide !\n");
     return false;
   }
@@ -61,40 +62,23 @@ bool CCore::Cursor(int slot, const std::string& spriteFile) {
     AddItem(sprite);
     item = sprite;
   }
-  m_cursors[slot] = CCursorSlot{item, spriteFile};
+  m_cursorTable->Fill(slot, item, spriteFile);
   return true;
 }
 
-bool CCore::SetCursor(int slot) {
-  if (m_curCursor == kDragCursor && !m_dragCursorReleased) return false;
-  if (slot == m_curCursor || slot < 0 || slot >= static_cast<int>(m_cursors.size())) return false;
-  if (m_cursors[slot].item == nullptr) return false;
-  m_curCursor = slot;
-  return true;
-}
+bool CCore::SetCursor(int slot) { return m_cursorTable->Select(slot); }
 
-void CCore::SetDragCursor(CItem* item) {
-  if (static_cast<int>(m_cursors.size()) <= kDragCursor) return;
-  m_cursors[kDragCursor].item = item;
-  if (item != nullptr) {
-    m_curCursor = kDragCursor;
-    m_dragCursorReleased = false;
-  } else {
-    m_curCursor = kDefaultCursor;
-  }
-}
+void CCore::SetDragCursor(CItem* item) { m_cursorTable->SetDrag(item); }
 
-CItem* CCore::GetCurCursor() const {
-  const int slot = m_forcedCursor ? m_forcedCursorSlot : m_curCursor;
-  return slot >= 0 && slot < static_cast<int>(m_cursors.size()) ? m_cursors[slot].item : nullptr;
-}
+void CCore::ReleaseCursor() { m_cursorTable->Release(); }
 
-CItem* CCore::FindCursor(const std::string& name) const {
-  for (const CCursorSlot& slot : m_cursors) {
-    if (slot.file == name) return slot.item;
-  }
-  return nullptr;
-}
+CItem* CCore::GetCurCursor() const { return m_cursorTable->GetCurrent(); }
+
+CItem* CCore::FindCursor(const std::string& name) const { return m_cursorTable->Find(name); }
+
+int CCore::GetCurCursorSlot() const { return m_cursorTable->GetCurrentSlot(); }
+
+void CCore::SetForcedCursor(bool on) { m_cursorTable->SetForced(on); }
 
 void CCore::ShowCursor(bool show) {
   m_cursorState.SetVisible(show);
@@ -107,11 +91,16 @@ void CCore::ShowCursor(bool show) {
   if (m_curInterface != nullptr) m_curInterface->ClearHoveredWidget();
 }
 
+// The input task's pointer goes to the middle of the screen.
+void CCore::CenterMouse() { MousePosition = CPoint(GetScreenWidth() / 2, GetScreenHeight() / 2); }
+
 void CCore::SetCursorItem(CItem* item, float xOffset, float yOffset) {
-  m_cursorItem = item;
-  m_cursorItemX = xOffset;
-  m_cursorItemY = yOffset;
+  m_cursorTable->SetItem(item, xOffset, yOffset);
 }
+
+void CCore::ClearCursorItem() { m_cursorTable->ClearItem(); }
+
+CItem* CCore::GetCursorItem() const { return m_cursorTable->GetItem(); }
 
 bool CCore::CenterView(bool mode) {
   m_centerView = m_centerViewAllowed && mode;
@@ -120,49 +109,28 @@ bool CCore::CenterView(bool mode) {
 
 // ---- Script-created items ----
 
-void CCore::AddItem(CItem* item) {
-  if (item != nullptr) m_items.push_back(item);
-}
+void CCore::AddItem(CItem* item) { m_items->Add(item); }
 
 bool CCore::DeleteItem(CItem* item) {
-  const auto found = std::find(m_items.begin(), m_items.end(), item);
-  if (found == m_items.end()) return false;
-  m_items.erase(found);
-  ForgetItem(item);
-  delete item;
+  std::unique_ptr<CItem> removed = m_items->Remove(item);
+  if (removed == nullptr) return false;
+  m_cursorTable->Forget(item);
   return true;
 }
 
 bool CCore::DestroyItemByName(const std::string& name) {
-  const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                  [&](const CItem* item) { return item->GetName() == name; });
-  return found != m_items.end() && DeleteItem(*found);
-}
-
-void CCore::ForgetItem(const CItem* item) {
-  // Cursor slots and the cursor attachment only point into the list; they
-  // must not keep an item the list no longer holds.
-  for (CCursorSlot& slot : m_cursors) {
-    if (slot.item == item) slot.item = nullptr;
-  }
-  if (m_cursorItem == item) m_cursorItem = nullptr;
+  CItem* item = m_items->FindExact(name);
+  return item != nullptr && DeleteItem(item);
 }
 
 void CCore::DeleteItems() {
-  std::vector<CItem*> items;
-  items.swap(m_items);
-  for (CItem* item : items) {
-    ForgetItem(item);
-    delete item;
+  for (std::unique_ptr<CItem>& item : m_items->RemoveAll()) {
+    m_cursorTable->Forget(item.get());
+    item.reset();
   }
 }
 
-CItem* CCore::FindItem(const std::string& name) const {
-  const auto found = std::find_if(m_items.begin(), m_items.end(), [&](const CItem* item) {
-    return plat::EqualsNoCase(item->GetName(), name);
-  });
-  return found == m_items.end() ? nullptr : *found;
-}
+CItem* CCore::FindItem(const std::string& name) const { return m_items->Find(name); }
 
 CItem* CCore::FindAnyItem(const std::string& name) const {
   if (CItem* item = FindItem(name)) return item;
@@ -170,13 +138,13 @@ CItem* CCore::FindAnyItem(const std::string& name) const {
   return scene != nullptr ? scene->FindItemPtr(name) : nullptr;
 }
 
-void CCore::PreRefreshItems() {
-  for (CItem* item : m_items) item->PreRefresh();
-}
+size_t CCore::GetItemCount() const { return m_items->GetItems().size(); }
 
-void CCore::RefreshItems() {
-  for (CItem* item : m_items) item->Refresh();
-}
+const std::vector<CItem*>& CCore::GetItems() const { return m_items->GetItems(); }
+
+void CCore::PreRefreshItems() { m_items->PreRefresh(); }
+
+void CCore::RefreshItems() { m_items->Refresh(); }
 
 // ---- Interfaces and screens ----
 
@@ -222,7 +190,7 @@ bool CCore::BuildMenu() {
     m_menu = nullptr;
     return false;
   }
-  InitializeScript(m_menu->GetScriptHandle());
+  GetScriptManager()->InitializeScript(m_menu->GetScriptHandle());
   return true;
 }
 
@@ -283,35 +251,25 @@ void CCore::PostQuitMessage(const char* origin) { plat::PostQuitMessage(0, origi
 
 // ---- Sound managers ----
 
-void CCore::RegisterSoundManager(CSoundManagerEx* manager) {
-  if (manager != nullptr) m_soundManagers.emplace(manager, 0);
+CSoundManagerEx* CCore::GetSoundManager() const { return m_soundManagers->GetOwn(); }
+
+void CCore::SetSoundManager(CSoundManagerEx* manager) {
+  m_soundManagers->SetOwn(std::unique_ptr<CSoundManagerEx>(manager));
 }
 
-bool CCore::UnRegisterSoundManager(CSoundManagerEx* manager) {
-  if (m_soundManagers.erase(manager) == 0) {
-    LogMessage("Erreur( CCore \\ UnRegisterSoundManager ) : Sound manager introuvable !\n");
-    return false;
-  }
-  return true;
-}
+void CCore::RegisterSoundManager(CSoundManagerEx* manager) { m_soundManagers->Register(manager); }
 
-void CCore::SetVolumeSfx(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetSfxVolume(volume);
-}
+bool CCore::UnRegisterSoundManager(CSoundManagerEx* manager) { return m_soundManagers->UnRegister(manager); }
 
-void CCore::SetVolumeVoice(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetVoiceVolume(volume);
-}
+void CCore::SetVolumeSfx(float volume) { m_soundManagers->SetVolumeSfx(volume); }
 
-void CCore::SetVolumeAmbient(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetAmbientVolume(volume);
-}
+void CCore::SetVolumeVoice(float volume) { m_soundManagers->SetVolumeVoice(volume); }
 
-void CCore::SetVolumeSfx3d(float volume) {
-  for (auto& [manager, unused] : m_soundManagers) manager->SetSfx3dVolume(volume);
-}
+void CCore::SetVolumeAmbient(float volume) { m_soundManagers->SetVolumeAmbient(volume); }
+
+void CCore::SetVolumeSfx3d(float volume) { m_soundManagers->SetVolumeSfx3d(volume); }
 
 bool CCore::StopAllSounds() {
-  for (auto& [manager, unused] : m_soundManagers) manager->StopAllSounds();
+  m_soundManagers->StopAllSounds();
   return true;
 }
