@@ -16,7 +16,10 @@
 
 #include "game/Atelier.h"
 #include "game/CombiTable.h"
+#include "game/EncyclopediaAlert.h"
 #include "game/MainInterface.h"
+#include "game/WorkshopCombination.h"
+#include "game/WorkshopPointer.h"
 #include "game/WorkshopSave.h"
 #include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
@@ -83,10 +86,10 @@ class SampleWorkshop : public SampleHouse {
     HoldWickerOverCage();
     ClickCell(0, 0);
     FinishFlights();
-    for (int frame = 0; frame < 10 && Screen()->GetCombinationState() != CAtelierInterface::kWait; ++frame) {
+    for (int frame = 0; frame < 10 && Screen()->GetCombinationState() != CWorkshopCombination::kWait; ++frame) {
       RunFrames(1);
     }
-    ASSERT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
+    ASSERT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWait);
   }
 };
 
@@ -103,7 +106,7 @@ TEST_F(SampleWorkshop, TheFirstOpeningPutsFourObjectsInTheHands) {
 TEST_F(SampleWorkshop, TheCageAndTheWickerCombineIntoTheMendedCageWhichComesApartAgain) {
   OpenWorkshop();
   HoldWickerOverCage();
-  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorCarrying);
+  EXPECT_EQ(Screen()->GetCursorId(), CWorkshopPointer::kCursorCarrying);
   EXPECT_NE(Game().GetCursorItem(), nullptr) << "the object follows the pointer";
 
   ClickCell(0, 0);
@@ -157,9 +160,9 @@ TEST_F(SampleWorkshop, TheRowWaitsThreeSecondsOrForAClick) {
     int expected;
   };
   const Case cases[] = {
-      {"2.9 s", 2900, false, CAtelierInterface::kWait},
-      {"3.1 s", 3100, false, CAtelierInterface::kClose},
-      {"a click after 1 s", 1000, true, CAtelierInterface::kClose},
+      {"2.9 s", 2900, false, CWorkshopCombination::kWait},
+      {"3.1 s", 3100, false, CWorkshopCombination::kClose},
+      {"a click after 1 s", 1000, true, CWorkshopCombination::kClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -305,15 +308,15 @@ TEST_F(SampleWorkshop, AVoiceLineHoldsTheRowUntilItsEnd) {
   ClickCell(0, 0);
   FinishFlights();
   RunFrames(2);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWaitVoice);
   EXPECT_EQ(ScriptValue("AtelierWaitEndOfVoixOff"), "'127'");
   EXPECT_EQ(Pile().front(), "OeufDOiseau") << "a new egg, put on the pile before the line";
   RunFrames(30);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice) << "until the line ends";
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWaitVoice) << "until the line ends";
   Screen()->Command("EndVoixOff", "");
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kComic);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kComic);
   RunFrames(4);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWait);
 }
 
 TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
@@ -454,7 +457,7 @@ class SampleWorkshopAlert : public SampleWorkshop {
   AlertSeen WatchTheKey(const BatteryCase& battery) {
     AlertSeen seen;
     MakeBattery(battery);
-    if (Screen()->GetCombinationState() == CAtelierInterface::kWaitVoice) Screen()->Command("EndVoixOff", "");
+    if (Screen()->GetCombinationState() == CWorkshopCombination::kWaitVoice) Screen()->Command("EndVoixOff", "");
     TakeSound();
     std::map<int, bool> alertSounds;  // frame -> the alert's sound was started in it
     std::map<int, int> peaks;         // frame -> the loudest sample heard after it
@@ -470,11 +473,11 @@ class SampleWorkshopAlert : public SampleWorkshop {
       if (Screen() == nullptr) continue;
       alertSounds[now] = Screen()->GetSoundManager()->IsSndPlaying("AT_AlerteEncyclo");
       const int state = Screen()->GetAlertState();
-      if (state == CAtelierInterface::kAlertBeeping && seen.start < 0) seen.start = now;
-      if (state == CAtelierInterface::kAlertDone && seen.stop < 0) seen.stop = now;
-      if (state == CAtelierInterface::kAlertOff) seen.looksBefore.insert(KeyLook());
-      if (state == CAtelierInterface::kAlertBeeping) seen.looksWhileOn.insert(KeyLook());
-      if (state == CAtelierInterface::kAlertDone && now > seen.stop) seen.looksAfter.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kBeeping && seen.start < 0) seen.start = now;
+      if (state == CEncyclopediaAlert::kDone && seen.stop < 0) seen.stop = now;
+      if (state == CEncyclopediaAlert::kOff) seen.looksBefore.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kBeeping) seen.looksWhileOn.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kDone && now > seen.stop) seen.looksAfter.insert(KeyLook());
     }
     // The house's ambience goes on under the workshop, and the workshop's
     // other sounds are the same click: a beep is the alert's sound started,
@@ -543,7 +546,7 @@ TEST_F(SampleWorkshopAlert, TheBatteryMadeStartsTheEncyclopediaAlertForFiveSecon
 TEST_F(SampleWorkshop, ThePointerOverAnObjectIsAnOpenHand) {
   OpenWorkshop();
   MoveMouseTo(Centre(Screen()->GetHandWidget(0)));
-  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorOverObject);
+  EXPECT_EQ(Screen()->GetCursorId(), CWorkshopPointer::kCursorOverObject);
   const CItem* hand = Game().FindCursor("Spr\\C_Hand.spr");
   ASSERT_NE(hand, nullptr) << "the sample's scripts define the cursor";
   EXPECT_EQ(Game().GetCurCursor(), hand);
