@@ -17,6 +17,8 @@ class CBlinkingButton {
   // One frame of the blink; called only while the news waits, so that the
   // button keeps its frame otherwise.
   void Blink(uint32_t now);
+  // The frame the button shows while it blinks.
+  int GetFrame() const { return m_frame; }
 
  private:
   CWidget* m_button = nullptr;  // the widget belongs to the screen's root

@@ -572,5 +572,39 @@ TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
   EXPECT_EQ(Screen()->GetCellWidget(5, 1)->GetName(), "objinv(Osier 5 1)");
 }
 
+
+// The cells follow the store: a cell whose object stays keeps the picture
+// it shows, so that a press and its release reach the same one, and the
+// empty cells carry the hint of their page, the last page its own.
+TEST_F(SampleWorkshop, TheCellsFollowTheStoreAndKeepThePicturesOfObjectsThatStay) {
+  OpenWorkshop();
+  RunFrames(1);
+  workshop::WorkshopState& state = workshop::GetWorkshopState();
+  state.pages[0][{1, 2}] = {"Couteau", -1, 0};
+  workshop::StoreChanged();
+  RunFrames(1);
+  const CWidget* cell = Screen()->GetCellWidget(1, 2);
+  EXPECT_EQ(cell->GetName(), "objinv(Couteau 1 2)");
+  const CItem* picture = cell->GetItem();
+  ASSERT_NE(picture, nullptr);
+  state.pages[0][{3, 0}] = {"Osier", -1, 0};
+  workshop::StoreChanged();
+  RunFrames(1);
+  EXPECT_EQ(Screen()->GetCellWidget(3, 0)->GetName(), "objinv(Osier 3 0)");
+  EXPECT_EQ(cell->GetItem(), picture) << "the knife stayed in its cell";
+  struct Case {
+    int page;
+    int emptyHint;
+  };
+  for (const Case& c : {Case{7, 77}, Case{0, 75}}) {
+    SCOPED_TRACE(c.page);
+    state.currentPage = c.page;
+    workshop::StoreChanged();
+    RunFrames(1);
+    EXPECT_EQ(Screen()->GetCellWidget(6, 3)->GetTextId(), c.emptyHint);
+    EXPECT_EQ(cell->GetName(), c.page == 0 ? "objinv(Couteau 1 2)" : "voidinv(1 2)");
+  }
+}
+
 }  // namespace
 }  // namespace gameboot
