@@ -606,5 +606,35 @@ TEST_F(SampleWorkshop, TheCellsFollowTheStoreAndKeepThePicturesOfObjectsThatStay
   }
 }
 
+
+// The row's signs: a plus before each further component and an equals sign
+// before the first result ("cage + wicker = mended cage"), none before an
+// empty slot.
+TEST_F(SampleWorkshop, TheRowShowsAPlusBetweenComponentsAndAnEqualsSignBeforeTheResult) {
+  OpenWorkshop();
+  CombineUntilTheWait();
+  const int frames[] = {0, 1, -1, -1, -1};  // -1: no sign
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const CWidget* sign = Screen()->GetRoot()->FindByName("punc(" + std::to_string(i) + ")");
+    ASSERT_NE(sign, nullptr);
+    const auto* picture = dynamic_cast<const CSprItem*>(sign->GetItem());
+    EXPECT_EQ(picture != nullptr ? picture->GetFrame() : -1, frames[i]);
+  }
+}
+
+// Dropping the held object on the top of the hand pile takes that object
+// out of the pile: it flies into the row, and is nowhere else.
+TEST_F(SampleWorkshop, ADropOnTheTopOfThePileTakesItOutOfThePile) {
+  OpenWorkshop();
+  RunFrames(1);
+  ClickHand();
+  ASSERT_EQ(workshop::GetHeldObject().name, "CagePercee");
+  ClickHand();
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"}));
+  FinishFlights();
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"}));
+}
+
 }  // namespace
 }  // namespace gameboot
