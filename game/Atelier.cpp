@@ -1,18 +1,27 @@
-// The workshop module and its screen: construction, the per-frame order,
-// drawing, the page tabs and the dispatch of the widgets' events.
+// The workshop module and its screen: construction in drawing order, the
+// per-frame order, drawing, leaving for the sub-modules and coming back, and
+// the dispatch of the widgets' events to the screen's parts.
 #include "game/Atelier.h"
 
-#include <cstdio>
 #include <strings.h>
 
 #include "core/Core.h"
-#include "display/InputDispatch.h"
+#include "game/EncyclopediaAlert.h"
 #include "game/GameGlobals.h"
 #include "game/MainInterfaceWidgets.h"
+#include "game/WorkshopCombination.h"
+#include "game/WorkshopDecomposition.h"
+#include "game/WorkshopDescription.h"
+#include "game/WorkshopFlights.h"
+#include "game/WorkshopGrid.h"
+#include "game/WorkshopMoves.h"
+#include "game/WorkshopPointer.h"
+#include "game/WorkshopRow.h"
 #include "game/WorkshopRules.h"
+#include "game/WorkshopShutter.h"
 #include "game/WorkshopStore.h"
+#include "game/WorkshopTabs.h"
 #include "panorama/WarpItem.h"
-#include "scene/ButtonItem.h"
 #include "scene/JpegItem.h"
 #include "scene/Scene.h"
 #include "scene/SprItem.h"
@@ -24,17 +33,14 @@ namespace {
 
 const ModuleRow kAtelierRow{"Atelier", "scp\\Atelier.scp", "scp\\AtelierInterface.scp"};
 
-constexpr int kDesignWidth = 1024;
-constexpr int kDesignHeight = 768;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-constexpr int kHintCell = 75, kHintLastPageCell = 77, kHintTabs = 88;
-constexpr int kTextTab = 76, kTextLastPageTab = 78;
-constexpr int kLastPage = 7;
 constexpr int kStillSprite = -1;
 constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+constexpr int kReattachFrames = 2;
 
-float LayoutX(int x) { return float(x) / kDesignWidth; }
-float LayoutY(int y) { return float(y) / kDesignHeight; }
+float LayoutX(int x) { return CWorkshopContext::LayoutX(x); }
+float LayoutY(int y) { return CWorkshopContext::LayoutY(y); }
 
 struct Sound {
   const char* name;
@@ -49,26 +55,11 @@ const Sound kSounds[] = {
     {"AT_AlerteEncyclo", "WAV\\Alerte_Encyclo.wav"},
 };
 
-struct TabPlace {
-  int a, b, c, dLit, dDark;
-};
-
-const TabPlace kTabPlaces[] = {{187, 50, 13, 15, 13}, {265, 50, 13, 15, 13}, {342, 48, 13, 15, 13},
-                               {417, 48, 13, 15, 13}, {496, 48, 13, 15, 13}, {578, 48, 13, 15, 13},
-                               {660, 48, 13, 15, 13}, {740, 48, 13, 15, 13}};
-
-std::string Format(const char* format, int value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
+bool Starts(const std::string& name, const char* prefix, size_t count) {
+  return strncasecmp(name.c_str(), prefix, count) == 0;
 }
 
-std::unique_ptr<CSprItem> MakeSprite(const std::string& name, const std::string& file, int period, bool ownPlace) {
-  std::unique_ptr<CSprItem> sprite(CSprItem::Make());
-  if (!sprite->Create(name, file, period, 0, 0, kDesignWidth, kDesignHeight, false, ownPlace)) return nullptr;
-  sprite->SetVisible(true);
-  return sprite;
-}
+bool Is(const std::string& name, const char* other) { return strcasecmp(name.c_str(), other) == 0; }
 
 }  // namespace
 
@@ -101,9 +92,27 @@ void CAtelier::End() {
 
 // ---- Construction ----
 
-CAtelierInterface::CAtelierInterface(int width, int height) : CInterface(width, height) {}
+CAtelierInterface::CAtelierInterface(int width, int height) : CInterface(width, height) { MakeParts(); }
 
 CAtelierInterface::~CAtelierInterface() { CAtelierInterface::End(); }
+
+// The parts live as long as the screen's widgets they point at: from here
+// (a screen whose script failed runs its frames with them, empty) to End.
+void CAtelierInterface::MakeParts() {
+  m_description = std::make_unique<CWorkshopDescription>(m_context);
+  m_pointer = std::make_unique<CWorkshopPointer>(m_context, *m_description);
+  m_flights = std::make_unique<CWorkshopFlights>();
+  m_tabs = std::make_unique<CWorkshopTabs>(m_context);
+  m_grid = std::make_unique<CWorkshopGrid>(m_context);
+  m_row = std::make_unique<CWorkshopRow>(m_context);
+  m_combination = std::make_unique<CWorkshopCombination>(
+      m_context, *m_row, *m_flights, *m_pointer, *m_grid,
+      [this](const std::string& module) { LeaveForModule(module); });
+  m_decomposition = std::make_unique<CWorkshopDecomposition>(m_context, *m_row, *m_flights, *m_pointer, *m_grid);
+  m_moves = std::make_unique<CWorkshopMoves>(m_context, *m_grid, *m_pointer, *m_combination);
+  m_shutter = std::make_unique<CWorkshopShutter>(m_context);
+  m_alert = std::make_unique<CEncyclopediaAlert>(m_context);
+}
 
 bool CAtelierInterface::Create(const std::string& scriptFile) {
   CCore* core = GetCore();
@@ -111,158 +120,54 @@ bool CAtelierInterface::Create(const std::string& scriptFile) {
   CWarpItem::SuspendMouseScroll();
   if (!CInterface::Create(scriptFile)) return false;
   m_created = true;
+  m_context.Attach(GetRoot(), m_scriptHandle, this, m_soundManager, m_main);
   SetHintWithoutItem(true);
   SetHintAboveCursor(true);
-  MakeSharedSprites();
-  AddWidgets();
-  for (const Sound& sound : kSounds) m_soundManager->CreateSound(sound.name, sound.file, 0, false, true);
-  AttachBar();
-  BuildInventoryGrid();
-  // The module's script makes the objects' pictures after this screen:
-  // the first frame shows the grid again.
-  --m_gridVersion;
-  CreateCompanionSlot();
-  BuildRow();
-  BuildHandSlots();
-  m_shutter = AddSprite("Volet", 199, 448, 645, 131, CWidget::kNoText, "SPR_Volet", "Spr\\A_Volet.spr", 33);
-  m_shutter->SetEnabled(false);
-  m_heldAtOpening = workshop::GetHeldObject().name;
-  if (workshop::GetHeldSprite() != nullptr) {
-    SetDragCursor();
-    PlaySound("AT_PrendreItem");
-  }
-  const uint32_t now = plat::TimeMilliseconds();
-  m_pdaBlinkTime = m_journalBlinkTime = now;
-  m_pdaBlinkFrame = m_journalBlinkFrame = 0;
-  m_textScroll = 0;
-  const bool initialized = m_scriptManager->InitializeScript(m_scriptHandle);
-  UpdateTextScrollButtons();
-  UpdateBrowseButtons();
-  if (m_main != nullptr) m_main->DisplayText("", &kWhite, CMainInterface::kCentred);
-  return initialized;
-}
-
-void CAtelierInterface::MakeSharedSprites() {
   m_background = std::make_unique<CJpegItem>();
   if (m_background->Create("JPG_AtelierFOND", "Jpg\\Atelier.jpg", GetCore()->GetWindow(), 0, 0)) {
     m_background->SetVisible(true);
   } else {
     m_background.reset();
   }
-  m_unknown = MakeSprite("SPR_Unknown", "Spr\\I_interrogation.spr", kStillSprite, true);
-  m_punctuation = MakeSprite("SPR_Punct", "Spr\\formula.spr", kStillSprite, true);
-  CreateTabs();
+  m_row->MakeSprites();
+  m_tabs->CreateTabs();
+  AddWidgets();
+  for (const Sound& sound : kSounds) m_soundManager->CreateSound(sound.name, sound.file, 0, false, true);
+  AttachBar();
+  m_grid->BuildInventoryGrid();
+  // The module's script makes the objects' pictures after this screen:
+  // the first frame shows the grid again.
+  m_grid->ShowCellsAgain();
+  m_grid->CreateCompanionSlot();
+  m_row->BuildRow();
+  m_grid->BuildHandSlots();
+  m_shutter->AddShutter();
+  m_heldAtOpening = workshop::GetHeldObject().name;
+  if (workshop::GetHeldSprite() != nullptr) m_pointer->OnObjectTaken();
+  const uint32_t now = plat::TimeMilliseconds();
+  m_pdaButton.Restart(now);
+  m_journalButton.Restart(now);
+  const bool initialized = m_scriptManager->InitializeScript(m_scriptHandle);
+  m_description->UpdateTextScrollButtons();
+  m_combination->UpdateBrowseButtons();
+  if (m_main != nullptr) m_main->DisplayText("", &kWhite, CMainInterface::kCentred);
+  return initialized;
 }
 
 void CAtelierInterface::AddWidgets() {
-  m_portrait = AddSprite("Orla", 26, 231, 127, 182, CWidget::kNoText, "SPR_Orla", "Spr\\A_Orla.spr", kStillSprite);
+  m_portrait =
+      m_context.AddSprite("Orla", 26, 231, 127, 182, CWidget::kNoText, "SPR_Orla", "Spr\\A_Orla.spr", kStillSprite);
   m_portrait->SetEnabled(false);
-  m_menu = AddButton("Menu", 40, 41, 102, 45, CWidget::kNoText, "MenuButton", "spr\\a_menu.spr", 70);
-  m_pda = AddButton("Pda", 40, 87, 102, 45, CWidget::kNoText, "PdaButton", "spr\\a_pda.spr", 71);
-  m_journal = AddButton("Journal", 40, 133, 102, 45, CWidget::kNoText, "JournalButton", "SPR\\A_Objectif.SPR", 72);
-  m_storeAll = AddButton("StoreAll", 880, 22, 117, 20, 1294, "StoreAlllButton", "SPR\\A_Auto.SPR", 1293);
-  m_encyclopedia = AddSprite("Encyclopedia", 945, 479, 59, 58, 61, "SPR_Encyclopedia", "Spr\\A_encyclo.SPR", 250);
-  const bool alertGiven = workshop::GetWorkshopState().encyclopediaAlertGiven;
-  if (auto* key = dynamic_cast<CSprItem*>(m_encyclopedia->GetItem())) key->SetFrame(alertGiven ? 1 : 0);
-  m_alertState = alertGiven ? kAlertDone : kAlertOff;
-  m_unmount = AddSprite("Unmount", 53, 470, 69, 80, 86, "SPR_Clef", "Spr\\A_Clef.spr", kStillSprite);
-  float left = 1, top = 1, right = 0, bottom = 0;
-  for (size_t k = 0; k < m_tabs.size(); ++k) {
-    const CSprItem* lit = m_tabs[k].lit.get();
-    const float x = LayoutX(kTabPlaces[k].a), y = LayoutY(kTabPlaces[k].c);
-    left = std::min(left, x);
-    top = std::min(top, y);
-    right = std::max(right, x + (lit != nullptr ? lit->GetWidth() : 0));
-    bottom = std::max(bottom, y + (lit != nullptr ? lit->GetHeight() : 0));
-  }
-  m_tabsWidget = new CWidget("onglets", left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top), 0,
-                             kHintTabs, true, false);
-  GetRoot()->AddChild(m_tabsWidget);
-  m_up = AddButton("Up", 882, 451, 31, 31, 51, "SPR_Up", "Spr\\A_Bouton_combinaison_up.SPR", -1);
-  m_down = AddButton("Down", 882, 534, 31, 31, 50, "SPR_Down", "Spr\\A_Bouton_combinaison_down.SPR", -1);
-}
-
-CWidget* CAtelierInterface::AddWidget(const char* name, int x, int y, int width, int height, int hint) {
-  auto* widget = new CWidget(name, LayoutX(x), LayoutY(y), LayoutX(width), LayoutY(height), 0, hint, true, false);
-  widget->SetVisible(true);
-  GetRoot()->AddChild(widget);
-  return widget;
-}
-
-CWidget* CAtelierInterface::AddButton(const char* name, int x, int y, int width, int height, int hint,
-                                      const char* item, const char* file, int textId) {
-  CWidget* widget = AddWidget(name, x, y, width, height, hint);
-  auto* button = new CButtonItem2;
-  const std::string caption = textId >= 0 ? CMainInterface::TextOf(textId) : std::string();
-  if (button->Create(item, 0, 0, file, caption.c_str(), 1, -1.0f, 4, 0, 0, false)) {
-    button->SetScriptHandle(m_scriptHandle);
-    button->SetNotify(true, this);
-    widget->SetItem(button);
-  } else {
-    delete button;
-  }
-  return widget;
-}
-
-CWidget* CAtelierInterface::AddSprite(const char* name, int x, int y, int width, int height, int hint,
-                                      const char* item, const char* file, int period) {
-  CWidget* widget = AddWidget(name, x, y, width, height, hint);
-  std::unique_ptr<CSprItem> sprite = MakeSprite(item, file, period, false);
-  if (sprite != nullptr) {
-    sprite->Animate(false);
-    widget->SetItem(sprite.release());
-  }
-  return widget;
-}
-
-// The tabs are placed on the layout, so that they sit on the background's
-// tab row at every screen size.
-void CAtelierInterface::CreateTabs() {
-  for (size_t k = 0; k < m_tabs.size(); ++k) {
-    char lit[64], dark[64];
-    std::snprintf(lit, sizeof lit, "SPR\\A_Onglet%02zu_highlight.SPR", k + 1);
-    std::snprintf(dark, sizeof dark, "SPR\\A_Onglet%02zu_grise.SPR", k + 1);
-    const TabPlace& place = kTabPlaces[k];
-    m_tabs[k].lit = MakeSprite(Format("Spr_Onglet%dLit", int(k)), lit, kStillSprite, false);
-    m_tabs[k].dark = MakeSprite(Format("Spr_Onglet%dDark", int(k)), dark, kStillSprite, false);
-    const float x = LayoutX(place.a + place.b);
-    if (m_tabs[k].lit) m_tabs[k].lit->SetPosition(x, LayoutY(place.c + place.dLit));
-    if (m_tabs[k].dark) m_tabs[k].dark->SetPosition(x, LayoutY(place.c + place.dDark));
-  }
-}
-
-void CAtelierInterface::DrawTabs() {
-  for (size_t k = m_tabs.size(); k-- > 0;) {
-    if (m_tabs[k].dark) m_tabs[k].dark->OnPaint();
-  }
-  const int page = workshop::GetWorkshopState().currentPage;
-  if (m_tabs[size_t(page)].lit) m_tabs[size_t(page)].lit->OnPaint();
-}
-
-void CAtelierInterface::UpdateTabs() {
-  CCore* core = GetCore();
-  const float x = float(MousePosition.x) / float(core->GetScreenWidth());
-  const float y = float(MousePosition.y) / float(core->GetScreenHeight());
-  const int page = workshop::GetWorkshopState().currentPage;
-  int hovered = -1;
-  if (m_tabs[size_t(page)].lit && m_tabs[size_t(page)].lit->HitTest(x, y)) hovered = page;
-  for (int k = 0; hovered < 0 && k < int(m_tabs.size()); ++k) {
-    if (k != page && m_tabs[size_t(k)].dark && m_tabs[size_t(k)].dark->HitTest(x, y)) hovered = k;
-  }
-  if (hovered < 0) {
-    if (m_hoveredTab >= 0) workshop::ShowText(" ", kWhite);
-    m_hoveredTab = -1;
-    return;
-  }
-  const bool last = hovered == kLastPage;
-  if (m_tabsWidget != nullptr) m_tabsWidget->SetTextId(last ? kHintLastPageCell : kHintCell);
-  workshop::ShowTextById(last ? kTextLastPageTab : kTextTab, kWhite);
-  if (core->m_leftButton && !core->m_previousLeftButton) {
-    PlaySound("AT_ClickMenu");
-    workshop::GetWorkshopState().currentPage = hovered;
-    RefreshInventoryGrid();
-  }
-  m_hoveredTab = hovered;
+  m_context.AddButton("Menu", 40, 41, 102, 45, CWidget::kNoText, "MenuButton", "spr\\a_menu.spr", 70);
+  m_pdaButton.SetButton(
+      m_context.AddButton("Pda", 40, 87, 102, 45, CWidget::kNoText, "PdaButton", "spr\\a_pda.spr", 71));
+  m_journalButton.SetButton(
+      m_context.AddButton("Journal", 40, 133, 102, 45, CWidget::kNoText, "JournalButton", "SPR\\A_Objectif.SPR", 72));
+  m_storeAll = m_context.AddButton("StoreAll", 880, 22, 117, 20, 1294, "StoreAlllButton", "SPR\\A_Auto.SPR", 1293);
+  m_alert->AddKey();
+  m_decomposition->AddUnmountKey();
+  m_tabs->AddTabsWidget();
+  m_combination->AddBrowseButtons();
 }
 
 // The main interface's bar comes down onto this screen with its text area,
@@ -283,113 +188,6 @@ void CAtelierInterface::AttachBar() {
   m_main->SelectTextArea(CMainInterface::kSubtitleArea);
 }
 
-CSprItem* CAtelierInterface::CloneObject(const std::string& object, const std::string& name) const {
-  const auto* source = dynamic_cast<const CSprItem*>(GetCore()->FindItem(object));
-  if (source == nullptr) return nullptr;
-  CSprItem* clone = source->Clone(name, source->GetX(), source->GetY());
-  if (clone == nullptr) return nullptr;
-  clone->SetVisible(true);
-  clone->SetScriptHandle(m_scriptHandle);
-  clone->SetNotify(true, const_cast<CAtelierInterface*>(this));
-  return clone;
-}
-
-// The widget shows the object under the slot's name, with the hint given.
-void CAtelierInterface::SetSlotObject(CWidget* widget, const std::string& name, const std::string& object, int hint) {
-  widget->SetItem(object.empty() ? nullptr : CloneObject(object, name));
-  widget->SetName(name);
-  widget->SetTextId(hint);
-}
-
-void CAtelierInterface::BuildInventoryGrid() {
-  for (int c = 0; c < workshop::kColumnCount; ++c) {
-    for (int r = 0; r < workshop::kRowCount; ++r) {
-      m_cells[size_t(c * 4 + r)] = AddWidget("", 204 + 92 * c, 55 + 92 * r, 78, 78, CWidget::kNoText);
-    }
-  }
-  RefreshInventoryGrid();
-}
-
-// The cells follow the current page of the store. A cell whose name already
-// says what it holds is left as it is: the widgets stay in place, so that
-// a press and its release reach the same one.
-void CAtelierInterface::RefreshInventoryGrid() {
-  m_gridVersion = workshop::GetStoreVersion();
-  const workshop::WorkshopState& state = workshop::GetWorkshopState();
-  const workshop::InventoryPage& cells = state.pages[size_t(state.currentPage)];
-  for (int c = 0; c < workshop::kColumnCount; ++c) {
-    for (int r = 0; r < workshop::kRowCount; ++r) {
-      CWidget* widget = m_cells[size_t(c * 4 + r)];
-      if (widget == nullptr) continue;
-      const auto cell = cells.find({c, r});
-      char name[320];
-      if (cell == cells.end() || cell->second.name.empty()) {
-        std::snprintf(name, sizeof name, "voidinv(%d %d)", c, r);
-        SetSlotObject(widget, name, "", state.currentPage == kLastPage ? kHintLastPageCell : kHintCell);
-        continue;
-      }
-      const std::string& object = cell->second.name;
-      std::snprintf(name, sizeof name, "objinv(%s %d %d)", object.c_str(), c, r);
-      if (widget->GetName() != name || widget->GetItem() == nullptr) {
-        SetSlotObject(widget, name, object, workshop::GetNameTextId(object));
-      }
-    }
-  }
-}
-
-void CAtelierInterface::CreateCompanionSlot() {
-  m_companion = AddWidget("voidzib", 901, 316, 78, 78, kHintTabs);
-  const WorkshopItem& companion = workshop::GetWorkshopState().companion;
-  if (!companion.name.empty()) {
-    SetSlotObject(m_companion, companion.name, companion.name, workshop::GetNameTextId(companion.name));
-  }
-}
-
-void CAtelierInterface::BuildRow() {
-  const float rowY = 631.0f / 1024.0f;
-  for (int i = 0; i < kRowSlots; ++i) {
-    auto* slot = new CWidget(Format("voidcmb(%d)", i), LayoutX(221 + 106 * i), rowY, LayoutX(78), LayoutY(78), 0, 79,
-                             true, false);
-    slot->SetVisible(true);
-    GetRoot()->AddChild(slot);
-    m_row[size_t(i)] = slot;
-    if (i == kRowSlots - 1) break;
-    auto* sign = new CWidget(Format("punc(%d)", i), LayoutX(221 + 106 * i + 78), rowY + LayoutY(25), LayoutX(28),
-                             LayoutY(28), 0, CWidget::kNoText, true, false);
-    sign->SetVisible(true);
-    sign->SetEnabled(false);
-    GetRoot()->AddChild(sign);
-    m_punct[size_t(i)] = sign;
-  }
-}
-
-// The pile is shown from its back on opening; every frame after shows it
-// from its front.
-void CAtelierInterface::BuildHandSlots() {
-  const auto& pile = workshop::GetHandPile();
-  size_t fromBack = 0;
-  for (int n = kHandSlots - 1; n >= 0; --n) {
-    auto* slot = new CWidget("", 0.86875f + 0.00625f * float(n), 0.083333336f + 0.025f * float(n), LayoutX(78),
-                             LayoutY(78), 0, CWidget::kNoText, true, false);
-    slot->SetVisible(true);
-    slot->SetEnabled(n == 0);
-    if (fromBack < pile.size()) {
-      const std::string& object = pile[pile.size() - 1 - fromBack++].name;
-      char name[320];
-      std::snprintf(name, sizeof name, "objcaph(%s %d)", object.c_str(), n);
-      SetSlotObject(slot, name, object, n == 0 ? workshop::GetNameTextId(object) : CWidget::kNoText);
-    } else {
-      SetSlotObject(slot, Format("voidcaph(%d)", n), "", 73);
-    }
-    GetRoot()->AddChild(slot);
-    m_hand[size_t(n)] = slot;
-  }
-}
-
-void CAtelierInterface::PlaySound(const char* name) {
-  if (m_soundManager != nullptr) m_soundManager->PlaySound(name, 1, false);
-}
-
 // ---- End ----
 
 void CAtelierInterface::End() {
@@ -407,18 +205,22 @@ void CAtelierInterface::End() {
     m_main->Command("DisplayJaugeL", m_gaugeLShown ? "1" : "0");
   }
   for (const Sound& sound : kSounds) m_soundManager->DestroySound(sound.name);
-  for (Tab& tab : m_tabs) tab = Tab();
-  m_flights.clear();
-  m_punctuation.reset();
-  m_unknown.reset();
+  // The parts go with their sprites and flights, before the widgets they
+  // point at.
+  m_tabs.reset();
+  m_flights.reset();
+  m_row.reset();
+  m_moves.reset();
+  m_combination.reset();
+  m_decomposition.reset();
+  m_grid.reset();
+  m_shutter.reset();
+  m_alert.reset();
+  m_pointer.reset();
+  m_description.reset();
   m_background.reset();
   workshop::ShowAtPointer(nullptr);
   CInterface::End();
-  m_cells.fill(nullptr);
-  m_hand.fill(nullptr);
-  m_row.fill(nullptr);
-  m_punct.fill(nullptr);
-  m_companion = nullptr;
   CCore* core = GetCore();
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
@@ -437,44 +239,44 @@ void CAtelierInterface::Update(int gameTimeMs) {
   if (auto* portrait = m_portrait != nullptr ? dynamic_cast<CSprItem*>(m_portrait->GetItem()) : nullptr) {
     portrait->SetFrame(GetActIndex());
   }
-  UpdateTabs();
-  UpdateFlights();
+  if (m_tabs->UpdateTabs()) m_grid->RefreshInventoryGrid();
+  m_flights->UpdateFlights(GetCore()->GetFramesPerSecond());
   UpdateCombination(now);
-  RefreshHandPile();
-  RefreshCompanionSlot();
+  m_grid->RefreshHandPile();
+  m_grid->RefreshCompanionSlot();
   workshop::UpdateTimedChanges(now, true);
-  if (workshop::GetStoreVersion() != m_gridVersion) RefreshInventoryGrid();
+  m_grid->RefreshIfStoreChanged();
   CInterface::Update(gameTimeMs);
-  UpdateShutter();
-  UpdateEncyclopediaAlert(now);
-  if (IsNewArrived() || IsCallPending() || IsLinkAvailable()) Blink(m_pda, m_pdaBlinkTime, m_pdaBlinkFrame, now);
-  if (GetNewPrice() != 0) Blink(m_journal, m_journalBlinkTime, m_journalBlinkFrame, now);
+  m_shutter->UpdateShutter();
+  m_alert->UpdateEncyclopediaAlert(now);
+  if (IsNewArrived() || IsCallPending() || IsLinkAvailable()) m_pdaButton.Blink(now);
+  if (GetNewPrice() != 0) m_journalButton.Blink(now);
   if (m_main != nullptr) {
     m_main->AnimateBackToGame();
     m_main->UpdateBonusCounter();
   }
   m_scriptManager->ScriptUpdate(m_scriptHandle, static_cast<uint32_t>(gameTimeMs));
   if ((m_main == nullptr || !m_main->IsTimedTextShown()) && workshop::GetHeldSprite() != nullptr) {
-    BuildHeldDescription();
+    m_description->BuildHeldDescription();
   }
   UpdateReattach();
-  UpdatePointer();
+  m_pointer->UpdatePointer();
 }
 
-void CAtelierInterface::UpdatePointer() {
-  CCore* core = GetCore();
-  core->GetCursorState().SetVisible(m_inputEnabled);
-  if (m_cursorId != kCursorCarrying) workshop::ShowAtPointer(nullptr);
-  core->SetCursor(m_cursorId);
+void CAtelierInterface::UpdateCombination(uint32_t now) {
+  const bool leftButtonDown = GetCore()->m_leftButton;
+  if (workshop::GetWorkshopState().currentDecomposition != -1) {
+    m_decomposition->UpdateDecomposition(now, leftButtonDown);
+  } else {
+    m_combination->UpdateCombination(now, leftButtonDown);
+  }
 }
 
 void CAtelierInterface::Draw() {
   if (m_background != nullptr) m_background->OnPaint();
-  DrawTabs();
+  m_tabs->DrawTabs();
   CInterface::Draw();
-  for (const WorkshopFlight& flight : m_flights) {
-    if (flight.sprite != nullptr) flight.sprite->OnPaint();
-  }
+  m_flights->Draw();
 }
 
 void CAtelierInterface::PreRefresh() {
@@ -508,16 +310,85 @@ const char* CAtelierInterface::Command(const std::string& name, const std::strin
       scripts->ActionNotifyScript(scene->GetScriptHandle(), "ExitPuzzleAtelier", "ExitPuzzleAtelier", nullptr, 0);
     }
   } else if (strcasecmp(name.c_str(), "EndVoixOff") == 0) {
-    if (m_combinationState == kWaitVoice) {
-      StopDialog();
-      m_combinationState = kComic;
-    }
+    m_combination->EndVoiceOver();
   } else if (strcasecmp(name.c_str(), "ComicsEnd") == 0) {
     if (CWidget* bonus = m_main != nullptr ? m_main->FindWidget("Bonus") : nullptr) {
       bonus->SetPosition(LayoutX(888), LayoutY(229));
     }
   }
   return nullptr;
+}
+
+// ---- State read by tests ----
+
+int CAtelierInterface::GetCombinationState() const { return m_combination->GetState(); }
+size_t CAtelierInterface::GetFlightCount() const { return m_flights->GetCount(); }
+bool CAtelierInterface::IsWorkshopInputEnabled() const { return m_pointer->IsInputEnabled(); }
+int CAtelierInterface::GetCursorId() const { return m_pointer->GetCursorId(); }
+int CAtelierInterface::GetShutterState() const { return m_shutter->GetState(); }
+int CAtelierInterface::GetAlertState() const { return m_alert->GetState(); }
+CWidget* CAtelierInterface::GetCellWidget(int column, int row) const { return m_grid->GetCell(column, row); }
+CWidget* CAtelierInterface::GetHandWidget(int slot) const { return m_grid->GetHandSlot(slot); }
+CWidget* CAtelierInterface::GetRowWidget(int slot) const { return m_row->GetSlot(slot); }
+const std::string& CAtelierInterface::GetDescription() const { return m_description->GetDescription(); }
+
+// ---- Leaving and coming back ----
+
+void CAtelierInterface::LeaveForModule(const std::string& module) {
+  if (m_main != nullptr) {
+    CWidget* gauge = m_main->FindWidget("JaugeL");
+    m_gaugeLShown = gauge != nullptr && gauge->IsVisible();
+    if (m_attached) m_main->DetachFromModuleScreen(GetRoot(), m_barState, true);
+    m_attached = false;
+  }
+  m_reattachCountdown = kReattachFrames;
+  m_moduleLeftFor = module;
+  workshop::ShowAtPointer(nullptr);
+}
+
+void CAtelierInterface::OpenJournal() {
+  LeaveForModule("Journal");
+  GetCore()->CreatePuzzle("Journal");
+}
+
+void CAtelierInterface::OpenPda() {
+  LeaveForModule("Pda1");
+  GetCore()->CreatePuzzle("Pda");
+}
+
+void CAtelierInterface::OpenMenus() {
+  LeaveForModule("Menus");
+  if (IsCallPending() && m_main != nullptr) m_main->SendSoundEvent("TelephoneSonne", 0);
+  SetScriptGlobal("bInGame", 1);
+  SetScriptGlobal("nMenu", 2);
+  GetCore()->CreatePuzzle("Menus");
+}
+
+// The sub-module has ended: the bar comes back onto this screen.
+void CAtelierInterface::UpdateReattach() {
+  if (m_reattachCountdown == 0 || --m_reattachCountdown != 0) return;
+  if (m_main != nullptr) m_main->Command("DisplayJaugeL", m_gaugeLShown ? "1" : "0");
+  if (m_moduleLeftFor == "Pda2") {
+    m_pointer->SetCursorId(CWorkshopPointer::kCursorNormal);
+    m_pointer->EnableInput(false);
+    m_alert->Start();
+  }
+  m_moduleLeftFor.clear();
+  AttachBar();
+  if (workshop::GetHeldSprite() != nullptr) m_pointer->SetDragCursor();
+}
+
+void CAtelierInterface::ExitWorkshop() {
+  CCore* core = GetCore();
+  CSprItem* held = workshop::GetHeldSprite();
+  if (held != nullptr && m_main != nullptr) m_main->SetDraggedItem(held);
+  workshop::ShowAtPointer(nullptr);
+  const std::string& name = workshop::GetHeldObject().name;
+  CScene* scene = core->GetCurScenePtr();
+  if (name != m_heldAtOpening && scene != nullptr && core->GetScriptManager() != nullptr) {
+    core->GetScriptManager()->AddEvent(scene->GetScriptHandle(), name.c_str(), "ObjectInHandChanged", nullptr, 0);
+  }
+  core->StopPuzzle();
 }
 
 // ---- Events ----
@@ -532,12 +403,126 @@ void CAtelierInterface::Notify(CWidget* widget, int kind, intptr_t value) {
       OnLeave(widget);
       break;
     case kWidgetPress:
-      if (m_inputEnabled) OnClick(widget, value);
+      if (m_pointer->IsInputEnabled()) OnClick(widget, value);
       break;
     case kWidgetRelease:
-      if (m_inputEnabled && value == kLeftButton) OnRelease(widget);
+      if (m_pointer->IsInputEnabled() && value == kLeftButton) OnRelease(widget);
       break;
     default:
       break;
+  }
+}
+
+void CAtelierInterface::OnEnter(CWidget* widget) {
+  const std::string& name = widget->GetName();
+  const bool holding = workshop::GetHeldSprite() != nullptr;
+  if (Starts(name, "objinv", 6)) {
+    if (!holding) m_pointer->SetCursorId(CWorkshopPointer::kCursorOverObject);
+    CSprItem* sprite = CWorkshopContext::SpriteOf(widget);
+    if (sprite != nullptr && sprite->GetFrameCount() > 2) sprite->SetFrame(2);
+  } else if (Starts(name, "voidinv", 7)) {
+  } else if (Starts(name, "objcmb", 6) || Starts(name, "knowncmb", 7) || Starts(name, "unknowncmb", 10)) {
+    workshop::ShowTextById(80, kWhite);
+    if (!holding) {
+      m_pointer->SetCursorId(Starts(name, "objcmb", 6) ? CWorkshopPointer::kCursorOverObject
+                                                       : CWorkshopPointer::kCursorNormal);
+    }
+  } else if (Starts(name, "objdecmb", 8) || Starts(name, "knowndecmb", 9)) {
+    std::string object = name.substr(name.find('(') + 1);
+    object = object.substr(0, object.find(' '));
+    CombiElement found;
+    CCombiTable* table = workshop::GetCombiTable();
+    const bool result = Starts(name, "knowndecmb", 9) && table != nullptr &&
+                        table->FindResult(workshop::GetWorkshopState().currentCombination, object, found);
+    workshop::ShowTextById(workshop::GetNameTextId(object), result ? 0xFFFF0000u : kWhite);
+  } else if (m_main != nullptr && widget == m_main->FindWidget("JaugeL")) {
+    workshop::ShowTextById(65, kWhite);
+  } else if (m_main != nullptr && widget == m_main->FindWidget("JaugeR")) {
+    workshop::ShowTextById(66, kWhite);
+  } else if (m_main != nullptr && widget == m_main->FindWidget("Bonus")) {
+    workshop::ShowTextById(68, kWhite);
+  } else if (widget == m_alert->GetKey()) {
+    workshop::ShowTextById(workshop::GetWorkshopState().encyclopediaAlertGiven ? 1560 : 1559, kWhite);
+  } else if (widget == m_grid->GetHandSlot(0)) {
+    workshop::ShowTextById(74, kWhite);
+    if (!workshop::GetHandPile().empty() && !holding) m_pointer->SetCursorId(CWorkshopPointer::kCursorOverObject);
+  } else if (widget == m_decomposition->GetUnmountKey()) {
+    workshop::ShowTextById(87, kWhite);
+    CCombiTable* table = workshop::GetCombiTable();
+    CSprItem* key = CWorkshopContext::SpriteOf(widget);
+    if (holding && key != nullptr && table != nullptr && table->IsDecomposable(workshop::GetHeldObject().name)) {
+      key->SetFrame(1);
+    }
+  } else if (m_combination->IsBrowseButton(widget)) {
+    workshop::ShowTextById(85, kWhite);
+  } else if (widget == m_grid->GetCompanion()) {
+    workshop::ShowTextById(workshop::GetWorkshopState().companion.name.empty() ? 89 : 90, kWhite);
+  } else if (widget == m_storeAll) {
+    workshop::ShowTextById(1295, kWhite);
+  } else if (widget == m_journalButton.GetButton()) {
+    workshop::ShowTextById(1292, kWhite);
+  }
+}
+
+void CAtelierInterface::OnLeave(CWidget* widget) {
+  workshop::ShowText(" ", kWhite);
+  const std::string& name = widget->GetName();
+  const bool holding = workshop::GetHeldSprite() != nullptr;
+  if (Starts(name, "objinv", 6) || Starts(name, "objcmb", 6) || Starts(name, "knowncmb", 7) ||
+      Starts(name, "unknowncmb", 10) || widget == m_grid->GetHandSlot(0)) {
+    if (!holding) m_pointer->SetCursorId(CWorkshopPointer::kCursorNormal);
+  }
+  if (Starts(name, "objinv", 6)) {
+    if (CSprItem* sprite = CWorkshopContext::SpriteOf(widget)) sprite->SetFrame(0);
+  } else if (widget == m_decomposition->GetUnmountKey()) {
+    if (CSprItem* key = CWorkshopContext::SpriteOf(widget)) key->SetFrame(0);
+  }
+}
+
+void CAtelierInterface::OnClick(CWidget* widget, intptr_t button) {
+  if (button == kRightButton) {
+    if (!IsDialogPlaying()) ExitWorkshop();
+    return;
+  }
+  if (button != kLeftButton) return;
+  const std::string& name = widget->GetName();
+  if (Starts(name, "objinv", 6)) {
+    m_moves->OnInventoryObjectClick(widget);
+  } else if (Starts(name, "voidinv", 7)) {
+    m_moves->OnEmptyCellClick(widget);
+  } else if (Starts(name, "voidcmb", 7) || Starts(name, "objcmb", 6) || Starts(name, "knowncmb", 8) ||
+             Starts(name, "unknowncmb", 10)) {
+    m_combination->OnCombinationSlotClick(widget);
+  } else if (Starts(name, "objcaph", 6)) {
+    m_moves->OnHandObjectClick(widget);
+  } else if (Starts(name, "voidcaph", 6)) {
+    m_moves->OnEmptyHandClick();
+  } else if (widget == m_decomposition->GetUnmountKey()) {
+    m_decomposition->OnUnmountClick();
+  } else if (widget == m_grid->GetCompanion()) {
+    m_moves->OnCompanionSlotClick(widget);
+  } else if (m_main != nullptr && widget == m_main->FindWidget("BackToGame")) {
+    m_main->PlayBackSound();
+  } else if (Is(name, "Journal") || Is(name, "Pda") || Is(name, "Menu") || Is(name, "StoreAll")) {
+    m_context.PlaySound("AT_ClickMenu");
+  }
+}
+
+void CAtelierInterface::OnRelease(CWidget* widget) {
+  const std::string& name = widget->GetName();
+  if (m_main != nullptr && widget == m_main->FindWidget("BackToGame")) {
+    if (!IsDialogPlaying()) ExitWorkshop();
+  } else if (Is(name, "Up") || Is(name, "Down")) {
+    m_combination->OnBrowseRelease(Is(name, "Up") ? "Up" : "Down");
+  } else if (Is(name, "TxtUp") || Is(name, "TxtDown") || Is(name, "TxtPgUp") || Is(name, "TxtPgDown")) {
+    m_description->OnTextScrollRelease(name);
+  } else if (Is(name, "Journal")) {
+    OpenJournal();
+  } else if (Is(name, "Pda")) {
+    OpenPda();
+  } else if (Is(name, "Menu")) {
+    OpenMenus();
+  } else if (Is(name, "StoreAll")) {
+    m_moves->StoreAll();
   }
 }

@@ -234,6 +234,7 @@ void ShowAtPointer(const CSprItem* sprite) {
 int GetNameTextId(const std::string& name) { return ListedTextId(name, 0); }
 int GetDescriptionTextId(const std::string& name) { return ListedTextId(name, 1); }
 int GetHintTextId(const std::string& name) { return ListedTextId(name, 2); }
+std::string GetNameText(const std::string& name) { return CMainInterface::TextOf(GetNameTextId(name)); }
 
 void ShowText(const std::string& text, uint32_t colour) {
   if (TheStore().heldSprite != nullptr) return;

@@ -100,6 +100,8 @@ void ShowAtPointer(const CSprItem* sprite);
 int GetNameTextId(const std::string& name);
 int GetDescriptionTextId(const std::string& name);
 int GetHintTextId(const std::string& name);
+// The text of the object's name from the main interface's text table.
+std::string GetNameText(const std::string& name);
 // The text in the main interface's text area, unless an object is held.
 void ShowText(const std::string& text, uint32_t colour);
 void ShowTextById(int textId, uint32_t colour);

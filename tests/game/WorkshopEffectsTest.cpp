@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/Atelier.h"
+#include "game/WorkshopFlights.h"
 #include "game/WorkshopStore.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST(WorkshopFlight, StepsOneScreenUnitASecondTowardItsTarget) {
   };
   for (const Case& c : cases) {
     float x = c.x, y = c.y;
-    EXPECT_EQ(CAtelierInterface::StepFlight(x, y, c.targetX, c.targetY, c.rate), c.arrived);
+    EXPECT_EQ(CWorkshopFlights::StepFlight(x, y, c.targetX, c.targetY, c.rate), c.arrived);
     EXPECT_NEAR(x, c.afterX, 1e-6f);
     EXPECT_NEAR(y, c.afterY, 1e-6f);
   }

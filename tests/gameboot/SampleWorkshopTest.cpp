@@ -16,7 +16,10 @@
 
 #include "game/Atelier.h"
 #include "game/CombiTable.h"
+#include "game/EncyclopediaAlert.h"
 #include "game/MainInterface.h"
+#include "game/WorkshopCombination.h"
+#include "game/WorkshopPointer.h"
 #include "game/WorkshopSave.h"
 #include "game/WorkshopStore.h"
 #include "platform/system/Time.h"
@@ -83,10 +86,10 @@ class SampleWorkshop : public SampleHouse {
     HoldWickerOverCage();
     ClickCell(0, 0);
     FinishFlights();
-    for (int frame = 0; frame < 10 && Screen()->GetCombinationState() != CAtelierInterface::kWait; ++frame) {
+    for (int frame = 0; frame < 10 && Screen()->GetCombinationState() != CWorkshopCombination::kWait; ++frame) {
       RunFrames(1);
     }
-    ASSERT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
+    ASSERT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWait);
   }
 };
 
@@ -103,7 +106,7 @@ TEST_F(SampleWorkshop, TheFirstOpeningPutsFourObjectsInTheHands) {
 TEST_F(SampleWorkshop, TheCageAndTheWickerCombineIntoTheMendedCageWhichComesApartAgain) {
   OpenWorkshop();
   HoldWickerOverCage();
-  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorCarrying);
+  EXPECT_EQ(Screen()->GetCursorId(), CWorkshopPointer::kCursorCarrying);
   EXPECT_NE(Game().GetCursorItem(), nullptr) << "the object follows the pointer";
 
   ClickCell(0, 0);
@@ -157,9 +160,9 @@ TEST_F(SampleWorkshop, TheRowWaitsThreeSecondsOrForAClick) {
     int expected;
   };
   const Case cases[] = {
-      {"2.9 s", 2900, false, CAtelierInterface::kWait},
-      {"3.1 s", 3100, false, CAtelierInterface::kClose},
-      {"a click after 1 s", 1000, true, CAtelierInterface::kClose},
+      {"2.9 s", 2900, false, CWorkshopCombination::kWait},
+      {"3.1 s", 3100, false, CWorkshopCombination::kClose},
+      {"a click after 1 s", 1000, true, CWorkshopCombination::kClose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -305,15 +308,15 @@ TEST_F(SampleWorkshop, AVoiceLineHoldsTheRowUntilItsEnd) {
   ClickCell(0, 0);
   FinishFlights();
   RunFrames(2);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWaitVoice);
   EXPECT_EQ(ScriptValue("AtelierWaitEndOfVoixOff"), "'127'");
   EXPECT_EQ(Pile().front(), "OeufDOiseau") << "a new egg, put on the pile before the line";
   RunFrames(30);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWaitVoice) << "until the line ends";
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWaitVoice) << "until the line ends";
   Screen()->Command("EndVoixOff", "");
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kComic);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kComic);
   RunFrames(4);
-  EXPECT_EQ(Screen()->GetCombinationState(), CAtelierInterface::kWait);
+  EXPECT_EQ(Screen()->GetCombinationState(), CWorkshopCombination::kWait);
 }
 
 TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
@@ -454,7 +457,7 @@ class SampleWorkshopAlert : public SampleWorkshop {
   AlertSeen WatchTheKey(const BatteryCase& battery) {
     AlertSeen seen;
     MakeBattery(battery);
-    if (Screen()->GetCombinationState() == CAtelierInterface::kWaitVoice) Screen()->Command("EndVoixOff", "");
+    if (Screen()->GetCombinationState() == CWorkshopCombination::kWaitVoice) Screen()->Command("EndVoixOff", "");
     TakeSound();
     std::map<int, bool> alertSounds;  // frame -> the alert's sound was started in it
     std::map<int, int> peaks;         // frame -> the loudest sample heard after it
@@ -470,11 +473,11 @@ class SampleWorkshopAlert : public SampleWorkshop {
       if (Screen() == nullptr) continue;
       alertSounds[now] = Screen()->GetSoundManager()->IsSndPlaying("AT_AlerteEncyclo");
       const int state = Screen()->GetAlertState();
-      if (state == CAtelierInterface::kAlertBeeping && seen.start < 0) seen.start = now;
-      if (state == CAtelierInterface::kAlertDone && seen.stop < 0) seen.stop = now;
-      if (state == CAtelierInterface::kAlertOff) seen.looksBefore.insert(KeyLook());
-      if (state == CAtelierInterface::kAlertBeeping) seen.looksWhileOn.insert(KeyLook());
-      if (state == CAtelierInterface::kAlertDone && now > seen.stop) seen.looksAfter.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kBeeping && seen.start < 0) seen.start = now;
+      if (state == CEncyclopediaAlert::kDone && seen.stop < 0) seen.stop = now;
+      if (state == CEncyclopediaAlert::kOff) seen.looksBefore.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kBeeping) seen.looksWhileOn.insert(KeyLook());
+      if (state == CEncyclopediaAlert::kDone && now > seen.stop) seen.looksAfter.insert(KeyLook());
     }
     // The house's ambience goes on under the workshop, and the workshop's
     // other sounds are the same click: a beep is the alert's sound started,
@@ -543,7 +546,7 @@ TEST_F(SampleWorkshopAlert, TheBatteryMadeStartsTheEncyclopediaAlertForFiveSecon
 TEST_F(SampleWorkshop, ThePointerOverAnObjectIsAnOpenHand) {
   OpenWorkshop();
   MoveMouseTo(Centre(Screen()->GetHandWidget(0)));
-  EXPECT_EQ(Screen()->GetCursorId(), CAtelierInterface::kCursorOverObject);
+  EXPECT_EQ(Screen()->GetCursorId(), CWorkshopPointer::kCursorOverObject);
   const CItem* hand = Game().FindCursor("Spr\\C_Hand.spr");
   ASSERT_NE(hand, nullptr) << "the sample's scripts define the cursor";
   EXPECT_EQ(Game().GetCurCursor(), hand);
@@ -567,6 +570,70 @@ TEST_F(SampleWorkshop, StoreAllFillsTheFreeCellsOfThePageInOrder) {
   EXPECT_EQ(page.at({5, 1}).name, "Osier");
   EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"})) << "what does not fit stays";
   EXPECT_EQ(Screen()->GetCellWidget(5, 1)->GetName(), "objinv(Osier 5 1)");
+}
+
+
+// The cells follow the store: a cell whose object stays keeps the picture
+// it shows, so that a press and its release reach the same one, and the
+// empty cells carry the hint of their page, the last page its own.
+TEST_F(SampleWorkshop, TheCellsFollowTheStoreAndKeepThePicturesOfObjectsThatStay) {
+  OpenWorkshop();
+  RunFrames(1);
+  workshop::WorkshopState& state = workshop::GetWorkshopState();
+  state.pages[0][{1, 2}] = {"Couteau", -1, 0};
+  workshop::StoreChanged();
+  RunFrames(1);
+  const CWidget* cell = Screen()->GetCellWidget(1, 2);
+  EXPECT_EQ(cell->GetName(), "objinv(Couteau 1 2)");
+  const CItem* picture = cell->GetItem();
+  ASSERT_NE(picture, nullptr);
+  state.pages[0][{3, 0}] = {"Osier", -1, 0};
+  workshop::StoreChanged();
+  RunFrames(1);
+  EXPECT_EQ(Screen()->GetCellWidget(3, 0)->GetName(), "objinv(Osier 3 0)");
+  EXPECT_EQ(cell->GetItem(), picture) << "the knife stayed in its cell";
+  struct Case {
+    int page;
+    int emptyHint;
+  };
+  for (const Case& c : {Case{7, 77}, Case{0, 75}}) {
+    SCOPED_TRACE(c.page);
+    state.currentPage = c.page;
+    workshop::StoreChanged();
+    RunFrames(1);
+    EXPECT_EQ(Screen()->GetCellWidget(6, 3)->GetTextId(), c.emptyHint);
+    EXPECT_EQ(cell->GetName(), c.page == 0 ? "objinv(Couteau 1 2)" : "voidinv(1 2)");
+  }
+}
+
+
+// The row's signs: a plus before each further component and an equals sign
+// before the first result ("cage + wicker = mended cage"), none before an
+// empty slot.
+TEST_F(SampleWorkshop, TheRowShowsAPlusBetweenComponentsAndAnEqualsSignBeforeTheResult) {
+  OpenWorkshop();
+  CombineUntilTheWait();
+  const int frames[] = {0, 1, -1, -1, -1};  // -1: no sign
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const CWidget* sign = Screen()->GetRoot()->FindByName("punc(" + std::to_string(i) + ")");
+    ASSERT_NE(sign, nullptr);
+    const auto* picture = dynamic_cast<const CSprItem*>(sign->GetItem());
+    EXPECT_EQ(picture != nullptr ? picture->GetFrame() : -1, frames[i]);
+  }
+}
+
+// Dropping the held object on the top of the hand pile takes that object
+// out of the pile: it flies into the row, and is nowhere else.
+TEST_F(SampleWorkshop, ADropOnTheTopOfThePileTakesItOutOfThePile) {
+  OpenWorkshop();
+  RunFrames(1);
+  ClickHand();
+  ASSERT_EQ(workshop::GetHeldObject().name, "CagePercee");
+  ClickHand();
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"}));
+  FinishFlights();
+  EXPECT_EQ(Pile(), (std::vector<std::string>{"NoixDeCoco", "Couteau"}));
 }
 
 }  // namespace
