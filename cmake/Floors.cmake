@@ -17,7 +17,7 @@ engine_floor(platform/print BELOW platform/text LIBRARIES PkgConfig::CAIRO)
 # What every floor needs: log, processor and clock, application frame and
 # scheduler, plain value types, scan codes.
 engine_floor(base BELOW platform/system)
-engine_floor(files BELOW platform/system)
+engine_floor(files BELOW base platform/system)
 # Any floor above the files may reach the core's class through its accessor.
 engine_core_accessor(BELOW files HEADERS Core.h CoreCommand.h CursorState.h RandomInt.h ScratchTexture.h)
 engine_floor(display BELOW base platform/d3d platform/display platform/input platform/text)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteReader.h"
+
 void CBigFileSource::SeekTo(int64_t position) { m_position = position; }
 
 bool CBigFileSource::Read(void* data, size_t count) {
@@ -35,6 +37,6 @@ bool CBigFileSource::Read(void* data, size_t count) {
 bool CBigFileSource::ReadU32(uint32_t& value) {
   uint8_t b[4];
   if (!Read(b, 4)) return false;
-  value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  value = LoadLe32(b);
   return true;
 }

@@ -2,18 +2,9 @@
 
 #include <fstream>
 
+#include "base/ByteWriter.h"
 #include "files/Lzss.h"
 #include "platform/system/WholeFile.h"
-
-namespace {
-
-void PutU32(std::ostream& out, uint32_t v) {
-  const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-  out.write(b, 4);
-}
-
-
-}  // namespace
 
 bool CBigFileWriter::Fail(std::string message) {
   m_error = std::move(message);
@@ -126,20 +117,18 @@ bool CBigFileWriter::WriteData(std::ostream& out, Folder& folder, bool compress,
   return bool(out);
 }
 
-void CBigFileWriter::WriteTree(std::ostream& out, const Folder& folder) const {
-  PutU32(out, uint32_t(folder.files.size() + folder.folders.size()));
+void CBigFileWriter::WriteTree(CByteWriter& out, const Folder& folder) const {
+  out.U32(uint32_t(folder.files.size() + folder.folders.size()));
   for (const auto& [name, file] : folder.files) {
-    PutU32(out, uint32_t(name.size()));
-    out.write(name.data(), std::streamsize(name.size()));
-    PutU32(out, kBigFileFileFlag);
-    PutU32(out, file.record.size);
-    PutU32(out, file.record.compressed);
-    PutU32(out, file.record.offset);
+    out.Text(name);
+    out.U32(kBigFileFileFlag);
+    out.U32(file.record.size);
+    out.U32(file.record.compressed);
+    out.U32(file.record.offset);
   }
   for (const auto& [name, child] : folder.folders) {
-    PutU32(out, uint32_t(name.size()));
-    out.write(name.data(), std::streamsize(name.size()));
-    PutU32(out, kBigFileDirectoryFlag);
+    out.Text(name);
+    out.U32(kBigFileDirectoryFlag);
     WriteTree(out, child);
   }
 }
@@ -153,13 +142,17 @@ bool CBigFileWriter::Write(const std::filesystem::path& archive, bool compress) 
   if (!WriteData(out, m_root, compress, fileCount, dirCount)) return false;
   const auto treeOffset = uint64_t(out.tellp());
   if (treeOffset > UINT32_MAX) return Fail("archive larger than 4 GiB");
-  WriteTree(out, m_root);
+  CByteWriter tree;
+  WriteTree(tree, m_root);
+  out.write(tree.Data().data(), std::streamsize(tree.Size()));
+  CByteWriter header;
+  header.Bytes(kBigFileVersionText, kBigFileVersionSize);
+  header.U32(dirCount);
+  header.U32(fileCount);
+  header.U32(uint32_t(treeOffset));
+  header.U32(kBigFileHeaderSize);
   out.seekp(0);
-  out.write(kBigFileVersionText, kBigFileVersionSize);
-  PutU32(out, dirCount);
-  PutU32(out, fileCount);
-  PutU32(out, uint32_t(treeOffset));
-  PutU32(out, kBigFileHeaderSize);
+  out.write(header.Data().data(), std::streamsize(header.Size()));
   out.close();
   if (!out) return Fail("cannot write " + archive.string());
   return true;

@@ -10,6 +10,8 @@
 #include "files/BigFileBase.h"
 #include "platform/system/Paths.h"
 
+class CByteWriter;
+
 // Builds archives in the format CBigFile reads: the header, the file data
 // (each file at a 4-byte boundary, data base 32), then the directory tree;
 // the header is written last, at the start, once the tree's offset is known.
@@ -46,7 +48,7 @@ class CBigFileWriter {
   bool CheckName(const std::string& name);
   bool Fail(std::string message);
   bool WriteData(std::ostream& out, Folder& folder, bool compress, uint32_t& fileCount, uint32_t& dirCount);
-  void WriteTree(std::ostream& out, const Folder& folder) const;
+  void WriteTree(CByteWriter& out, const Folder& folder) const;
 
   Folder m_root;
   std::string m_error;

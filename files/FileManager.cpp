@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/ByteReader.h"
 #include "files/BigFileStreamBuf.h"
 #include "files/ListFile.h"
 #include "platform/system/Paths.h"
@@ -389,8 +390,7 @@ int CFileManager::Read(int handle, void* buffer, int size) {
 bool CFileManager::ReadString(int handle, std::string& text) {
   uint8_t bytes[4] = {};
   const int got = Read(handle, bytes, 4);
-  const auto length = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24);
+  const auto length = int32_t(LoadLe32(bytes));
   text.clear();
   if (got < 4) return got == 0;
   if (length < 1) return true;

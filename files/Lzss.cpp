@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteReader.h"
+
 namespace {
 
 constexpr int kWindowMask = kLzssWindowSize - 1;
@@ -14,17 +16,6 @@ constexpr int kLongestToken = 15;
 // More free bits than an end token needs: the end token fits in the last
 // word, and the decoder never loads a word after it.
 constexpr int kEndTokenBits = 11;
-
-uint32_t LoadLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void StoreLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 
 // Minus INT_MIN has no int; such a header is cut to the largest length.
 int StoredLength(int32_t header) { return header == INT_MIN ? INT_MAX : (header < 0 ? -header : header); }

@@ -1,64 +1,42 @@
 #include "files/TextTable.h"
 
-#include <algorithm>
-#include <cstring>
-
+#include "base/ByteReader.h"
 #include "files/FileManager.h"
 
 const char EmptyText[] = "";
 
 namespace {
 
-bool ReadExactly(CFileManager& files, int handle, void* data, int size) {
-  return files.Read(handle, data, size) == size;
+// The whole file, so that every length and count in it is checked against
+// the bytes it holds.
+bool ReadWhole(CFileManager& files, int handle, std::string& bytes) {
+  const int size = files.GetFileSize(handle);
+  if (size < 0) return false;
+  bytes.resize(size_t(size));
+  return files.Read(handle, bytes.data(), size) == size;
 }
 
-bool ReadU32(CFileManager& files, int handle, uint32_t& value) {
-  uint8_t b[4];
-  if (!ReadExactly(files, handle, b, 4)) return false;
-  value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-  return true;
-}
+std::string StoredString(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
 
-// The string grows as its bytes arrive: a length from a damaged file costs
-// no more memory than the file holds.
-bool ReadStoredString(CFileManager& files, int handle, uint32_t length, std::string& out) {
-  constexpr uint32_t kChunk = 65536;
-  std::string bytes;
-  while (length > 0) {
-    const uint32_t n = std::min(length, kChunk);
-    const size_t at = bytes.size();
-    bytes.resize(at + n);
-    if (!ReadExactly(files, handle, bytes.data() + at, int(n))) return false;
-    length -= n;
-  }
-  out = bytes.substr(0, bytes.find('\0'));
-  return true;
-}
-
-// Reads the whole file into `entries`; false when anything is missing.
-bool ReadTable(CFileManager& files, int handle, uint32_t& headerValue, std::map<uint32_t, TextEntry>& entries) {
-  char magic[CTextTable::kMagicSize];
-  if (!ReadExactly(files, handle, magic, sizeof magic) ||
-      std::memcmp(magic, CTextTable::kMagic, CTextTable::kMagicSize) != 0) {
-    return false;
-  }
+// Reads the whole table into `entries`; false when anything is missing.
+bool ReadTable(CByteReader& in, uint32_t& headerValue, std::map<uint32_t, TextEntry>& entries) {
+  if (in.View(CTextTable::kMagicSize) != std::string_view(CTextTable::kMagic, CTextTable::kMagicSize)) return false;
+  headerValue = in.U32();
   uint32_t count = 0;
-  if (!ReadU32(files, handle, headerValue) || !ReadU32(files, handle, count)) return false;
+  if (!in.Count(count, 16)) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t id = 0;
+    const uint32_t id = in.U32();
     TextEntry entry;
-    if (!ReadU32(files, handle, id) || !ReadU32(files, handle, entry.voiceLength) ||
-        !ReadU32(files, handle, entry.textLength) || !ReadU32(files, handle, entry.extra)) {
-      return false;
-    }
+    entry.voiceLength = in.U32();
+    entry.textLength = in.U32();
+    entry.extra = in.U32();
+    if (!in.Ok()) return false;
     entries[id] = std::move(entry);  // a repeated identifier: the later numbers win
   }
   for (auto& [id, entry] : entries) {
-    if (!ReadStoredString(files, handle, entry.voiceLength, entry.voice) ||
-        !ReadStoredString(files, handle, entry.textLength, entry.text)) {
-      return false;
-    }
+    entry.voice = StoredString(in.View(entry.voiceLength));
+    entry.text = StoredString(in.View(entry.textLength));
+    if (!in.Ok()) return false;
   }
   return true;
 }
@@ -74,10 +52,13 @@ bool CTextTable::Load(CFileManager& files, const char* name) {
     files.Close(handle);
     return false;
   }
+  std::string bytes;
+  const bool read = ReadWhole(files, handle, bytes);
+  files.Close(handle);
+  CByteReader in(bytes);
   uint32_t headerValue = 0;
   std::map<uint32_t, TextEntry> entries;
-  const bool ok = ReadTable(files, handle, headerValue, entries);
-  files.Close(handle);
+  const bool ok = read && ReadTable(in, headerValue, entries);
   if (!ok) return false;
   m_headerValue = headerValue;
   for (auto& [id, entry] : entries) {

@@ -6,13 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/ByteWriter.h"
 #include "files/TextTable.h"
 
 namespace {
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
-}
 
 std::string Unescape(std::string_view text) {
   std::string out;
@@ -90,15 +87,19 @@ bool CTextTableWriter::ConvertFromUtf8(const std::string& codePage) {
 }
 
 std::string CTextTableWriter::ToBytes() const {
-  std::string out(CTextTable::kMagic, CTextTable::kMagicSize);
-  PutU32(out, m_headerValue);
-  PutU32(out, uint32_t(m_entries.size()));
+  CByteWriter out;
+  out.Bytes(CTextTable::kMagic, CTextTable::kMagicSize);
+  out.U32(m_headerValue);
+  out.U32(uint32_t(m_entries.size()));
   for (const auto& [id, entry] : m_entries) {
-    PutU32(out, id);
-    PutU32(out, uint32_t(entry.voice.size()));
-    PutU32(out, uint32_t(entry.text.size()));
-    PutU32(out, entry.extra);
+    out.U32(id);
+    out.U32(uint32_t(entry.voice.size()));
+    out.U32(uint32_t(entry.text.size()));
+    out.U32(entry.extra);
   }
-  for (const auto& [id, entry] : m_entries) out += entry.voice + entry.text;
-  return out;
+  for (const auto& [id, entry] : m_entries) {
+    out.Bytes(entry.voice);
+    out.Bytes(entry.text);
+  }
+  return out.Take();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/ByteReader.h"
 #include "platform/system/WholeFile.h"
 
 namespace score_file {
@@ -18,21 +19,16 @@ uint16_t Value(int score, size_t i) {
 
 std::array<uint8_t, kBytes> Encode(int score) {
   std::array<uint8_t, kBytes> bytes{};
-  for (size_t i = 0; i < kValues; ++i) {
-    const uint16_t value = Value(score, i);
-    bytes[2 * i] = static_cast<uint8_t>(value & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(value >> 8);
-  }
+  for (size_t i = 0; i < kValues; ++i) StoreLe16(&bytes[2 * i], Value(score, i));
   return bytes;
 }
 
 std::optional<int> Decode(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr || size != kBytes) return std::nullopt;
-  const unsigned first = static_cast<unsigned>(bytes[0] | bytes[1] << 8);
+  const unsigned first = LoadLe16(bytes);
   const int score = static_cast<int>(((first >> 4) ^ static_cast<unsigned char>(kKey[0])) & kScoreBits);
   for (size_t i = 0; i < kValues; ++i) {
-    const unsigned value = static_cast<unsigned>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    if (value != Value(score, i)) return std::nullopt;
+    if (LoadLe16(bytes + 2 * i) != Value(score, i)) return std::nullopt;
   }
   return score;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "core/Core.h"
 #include "display/Surface.h"
 #include "files/FileManager.h"
@@ -63,9 +64,7 @@ bool CJP6Loader::ReadHeaders() {
   uint8_t versionBytes[4];
   m_stream->Seek(4, false);
   if (!m_stream->Read(versionBytes, 4)) return false;
-  const uint32_t version =
-      uint32_t(versionBytes[0]) | uint32_t(versionBytes[1]) << 8 | uint32_t(versionBytes[2]) << 16 |
-      uint32_t(versionBytes[3]) << 24;
+  const uint32_t version = LoadLe32(versionBytes);
   m_stream->Seek(0, false);
   if (version == Jp6::kVersionOld) {
     uint8_t bytes[Jp6::kOldHeaderSize];

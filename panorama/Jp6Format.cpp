@@ -2,26 +2,18 @@
 
 #include <cstring>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
+
 namespace Jp6 {
 namespace {
 
-uint32_t Get32(const uint8_t* bytes) {
-  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-uint16_t Get16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-void Put32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
-}
-void Put16(uint8_t* bytes, uint16_t value) {
-  bytes[0] = uint8_t(value);
-  bytes[1] = uint8_t(value >> 8);
-}
 bool HasMagic(const uint8_t* bytes) { return std::memcmp(bytes, "JP6", 3) == 0; }
 
 void AppendChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<uint8_t>& data) {
   uint8_t header[kChunkHeaderSize] = {};
   std::memcpy(header, tag, std::strlen(tag));
-  Put32(header + 4, uint32_t(4 + data.size()));
+  StoreLe32(header + 4, uint32_t(4 + data.size()));
   file.insert(file.end(), header, header + kChunkHeaderSize);
   file.insert(file.end(), data.begin(), data.end());
 }
@@ -30,45 +22,47 @@ void AppendChunk(std::vector<uint8_t>& file, const char* tag, const std::vector<
 
 bool ParseHeader(const uint8_t* bytes, Header& header) {
   if (!HasMagic(bytes)) return false;
-  header.version = Get32(bytes + 4);
-  header.width = Get16(bytes + 8);
-  header.height = Get16(bytes + 10);
-  header.bitsPerPixel = bytes[12];
-  header.faceCount = bytes[13];
-  for (int i = 0; i < kFaceCount; ++i) {
-    const uint8_t* entry = bytes + 14 + 16 * i;
-    header.entries[size_t(i)] = {Get32(entry), Get32(entry + 4), Get32(entry + 8), Get32(entry + 12)};
+  CByteReader in(bytes + 4, kHeaderSize - 4);
+  header.version = in.U32();
+  header.width = in.U16();
+  header.height = in.U16();
+  header.bitsPerPixel = in.U8();
+  header.faceCount = in.U8();
+  for (FaceEntry& entry : header.entries) {
+    entry.entrySize = in.U32();
+    entry.offset = in.U32();
+    entry.size = in.U32();
+    entry.flags = in.U32();
   }
-  return true;
+  return in.Ok();
 }
 
 void WriteHeader(const Header& header, uint8_t* bytes) {
-  std::memset(bytes, 0, kHeaderSize);
-  std::memcpy(bytes, "JP6", 4);
-  Put32(bytes + 4, header.version);
-  Put16(bytes + 8, header.width);
-  Put16(bytes + 10, header.height);
-  bytes[12] = header.bitsPerPixel;
-  bytes[13] = header.faceCount;
-  for (int i = 0; i < kFaceCount; ++i) {
-    const FaceEntry& entry = header.entries[size_t(i)];
-    uint8_t* out = bytes + 14 + 16 * i;
-    Put32(out, entry.entrySize);
-    Put32(out + 4, entry.offset);
-    Put32(out + 8, entry.size);
-    Put32(out + 12, entry.flags);
+  CByteWriter out;
+  out.Bytes("JP6", 4);
+  out.U32(header.version);
+  out.U16(header.width);
+  out.U16(header.height);
+  out.U8(header.bitsPerPixel);
+  out.U8(header.faceCount);
+  for (const FaceEntry& entry : header.entries) {
+    out.U32(entry.entrySize);
+    out.U32(entry.offset);
+    out.U32(entry.size);
+    out.U32(entry.flags);
   }
+  std::memcpy(bytes, out.Data().data(), kHeaderSize);
 }
 
 bool ParseOldHeader(const uint8_t* bytes, uint32_t fileSize, Header& header) {
-  if (!HasMagic(bytes) || Get32(bytes + 4) != kVersionOld) return false;
+  if (!HasMagic(bytes) || LoadLe32(bytes + 4) != kVersionOld) return false;
   header = Header{};
-  for (int i = 0; i < kFaceCount; ++i) {
-    const uint32_t offset = Get32(bytes + 16 + 4 * i);
-    const uint32_t next = i + 1 < kFaceCount ? Get32(bytes + 16 + 4 * (i + 1)) : fileSize;
-    header.entries[size_t(i)] = {16, offset, next - offset, kHasJpeg};
-  }
-  return true;
+  CByteReader in(bytes + 16, kOldHeaderSize - 16);
+  uint32_t offsets[kFaceCount + 1];
+  for (int i = 0; i < kFaceCount; ++i) offsets[i] = in.U32();
+  offsets[kFaceCount] = fileSize;
+  for (int i = 0; i < kFaceCount; ++i) header.entries[size_t(i)] = {16, offsets[i], offsets[i + 1] - offsets[i], kHasJpeg};
+  return in.Ok();
 }
 
 Header InFaceOrder(const Header& fileOrder, const int (&order)[kFaceCount]) {
@@ -79,7 +73,7 @@ Header InFaceOrder(const Header& fileOrder, const int (&order)[kFaceCount]) {
 
 void ReadChunkHeader(const uint8_t* bytes, ChunkHeader& chunk) {
   std::memcpy(chunk.tag, bytes, 4);
-  chunk.length = Get32(bytes + 4);
+  chunk.length = LoadLe32(bytes + 4);
 }
 
 bool TagIs(const ChunkHeader& chunk, const char* tag) {
@@ -104,7 +98,7 @@ void DecodeAlphaRuns(const uint8_t* runs, size_t size, uint8_t* pixels, int widt
 
 bool SplitFaces(const uint8_t* file, size_t size, std::array<std::vector<uint8_t>, kFaceCount>& faces) {
   if (size < 8 || size > UINT32_MAX) return false;
-  const uint32_t version = Get32(file + 4);
+  const uint32_t version = LoadLe32(file + 4);
   Header header;
   if (version == kVersionOld) {
     if (size < kOldHeaderSize || !ParseOldHeader(file, uint32_t(size), header)) return false;

@@ -1,15 +1,14 @@
 #include "render3d/DbReader.h"
 
 const uint8_t* CDbReader::Take(size_t count) {
-  if (count > Remaining()) throw CDbFormatError("Load, truncated .db file");
-  const uint8_t* at = m_bytes.data() + m_position;
-  m_position += count;
-  return at;
+  const std::string_view bytes = m_in.View(count);
+  if (m_in.Failed()) throw CDbFormatError("Load, truncated .db file");
+  return reinterpret_cast<const uint8_t*>(bytes.data());
 }
 
 uint32_t CDbReader::Count(size_t elementSize) {
-  const uint32_t count = U32();
-  if (elementSize != 0 && count > Remaining() / elementSize) throw CDbFormatError("Load, truncated .db file");
+  uint32_t count = 0;
+  if (!m_in.Count(count, elementSize)) throw CDbFormatError("Load, truncated .db file");
   return count;
 }
 

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "math3d/3DVector.h"
 #include "math3d/Color.h"
 #include "math3d/OrientedBox.h"
@@ -23,16 +24,17 @@ class CDbFormatError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Little-endian values of a .db file, read from bytes held in memory. Every
-// read is checked against the bytes left, and every count is checked against
-// the smallest number of bytes its elements can take, so a bad file fails
-// with CDbFormatError before anything is read or allocated out of bounds.
+// Little-endian values of a .db file, read from bytes held in memory through
+// the byte reader. Every read is checked against the bytes left, and every
+// count is checked against the smallest number of bytes its elements can
+// take, so a bad file fails with CDbFormatError before anything is read or
+// allocated out of bounds.
 class CDbReader {
  public:
-  explicit CDbReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+  explicit CDbReader(std::span<const uint8_t> bytes) : m_in(bytes.data(), bytes.size()) {}
 
-  size_t Size() const { return m_bytes.size(); }
-  size_t Remaining() const { return m_bytes.size() - m_position; }
+  size_t Size() const { return m_in.Size(); }
+  size_t Remaining() const { return m_in.Left(); }
 
   uint8_t Byte() { return Take(1)[0]; }
   uint16_t U16() { return Scalar<uint16_t>(); }
@@ -87,8 +89,7 @@ class CDbReader {
   }
   const uint8_t* Take(size_t count);
 
-  std::span<const uint8_t> m_bytes;
-  size_t m_position = 0;
+  CByteReader m_in;
 };
 
 // The in-memory copies above take the file's bytes as they stand.

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "display/Blit.h"
 
 namespace {
 
 constexpr size_t kHeaderSize = 18;
-
-uint16_t Word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-
-void PutWord(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
 
 // Fifteen-bit pixels take two bytes, like sixteen-bit ones.
 int BytesPerPixel(const CTgaHeader& header) { return (header.pixelDepth + 7) / 8; }
@@ -63,18 +58,19 @@ uint8_t* TargetRow(const CTgaHeader& header, CSurface& image, int row) {
 bool ReadTgaHeader(std::istream& in, CTgaHeader& header) {
   uint8_t bytes[kHeaderSize];
   if (!ReadBytes(in, bytes, kHeaderSize)) return false;
-  header.idLength = bytes[0];
-  header.colorMapType = bytes[1];
-  header.imageType = bytes[2];
-  header.firstEntry = Word(bytes + 3);
-  header.colorMapLength = Word(bytes + 5);
-  header.colorMapEntrySize = bytes[7];
-  header.xOrigin = Word(bytes + 8);
-  header.yOrigin = Word(bytes + 10);
-  header.width = Word(bytes + 12);
-  header.height = Word(bytes + 14);
-  header.pixelDepth = bytes[16];
-  header.descriptor = bytes[17];
+  CByteReader fields(bytes, kHeaderSize);
+  header.idLength = fields.U8();
+  header.colorMapType = fields.U8();
+  header.imageType = fields.U8();
+  header.firstEntry = fields.U16();
+  header.colorMapLength = fields.U16();
+  header.colorMapEntrySize = fields.U8();
+  header.xOrigin = fields.U16();
+  header.yOrigin = fields.U16();
+  header.width = fields.U16();
+  header.height = fields.U16();
+  header.pixelDepth = fields.U8();
+  header.descriptor = fields.U8();
   if (header.idLength != 0) in.ignore(header.idLength);
   return static_cast<bool>(in);
 }
@@ -173,13 +169,15 @@ bool WriteTga(std::ostream& out, CSurface& surface) {
   CMemorySurface image(surface.width, surface.height, CPixelFormat(code));
   if (image.IsEmpty()) return false;
   CopySurface(image, surface);
-  uint8_t header[kHeaderSize] = {};
-  header[2] = 2;
-  PutWord(header + 12, static_cast<uint16_t>(surface.width));
-  PutWord(header + 14, static_cast<uint16_t>(surface.height));
-  header[16] = static_cast<uint8_t>(image.format.bitsPerPixel);
-  header[17] = TGA_TOP_DOWN;
-  out.write(reinterpret_cast<const char*>(header), kHeaderSize);
+  CByteWriter header;
+  header.Zeros(2);
+  header.U8(2);  // true colour, uncoded
+  header.Zeros(9);
+  header.U16(static_cast<uint16_t>(surface.width));
+  header.U16(static_cast<uint16_t>(surface.height));
+  header.U8(static_cast<uint8_t>(image.format.bitsPerPixel));
+  header.U8(TGA_TOP_DOWN);
+  out.write(header.Data().data(), static_cast<std::streamsize>(header.Size()));
   out.write(static_cast<const char*>(image.pixels),
             static_cast<std::streamsize>(image.RowBytes()) * static_cast<std::streamsize>(image.height));
   return static_cast<bool>(out);

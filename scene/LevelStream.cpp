@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ByteReader.h"
 #include "base/Log.h"
 #include "core/Core.h"
 
@@ -30,7 +31,7 @@ bool ReadString(int handle, std::string& text) {
 bool ReadU32(int handle, uint32_t& value) {
   uint8_t bytes[4];
   if (!ReadExactly(handle, bytes, 4)) return false;
-  value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+  value = LoadLe32(bytes);
   return true;
 }
 

@@ -2,90 +2,72 @@
 
 #include <cstring>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "scene/LevelStream.h"
 
 namespace LevelStreamWriter {
 namespace {
 
-class ByteWriter {
+// Appends the level's fields: texts as a signed length and their bytes.
+class LevelWriter : public CByteWriter {
  public:
-  void U32(uint32_t value) {
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(char(value >> (8 * i)));
-  }
-  void I32(int32_t value) { U32(uint32_t(value)); }
-  void Float(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    U32(bits);
-  }
-  void U8(uint8_t value) { m_bytes.push_back(char(value)); }
   void String(const std::string& text) {
     I32(int32_t(text.size()));
-    m_bytes += text;
+    Bytes(text);
   }
-  void Bytes(const std::string& bytes) { m_bytes += bytes; }
-  const std::string& Result() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
 };
 
-// Reads fields from memory; the first short read or over-long string
-// stops every later read, and the position where it happened is kept.
-class ByteReader {
+// Reads fields through the byte reader; the first short read or over-long
+// string stops every later read, and the reason and the position where it
+// happened are kept.
+class LevelReader {
  public:
-  explicit ByteReader(std::string_view bytes) : m_bytes(bytes) {}
+  explicit LevelReader(std::string_view bytes) : m_in(bytes) {}
 
-  uint32_t U32() {
-    const std::string_view bytes = Take(4);
-    uint32_t value = 0;
-    for (size_t i = bytes.size(); i-- > 0;) value = value << 8 | uint8_t(bytes[i]);
-    return value;
-  }
-  int32_t I32() { return int32_t(U32()); }
-  float Float() {
-    const uint32_t bits = U32();
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-  uint8_t U8() {
-    const std::string_view bytes = Take(1);
-    return bytes.empty() ? 0 : uint8_t(bytes[0]);
-  }
+  uint32_t U32() { return Checked(m_in.U32()); }
+  int32_t I32() { return Checked(m_in.I32()); }
+  float Float() { return Checked(m_in.Float()); }
+  uint8_t U8() { return Checked(m_in.U8()); }
   std::string String() {
     const int32_t length = I32();
     if (length <= 0) return {};
     if (length > LevelStream::kMaxStringLength) return Fail("a string longer than the engine takes"), std::string();
     return std::string(Take(size_t(length)));
   }
-  std::string_view Take(size_t size) {
-    if (!m_error.empty()) return {};
-    if (size > Remaining()) return Fail("the stream ends early"), std::string_view();
-    const std::string_view bytes = m_bytes.substr(m_position, size);
-    m_position += size;
-    return bytes;
-  }
+  std::string_view Take(size_t size) { return Checked(m_in.View(size)); }
   // A count of records each at least `smallest` bytes long: a count the
   // rest of the stream cannot hold fails instead of looping on nothing.
   uint32_t Count(size_t smallest) {
     const uint32_t count = U32();
-    if (m_error.empty() && count > Remaining() / smallest) Fail("a count larger than the stream holds");
-    return m_error.empty() ? count : 0;
+    if (Ok() && !m_in.Holds(count, smallest)) Note("a count larger than the stream holds", m_in.Size() - m_left);
+    return Ok() ? count : 0;
   }
-  size_t Remaining() const { return m_bytes.size() - m_position; }
   bool Ok() const { return m_error.empty(); }
-  bool AtEnd() const { return Ok() && Remaining() == 0; }
+  bool AtEnd() const { return Ok() && m_in.Left() == 0; }
   std::string Error() const { return m_error + " at byte " + std::to_string(m_failedAt); }
   void Fail(const char* why) {
-    if (!m_error.empty()) return;
-    m_error = why;
-    m_failedAt = m_position;
+    if (Ok()) m_in.Fail();
+    Note(why, m_in.Size() - m_left);
   }
 
  private:
-  std::string_view m_bytes;
-  size_t m_position = 0;
+  // The reader stops at its first failure; the bytes left before it tell
+  // where the stream went wrong.
+  template <typename T>
+  T Checked(T value) {
+    if (m_in.Ok()) m_left = m_in.Left();
+    else Note("the stream ends early", m_in.Size() - m_left);
+    return value;
+  }
+  void Note(const char* why, size_t at) {
+    if (!m_error.empty()) return;
+    m_error = why;
+    m_failedAt = at;
+  }
+
+  CByteReader m_in;
+  size_t m_left = m_in.Left();
   std::string m_error;
   size_t m_failedAt = 0;
 };
@@ -96,7 +78,7 @@ constexpr size_t kSmallestItem = 4 + 4 + 4;
 constexpr size_t kSmallestScene = 4 + 4 + 4 + 4 + 4;
 constexpr size_t kSmallestDecor = 4 + 4 + 4 + 4;
 
-void WriteAmbience(ByteWriter& out, const std::vector<LevelAmbienceDesc>& entries) {
+void WriteAmbience(LevelWriter& out, const std::vector<LevelAmbienceDesc>& entries) {
   out.U32(uint32_t(entries.size()));
   for (const LevelAmbienceDesc& entry : entries) {
     out.String(entry.sound);
@@ -108,7 +90,7 @@ void WriteAmbience(ByteWriter& out, const std::vector<LevelAmbienceDesc>& entrie
   }
 }
 
-std::vector<LevelAmbienceDesc> ReadAmbience(ByteReader& in) {
+std::vector<LevelAmbienceDesc> ReadAmbience(LevelReader& in) {
   std::vector<LevelAmbienceDesc> entries(in.Count(kSmallestAmbience));
   for (LevelAmbienceDesc& entry : entries) {
     entry.sound = in.String();
@@ -121,7 +103,7 @@ std::vector<LevelAmbienceDesc> ReadAmbience(ByteReader& in) {
   return entries;
 }
 
-void WriteScene(ByteWriter& out, const LevelSceneDesc& scene) {
+void WriteScene(LevelWriter& out, const LevelSceneDesc& scene) {
   out.U32(scene.type);
   out.String(scene.name);
   out.String(scene.script);
@@ -136,7 +118,7 @@ void WriteScene(ByteWriter& out, const LevelSceneDesc& scene) {
   if (scene.type != 1) WriteAmbience(out, scene.ambience);
 }
 
-LevelSceneDesc ReadScene(ByteReader& in) {
+LevelSceneDesc ReadScene(LevelReader& in) {
   LevelSceneDesc scene;
   scene.type = in.U32();
   scene.name = in.String();
@@ -154,7 +136,7 @@ LevelSceneDesc ReadScene(ByteReader& in) {
 
 template <class Desc, class ReadFields>
 bool DecodeWhole(std::string_view bytes, Desc& desc, ReadFields readFields) {
-  ByteReader in(bytes);
+  LevelReader in(bytes);
   Desc decoded;
   readFields(in, decoded);
   if (!in.AtEnd()) return false;
@@ -165,7 +147,7 @@ bool DecodeWhole(std::string_view bytes, Desc& desc, ReadFields readFields) {
 }  // namespace
 
 std::string Write(const LevelDesc& level) {
-  ByteWriter out;
+  LevelWriter out;
   out.String(level.name);
   out.U32(uint32_t(level.decors.size()));
   for (const LevelDecorDesc& decor : level.decors) {
@@ -175,11 +157,11 @@ std::string Write(const LevelDesc& level) {
     WriteAmbience(out, decor.ambience);
     out.String(decor.db);
   }
-  return out.Result();
+  return out.Take();
 }
 
 bool Read(std::string_view bytes, LevelDesc& level, std::string& error) {
-  ByteReader in(bytes);
+  LevelReader in(bytes);
   LevelDesc read;
   read.name = in.String();
   read.decors.resize(in.Count(kSmallestDecor));
@@ -200,7 +182,7 @@ bool Read(std::string_view bytes, LevelDesc& level, std::string& error) {
 }
 
 std::string EncodeZone(const ZoneDesc& zone) {
-  ByteWriter out;
+  LevelWriter out;
   out.String(zone.zone);
   for (float value : zone.points) out.Float(value);
   out.String(zone.level);
@@ -211,11 +193,11 @@ std::string EncodeZone(const ZoneDesc& zone) {
     out.String(zone.video);
     out.String(zone.view);
   }
-  return out.Result();
+  return out.Take();
 }
 
 bool DecodeZone(std::string_view bytes, ZoneDesc& zone) {
-  return DecodeWhole(bytes, zone, [](ByteReader& in, ZoneDesc& read) {
+  return DecodeWhole(bytes, zone, [](LevelReader& in, ZoneDesc& read) {
     read.zone = in.String();
     for (float& value : read.points) value = in.Float();
     read.level = in.String();
@@ -229,16 +211,16 @@ bool DecodeZone(std::string_view bytes, ZoneDesc& zone) {
 }
 
 std::string EncodeView(const ViewDesc& view) {
-  ByteWriter out;
+  LevelWriter out;
   out.String(view.view);
   for (float value : view.rotation) out.Float(value);
   for (float value : view.position) out.Float(value);
   out.Float(view.fieldOfView);
-  return out.Result();
+  return out.Take();
 }
 
 bool DecodeView(std::string_view bytes, ViewDesc& view) {
-  return DecodeWhole(bytes, view, [](ByteReader& in, ViewDesc& read) {
+  return DecodeWhole(bytes, view, [](LevelReader& in, ViewDesc& read) {
     read.view = in.String();
     for (float& value : read.rotation) value = in.Float();
     for (float& value : read.position) value = in.Float();
@@ -248,14 +230,14 @@ bool DecodeView(std::string_view bytes, ViewDesc& view) {
 
 // A fixed view and a panorama store the same two strings: a name and a picture.
 std::string EncodeFixedView(const FixedViewDesc& view) {
-  ByteWriter out;
+  LevelWriter out;
   out.String(view.view);
   out.String(view.picture);
-  return out.Result();
+  return out.Take();
 }
 
 bool DecodeFixedView(std::string_view bytes, FixedViewDesc& view) {
-  return DecodeWhole(bytes, view, [](ByteReader& in, FixedViewDesc& read) {
+  return DecodeWhole(bytes, view, [](LevelReader& in, FixedViewDesc& read) {
     read.view = in.String();
     read.picture = in.String();
   });
@@ -271,7 +253,7 @@ bool DecodeWarp(std::string_view bytes, WarpDesc& warp) {
 }
 
 std::string EncodeSpw(const SpwDesc& figure) {
-  ByteWriter out;
+  LevelWriter out;
   out.String(figure.name);
   out.String(figure.file);
   out.U32(uint32_t(figure.animations.size()));
@@ -302,11 +284,11 @@ std::string EncodeSpw(const SpwDesc& figure) {
     }
   }
   out.String(figure.defaultAnimation);
-  return out.Result();
+  return out.Take();
 }
 
 bool DecodeSpw(std::string_view bytes, SpwDesc& figure) {
-  return DecodeWhole(bytes, figure, [](ByteReader& in, SpwDesc& read) {
+  return DecodeWhole(bytes, figure, [](LevelReader& in, SpwDesc& read) {
     read.name = in.String();
     read.file = in.String();
     // An animation record is at least its name's length, 14 bytes and

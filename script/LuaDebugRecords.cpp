@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteReader.h"
+
 namespace {
 
 constexpr size_t kKindOffset = 0;
 constexpr size_t kNameOffset = 4;
 constexpr size_t kSizeOffset = 272;
 constexpr size_t kValueOffset = 276;
-
-void PutInt32(uint8_t* bytes, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* bytes) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= uint32_t(bytes[i]) << (8 * i);
-  return static_cast<int32_t>(bits);
-}
 
 // The text before the first zero byte of a field; nullopt when there is none.
 std::optional<std::string> ZeroEndedText(const uint8_t* field, size_t size) {
@@ -38,7 +29,7 @@ void PutText(uint8_t* field, size_t size, std::string_view text) {
 std::vector<uint8_t> LuaDebugLine::Encode() const {
   std::vector<uint8_t> bytes(kSize, 0);
   PutText(bytes.data(), kPathField, path);
-  PutInt32(bytes.data() + kPathField, line);
+  StoreLe32(bytes.data() + kPathField, static_cast<uint32_t>(line));
   return bytes;
 }
 
@@ -46,7 +37,7 @@ std::optional<LuaDebugLine> LuaDebugLine::Decode(const std::vector<uint8_t>& byt
   if (bytes.size() < kSize) return std::nullopt;
   std::optional<std::string> path = ZeroEndedText(bytes.data(), kPathField);
   if (!path) return std::nullopt;
-  return LuaDebugLine{std::move(*path), GetInt32(bytes.data() + kPathField)};
+  return LuaDebugLine{std::move(*path), static_cast<int32_t>(LoadLe32(bytes.data() + kPathField))};
 }
 
 CLuaDebugVariable::CLuaDebugVariable(std::string_view name, std::string_view value) : m_bytes{} {
@@ -61,9 +52,9 @@ std::optional<CLuaDebugVariable> CLuaDebugVariable::Decode(const std::vector<uin
   return record;
 }
 
-int32_t CLuaDebugVariable::ReadInt32(size_t offset) const { return GetInt32(m_bytes.data() + offset); }
+int32_t CLuaDebugVariable::ReadInt32(size_t offset) const { return static_cast<int32_t>(LoadLe32(m_bytes.data() + offset)); }
 
-void CLuaDebugVariable::WriteInt32(size_t offset, int32_t value) { PutInt32(m_bytes.data() + offset, value); }
+void CLuaDebugVariable::WriteInt32(size_t offset, int32_t value) { StoreLe32(m_bytes.data() + offset, static_cast<uint32_t>(value)); }
 
 std::optional<std::string> CLuaDebugVariable::FieldText(size_t offset, size_t size) const {
   return ZeroEndedText(m_bytes.data() + offset, size);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
-static_assert(std::endian::native == std::endian::little, "VKT headers are read in place");
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 
 namespace {
 
@@ -61,10 +61,30 @@ void NextStep(int code, int& index, int& step) {
   step = kStepTable[index];
 }
 
+// `bytes` holds the whole header: the callers have checked its length.
 VktHeader ReadHeader(const void* bytes) {
+  CByteReader in(bytes, kVktHeaderBytes);
   VktHeader header;
-  std::memcpy(&header, bytes, sizeof header);
+  in.Bytes(header.magic, sizeof header.magic);
+  in.Bytes(header.version, sizeof header.version);
+  header.frames = in.U32();
+  header.rate = in.U32();
+  header.firstLeft = in.I32();
+  header.firstRight = in.I32();
+  header.stereo = in.U32();
   return header;
+}
+
+void WriteHeader(const VktHeader& header, void* bytes) {
+  CByteWriter out;
+  out.Bytes(header.magic, sizeof header.magic);
+  out.Bytes(header.version, sizeof header.version);
+  out.U32(header.frames);
+  out.U32(header.rate);
+  out.I32(header.firstLeft);
+  out.I32(header.firstRight);
+  out.U32(header.stereo);
+  std::memcpy(bytes, out.Data().data(), kVktHeaderBytes);
 }
 
 int CheckHeader(const VktHeader& header) {
@@ -209,7 +229,7 @@ void StartEncoder(VktEncoder& state, const int16_t* samples, uint32_t pcmBytes, 
   header.firstLeft = state.predictor[0];
   header.firstRight = state.predictor[1];
   header.stereo = state.stereo;
-  std::memcpy(output, &header, sizeof header);
+  WriteHeader(header, output);
   state.output = static_cast<uint8_t*>(output) + sizeof header;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/ByteReader.h"
 #include "sound/BigFileIoProc.h"
 #include "sound/FastIoProc.h"
 
@@ -13,9 +14,6 @@ namespace {
 constexpr size_t kPcmFormatBytes = 16;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-
-uint16_t ReadU16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
-uint32_t ReadU32(const uint8_t* bytes) { return uint32_t(ReadU16(bytes)) | uint32_t(ReadU16(bytes + 2)) << 16; }
 
 // Only what the sound buffers play: 8 or 16-bit PCM, one or two channels, 100 to 100,000 Hz.
 bool IsPlayable(const WaveFormat& format) {
@@ -67,12 +65,13 @@ int OpenWave(WaveContext& wave, std::unique_ptr<plat::CMmioFile> file, uint32_t*
 WaveFormat GetWaveFormat(const WaveContext& context) {
   WaveFormat format;
   if (context.formatBytes < kPcmFormatBytes) return format;
-  format.formatTag = ReadU16(context.format);
-  format.channels = ReadU16(context.format + 2);
-  format.samplesPerSec = ReadU32(context.format + 4);
-  format.avgBytesPerSec = ReadU32(context.format + 8);
-  format.blockAlign = ReadU16(context.format + 12);
-  format.bitsPerSample = ReadU16(context.format + 14);
+  CByteReader in(context.format, context.formatBytes);
+  format.formatTag = in.U16();
+  format.channels = in.U16();
+  format.samplesPerSec = in.U32();
+  format.avgBytesPerSec = in.U32();
+  format.blockAlign = in.U16();
+  format.bitsPerSample = in.U16();
   return format;
 }
 

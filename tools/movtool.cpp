@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteReader.h"
 #include "tools/Jpeg.h"
 #include "tools/ToolMain.h"
 #include "tools/VktSound.h"
 #include "video/IxCodec.h"
 #include "video/IxEncoder.h"
-#include "video/LittleEndian.h"
 #include "video/YvmPlayer.h"
 #include "video/YvmWriter.h"
 
@@ -373,14 +373,14 @@ int List(const std::string& path) {
   const std::vector<uint8_t> movie = ReadFile(path);
   if (movie.size() < size_t(kYvmHeaderSize)) Fail(path + ": shorter than a movie header");
   const uint8_t* h = movie.data();
-  const int frames = static_cast<int>(ReadLittleEndian(h + 16, 2));
-  const uint32_t period = ReadLittleEndian(h + 24, 2);
-  std::printf("size %ux%u frames %d period %u tracks %u sound %s order %s\n", ReadLittleEndian(h + 8, 2), ReadLittleEndian(h + 10, 2), frames,
+  const int frames = LoadLe16(h + 16);
+  const uint32_t period = LoadLe16(h + 24);
+  std::printf("size %ux%u frames %d period %u tracks %u sound %s order %s\n", unsigned(LoadLe16(h + 8)), unsigned(LoadLe16(h + 10)), frames,
               period, h[5], h[6] ? "yes" : "no", h[4] ? "RGB" : "BGR");
   size_t at = kYvmHeaderSize;
   for (int frame = 0; frame < frames; ++frame) {
     if (movie.size() - at < 4) Fail(path + ": frame " + std::to_string(frame) + " is missing");
-    const uint32_t record = ReadLittleEndian(movie.data() + at, 3);
+    const uint32_t record = LoadLe32(movie.data() + at) & 0xFFFFFF;
     if (record < 4 || record > movie.size() - at) {
       Fail(path + ": frame " + std::to_string(frame) + " has a record size of " + std::to_string(record) + " bytes");
     }
@@ -389,7 +389,7 @@ int List(const std::string& path) {
     const size_t area = record - 4;
     for (size_t offset = 0; offset < area;) {
       const uint8_t* chunk = chunks + offset;
-      const uint32_t size = area - offset >= 8 ? ReadLittleEndian(chunk, 4) : 0;
+      const uint32_t size = area - offset >= 8 ? LoadLe32(chunk) : 0;
       const uint64_t aligned = (uint64_t(size) + 3) & ~uint64_t(3);
       if (size < 8 || aligned > area - offset) {
         Fail(path + ": frame " + std::to_string(frame) + ": the chunk at byte " + std::to_string(offset) + " does not fit its record");

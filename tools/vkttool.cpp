@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteWriter.h"
 #include "sound/Adpcm.h"
 #include "tools/VktSound.h"
 
@@ -29,37 +30,25 @@ bool WriteBytes(const std::string& path, const void* data, size_t bytes) {
   return bool(out);
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-  out.push_back(uint8_t(value));
-  out.push_back(uint8_t(value >> 8));
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 // A RIFF WAVE file of 16-bit PCM.
-std::vector<uint8_t> WaveFile(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t rate) {
+std::string WaveFile(const std::vector<int16_t>& pcm, uint16_t channels, uint32_t rate) {
   const auto dataBytes = uint32_t(pcm.size() * 2);
-  std::vector<uint8_t> out;
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);
-  PutU16(out, 1);
-  PutU16(out, channels);
-  PutU32(out, rate);
-  PutU32(out, rate * channels * 2);
-  PutU16(out, uint16_t(channels * 2));
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, dataBytes);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
-  out.insert(out.end(), bytes, bytes + dataBytes);
-  return out;
+  CByteWriter out;
+  out.Bytes("RIFF", 4);
+  out.U32(36 + dataBytes);
+  out.Bytes("WAVE", 4);
+  out.Bytes("fmt ", 4);
+  out.U32(16);
+  out.U16(1);
+  out.U16(channels);
+  out.U32(rate);
+  out.U32(rate * channels * 2);
+  out.U16(uint16_t(channels * 2));
+  out.U16(16);
+  out.Bytes("data", 4);
+  out.U32(dataBytes);
+  out.Bytes(pcm.data(), dataBytes);
+  return out.Take();
 }
 
 int Encode(const std::string& input, const std::string& output) {
@@ -88,7 +77,7 @@ int Decode(const std::string& input, const std::string& output) {
   if (const int result = AdpcmDecodeAll(file.data(), file.size(), pcm.data()); result != kAdpcmOk) {
     return Fail(input + ": " + vkt::ErrorText(result));
   }
-  const std::vector<uint8_t> wave = WaveFile(pcm, stereo ? 2 : 1, rate);
+  const std::string wave = WaveFile(pcm, stereo ? 2 : 1, rate);
   return WriteBytes(output, wave.data(), wave.size()) ? 0 : Fail(output + ": cannot be written");
 }
 

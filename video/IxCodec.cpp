@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ByteReader.h"
 #include "video/IxCoefficients.h"
 #include "video/LittleEndian.h"
 #include "video/IxTables.h"
@@ -69,12 +70,12 @@ class CIxFrame {
       : m_codec(codec),
         m_reference(reference),
         m_target(target),
-        m_codes(payload, size, ReadLittleEndian(payload + 4, 4)),
-        m_words(payload, size, ReadLittleEndian(payload + 8, 4)),
-        m_spiral(payload, size, ReadLittleEndian(payload + 12, 4)),
+        m_codes(payload, size, LoadLe32(payload + 4)),
+        m_words(payload, size, LoadLe32(payload + 8)),
+        m_spiral(payload, size, LoadLe32(payload + 12)),
         m_coefficients(CoefficientStream(payload, size)),
         m_tables(ix::MakeQualityTables(Quality(payload))),
-        m_key(static_cast<int32_t>(ReadLittleEndian(payload, 4)) < 0) {}
+        m_key(static_cast<int32_t>(LoadLe32(payload)) < 0) {}
 
   bool Decode() {
     for (m_y = 0; m_y < m_codec.m_height; m_y += 8) {
@@ -87,12 +88,12 @@ class CIxFrame {
 
  private:
   static int Quality(const uint8_t* payload) {
-    const int64_t field = static_cast<int32_t>(ReadLittleEndian(payload, 4));
+    const int64_t field = static_cast<int32_t>(LoadLe32(payload));
     return static_cast<int>(std::min<int64_t>(field < 0 ? -field : field, 100));
   }
 
   static ix::CNibbleReader CoefficientStream(const uint8_t* payload, size_t size) {
-    const size_t start = ReadLittleEndian(payload + 16, 4), end = std::min<size_t>(ReadLittleEndian(payload + 20, 4), size);
+    const size_t start = LoadLe32(payload + 16), end = std::min<size_t>(LoadLe32(payload + 20), size);
     return start <= end ? ix::CNibbleReader(payload + start, end - start) : ix::CNibbleReader(payload, 0);
   }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "video/IxTables.h"
-#include "video/LittleEndian.h"
 
 void CIxPayloadWriter::Code(uint32_t bits, int count) {
   for (int i = count - 1; i >= 0; --i) {
@@ -16,10 +15,7 @@ void CIxPayloadWriter::Code(uint32_t bits, int count) {
   }
 }
 
-void CIxPayloadWriter::Word(uint16_t word) {
-  m_words.push_back(static_cast<uint8_t>(word));
-  m_words.push_back(static_cast<uint8_t>(word >> 8));
-}
+void CIxPayloadWriter::Word(uint16_t word) { m_words.U16(word); }
 
 void CIxPayloadWriter::Spiral(int index) {
   if (m_spiralCount++ % 2 == 0) {
@@ -48,23 +44,20 @@ void CIxPayloadWriter::SignedByte(int value) {
 }
 
 std::vector<uint8_t> CIxPayloadWriter::Finish(int32_t kindAndQuality) const {
-  std::vector<uint8_t> out(24);
-  auto put = [&](size_t at, uint32_t value) { WriteLittleEndian(out.data() + at, value, 4); };
-  auto append = [&](const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
-  put(0, static_cast<uint32_t>(kindAndQuality));
-  put(4, static_cast<uint32_t>(out.size()));
-  for (uint32_t word : m_codeWords) {
-    out.resize(out.size() + 4);
-    put(out.size() - 4, word);
-  }
-  put(8, static_cast<uint32_t>(out.size()));
-  append(m_words);
-  put(12, static_cast<uint32_t>(out.size()));
-  append(m_spiral);
-  put(16, static_cast<uint32_t>(out.size()));
-  append(m_nibbles);
-  put(20, static_cast<uint32_t>(out.size()));
-  return out;
+  CByteWriter out;
+  out.I32(kindAndQuality);
+  out.Zeros(20);
+  auto startHere = [&](size_t field) { out.PatchU32(field, static_cast<uint32_t>(out.Size())); };
+  startHere(4);
+  for (uint32_t word : m_codeWords) out.U32(word);
+  startHere(8);
+  out.Bytes(m_words.Data());
+  startHere(12);
+  out.Bytes(m_spiral.data(), m_spiral.size());
+  startHere(16);
+  out.Bytes(m_nibbles.data(), m_nibbles.size());
+  startHere(20);
+  return std::vector<uint8_t>(out.Data().begin(), out.Data().end());
 }
 
 namespace {

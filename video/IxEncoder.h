@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/ByteWriter.h"
+
 // Writing IX payloads: the movie builder's encoder, and the writer it uses,
 // which also lets tests build payloads code by code.
 class CIxPayloadWriter {
@@ -25,7 +27,8 @@ class CIxPayloadWriter {
  private:
   std::vector<uint32_t> m_codeWords;
   int m_codeBits = 0;
-  std::vector<uint8_t> m_words, m_spiral, m_nibbles;
+  CByteWriter m_words;
+  std::vector<uint8_t> m_spiral, m_nibbles;
   int m_spiralCount = 0;
   size_t m_nibbleCount = 0;
 };

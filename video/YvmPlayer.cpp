@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/ByteReader.h"
 #include "files/BigFile.h"
 #include "sound/Adpcm.h"
-#include "video/LittleEndian.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void CYvmFrame::WalkChunks(Visit&& visit) {
   size_t at = 0;
   while (at + kChunkHeader <= m_data.size()) {
     uint8_t* chunk = m_data.data() + at;
-    const uint32_t size = ReadLittleEndian(chunk, 4);
+    const uint32_t size = LoadLe32(chunk);
     const uint64_t aligned = (uint64_t(size) + 3) & ~uint64_t(3);
     if (size < kChunkHeader || aligned > m_data.size() - at) return;
     // A size that is not a multiple of 4 names its padding itself; otherwise
@@ -137,9 +137,9 @@ int CYvmPlayer::ReadHeader(int pixelFormat) {
   m_error = kYvmOk;
   uint8_t header[kYvmHeaderSize];
   if (!ReadSource(header, sizeof header)) return Fail(kYvmReadFailure);
-  m_width = static_cast<int>(ReadLittleEndian(header + 8, 2));
-  m_height = static_cast<int>(ReadLittleEndian(header + 10, 2));
-  m_frameCount = static_cast<int>(ReadLittleEndian(header + 16, 2));
+  m_width = LoadLe16(header + 8);
+  m_height = LoadLe16(header + 10);
+  m_frameCount = LoadLe16(header + 16);
   m_soundPresent = header[6] != 0;
   if (m_soundPresent && AdpcmInit(kAdpcmCheckNumber) != kAdpcmOk) {
     m_soundPresent = false;
@@ -148,7 +148,7 @@ int CYvmPlayer::ReadHeader(int pixelFormat) {
   m_trackCount = header[5] != 0 ? header[5] : 1;
   m_channel = m_trackCount - 1;
   m_rgbOrder = header[4] != 0;
-  const uint32_t period = ReadLittleEndian(header + 24, 2);
+  const uint32_t period = LoadLe16(header + 24);
   m_frameRate = period != 0 ? 200.0f / static_cast<float>(period) : 15.0f;
   if (pixelFormat == 0 || pixelFormat == 15 || pixelFormat == 16 || pixelFormat == 32) m_pixelFormat = pixelFormat;
   if (m_opened && pixelFormat != 0) {
@@ -204,7 +204,7 @@ int CYvmPlayer::ReadFrame() {
   }
   uint8_t word[4];
   if (!ReadSource(word, 4)) return Fail(kYvmReadFailure);
-  const uint32_t size = ReadLittleEndian(word, 3);
+  const uint32_t size = LoadLe32(word) & 0xFFFFFF;  // the fourth byte is not the size's
   if (size == 0) return Fail(kYvmEndOfFrames);
   // A record shorter than its own size word, or longer than what is left of
   // the movie, is a read failure before anything is allocated for it.

@@ -2,16 +2,16 @@
 
 #include <fstream>
 
-#include "video/LittleEndian.h"
+#include "base/ByteReader.h"
 #include "video/YvmPlayer.h"
 
 CYvmWriter::CYvmWriter(const Header& header) : m_bytes(kYvmHeaderSize, 0) {
   m_bytes[4] = header.rgbOrder ? 1 : 0;
   m_bytes[5] = static_cast<uint8_t>(header.trackCount);
   m_bytes[6] = header.soundPresent ? 1 : 0;
-  WriteLittleEndian(m_bytes.data() + 8, static_cast<uint32_t>(header.width), 2);
-  WriteLittleEndian(m_bytes.data() + 10, static_cast<uint32_t>(header.height), 2);
-  WriteLittleEndian(m_bytes.data() + 24, static_cast<uint32_t>(header.period), 2);
+  StoreLe16(m_bytes.data() + 8, static_cast<uint16_t>(header.width));
+  StoreLe16(m_bytes.data() + 10, static_cast<uint16_t>(header.height));
+  StoreLe16(m_bytes.data() + 24, static_cast<uint16_t>(header.period));
 }
 
 void CYvmWriter::BeginFrame() {
@@ -23,7 +23,7 @@ void CYvmWriter::AddChunk(const char tag[2], int channel, const std::vector<uint
   const size_t at = m_bytes.size();
   const uint32_t size = static_cast<uint32_t>(payload.size() + 8);
   m_bytes.resize(at + 8);
-  WriteLittleEndian(m_bytes.data() + at, size, 4);
+  StoreLe32(m_bytes.data() + at, size);
   m_bytes[at + 4] = static_cast<uint8_t>(tag[0]);
   m_bytes[at + 5] = static_cast<uint8_t>(tag[1]);
   m_bytes[at + 6] = static_cast<uint8_t>(channel);
@@ -35,13 +35,14 @@ void CYvmWriter::AddChunk(const char tag[2], int channel, const std::vector<uint
 bool CYvmWriter::EndFrame() {
   const size_t size = m_bytes.size() - m_frameStart;
   if (size > 0xFFFFFF) return false;
-  WriteLittleEndian(m_bytes.data() + m_frameStart, static_cast<uint32_t>(size), 3);
+  // Three bytes of size; the fourth stays zero.
+  StoreLe32(m_bytes.data() + m_frameStart, static_cast<uint32_t>(size));
   ++m_frames;
   return true;
 }
 
 const std::vector<uint8_t>& CYvmWriter::Bytes() {
-  WriteLittleEndian(m_bytes.data() + 16, static_cast<uint32_t>(m_frames), 2);
+  StoreLe16(m_bytes.data() + 16, static_cast<uint16_t>(m_frames));
   return m_bytes;
 }
 

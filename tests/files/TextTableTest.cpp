@@ -109,6 +109,29 @@ TEST_F(TextTableTest, RefusesDamagedFilesAndKeepsWhatItHad) {
   EXPECT_FALSE(table.Load(files, "Txt\\Missing.bin"));
 }
 
+// The table is read whole and every count and length is held against the
+// bytes after it: a file cut anywhere, or a directory promising more entries
+// than the file has room for, is refused and the loaded texts stay.
+TEST_F(TextTableTest, RefusesTheFileCutAtEveryByteAndCountsPastItsEnd) {
+  ASSERT_TRUE(LoadBytes(HandTable()));
+  const std::string good = HandTable();
+  for (size_t size = 0; size < good.size(); ++size) {
+    EXPECT_FALSE(LoadBytes(good.substr(0, size))) << size;
+    EXPECT_STREQ(table.GetString(7), "seven") << size;
+  }
+  const std::string directory = "STRv02.00.00" + U32(0);
+  const struct {
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {directory + U32(2) + U32(1) + U32(0) + U32(0) + U32(0), "two entries, room for one"},
+      {directory + U32(0x10000000u) + std::string(64, 'x'), "a quarter of a billion entries in 64 bytes"},
+      {directory + U32(0xFFFFFFFFu), "the largest count and nothing after it"},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(LoadBytes(c.bytes)) << c.why;
+  EXPECT_STREQ(table.GetString(7), "seven");
+}
+
 TEST_F(TextTableTest, LoadingAgainAddsOnlyTheNewFilesStrings) {
   ASSERT_TRUE(LoadBytes(HandTable()));
   CTextTableWriter second;

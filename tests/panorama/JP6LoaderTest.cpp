@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
@@ -176,6 +177,57 @@ TEST(Jp6Format, AlphaRunsContinueAcrossRowsAndStopAtTheLastRow) {
   Jp6::DecodeAlphaRuns(runs, sizeof runs, pixels.data(), 3, 2, 12);
   const uint8_t expected[6] = {9, 9, 9, 7, 1, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(pixels[size_t(i) * 4 + 3], expected[i]) << i;
+}
+
+// Every header field is written and read back at its place, the old header's
+// offsets become sizes up to the next face, and a file cut anywhere gives no
+// faces.
+TEST(Jp6Format, HeadersReadBackAndEveryCutIsRefused) {
+  Jp6::Header header;
+  header.version = Jp6::kVersionChunks;
+  header.width = 0x1234;
+  header.height = 0x0567;
+  header.bitsPerPixel = 24;
+  header.faceCount = 6;
+  for (int i = 0; i < Jp6::kFaceCount; ++i) {
+    header.entries[size_t(i)] = {16, 0x01020304u * uint32_t(i + 1), 0x100u + uint32_t(i), 1u << i};
+  }
+  std::vector<uint8_t> bytes(Jp6::kHeaderSize, 0xEE);
+  Jp6::WriteHeader(header, bytes.data());
+  EXPECT_EQ(bytes[9], 0x12);
+  EXPECT_EQ(bytes[14 + 16 * 5 + 15], 0x00);
+  EXPECT_EQ(bytes[14 + 16 * 5 + 12], 0x20);
+  Jp6::Header read;
+  ASSERT_TRUE(Jp6::ParseHeader(bytes.data(), read));
+  EXPECT_EQ(read.version, header.version);
+  EXPECT_EQ(read.width, header.width);
+  EXPECT_EQ(read.height, header.height);
+  EXPECT_EQ(read.bitsPerPixel, header.bitsPerPixel);
+  EXPECT_EQ(read.faceCount, header.faceCount);
+  for (int i = 0; i < Jp6::kFaceCount; ++i) {
+    const Jp6::FaceEntry& a = read.entries[size_t(i)];
+    const Jp6::FaceEntry& b = header.entries[size_t(i)];
+    EXPECT_EQ(std::tie(a.entrySize, a.offset, a.size, a.flags), std::tie(b.entrySize, b.offset, b.size, b.flags)) << i;
+  }
+
+  std::vector<uint8_t> old(Jp6::kOldHeaderSize);
+  std::memcpy(old.data(), "JP6", 4);
+  const uint32_t version = Jp6::kVersionOld;
+  std::memcpy(&old[4], &version, 4);
+  for (uint32_t i = 0; i < 6; ++i) old[16 + 4 * i] = uint8_t(40 + 10 * i);
+  ASSERT_TRUE(Jp6::ParseOldHeader(old.data(), 200, read));
+  EXPECT_EQ(read.entries[0].offset, 40u);
+  EXPECT_EQ(read.entries[0].size, 10u);
+  EXPECT_EQ(read.entries[5].offset, 90u);
+  EXPECT_EQ(read.entries[5].size, 110u) << "the last face runs to the end of the file";
+
+  const std::vector<uint8_t> good = Jp6::Build(SixFaces(), 16, 16);
+  std::array<std::vector<uint8_t>, Jp6::kFaceCount> faces;
+  ASSERT_TRUE(Jp6::SplitFaces(good.data(), good.size(), faces));
+  for (size_t size = 0; size < good.size(); ++size) {
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + ptrdiff_t(size));
+    EXPECT_FALSE(Jp6::SplitFaces(cut.data(), cut.size(), faces)) << size;
+  }
 }
 
 TEST(Jp6Format, ErrorTexts) {

@@ -266,6 +266,41 @@ TEST(TgaReader, BadHeadersWriteNothing) {
   EXPECT_FALSE(ReadTga(again, smaller));
 }
 
+// Each header field comes from its own bytes, little-endian; a header cut
+// anywhere is no header.
+TEST(TgaReader, HeaderFieldsReadAtTheirPlacesAndEveryCutIsRefused) {
+  Picture picture;
+  picture.type = 9;
+  picture.depth = 8;
+  picture.width = 0x0302;
+  picture.height = 0x0504;
+  picture.topDown = true;
+  picture.id = "ab";
+  picture.colorMap = {1, 2, 3};
+  picture.mapEntrySize = 24;
+  picture.firstEntry = 0x0706;
+  picture.mapLength = 0x0908;
+  const std::string file = File(picture, Bytes(4, 0));
+  std::istringstream in(file);
+  CTgaHeader header;
+  ASSERT_TRUE(ReadTgaHeader(in, header));
+  EXPECT_EQ(header.idLength, 2);
+  EXPECT_EQ(header.colorMapType, 1);
+  EXPECT_EQ(header.imageType, 9);
+  EXPECT_EQ(header.firstEntry, 0x0706);
+  EXPECT_EQ(header.colorMapLength, 0x0908);
+  EXPECT_EQ(header.colorMapEntrySize, 24);
+  EXPECT_EQ(header.width, 0x0302);
+  EXPECT_EQ(header.height, 0x0504);
+  EXPECT_EQ(header.pixelDepth, 8);
+  EXPECT_EQ(header.descriptor & TGA_TOP_DOWN, TGA_TOP_DOWN);
+  EXPECT_EQ(in.tellg(), std::streampos(20)) << "the identification field is passed";
+  for (size_t size = 0; size < 18; ++size) {
+    std::istringstream cut(file.substr(0, size));
+    EXPECT_FALSE(ReadTgaHeader(cut, header)) << size;
+  }
+}
+
 TEST(TgaReader, ShortFilesAndColourMapsStopAtTheirEnd) {
   Picture picture;
   picture.topDown = true;

@@ -130,6 +130,39 @@ TEST(LevelStreamWriter, RefusesDamagedStreams) {
   }
 }
 
+// Cut anywhere, the level and each kind's record are refused: the reason
+// names a short read or a count the bytes left cannot hold, and the byte it
+// gives lies inside what was read.
+TEST(LevelStreamWriter, RefusesTheStreamCutAtEveryByte) {
+  const std::string good = LevelStreamWriter::Write(ParseOk(kFullText));
+  for (size_t size = 0; size < good.size(); ++size) {
+    LevelDesc level;
+    std::string error;
+    ASSERT_FALSE(LevelStreamWriter::Read(good.substr(0, size), level, error)) << size;
+    const bool named = error.find("ends early") != std::string::npos || error.find("count larger") != std::string::npos;
+    EXPECT_TRUE(named) << size << ": " << error;
+    const size_t at = error.rfind("at byte ");
+    ASSERT_NE(at, std::string::npos) << error;
+    EXPECT_LE(std::stoul(error.substr(at + 8)), size) << error;
+  }
+  SpwDesc figure{"F", "f.spr", true, 3, {}, "walk"};
+  SpwAnimDesc& animation = figure.animations.emplace_back();
+  animation.name = "walk";
+  animation.sounds.names = {"step"};
+  animation.events = {{"door", 50, 2}};
+  const std::string spw = LevelStreamWriter::EncodeSpw(figure);
+  SpwDesc read;
+  ASSERT_TRUE(LevelStreamWriter::DecodeSpw(spw, read));
+  EXPECT_EQ(read, figure);
+  for (size_t size = 0; size < spw.size(); ++size) EXPECT_FALSE(LevelStreamWriter::DecodeSpw(spw.substr(0, size), read)) << size;
+  const ZoneDesc zone{"Z", {}, "l", "d", "s", 2, "v", "w"};
+  const std::string zoneBytes = LevelStreamWriter::EncodeZone(zone);
+  ZoneDesc zoneRead;
+  for (size_t size = 0; size < zoneBytes.size(); ++size) {
+    EXPECT_FALSE(LevelStreamWriter::DecodeZone(zoneBytes.substr(0, size), zoneRead)) << size;
+  }
+}
+
 TEST(LevelStreamWriter, KindDecodersTakeExactlyOneRecord) {
   const ZoneDesc zone{"Z", {}, "l", "d", "s", 2, "v", "w"};
   ZoneDesc zoneRead;

@@ -219,6 +219,25 @@ TEST_F(Adpcm, CountsInTheHeaderNeverPassTheBytesThatFollowIt) {
   EXPECT_EQ(AdpcmGetInfo(file.data(), 31, &pcm, &rate, &stereo), kAdpcmNotVkt);
 }
 
+// The header's fields each come from their own little-endian bytes, and a
+// file cut anywhere before its last code byte is no sound.
+TEST_F(Adpcm, HeaderFieldsReadAtTheirPlacesAndEveryCutIsRefused) {
+  const auto file = VktFile(3, 0x00015888, -2, 0x1234, true, {0x12, 0x34, 0x56});
+  uint32_t pcm = 0, rate = 0, stereo = 0;
+  ASSERT_EQ(AdpcmGetInfo(file.data(), file.size(), &pcm, &rate, &stereo), kAdpcmOk);
+  EXPECT_EQ(pcm, 12u);
+  EXPECT_EQ(rate, 88200u);
+  EXPECT_EQ(stereo, 1u);
+  VktDecoder decoder;
+  ASSERT_EQ(AdpcmOpenDecoder(file.data(), file.size(), &decoder), kAdpcmOk);
+  EXPECT_EQ(decoder.frames, 3u);
+  EXPECT_EQ(decoder.predictor[0], -2);
+  EXPECT_EQ(decoder.predictor[1], 0x1234);
+  for (size_t size = 0; size < file.size(); ++size) {
+    EXPECT_EQ(AdpcmGetInfo(file.data(), size, &pcm, &rate, &stereo), kAdpcmNotVkt) << size;
+  }
+}
+
 TEST_F(Adpcm, DecodeAllChecksOnlyTheFirstWordAndTheOutput) {
   auto file = VktFile(2, 22050, 100, 0, false, {0x77});
   std::vector<int16_t> out(2);
