@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "game/CombiTable.h"
 #include "game/GameSave.h"
@@ -42,7 +42,8 @@ class KnownSave : public ::testing::Test {
     // Ids come from one counter for the whole process; an empty table's
     // record sets it, whatever the tests before this one took.
     CCombiTable counter;
-    std::istringstream record(std::string(16, '\0') + savebytes::U32(uint32_t(kFirstId)));
+    const std::string empty = std::string(16, '\0') + savebytes::U32(uint32_t(kFirstId));
+    CByteReader record(empty);
     ASSERT_TRUE(counter.Load(record));
     workshop::ResetWorkshopStore();
     workshop::UseCombiTable(&m_table);
@@ -95,7 +96,7 @@ class KnownSave : public ::testing::Test {
   // The whole file: the header with a thumbnail, a global of each type,
   // two inventory records, then the game's journal and workshop sections.
   std::string Written() {
-    CSaveWriter out;
+    CByteWriter out;
     const SaveThumbnail thumbnail{3, 2, {0xFF000000u, 0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u, 0xFFFFFFFFu}};
     WriteHeader(out, SaveHeader{0, "Known", "05/03/2004 14:07:09"}, &thumbnail);
     WriteVariable(out, SaveVariable{kTagNumber, "a", 1.5f, "", false});
@@ -107,6 +108,14 @@ class KnownSave : public ::testing::Test {
     EXPECT_EQ(own, 2);
     out.PatchU32(kRecordCountOffset, uint32_t(5 + own));
     return out.Data();
+  }
+
+  // The journal, the workshop and the combination table as a save writes them.
+  static std::string GameState() {
+    CByteWriter out;
+    CGameSave::WriteJournal(out, Journal());
+    workshop::SaveWorkshopState(out);
+    return out.Take();
   }
 
   CCombiTable m_table;
@@ -134,7 +143,7 @@ TEST_F(KnownSave, ReadsBackToTheStateItWasWrittenOf) {
   ASSERT_TRUE(fixture) << FixturePath();
   ParsedSave save;
   std::string error;
-  const auto sections = [this](uint8_t tag, CSaveReader& in) { return m_saves.ParseRecord(tag, in); };
+  const auto sections = [this](uint8_t tag, CByteReader& in) { return m_saves.ParseRecord(tag, in); };
   ASSERT_TRUE(ParseSave(*fixture, true, 3, 2, sections, save, error)) << error;
   ASSERT_EQ(save.variables.size(), 3u);
   EXPECT_EQ(save.variables[0].number, 1.5f);
@@ -148,6 +157,88 @@ TEST_F(KnownSave, ReadsBackToTheStateItWasWrittenOf) {
   EXPECT_EQ(Journal().entries.size(), 3u);
   EXPECT_EQ(workshop::GetWorkshopState().held.name, "Lentille");
   EXPECT_TRUE(Written() == *fixture);
+}
+
+// A load of a file cut short reads up to its end and must then drop all it
+// read: the journal, the workshop and the combination table stay as they
+// were, the id counter too.
+TEST_F(KnownSave, CutAtAnyByteIsRefusedAndChangesNothing) {
+  // The game's sections alone (without a core no global could be applied),
+  // and of the table's recipes only the script's: every byte is one load.
+  const std::string empty = std::string(16, '\0') + savebytes::U32(uint32_t(kFirstId));
+  CByteReader emptyTable(empty);
+  ASSERT_TRUE(m_table.Load(emptyTable));
+  MakeKnownState();
+  CByteWriter out;
+  WriteHeader(out, SaveHeader{2, "Known", "05/03/2004 14:07:09"}, nullptr);
+  ASSERT_EQ(m_saves.SaveRecords(out), 2);
+  const std::string whole = out.Take();
+  const std::string known = GameState();
+
+  workshop::ResetWorkshopStore();
+  Journal().Clear();
+  Journal().Add({0, 11, "", ""});
+  workshop::GetWorkshopState().handPile = {{"Corde", 1, 0}};
+  m_table.BeginDecomposition({"Briquet", 32, 0});
+  const std::string before = GameState();
+  const int32_t nextId = CCombiTable::NextId();
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    ASSERT_FALSE(m_saves.LoadBytes(std::string_view(whole).substr(0, cut), false, "cut")) << "cut at " << cut;
+    ASSERT_EQ(GameState(), before) << "cut at " << cut;
+    ASSERT_EQ(CCombiTable::NextId(), nextId) << "cut at " << cut;
+  }
+  ASSERT_TRUE(m_saves.LoadBytes(whole, false, "whole"));
+  EXPECT_EQ(GameState(), known);
+}
+
+// The saved games of the fuzz corpus, written by earlier builds: the good
+// ones still read, the hostile ones are still refused.
+TEST_F(KnownSave, TheSavedGameCorpusReadsAsItDid) {
+  const std::string corpus = std::string(ENGINE_TEST_DATA) + "/fuzz/";
+  struct Case {
+    const char* file;
+    bool slotFile;
+    bool read;
+  };
+  const Case cases[] = {
+      {"SaveFile/slot", true, true},
+      {"SaveFile/temporary", false, true},
+      {"SaveFile/foreign-thumbnail", true, true},
+      {"SaveFile/puzzle-tag", false, true},
+      {"SaveFile/cut-workshop", false, false},
+      {"SaveFile/huge-count", false, false},
+      {"SaveFile/huge-journal", false, false},
+      {"SaveFile/huge-name", false, false},
+      {"SaveFile/huge-queue", false, false},
+      {"SaveFile/huge-thumbnail", true, false},
+      {"SaveFile/short-count", false, false},
+      {"SaveFile/trailing-byte", false, false},
+      {"SaveFile/unknown-tag", false, false},
+      {"SaveFile/version-2", false, false},
+      {"SaveFile/workshop-pile-501", false, false},
+  };
+  for (const Case& c : cases) {
+    const auto bytes = plat::ReadWholeFile(corpus + c.file);
+    ASSERT_TRUE(bytes) << c.file;
+    KnownGameSave saves;
+    ParsedSave save;
+    std::string error;
+    const auto sections = [&saves](uint8_t tag, CByteReader& in) { return saves.ParseRecord(tag, in); };
+    EXPECT_EQ(ParseSave(*bytes, c.slotFile, 2, 1, sections, save, error), c.read) << c.file << ": " << error;
+  }
+  for (const char* file : {"WorkshopSave/empty", "WorkshopSave/full"}) {
+    const auto bytes = plat::ReadWholeFile(corpus + file);
+    ASSERT_TRUE(bytes) << file;
+    CByteReader in(*bytes);
+    workshop::WorkshopRecord record;
+    EXPECT_TRUE(workshop::ReadWorkshopState(in, kNow, [](const std::string&) { return true; }, record)) << file;
+  }
+  for (const char* file : {"CombiTable/game", "CombiTable/small"}) {
+    const auto bytes = plat::ReadWholeFile(corpus + file);
+    ASSERT_TRUE(bytes) << file;
+    CByteReader in(*bytes);
+    EXPECT_TRUE(CCombiTable().Load(in)) << file;
+  }
 }
 
 }  // namespace
