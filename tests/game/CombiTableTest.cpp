@@ -459,6 +459,47 @@ TEST(CombiRecord, ACombinationWhoseRecipeIsNotLoadedHasNone) {
   EXPECT_EQ(Walk(loaded, id).size(), 3u);
 }
 
+// The check of a count against the bytes left must not refuse a true one:
+// records as short as they can be (empty names and lists), as many as the
+// bytes after the count hold, in each of the table's lists.
+TEST(CombiRecord, AsManyShortestRecordsAsTheBytesHoldStillRead) {
+  const auto u32 = [](uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
+  };
+  const auto times = [](size_t count, const std::string& piece) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) all += piece;
+    return all;
+  };
+  const std::string none = u32(0), next = u32(uint32_t(CCombiTable::NextId()));
+  const std::string element = times(5, none);      // name, age, id, state, kept
+  const std::string recipe = none + none + none;   // name, components, results
+  const std::string combination = times(5, none);  // id, components, results, recipe, phase
+  // Something, 20 elements, something: a recipe's name and results, or a
+  // combination's components and recipe.
+  const std::string withElements = none + u32(20) + times(20, element) + none;
+  struct Case {
+    const char* list;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"decomposable names", u32(20) + times(20, none) + none + none + none + next},
+      {"recipes", none + u32(20) + times(20, recipe) + none + none + next},
+      {"a recipe's elements", none + u32(1) + withElements + none + none + next},
+      {"open combinations", none + none + u32(20) + times(20, combination) + none + next},
+      {"made combinations", none + none + none + u32(20) + times(20, combination) + next},
+      {"a combination's elements", none + none + none + u32(1) + none + withElements + none + next},
+  };
+  for (const Case& c : cases) {
+    CCombiTable table;
+    CByteReader in(c.record);
+    EXPECT_TRUE(table.Load(in)) << c.list;
+    EXPECT_EQ(in.Left(), 0u) << c.list;
+  }
+}
+
 TEST(CombiRecord, ADamagedRecordFailsAndLeavesTheTableAsItWas) {
   CCombiTable source;
   const int32_t id = Combine(source, {"Zib", "Couteau"});

@@ -8,11 +8,13 @@
 #include <new>
 #include <string>
 
+#include "base/ByteReader.h"
 #include "base/ByteWriter.h"
 #include "game/GameSave.h"
 #include "game/Journal.h"
 #include "game/WorkshopSave.h"
 #include "game/WorkshopStore.h"
+#include "tests/LogCapture.h"
 #include "tests/save/SaveBytes.h"
 
 namespace {
@@ -95,9 +97,13 @@ TEST(HostileCounts, AreRefusedWithoutABigAllocationAndChangeNothing) {
     EXPECT_LT(g_largest.load(), kMaxAllocation) << c.count;
     EXPECT_EQ(GameState(), before) << c.count;
   }
-  // The file's own counts: its records and its thumbnail's pixels.
+  // The file's own counts: its records, refused before any is read, and its
+  // thumbnail's pixels.
+  CLogCapture log;
   g_largest = 0;
   EXPECT_FALSE(saves.LoadBytes(File(kHuge, "", Tag(5) + padding), false, "test"));
+  EXPECT_TRUE(log.Contains("Erreur( CSaveManager \\ Load ) : test : nombre d'enregistrements impossible"))
+      << log.Text();
   EXPECT_FALSE(saves.LoadBytes(File(1, U32(0x10000u) + U32(0x10000u), Tag(5) + padding), true, "test"));
   EXPECT_LT(g_largest.load(), kMaxAllocation);
   EXPECT_EQ(GameState(), before);
@@ -105,6 +111,18 @@ TEST(HostileCounts, AreRefusedWithoutABigAllocationAndChangeNothing) {
   workshop::UseCombiTable(nullptr);
   workshop::ResetWorkshopStore();
   Journal().Clear();
+}
+
+// The check of a count against the bytes left must not refuse a true one:
+// entries as short as they can be, as many as the section holds.
+TEST(HostileCounts, AsManyShortestJournalEntriesAsTheBytesHoldStillRead) {
+  std::string entries;
+  for (uint32_t id = 0; id < 20; ++id) entries += Entry(0, id, "", "");
+  const std::string section = U32(20) + entries + U32(1) + U32(1);
+  CByteReader in(section);
+  JournalEntries journal;
+  ASSERT_TRUE(CGameSave::ReadJournal(in, journal));
+  EXPECT_EQ(journal.entries.size(), 20u);
 }
 
 }  // namespace
