@@ -35,6 +35,8 @@ class CGameSave : public CSaveManager {
   bool ReadWorkshop(CByteReader& in);
 
   workshop::ObjectCheck m_isObject;
+  // The sections of the file being loaded, staged: nothing of the game
+  // changes before ApplyRecords.
   std::optional<JournalEntries> m_journal;
   std::optional<workshop::WorkshopRecord> m_workshop;
 };
