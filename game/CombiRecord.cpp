@@ -1,9 +1,8 @@
 // The combination table's save record: little-endian 32-bit integers, names as
 // a byte count and the bytes. A record comes from a save file, so every count
 // and length is trusted only as far as the bytes behind it go.
-#include <istream>
-#include <ostream>
-
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "game/CombiTable.h"
 #include "game/RecordBytes.h"
 
@@ -14,49 +13,57 @@ using namespace record;
 
 using Elements = std::vector<CombiElement>;
 
-void PutElements(std::ostream& out, const Elements& list, uint32_t now) {
-  PutU32(out, static_cast<uint32_t>(list.size()));
+// The fewest bytes a record of each kind takes: its empty names and lists.
+constexpr size_t kMinName = 4;
+constexpr size_t kMinElement = 4 + 4 + 4 + 4 + 4;
+constexpr size_t kMinRecipe = kMinName + 4 + 4;
+constexpr size_t kMinCombination = 4 + 4 + 4 + kMinName + 4;
+
+void PutElements(CByteWriter& out, const Elements& list, uint32_t now) {
+  out.U32(static_cast<uint32_t>(list.size()));
   for (const CombiElement& element : list) {
     PutItem(out, element, now);
-    PutU32(out, static_cast<uint32_t>(element.state));
-    PutU32(out, element.kept ? 1 : 0);
+    out.I32(element.state);
+    out.U32(element.kept ? 1 : 0);
   }
 }
 
-void PutCombinations(std::ostream& out, const std::map<int32_t, Combination>& map, uint32_t now) {
-  PutU32(out, static_cast<uint32_t>(map.size()));
+void PutCombinations(CByteWriter& out, const std::map<int32_t, Combination>& map, uint32_t now) {
+  out.U32(static_cast<uint32_t>(map.size()));
   for (const auto& [id, combination] : map) {
-    PutU32(out, static_cast<uint32_t>(id));
+    out.I32(id);
     PutElements(out, combination.components, now);
     PutElements(out, combination.results, now);
-    PutName(out, combination.recipe ? combination.recipe->first : std::string());
-    PutU32(out, static_cast<uint32_t>(combination.phase));
+    out.Text(combination.recipe ? combination.recipe->first : std::string());
+    out.I32(combination.phase);
   }
 }
 
-bool GetElements(std::istream& in, Elements& list, uint32_t now) {
-  uint32_t count, kept;
-  if (!GetU32(in, count)) return false;
+bool GetElements(CByteReader& in, Elements& list, uint32_t now) {
+  uint32_t count;
+  if (!in.Count(count, kMinElement)) return false;
   list.clear();
   for (uint32_t i = 0; i < count; ++i) {
     CombiElement element;
-    if (!GetItem(in, element, now) || !GetI32(in, element.state) || !GetU32(in, kept)) return false;
-    if (element.state < kCombiUnknown || element.state > kCombiToDismantle || kept > 1) return false;
+    GetItem(in, element, now);
+    in.I32(element.state);
+    const uint32_t kept = in.U32();
+    if (!in.Ok() || element.state < kCombiUnknown || element.state > kCombiToDismantle || kept > 1) return false;
     element.kept = kept == 1;
     list.push_back(std::move(element));
   }
   return true;
 }
 
-bool GetCombinations(std::istream& in, std::map<int32_t, Combination>& map, CombiRecipeMap& recipes, uint32_t now) {
+bool GetCombinations(CByteReader& in, std::map<int32_t, Combination>& map, CombiRecipeMap& recipes, uint32_t now) {
   uint32_t count;
-  if (!GetU32(in, count)) return false;
+  if (!in.Count(count, kMinCombination)) return false;
   for (uint32_t i = 0; i < count; ++i) {
-    int32_t id;
+    const int32_t id = in.I32();
     Combination combination;
     std::string recipe;
-    if (!GetI32(in, id) || !GetElements(in, combination.components, now) ||
-        !GetElements(in, combination.results, now) || !GetName(in, recipe) || !GetI32(in, combination.phase)) {
+    if (!GetElements(in, combination.components, now) || !GetElements(in, combination.results, now) ||
+        !GetName(in, recipe) || !in.I32(combination.phase)) {
       return false;
     }
     if (combination.phase < 0 || combination.phase > 2) return false;
@@ -69,34 +76,34 @@ bool GetCombinations(std::istream& in, std::map<int32_t, Combination>& map, Comb
 
 }  // namespace
 
-bool WorkshopItem::Save(std::ostream& out, uint32_t now) const {
+bool WorkshopItem::Save(CByteWriter& out, uint32_t now) const {
   PutItem(out, *this, now);
   return true;
 }
 
-bool WorkshopItem::Load(std::istream& in, uint32_t now) {
+bool WorkshopItem::Load(CByteReader& in, uint32_t now) {
   WorkshopItem read;
   if (!GetItem(in, read, now)) return false;
   *this = std::move(read);
   return true;
 }
 
-bool CCombiTable::Save(std::ostream& out, uint32_t now) const {
-  PutU32(out, static_cast<uint32_t>(m_decomposable.size()));
-  for (const auto& entry : m_decomposable) PutName(out, entry.first);
-  PutU32(out, static_cast<uint32_t>(m_recipes.size()));
+bool CCombiTable::Save(CByteWriter& out, uint32_t now) const {
+  out.U32(static_cast<uint32_t>(m_decomposable.size()));
+  for (const auto& entry : m_decomposable) out.Text(entry.first);
+  out.U32(static_cast<uint32_t>(m_recipes.size()));
   for (const auto& [name, recipe] : m_recipes) {
-    PutName(out, name);
+    out.Text(name);
     PutElements(out, recipe.components, now);
     PutElements(out, recipe.results, now);
   }
   PutCombinations(out, m_open, now);
   PutCombinations(out, m_made, now);
-  PutU32(out, static_cast<uint32_t>(NextId()));
+  out.I32(NextId());
   return true;
 }
 
-bool CCombiTable::Load(std::istream& in, uint32_t now) {
+bool CCombiTable::Load(CByteReader& in, uint32_t now) {
   // Read into a table of our own and take it over only when the whole record
   // is good, so a damaged save leaves the game's table as it was.
   CCombiTable read;
@@ -106,20 +113,20 @@ bool CCombiTable::Load(std::istream& in, uint32_t now) {
   return true;
 }
 
-bool CCombiTable::Read(std::istream& in, uint32_t now, int32_t& nextId) {
+bool CCombiTable::Read(CByteReader& in, uint32_t now, int32_t& nextId) {
   // The record holds the whole table: the built-in recipes too.
   m_decomposable.clear();
   m_recipes.clear();
   m_open.clear();
   m_made.clear();
   uint32_t count;
-  if (!GetU32(in, count)) return false;
+  if (!in.Count(count, kMinName)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
     if (!GetName(in, name)) return false;
     m_decomposable[name] = true;
   }
-  if (!GetU32(in, count)) return false;
+  if (!in.Count(count, kMinRecipe)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     std::string name;
     CombiRecipe recipe;
@@ -129,7 +136,7 @@ bool CCombiTable::Read(std::istream& in, uint32_t now, int32_t& nextId) {
     m_recipes[name] = std::move(recipe);
   }
   return GetCombinations(in, m_open, m_recipes, now) && GetCombinations(in, m_made, m_recipes, now) &&
-         GetI32(in, nextId);
+         in.I32(nextId);
 }
 
 // Map nodes keep their addresses when the maps are moved, so the recipe

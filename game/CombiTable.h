@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/system/Time.h"
+
+class CByteReader;
+class CByteWriter;
 
 // One item instance of the workshop: inventory pages, hand, slots.
 struct WorkshopItem {
@@ -17,8 +19,8 @@ struct WorkshopItem {
   // The item record: name, age (now minus time stamp), instance id. Save
   // always succeeds; Load gives false, and leaves the item as it was, on a
   // record that ends early.
-  bool Save(std::ostream& out, uint32_t now = plat::TimeMilliseconds()) const;
-  bool Load(std::istream& in, uint32_t now = plat::TimeMilliseconds());
+  bool Save(CByteWriter& out, uint32_t now = plat::TimeMilliseconds()) const;
+  bool Load(CByteReader& in, uint32_t now = plat::TimeMilliseconds());
 };
 
 enum CombiElementState : int32_t {
@@ -112,13 +114,13 @@ class CCombiTable {
 
   // The save record. Load replaces the whole table and the id counter; a
   // record that is damaged or ends early gives false and changes nothing.
-  bool Save(std::ostream& out, uint32_t now = plat::TimeMilliseconds()) const;
-  bool Load(std::istream& in, uint32_t now = plat::TimeMilliseconds());
+  bool Save(CByteWriter& out, uint32_t now = plat::TimeMilliseconds()) const;
+  bool Load(CByteReader& in, uint32_t now = plat::TimeMilliseconds());
   // Load in two steps, for a saved game that is checked whole before any of
   // it applies: Read replaces this table (a new one, not the game's) by the
   // record's and gives the id counter the record holds, changing nothing
   // else; Adopt puts both in force here.
-  bool Read(std::istream& in, uint32_t now, int32_t& nextId);
+  bool Read(CByteReader& in, uint32_t now, int32_t& nextId);
   void Adopt(CCombiTable&& read, int32_t nextId);
 
   const CombiRecipeMap& Recipes() const { return m_recipes; }

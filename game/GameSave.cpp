@@ -1,7 +1,6 @@
 #include "game/GameSave.h"
 
 #include <climits>
-#include <sstream>
 
 #include "platform/system/Time.h"
 
@@ -11,14 +10,14 @@ namespace {
 
 constexpr uint32_t kTypes = 3;  // text, video, comic strip
 
-bool ReadPage(CSaveReader& in, int& page) {
+bool ReadPage(CByteReader& in, int& page) {
   uint32_t value = 0;
   if (!in.U32(value) || value > INT_MAX) return false;
   page = int(value);
   return true;
 }
 
-bool ReadEntry(CSaveReader& in, JournalEntry& entry) {
+bool ReadEntry(CByteReader& in, JournalEntry& entry) {
   uint32_t type = 0, id = 0;
   if (!in.U32(type) || type >= kTypes || !in.U32(id)) return false;
   entry.nType = int(type);
@@ -28,7 +27,7 @@ bool ReadEntry(CSaveReader& in, JournalEntry& entry) {
 
 }  // namespace
 
-void CGameSave::WriteJournal(CSaveWriter& out, const JournalEntries& journal) {
+void CGameSave::WriteJournal(CByteWriter& out, const JournalEntries& journal) {
   out.U8(kTagJournal);
   out.U32(uint32_t(journal.entries.size()));
   for (const JournalEntry& entry : journal.entries) {
@@ -41,11 +40,11 @@ void CGameSave::WriteJournal(CSaveWriter& out, const JournalEntries& journal) {
   out.U32(uint32_t(journal.pageCount));
 }
 
-bool CGameSave::ReadJournal(CSaveReader& in, JournalEntries& journal) {
+bool CGameSave::ReadJournal(CByteReader& in, JournalEntries& journal) {
   journal.entries.clear();
   uint32_t count = 0;
   // An entry takes at least its type, id and two lengths.
-  if (!in.U32(count) || count > in.Left() / 16) return false;
+  if (!in.Count(count, 16)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     JournalEntry entry;
     if (!ReadEntry(in, entry)) return false;
@@ -54,27 +53,21 @@ bool CGameSave::ReadJournal(CSaveReader& in, JournalEntries& journal) {
   return ReadPage(in, journal.currentPage) && ReadPage(in, journal.pageCount);
 }
 
-int CGameSave::SaveRecords(CSaveWriter& out) {
+int CGameSave::SaveRecords(CByteWriter& out) {
   WriteJournal(out, Journal());
-  std::ostringstream workshop;
   out.U8(kTagWorkshop);
-  if (!workshop::SaveWorkshopState(workshop)) return -1;
-  out.Bytes(workshop.str());
+  if (!workshop::SaveWorkshopState(out)) return -1;
   return 2;
 }
 
-bool CGameSave::ReadWorkshop(CSaveReader& in) {
+bool CGameSave::ReadWorkshop(CByteReader& in) {
   // Only one workshop section is put back.
   if (m_workshop) return false;
-  std::istringstream section{std::string(in.Rest())};
   m_workshop.emplace();
-  if (!workshop::ReadWorkshopState(section, plat::TimeMilliseconds(), m_isObject, *m_workshop)) return false;
-  section.clear();
-  const std::streamoff read = section.tellg();
-  return read >= 0 && in.Skip(uint64_t(read));
+  return workshop::ReadWorkshopState(in, plat::TimeMilliseconds(), m_isObject, *m_workshop);
 }
 
-bool CGameSave::ParseRecord(uint8_t tag, CSaveReader& in) {
+bool CGameSave::ParseRecord(uint8_t tag, CByteReader& in) {
   switch (tag) {
     case kTagEmpty: return true;
     case kTagPuzzle: {

@@ -20,21 +20,23 @@ class CGameSave : public CSaveManager {
   enum Tag : uint8_t { kTagEmpty = 5, kTagPuzzle = 6, kTagJournal = 7, kTagWorkshop = 8 };
 
   // The journal section alone: the tag, the entries, the two page numbers.
-  static void WriteJournal(savefile::CSaveWriter& out, const JournalEntries& journal);
+  static void WriteJournal(CByteWriter& out, const JournalEntries& journal);
   // The journal section after its tag; false on bad data. Of entries with
   // one id the first is kept.
-  static bool ReadJournal(savefile::CSaveReader& in, JournalEntries& journal);
+  static bool ReadJournal(CByteReader& in, JournalEntries& journal);
 
  protected:
-  int SaveRecords(savefile::CSaveWriter& out) override;
-  bool ParseRecord(uint8_t tag, savefile::CSaveReader& in) override;
+  int SaveRecords(CByteWriter& out) override;
+  bool ParseRecord(uint8_t tag, CByteReader& in) override;
   void ApplyRecords() override;
   void DropRecords() override;
 
  private:
-  bool ReadWorkshop(savefile::CSaveReader& in);
+  bool ReadWorkshop(CByteReader& in);
 
   workshop::ObjectCheck m_isObject;
+  // The sections of the file being loaded, staged: nothing of the game
+  // changes before ApplyRecords.
   std::optional<JournalEntries> m_journal;
   std::optional<workshop::WorkshopRecord> m_workshop;
 };

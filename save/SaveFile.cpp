@@ -7,23 +7,20 @@ namespace {
 
 constexpr char kMagic[3] = {'S', 'A', 'V'};
 
-bool ReadVariable(uint8_t tag, CSaveReader& in, SaveVariable& variable) {
+bool ReadVariable(uint8_t tag, CByteReader& in, SaveVariable& variable) {
   variable.type = tag;
-  if (!in.Text(variable.name, kMaxName)) return false;
+  in.Text(variable.name, kMaxName);
   switch (tag) {
     case kTagNumber: return in.Float(variable.number);
     case kTagString: return in.Text(variable.text, kMaxText);
-    default: {
-      uint8_t byte = 0;
-      if (!in.U8(byte)) return false;
+    default:
       // Only the byte 1 is true.
-      variable.flag = byte == 1;
-      return true;
-    }
+      variable.flag = in.U8() == 1;
+      return in.Ok();
   }
 }
 
-bool ReadRecord(CSaveReader& in, const SectionReader& sections, ParsedSave& save) {
+bool ReadRecord(CByteReader& in, const SectionReader& sections, ParsedSave& save) {
   uint8_t tag = 0;
   if (!in.U8(tag)) return false;
   if (tag == kTagInventory) {
@@ -38,94 +35,38 @@ bool ReadRecord(CSaveReader& in, const SectionReader& sections, ParsedSave& save
     save.variables.push_back(std::move(variable));
     return true;
   }
-  return sections && sections(tag, in);
+  return sections && sections(tag, in) && in.Ok();
 }
 
 }  // namespace
 
-bool CSaveReader::U8(uint8_t& value) {
-  if (Left() < 1) return false;
-  value = static_cast<uint8_t>(m_bytes[m_offset++]);
-  return true;
-}
-
-bool CSaveReader::U32(uint32_t& value) {
-  if (Left() < 4) return false;
-  const auto* b = reinterpret_cast<const unsigned char*>(m_bytes.data() + m_offset);
-  value = b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  m_offset += 4;
-  return true;
-}
-
-bool CSaveReader::Float(float& value) {
-  uint32_t bits = 0;
-  if (!U32(bits)) return false;
-  std::memcpy(&value, &bits, sizeof value);
-  return true;
-}
-
-bool CSaveReader::Text(std::string& text, size_t maxLength) {
-  uint32_t length = 0;
-  if (!U32(length) || length > maxLength || length > Left()) return false;
-  text.assign(m_bytes.substr(m_offset, length));
-  m_offset += length;
-  return true;
-}
-
-bool CSaveReader::Skip(uint64_t count) {
-  if (count > Left()) return false;
-  m_offset += size_t(count);
-  return true;
-}
-
-void CSaveWriter::U32(uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) U8(static_cast<uint8_t>(value >> shift));
-}
-
-void CSaveWriter::Float(float value) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  U32(bits);
-}
-
-void CSaveWriter::Text(std::string_view text) {
-  U32(static_cast<uint32_t>(text.size()));
-  m_bytes.append(text);
-}
-
-void CSaveWriter::PatchU32(size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) m_bytes[offset + size_t(i)] = static_cast<char>(value >> (8 * i));
-}
-
-bool ReadHeader(CSaveReader& in, bool slotFile, uint32_t width, uint32_t height, ParsedSave& save) {
-  char magic[3] = {};
-  for (char& c : magic) {
-    uint8_t byte = 0;
-    if (!in.U8(byte)) return false;
-    c = static_cast<char>(byte);
-  }
-  if (std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.U8(save.header.version)) return false;
-  if (!in.U32(save.header.recordCount) || !in.Text(save.header.name, kMaxName) ||
-      !in.Text(save.header.date, kMaxText)) {
-    return false;
-  }
-  if (!slotFile) return true;
-  uint32_t w = 0, h = 0;
-  if (!in.U32(w) || !in.U32(h)) return false;
-  const uint64_t bytes = uint64_t(w) * h * 4;
-  if (bytes > in.Left()) return false;
+bool ReadHeader(CByteReader& in, bool slotFile, uint32_t width, uint32_t height, ParsedSave& save) {
+  const std::string_view magic = in.View(sizeof kMagic);
+  if (magic != std::string_view(kMagic, sizeof kMagic)) return in.Fail();
+  in.U8(save.header.version);
+  in.U32(save.header.recordCount);
+  in.Text(save.header.name, kMaxName);
+  in.Text(save.header.date, kMaxText);
+  if (!slotFile) return in.Ok();
+  const uint32_t w = in.U32(), h = in.U32();
+  if (!in.Holds(uint64_t(w) * h, 4)) return false;
   save.hasThumbnail = w == width && h == height;
-  if (!save.hasThumbnail) return in.Skip(bytes);
+  const std::string_view pixels = in.View(size_t(w) * h * 4);
+  if (!save.hasThumbnail) return in.Ok();
   save.thumbnail.width = w;
   save.thumbnail.height = h;
   save.thumbnail.pixels.resize(size_t(w) * h);
-  for (uint32_t& pixel : save.thumbnail.pixels) in.U32(pixel);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
+  for (uint32_t& pixel : save.thumbnail.pixels) {
+    pixel = LoadLe32(bytes);
+    bytes += 4;
+  }
   return true;
 }
 
 bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t height,
                const SectionReader& sections, ParsedSave& save, std::string& error) {
-  CSaveReader in(bytes);
+  CByteReader in(bytes);
   if (!ReadHeader(in, slotFile, width, height, save)) {
     error = "en-tête illisible";
     return false;
@@ -136,7 +77,7 @@ bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t h
     return false;
   }
   // Every record takes at least its tag byte: a larger count cannot be true.
-  if (save.header.recordCount > in.Left()) {
+  if (!in.Holds(save.header.recordCount, 1)) {
     error = "nombre d'enregistrements impossible";
     return false;
   }
@@ -154,8 +95,8 @@ bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t h
   return true;
 }
 
-void WriteHeader(CSaveWriter& out, const SaveHeader& header, const SaveThumbnail* thumbnail) {
-  out.Bytes(std::string_view(kMagic, sizeof kMagic));
+void WriteHeader(CByteWriter& out, const SaveHeader& header, const SaveThumbnail* thumbnail) {
+  out.Bytes(kMagic, sizeof kMagic);
   out.U8(kVersion);
   out.U32(header.recordCount);
   out.Text(header.name);
@@ -166,7 +107,7 @@ void WriteHeader(CSaveWriter& out, const SaveHeader& header, const SaveThumbnail
   for (const uint32_t pixel : thumbnail->pixels) out.U32(pixel);
 }
 
-void WriteVariable(CSaveWriter& out, const SaveVariable& variable) {
+void WriteVariable(CByteWriter& out, const SaveVariable& variable) {
   out.U8(static_cast<uint8_t>(variable.type));
   out.Text(variable.name);
   switch (variable.type) {
@@ -176,7 +117,7 @@ void WriteVariable(CSaveWriter& out, const SaveVariable& variable) {
   }
 }
 
-void WriteInventoryItem(CSaveWriter& out, std::string_view name) {
+void WriteInventoryItem(CByteWriter& out, std::string_view name) {
   out.U8(kTagInventory);
   out.Text(name);
 }

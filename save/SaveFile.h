@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
+
 // The saved-game file: "SAV", a version byte, the number of records, the
 // save's name and date, for slot files a thumbnail, then the records, each
 // behind a one-byte tag. Integers are little-endian u32, texts a u32 length
@@ -19,42 +22,6 @@ constexpr size_t kMaxName = 255;
 constexpr size_t kMaxText = 65535;
 // The one version this engine writes and reads.
 constexpr uint8_t kVersion = 1;
-
-// Reads a file's bytes, never past their end.
-class CSaveReader {
- public:
-  explicit CSaveReader(std::string_view bytes) : m_bytes(bytes) {}
-
-  bool U8(uint8_t& value);
-  bool U32(uint32_t& value);
-  bool Float(float& value);
-  // A length and that many bytes; false for a length above `maxLength` or
-  // past the end.
-  bool Text(std::string& text, size_t maxLength);
-  bool Skip(uint64_t count);
-  size_t Left() const { return m_bytes.size() - m_offset; }
-  std::string_view Rest() const { return m_bytes.substr(m_offset); }
-
- private:
-  std::string_view m_bytes;
-  size_t m_offset = 0;
-};
-
-// Appends to a file's bytes.
-class CSaveWriter {
- public:
-  void U8(uint8_t value) { m_bytes.push_back(static_cast<char>(value)); }
-  void U32(uint32_t value);
-  void Float(float value);
-  void Text(std::string_view text);
-  void Bytes(std::string_view bytes) { m_bytes.append(bytes); }
-  // Rewrites the u32 at `offset`.
-  void PatchU32(size_t offset, uint32_t value);
-  const std::string& Data() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
 
 enum SaveTag : uint8_t {
   kTagNumber = 1,
@@ -97,12 +64,13 @@ struct ParsedSave {
 };
 
 // Reads the record of one of the game's own tags (its tag byte already
-// read); false for a tag it does not know or bad data.
-using SectionReader = std::function<bool(uint8_t tag, CSaveReader& in)>;
+// read) into what the game will apply once the whole file read well; false
+// for a tag it does not know or bad data.
+using SectionReader = std::function<bool(uint8_t tag, CByteReader& in)>;
 
 // Reads the header and, for a slot file, the thumbnail: kept when it is
 // `width` x `height`, skipped otherwise (a save made at another screen size).
-bool ReadHeader(CSaveReader& in, bool slotFile, uint32_t width, uint32_t height, ParsedSave& save);
+bool ReadHeader(CByteReader& in, bool slotFile, uint32_t width, uint32_t height, ParsedSave& save);
 // The whole file: the header of version kVersion, then as many records as
 // it says, tags 1 to 4 here and any other through `sections`, and nothing
 // after them. False, with the reason in `error`, on the first fault; nothing
@@ -111,9 +79,9 @@ bool ParseSave(std::string_view bytes, bool slotFile, uint32_t width, uint32_t h
                const SectionReader& sections, ParsedSave& save, std::string& error);
 
 // The header with a placeholder count at byte 4, and the thumbnail when given.
-void WriteHeader(CSaveWriter& out, const SaveHeader& header, const SaveThumbnail* thumbnail);
+void WriteHeader(CByteWriter& out, const SaveHeader& header, const SaveThumbnail* thumbnail);
 constexpr size_t kRecordCountOffset = 4;
-void WriteVariable(CSaveWriter& out, const SaveVariable& variable);
-void WriteInventoryItem(CSaveWriter& out, std::string_view name);
+void WriteVariable(CByteWriter& out, const SaveVariable& variable);
+void WriteInventoryItem(CByteWriter& out, std::string_view name);
 
 }  // namespace savefile

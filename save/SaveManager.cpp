@@ -110,7 +110,7 @@ bool CSaveManager::AddVariable(const std::string& name, int type) {
   return m_variables.emplace(name, type).second;
 }
 
-int CSaveManager::WriteVariables(CSaveWriter& out) const {
+int CSaveManager::WriteVariables(CByteWriter& out) const {
   CScriptManager* scripts = GetCore()->GetScriptManager();
   int count = 0;
   for (const auto& [name, type] : m_variables) {
@@ -146,7 +146,7 @@ bool CSaveManager::Save(int slot, const char* name) {
     LogFailure("Save", "pas de profil");
     return false;
   }
-  CSaveWriter out;
+  CByteWriter out;
   SaveHeader header;
   header.name = name != nullptr ? name : kTemporaryName;
   header.name.resize(std::min(header.name.size(), kMaxName));
@@ -241,7 +241,7 @@ void CSaveManager::ShowThumbnail(const ParsedSave& save) {
 bool CSaveManager::LoadBytes(std::string_view bytes, bool slotFile, const std::string& origin) {
   ParsedSave save;
   std::string error;
-  const auto parseRecord = [this](uint8_t tag, CSaveReader& in) { return ParseRecord(tag, in); };
+  const auto parseRecord = [this](uint8_t tag, CByteReader& in) { return ParseRecord(tag, in); };
   if (!ParseSave(bytes, slotFile, m_captured.width, m_captured.height, parseRecord, save, error) ||
       !CanApply(save, error)) {
     LogFailure("Load", origin + " : " + error);
@@ -273,7 +273,7 @@ bool CSaveManager::SelectSave(unsigned index) {
   }
   const auto bytes = plat::ReadOwnFile(m_paths[index]);
   ParsedSave save;
-  CSaveReader in(bytes ? std::string_view(*bytes) : std::string_view());
+  CByteReader in(bytes ? std::string_view(*bytes) : std::string_view());
   if (!bytes || !ReadHeader(in, true, m_captured.width, m_captured.height, save) || save.header.version != kVersion) {
     return false;
   }
@@ -287,7 +287,7 @@ bool CSaveManager::IsEmptySlot(int slot) const {
   const fs::path path = SlotPath(slot, false);
   const auto bytes = path.empty() ? std::nullopt : plat::ReadOwnFile(path);
   if (!bytes) return true;
-  CSaveReader in(*bytes);
+  CByteReader in(*bytes);
   ParsedSave save;
   return !ReadHeader(in, false, 0, 0, save);
 }
@@ -307,7 +307,7 @@ void CSaveManager::UpdateSaveList(const std::string& profile) {
     const fs::path path = folder / Numbered("Save.%03lld", n);
     const auto bytes = plat::ReadOwnFile(path);
     if (!bytes) return;
-    CSaveReader in(*bytes);
+    CByteReader in(*bytes);
     ParsedSave save;
     if (!ReadHeader(in, false, 0, 0, save)) return;
     m_paths.push_back(path);

@@ -93,10 +93,10 @@ class CSaveManager {
  protected:
   // Writes the game's own records after the base ones; gives their number,
   // or -1 (the save then fails).
-  virtual int SaveRecords(savefile::CSaveWriter& /*out*/) { return 0; }
+  virtual int SaveRecords(CByteWriter& /*out*/) { return 0; }
   // Reads a record of the game's own tags into what ApplyRecords will
   // apply; false for a tag it does not know or bad data.
-  virtual bool ParseRecord(uint8_t /*tag*/, savefile::CSaveReader& /*in*/) { return false; }
+  virtual bool ParseRecord(uint8_t /*tag*/, CByteReader& /*in*/) { return false; }
   // Applies what ParseRecord read, once the whole file read well.
   virtual void ApplyRecords() {}
   // Forgets what ParseRecord read, after a file that failed.
@@ -104,7 +104,7 @@ class CSaveManager {
 
  private:
   std::filesystem::path ProfileFolder() const;
-  int WriteVariables(savefile::CSaveWriter& out) const;
+  int WriteVariables(CByteWriter& out) const;
   bool CanApply(const savefile::ParsedSave& save, std::string& error) const;
   bool CanApplyInventory(const savefile::ParsedSave& save, std::string& error) const;
   void Apply(const savefile::ParsedSave& save) const;

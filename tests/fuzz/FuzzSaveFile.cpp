@@ -1,10 +1,10 @@
 // Saved games from the disk: whatever the bytes, a load either takes the
 // whole file or changes nothing of the journal and the workshop.
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "base/ByteWriter.h"
 #include "game/GameSave.h"
 #include "game/WorkshopSave.h"
 #include "game/Journal.h"
@@ -14,11 +14,10 @@
 namespace {
 
 std::string GameState() {
-  savefile::CSaveWriter journal;
-  CGameSave::WriteJournal(journal, Journal());
-  std::ostringstream workshop;
-  workshop::SaveWorkshopState(workshop);
-  return journal.Data() + workshop.str();
+  CByteWriter out;
+  CGameSave::WriteJournal(out, Journal());
+  workshop::SaveWorkshopState(out);
+  return out.Take();
 }
 
 }  // namespace

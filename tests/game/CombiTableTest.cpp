@@ -4,11 +4,12 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "game/CombiRecipes.h"
 
 namespace {
@@ -41,9 +42,9 @@ int32_t Combine(CCombiTable& table, const std::vector<std::string>& names) {
 }
 
 std::string Record(const CCombiTable& table, uint32_t now = 1000) {
-  std::ostringstream out;
+  CByteWriter out;
   table.Save(out, now);
-  return out.str();
+  return out.Take();
 }
 
 TEST(CombiRecipeSet, HasTheGamesRecipesToolsAndDecomposableItems) {
@@ -395,7 +396,8 @@ std::string EmptyRecord(int32_t nextId) {
 TEST(CombiRecord, AnEmptyTableIsTwentyBytes) {
   CCombiTable table;
   const int32_t next = CCombiTable::NextId();
-  std::istringstream in(EmptyRecord(next));
+  const std::string record = EmptyRecord(next);
+  CByteReader in(record);
   ASSERT_TRUE(table.Load(in));
   EXPECT_TRUE(table.Recipes().empty());
   EXPECT_EQ(Record(table), EmptyRecord(next));
@@ -414,7 +416,7 @@ TEST(CombiRecord, SaveLoadSaveIsByteIdenticalAndKeepsDiscoveriesAndAges) {
   const std::string saved = Record(table, 1000);
 
   CCombiTable loaded;
-  std::istringstream in(saved);
+  CByteReader in(saved);
   ASSERT_TRUE(loaded.Load(in, 61000));
   EXPECT_EQ(Record(loaded, 61000), saved);
   EXPECT_EQ(loaded.GetRecipeName(open), "Combi39");
@@ -430,11 +432,11 @@ TEST(CombiRecord, SaveLoadSaveIsByteIdenticalAndKeepsDiscoveriesAndAges) {
 
 TEST(CombiRecord, AWorkshopItemKeepsItsAge) {
   const WorkshopItem item{"Couteau", 42, 10000};
-  std::ostringstream out;
+  CByteWriter out;
   ASSERT_TRUE(item.Save(out, 15000));
-  EXPECT_EQ(out.str().size(), 4u + 7u + 4u + 4u);
+  EXPECT_EQ(out.Size(), 4u + 7u + 4u + 4u);
   WorkshopItem loaded;
-  std::istringstream in(out.str());
+  CByteReader in(out.Data());
   ASSERT_TRUE(loaded.Load(in, 90000));
   EXPECT_EQ(loaded.name, "Couteau");
   EXPECT_EQ(loaded.instanceId, 42);
@@ -451,10 +453,51 @@ TEST(CombiRecord, ACombinationWhoseRecipeIsNotLoadedHasNone) {
   ASSERT_NE(at, std::string::npos);
   record.replace(at, 7, "Xombi39");
   CCombiTable loaded;
-  std::istringstream in(record);
+  CByteReader in(record);
   ASSERT_TRUE(loaded.Load(in));
   EXPECT_EQ(loaded.GetRecipeName(id), "");
   EXPECT_EQ(Walk(loaded, id).size(), 3u);
+}
+
+// The check of a count against the bytes left must not refuse a true one:
+// records as short as they can be (empty names and lists), as many as the
+// bytes after the count hold, in each of the table's lists.
+TEST(CombiRecord, AsManyShortestRecordsAsTheBytesHoldStillRead) {
+  const auto u32 = [](uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+    return bytes;
+  };
+  const auto times = [](size_t count, const std::string& piece) {
+    std::string all;
+    for (size_t i = 0; i < count; ++i) all += piece;
+    return all;
+  };
+  const std::string none = u32(0), next = u32(uint32_t(CCombiTable::NextId()));
+  const std::string element = times(5, none);      // name, age, id, state, kept
+  const std::string recipe = none + none + none;   // name, components, results
+  const std::string combination = times(5, none);  // id, components, results, recipe, phase
+  // Something, 20 elements, something: a recipe's name and results, or a
+  // combination's components and recipe.
+  const std::string withElements = none + u32(20) + times(20, element) + none;
+  struct Case {
+    const char* list;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"decomposable names", u32(20) + times(20, none) + none + none + none + next},
+      {"recipes", none + u32(20) + times(20, recipe) + none + none + next},
+      {"a recipe's elements", none + u32(1) + withElements + none + none + next},
+      {"open combinations", none + none + u32(20) + times(20, combination) + none + next},
+      {"made combinations", none + none + none + u32(20) + times(20, combination) + next},
+      {"a combination's elements", none + none + none + u32(1) + none + withElements + none + next},
+  };
+  for (const Case& c : cases) {
+    CCombiTable table;
+    CByteReader in(c.record);
+    EXPECT_TRUE(table.Load(in)) << c.list;
+    EXPECT_EQ(in.Left(), 0u) << c.list;
+  }
 }
 
 TEST(CombiRecord, ADamagedRecordFailsAndLeavesTheTableAsItWas) {
@@ -468,7 +511,7 @@ TEST(CombiRecord, ADamagedRecordFailsAndLeavesTheTableAsItWas) {
   const int32_t nextId = CCombiTable::NextId();
   const std::string before = Record(table);
   auto rejects = [&](const std::string& bad, const std::string& why) {
-    std::istringstream in(bad);
+    CByteReader in(bad);
     EXPECT_FALSE(table.Load(in)) << why;
     EXPECT_EQ(Record(table), before) << why;
     EXPECT_EQ(CCombiTable::NextId(), nextId) << why;
@@ -491,7 +534,7 @@ TEST(CombiRecord, ADamagedRecordFailsAndLeavesTheTableAsItWas) {
   rejects(patched(keptFromEnd, 2), "kept 2");
   rejects(patched(stateFromEnd, 4), "state 4");
   rejects(patched(stateFromEnd, 0xFFFFFFFFu), "state -1");
-  std::istringstream intact(good);
+  CByteReader intact(good);
   EXPECT_TRUE(table.Load(intact));
 }
 

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "game/WorkshopStore.h"
 #include "tests/game/WorkshopFixture.h"
 
@@ -43,14 +44,14 @@ std::string NewCounters() { return U32(uint32_t(-1)) + U32(uint32_t(-1)) + Repea
 class WorkshopSave : public WorkshopStoreTest {
  protected:
   static std::string Section(uint32_t now) {
-    std::ostringstream out;
+    CByteWriter out;
     EXPECT_TRUE(workshop::SaveWorkshopState(out, now));
-    return out.str();
+    return out.Take();
   }
   std::string TableRecord(uint32_t now) const {
-    std::ostringstream out;
+    CByteWriter out;
     table.Save(out, now);
-    return out.str();
+    return out.Take();
   }
   // The game's objects, as its script items name them.
   static bool IsObject(const std::string& name) {
@@ -59,7 +60,7 @@ class WorkshopSave : public WorkshopStoreTest {
     return kObjects.count(name) != 0;
   }
   static bool Load(const std::string& bytes, uint32_t now) {
-    std::istringstream in(bytes);
+    CByteReader in(bytes);
     return workshop::LoadWorkshopState(in, now, &IsObject);
   }
   // Everything after the pages for a new store.

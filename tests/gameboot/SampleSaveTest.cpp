@@ -10,7 +10,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
 #include "game/GameSave.h"
@@ -236,6 +239,50 @@ TEST_F(SampleSaves, ASaveThatCannotBeReadLeavesTheGameAsItWas) {
     EXPECT_EQ(State(), before) << "the inventory, the journal and the workshop are as they were";
     EXPECT_TRUE(Logged("Erreur( CSaveManager \\ Load )"));
   }
+}
+
+// A load reads the whole file before it applies any of it: cut at any byte,
+// the file is refused and the globals, the inventory, the journal, the
+// workshop and its combination table are as they were.
+TEST_F(SampleSaves, ASaveCutAtAnyByteLeavesTheGameAsItWas) {
+  PlayUntilTheStudy();
+  // Of the recipes only one of the script's: every byte is one load.
+  CCombiTable& table = *workshop::GetCombiTable();
+  const std::string empty = std::string(16, '\0') + savebytes::U32(uint32_t(CCombiTable::NextId()));
+  CByteReader emptyTable(empty);
+  ASSERT_TRUE(table.Load(emptyTable));
+  table.AddCombi("Combi1");
+  table.AddCombiComponent("Combi1", "Cup");
+  table.AddCombiResult("Combi1", "Key");
+  int slotA, slotB;
+  table.BeginCombination({"Cup", 1, 0}, {"Key", 2, 0}, slotA, slotB);
+  CSaveManager& saves = *Game().GetSaveManager();
+  ASSERT_TRUE(saves.Save(CSaveManager::kTemporarySlot, nullptr));
+  const auto bytes = plat::ReadWholeFile(plat::UserDataDir() / "Save.tmp");
+  ASSERT_TRUE(bytes);
+
+  ClickAt(kNarrowDoor);
+  ASSERT_EQ(CurrentScene(), "Kitchen");
+  Run("SetSoundVolume(70) SupInventoryItem('Cup')");
+  table.BeginDecomposition({"Key", 3, 0});
+  const auto workshopAndTable = [] {
+    CByteWriter out;
+    workshop::SaveWorkshopState(out, 0);
+    return out.Take();
+  };
+  const GameState before = State();
+  const std::string workshopBefore = workshopAndTable();
+  const int32_t nextId = CCombiTable::NextId();
+  for (size_t cut = 0; cut < bytes->size(); ++cut) {
+    ASSERT_FALSE(saves.LoadBytes(std::string_view(*bytes).substr(0, cut), false, "cut")) << "cut at " << cut;
+    ASSERT_EQ(State(), before) << "cut at " << cut;
+    ASSERT_EQ(workshopAndTable(), workshopBefore) << "cut at " << cut;
+    ASSERT_EQ(CCombiTable::NextId(), nextId) << "cut at " << cut;
+  }
+  EXPECT_TRUE(Logged("Erreur( CSaveManager \\ Load ) : cut : "));
+  ASSERT_TRUE(saves.LoadBytes(*bytes, false, "whole"));
+  EXPECT_NE(State(), before);
+  EXPECT_NE(workshopAndTable(), workshopBefore);
 }
 
 TEST_F(SampleSaves, AnInterruptedSaveKeepsThePreviousOne) {

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/ByteReader.h"
+#include "base/ByteWriter.h"
 #include "game/Atelier.h"
 #include "game/CombiTable.h"
 #include "game/EncyclopediaAlert.h"
@@ -325,7 +326,7 @@ TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
   ASSERT_NE(workshop::GetHeldSprite(), nullptr);
   const std::string file = workshop::GetWorkshopState().heldSpriteFile;
   EXPECT_FALSE(file.empty());
-  std::ostringstream saved;
+  CByteWriter saved;
   ASSERT_TRUE(workshop::SaveWorkshopState(saved));
   m_input->PushButton(1, true);
   RunFrames(2);
@@ -336,7 +337,7 @@ TEST_F(SampleWorkshop, ASavedObjectInHandIsInHandAgainAtOnceAfterTheLoad) {
   workshop::DiscardHeldObject();
   ASSERT_EQ(Main().GetDraggedItem(), nullptr);
 
-  std::istringstream in(saved.str());
+  CByteReader in(saved.Data());
   ASSERT_TRUE(workshop::LoadWorkshopState(in));
   ASSERT_NE(workshop::GetHeldSprite(), nullptr);
   EXPECT_EQ(workshop::GetHeldObject().name, "CagePercee");

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <utility>
 #include <string>
 
@@ -42,7 +41,7 @@ bool IsObject(const std::string& name) { return name == "Key" || name == "Cup"; 
 // ---- Sections ----
 
 TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
-  CSaveWriter out;
+  CByteWriter out;
   CGameSave::WriteJournal(out, JournalEntries());
   EXPECT_EQ(out.Data(), Tag(7) + U32(0) + U32(1) + U32(1));
   EXPECT_EQ(out.Data().size(), 13u);
@@ -51,7 +50,7 @@ TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
 TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
   const std::string bytes = U32(3) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
                             Entry(1, 701, "Spr\\V.spr", "Video\\V.yvm") + U32(2) + U32(3);
-  CSaveReader in(bytes);
+  CByteReader in(bytes);
   JournalEntries journal;
   ASSERT_TRUE(CGameSave::ReadJournal(in, journal));
   ASSERT_EQ(journal.entries.size(), 2u);
@@ -60,7 +59,7 @@ TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
   EXPECT_EQ(journal.currentPage, 2);
   EXPECT_EQ(journal.pageCount, 3);
   EXPECT_EQ(in.Left(), 0u);
-  CSaveWriter out;
+  CByteWriter out;
   CGameSave::WriteJournal(out, journal);
   EXPECT_EQ(out.Data(), Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
                             U32(2) + U32(3));
@@ -68,15 +67,15 @@ TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
 
 TEST(SaveSections, AnEmptyWorkshopTakesSeventySixBytesForItsPagesQueueAndHands) {
   ScopedCombiTable table;
-  std::ostringstream out;
+  CByteWriter out;
   ASSERT_TRUE(workshop::SaveWorkshopState(out, 5000));
   std::string pages;
   for (uint32_t page = 0; page < 8; ++page) pages += U32(page) + U32(0);
   const std::string expected = pages + U32(0) + U32(0) + U32(0);
   EXPECT_EQ(expected.size(), 76u);
-  ASSERT_GE(out.str().size(), 80u);
-  EXPECT_EQ(out.str().substr(0, 4), U32(8)) << "the page count";
-  EXPECT_EQ(out.str().substr(4, 76), expected);
+  ASSERT_GE(out.Data().size(), 80u);
+  EXPECT_EQ(out.Data().substr(0, 4), U32(8)) << "the page count";
+  EXPECT_EQ(out.Data().substr(4, 76), expected);
 }
 
 TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
@@ -84,11 +83,11 @@ TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
   plat::SetTimeMillisecondsForTests([] { return uint32_t(1000); });
   workshop::AddWorkshopObject("Key", 7);
   plat::SetTimeMillisecondsForTests(nullptr);
-  std::ostringstream out;
+  CByteWriter out;
   ASSERT_TRUE(workshop::SaveWorkshopState(out, 2500));
-  EXPECT_NE(out.str().find(Item("Key", 1500, 7)), std::string::npos) << "saved 1500 ms after its stamp";
+  EXPECT_NE(out.Data().find(Item("Key", 1500, 7)), std::string::npos) << "saved 1500 ms after its stamp";
   workshop::ResetWorkshopStore();
-  std::istringstream in(out.str());
+  CByteReader in(out.Data());
   ASSERT_TRUE(workshop::LoadWorkshopState(in, 90000, &IsObject));
   ASSERT_EQ(workshop::GetHandPile().size(), 1u);
   EXPECT_EQ(workshop::GetHandPile()[0].timeStamp, 88500u);
@@ -99,14 +98,15 @@ TEST(SaveSections, AnItemComesBackAsOldAsItWasWhenSaved) {
 TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
   ScopedCombiTable table;
   workshop::AddWorkshopObject("Cup", 1);
-  std::ostringstream out;
+  CByteWriter out;
   ASSERT_TRUE(workshop::SaveWorkshopState(out, 0));
   workshop::ResetWorkshopStore();
   workshop::AddWorkshopObject("Key", 2);
-  const std::string whole = out.str();
+  const std::string whole = out.Data();
   // Every byte of the pile and hands, then across the long combination table.
   for (size_t cut = 0; cut < whole.size(); cut += cut < 256 ? 1 : 61) {
-    std::istringstream in(whole.substr(0, cut));
+    const std::string part = whole.substr(0, cut);
+    CByteReader in(part);
     EXPECT_FALSE(workshop::LoadWorkshopState(in, 0, &IsObject)) << "cut at " << cut;
     ASSERT_EQ(workshop::GetHandPile().size(), 1u);
     EXPECT_EQ(workshop::GetHandPile()[0].name, "Key");
@@ -118,14 +118,14 @@ TEST(SaveSections, ADamagedWorkshopSectionChangesNothing) {
 
 TEST(SaveFile, TheHeaderIsMagicVersionCountNameDateAndThumbnail) {
   SaveThumbnail thumbnail{2, 1, {0xFF102030u, 0xFF405060u}};
-  CSaveWriter out;
+  CByteWriter out;
   WriteHeader(out, SaveHeader{3, "Hall", "05/03/2004 14:07:09"}, &thumbnail);
   EXPECT_EQ(out.Data(), std::string("SAV\x01", 4) + U32(3) + Text("Hall") + Text("05/03/2004 14:07:09") + U32(2) +
                             U32(1) + U32(0xFF102030u) + U32(0xFF405060u));
 }
 
 TEST(SaveFile, RecordsAreTheirTagNameAndValue) {
-  CSaveWriter out;
+  CByteWriter out;
   WriteVariable(out, SaveVariable{kTagNumber, "a", 1.5f, "", false});
   WriteVariable(out, SaveVariable{kTagString, "b", 0, "text", false});
   WriteVariable(out, SaveVariable{kTagBoolean, "c", 0, "", true});
@@ -135,7 +135,7 @@ TEST(SaveFile, RecordsAreTheirTagNameAndValue) {
 }
 
 // A reader of the game's tags that knows none.
-bool NoSection(uint8_t, CSaveReader&) { return false; }
+bool NoSection(uint8_t, CByteReader&) { return false; }
 
 TEST(SaveFile, HostileFilesAreRefusedAndForeignThumbnailsSkipped) {
   const std::string records = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(3) + Text("c") + Tag(2);
@@ -218,14 +218,14 @@ TEST_F(GameSaveTest, TagFiveIsEmptyTagSixIsSkippedAndTheJournalIsReplaced) {
 
 TEST_F(GameSaveTest, AFailedLoadLeavesTheJournalAndTheWorkshopAsTheyWere) {
   workshop::AddWorkshopObject("Cup", 1);
-  std::ostringstream workshopBytes;
+  CByteWriter workshopBytes;
   workshop::SaveWorkshopState(workshopBytes, 0);
   const std::string journal = Tag(7) + U32(1) + Entry(0, 22, "", "") + U32(1) + U32(1);
   workshop::ResetWorkshopStore();
   workshop::AddWorkshopObject("Key", 2);
   const std::string sections[] = {
-      journal + Tag(8) + workshopBytes.str() + Tag(9),
-      Tag(8) + workshopBytes.str() + journal + Tag(6) + U32(100),
+      journal + Tag(8) + workshopBytes.Data() + Tag(9),
+      Tag(8) + workshopBytes.Data() + journal + Tag(6) + U32(100),
   };
   for (const std::string& records : sections) {
     EXPECT_FALSE(m_saves.LoadBytes(File(3, "", records), false, "test"));
@@ -248,17 +248,17 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
   if (folder == nullptr) GTEST_SKIP() << "set ENGINE_WRITE_SAVE_CORPUS to a folder to write the seeds";
   ScopedCombiTable table;
   workshop::AddWorkshopObject("Key", 1);
-  std::ostringstream workshopBytes;
+  CByteWriter workshopBytes;
   workshop::SaveWorkshopState(workshopBytes, 0);
   workshop::ResetWorkshopStore();
-  const std::string workshop = Tag(8) + workshopBytes.str();
+  const std::string workshop = Tag(8) + workshopBytes.Data();
   // The same section holding an object the game does not have, and one
   // whose pile counts 501 objects, one past what the game can hold.
   workshop::AddWorkshopObject("..\\Inconnu", 2);
-  std::ostringstream unknownBytes;
+  CByteWriter unknownBytes;
   workshop::SaveWorkshopState(unknownBytes, 0);
   workshop::ResetWorkshopStore();
-  const std::string unknownObject = Tag(8) + unknownBytes.str();
+  const std::string unknownObject = Tag(8) + unknownBytes.Data();
   std::string pile;
   for (int i = 0; i < 501; ++i) pile += Item("Key", 0, 1);
   const std::string bigPile = workshop.substr(0, 69) + U32(501) + pile + workshop.substr(69 + 4 + 15);
