@@ -97,7 +97,7 @@ class CJournalInterface : public CModuleInterface {
 
   std::unique_ptr<CJpegItem> m_background;
   CWidgetContainer* m_content = nullptr;  // owned by the root
-  CWidgetContainer* m_first = nullptr;        // owned by the content
+  CWidgetContainer* m_first = nullptr;    // owned by the content
   CWidgetContainer* m_second = nullptr;
   CWidgetContainer* m_dummy = nullptr;  // owned by the root
   bool m_created = false;
