@@ -101,18 +101,12 @@ bool CCanonInterface::Create(const std::string& scriptFile) {
 }
 
 void CCanonInterface::BorrowMainInterface() {
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface == nullptr) return;
-  m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
-  m_attached = true;
-  for (const char* name : {"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) {
-    if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
-  }
+  BorrowBar();
+  ShowMainWidgets({"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}, false);
   m_pMainInterface->DisplayBackToGame(true);
   if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
-  for (const char* name : {"Bonus", "FondDuTexte"}) {
-    if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
-  }
+  ShowMainWidgets({"Bonus", "FondDuTexte"}, false);
   EnableBack(true);
   m_pMainInterface->SelectTextArea(0);
 }
@@ -121,17 +115,15 @@ void CCanonInterface::MakeSprites() {
   const int width = GetCore()->GetScreenWidth(), height = GetCore()->GetScreenHeight();
   for (int index = 0; index < kSprites; ++index) {
     const SpriteRow& row = kSpriteRows[index];
-    CSprItem* sprite = CSprItem::Make();
-    if (!sprite->Create(row.item, row.file, row.period, 0, 0, width, height, false, true)) {
-      delete sprite;
-      continue;
-    }
+    std::unique_ptr<CSprItem> sprite = CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), row.item, row.file,
+                                                   row.period, 0, 0, width, height, false, true);
+    if (sprite == nullptr) continue;
     sprite->looping = row.looping;
     sprite->SetVisible(row.shown);
     sprite->Animate(row.animating);
-    m_sprites[static_cast<size_t>(index)] = sprite;
+    m_sprites[static_cast<size_t>(index)] = std::move(sprite);
   }
-  if (CSprItem* fuse = m_sprites[kFuse]) fuse->SetPosition(fuse->GetX() - kFuseShift, fuse->GetY());
+  if (CSprItem* fuse = m_sprites[kFuse].get()) fuse->SetPosition(fuse->GetX() - kFuseShift, fuse->GetY());
 }
 
 const char* CCanonInterface::Command(const std::string& name, const std::string& arguments) {
@@ -272,7 +264,7 @@ void CCanonInterface::RobotHitStep(int gameTimeMs) {
     m_nRobotHit = 2;
     m_bRobotPresent = false;
     SprZone zone;
-    CSprItem* explosion = m_sprites[kExplosion];
+    CSprItem* explosion = m_sprites[kExplosion].get();
     if (explosion != nullptr && m_sprites[kRobot] != nullptr && m_sprites[kRobot]->GetFrameRect(zone)) {
       explosion->SetPosition((zone.x + zone.width / 2.0f) / GetCore()->GetScreenWidth(),
                              (zone.y + zone.height / 2.0f) / GetCore()->GetScreenHeight());
@@ -299,7 +291,7 @@ void CCanonInterface::RobotStep(int gameTimeMs) {
       if (m_nRobotTarget == -1) m_nRobotTarget = CanonRules::RobotTarget(frame);
       if (!CanonRules::HasReachedTarget(frame, m_nRobotTarget)) break;
       m_nRobotFire = kRobotFiringShot;
-      if (CSprItem* firing = m_sprites[kRobotFiring]) firing->SetFrame(frame);
+      if (CSprItem* firing = m_sprites[kRobotFiring].get()) firing->SetFrame(frame);
       Show(kRobotFiring, true);
       Show(kRobot, false);
       break;
@@ -387,21 +379,17 @@ void CCanonInterface::StopDialog() {
 }
 
 void CCanonInterface::Notify(CWidget* widget, int kind, intptr_t value) {
-  if (m_pMainInterface == nullptr || widget == nullptr || value != 1) return;
-  if (widget != m_pMainInterface->FindWidget("BackToGame")) return;
-  if (kind == kWidgetPress) m_pMainInterface->PlayBackSound();
-  if (kind == kWidgetRelease) GetCore()->StopPuzzle();
+  OnBackButton(widget, kind, value);
 }
 
 void CCanonInterface::End() {
   if (!m_created) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_created = false;
   EnableBack(true);
-  if (m_attached) m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-  m_attached = false;
+  GiveBarBack();
   CCore* core = GetCore();
   if (const CScene* scene = core->GetCurScenePtr(); scene != nullptr && m_scriptManager != nullptr) {
     m_scriptManager->ActionNotifyScript(scene->GetScriptHandle(), "Canon", "EndPuzzle", nullptr,
@@ -409,11 +397,8 @@ void CCanonInterface::End() {
   }
   for (const Sound& sound : kSounds) m_soundManager->DestroySound(sound.name);
   m_background.Clear();
-  for (CSprItem*& sprite : m_sprites) {
-    delete sprite;
-    sprite = nullptr;
-  }
+  for (std::unique_ptr<CSprItem>& sprite : m_sprites) sprite.reset();
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
-  CInterface::End();
+  CModuleInterface::End();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "game/GameModule.h"
-#include "game/MainInterface.h"
+#include "game/ModuleInterface.h"
 #include "game/ScreenBackground.h"
-#include "scene/Interface.h"
-
-class CSprItem;
+#include "scene/SprItem.h"
 
 // The rules of the cannon game on the guard robot's circuit of 360 frames.
 struct CanonRules {
@@ -31,14 +30,14 @@ struct CanonRules {
 // cursor; the flames judge the shot at their seventh frame against the
 // robot's place; a miss makes the robot aim and fire back. Either end plays
 // a comic and closes the screen, which tells the scene's script the outcome.
-class CCanonInterface : public CInterface {
+class CCanonInterface : public CModuleInterface {
  public:
   enum Sprite { kExplosion, kFlames, kGrapeshot, kFuse, kCannonMask, kMask, kRobot, kRobotFiring, kCrosshair, kSprites };
   enum Cannon { kReady, kFuseBurning, kFiring, kShotOver };
   enum RobotFire { kIdle, kAiming, kRobotFiringShot, kRecovering, kPlayerHit };
   static constexpr int kFlameCursor = 15;
 
-  CCanonInterface(int width, int height) : CInterface(width, height) {}
+  using CModuleInterface::CModuleInterface;
   ~CCanonInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -52,7 +51,7 @@ class CCanonInterface : public CInterface {
   bool PlayDialog(const std::string& text, int mode, int replyId, uint32_t colour, CSoundManagerEx* sounds) override;
   void StopDialog() override;
 
-  CSprItem* GetSprite(Sprite sprite) const { return m_sprites[sprite]; }
+  CSprItem* GetSprite(Sprite sprite) const { return m_sprites[sprite].get(); }
   int GetCannon() const { return m_nCannon; }
   int GetRobotFire() const { return m_nRobotFire; }
   int GetRobotTarget() const { return m_nRobotTarget; }
@@ -85,10 +84,8 @@ class CCanonInterface : public CInterface {
   void HideTextWithSubtitles() const;
   bool SubtitlesOn() const;
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  MainInterfaceWidgetState m_widgetState;
   CScreenBackground m_background;
-  std::array<CSprItem*, kSprites> m_sprites{};  // owned
+  std::array<std::unique_ptr<CSprItem>, kSprites> m_sprites;
   int m_nEndState = 0;
   bool m_bGrapeshot = false;
   bool m_bRobotPresent = true;
@@ -100,7 +97,6 @@ class CCanonInterface : public CInterface {
   int m_nRobotTarget = -1;
   bool m_bFirstRobotShot = true;
   bool m_created = false;
-  bool m_attached = false;
 };
 
 class CCanon : public CScreenModule<CCanonInterface> {

@@ -119,7 +119,8 @@ bool CCircuitBoard::PowerPass() {
   return changed;
 }
 
-CCircuitInterface::CCircuitInterface(int width, int height) : CPuzzleInterface(width, height, kCircuitScreen) {}
+CCircuitInterface::CCircuitInterface(int width, int height, CMainInterface* main)
+    : CPuzzleInterface(width, height, main, kCircuitScreen) {}
 
 void CCircuitInterface::Start() {
   m_turningColumn = m_turningRow = -1;

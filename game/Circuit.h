@@ -42,7 +42,7 @@ class CCircuitBoard {
 // the lamps, the bonus max(15 - clicks, 5).
 class CCircuitInterface : public CPuzzleInterface {
  public:
-  CCircuitInterface(int width, int height);
+  CCircuitInterface(int width, int height, CMainInterface* main);
   const CCircuitBoard& GetBoard() const { return m_board; }
   void UpdatePower();
 

@@ -103,8 +103,8 @@ CComics::CComics() : CGameModule(kComicsRow) {}
 
 CComics::~CComics() { CComics::End(); }
 
-CInterface* CComics::MakeInterface(int width, int height) {
-  return new CComicsInterface(width, height, *this, m_pSavedInterface);
+std::unique_ptr<CInterface> CComics::MakeInterface(int width, int height) {
+  return std::make_unique<CComicsInterface>(width, height, GameMainInterface(), *this, m_pSavedInterface);
 }
 
 // The comics script runs before the screen is made, so that the screen
@@ -116,13 +116,13 @@ bool CComics::Init() {
   m_pInterface = MakeInterface(kScreenWidth, kScreenHeight);
   core->Command("include", m_sScript);
   m_pInterface->Create(m_interfaceScript);
-  core->SetInterface(m_pInterface);
+  core->SetInterface(m_pInterface.get());
   return true;
 }
 
 void CComics::End() {
   if (m_pSavedInterface != nullptr) {
-    if (auto* main = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface())) {
+    if (CMainInterface* main = GameMainInterface()) {
       if (CWidget* text = main->GetCurrentTextArea()) text->SetVisible(false);
     }
   }
@@ -154,12 +154,8 @@ bool CComicsInterface::Create(const std::string& scriptFile) {
   m_created = true;
   m_scriptManager->InitializeScript(m_scriptHandle);
   BorrowMainInterface();
-  m_strip = new CSprItem;
-  if (!m_strip->Create("Comics", m_pModule->m_sStrip, 0, 0, 0, GetCore()->GetScreenWidth(),
-                       GetCore()->GetScreenHeight(), false, false)) {
-    delete m_strip;
-    m_strip = nullptr;
-  }
+  m_strip = MakeItem<CSprItem>("Comics", m_pModule->m_sStrip, 0, 0, 0, GetCore()->GetScreenWidth(),
+                               GetCore()->GetScreenHeight(), false, false);
   const char* sound = m_pModule->m_sSound.c_str();
   if (!m_pModule->m_sSound.empty()) m_soundManager->CreateSound(sound, sound, 0, true, true);
   GetCore()->ShowCursor(false);
@@ -171,19 +167,16 @@ bool CComicsInterface::Create(const std::string& scriptFile) {
 }
 
 void CComicsInterface::BorrowMainInterface() {
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface == nullptr) return;
   m_pMainInterface->DrawOwnWidgets();
-  m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
+  BorrowBar();
   CWidget* counter = m_pMainInterface->FindWidget("Bonus");
   if (IsWorkshopStrip()) {
     if (counter != nullptr) counter->SetPosition(0.8671875f, 0.29817709f);
     m_pMainInterface->SelectTextArea(0);
     return;
   }
-  for (const char* name : {"InHand", "Taken", "TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) {
-    if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(false);
-  }
+  ShowMainWidgets({"InHand", "Taken", "TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}, false);
   m_pMainInterface->DisplayBackToGame(false);
   if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   if (counter != nullptr) {
@@ -333,24 +326,17 @@ void CComicsInterface::StopDialog() {
 
 void CComicsInterface::End() {
   if (!m_created) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_created = false;
   CCore* core = GetCore();
-  if (m_pMainInterface != nullptr) {
-    if (!IsWorkshopStrip()) {
-      for (const char* name : {"InHand", "Taken"}) {
-        if (CWidget* widget = m_pMainInterface->FindWidget(name)) widget->SetVisible(true);
-      }
-    }
-    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-  }
+  if (!IsWorkshopStrip()) ShowMainWidgets({"InHand", "Taken"}, true);
+  GiveBarBack();
   core->StartTransition(kEndTransition);
   core->ShowCursor(true);
-  delete m_strip;
-  m_strip = nullptr;
-  CInterface::End();
+  m_strip.reset();
+  CModuleInterface::End();
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
   m_bRestart = true;

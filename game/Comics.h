@@ -2,14 +2,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "game/GameModule.h"
-#include "game/MainInterface.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
+#include "scene/SprItem.h"
 
 class CComics;
-class CSprItem;
 
 // A panel's line: a voice-over (0), a dialogue line (1) or a caption (2).
 struct ComicsFrameText {
@@ -21,14 +21,14 @@ struct ComicsFrameText {
 // fading in, advancing after its time or at a click; one soundtrack under
 // the whole strip, which a click moves to the end of the panel it skips. A
 // voice-over or dialogue line holds the end until "EndVoixOff" names it.
-class CComicsInterface : public CInterface {
+class CComicsInterface : public CModuleInterface {
  public:
   static constexpr int kNoVoice = -1;
   static constexpr int kCaption = -2;
   static constexpr int kOpaque = 31;
 
-  CComicsInterface(int width, int height, CComics& module, CInterface* saved)
-      : CInterface(width, height), m_pModule(&module), m_pSavedInterface(saved) {}
+  CComicsInterface(int width, int height, CMainInterface* main, CComics& module, CInterface* saved)
+      : CModuleInterface(width, height, main), m_pModule(&module), m_pSavedInterface(saved) {}
   ~CComicsInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -58,11 +58,9 @@ class CComicsInterface : public CInterface {
   void StartFrameText();
   void Finish();
 
-  CComics* m_pModule;                          // not owned
-  CInterface* m_pSavedInterface;               // not owned
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  MainInterfaceWidgetState m_widgetState;
-  CSprItem* m_strip = nullptr;  // owned
+  CComics* m_pModule;             // not owned
+  CInterface* m_pSavedInterface;  // not owned
+  std::unique_ptr<CSprItem> m_strip;
   int m_nFrame = -1;
   uint32_t m_uFrameStart = 0;
   uint32_t m_uLastReveal = 0;
@@ -103,7 +101,7 @@ class CComics : public CGameModule {
   std::map<int, ComicsFrameText> m_frameTexts;
 
  protected:
-  CInterface* MakeInterface(int width, int height) override;
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override;
 };
 
 // Starts the comics module with that script (queued to the next frame);

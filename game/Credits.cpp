@@ -91,22 +91,19 @@ void CCreditsInterface::SaveScore() {
 
 void CCreditsInterface::DropPage() {
   if (m_textWidget != nullptr) {
-    GetRoot()->RemoveChild(m_textWidget);
-    delete m_textWidget;
+    GetRoot()->RemoveChild(m_textWidget).reset();
     m_textWidget = nullptr;
     m_text = nullptr;
   }
 }
 
 void CCreditsInterface::ShowPage(const CreditEntry& page) {
-  m_background = new CJpegItem;
-  if (m_background->Create("FondUsers", page.szPicture, GetCore()->GetWindow(), 0, 0)) {
-    m_background->SetVisible(true);
-    GetRoot()->SetItem(m_background);
+  std::unique_ptr<CJpegItem> background = MakeItem<CJpegItem>("FondUsers", page.szPicture, GetCore()->GetWindow(), 0, 0);
+  m_background = background.get();
+  if (background != nullptr) {
+    background->SetVisible(true);
+    GetRoot()->SetItem(std::move(background));
     GetRoot()->SetAlignment(CWidget::kDefaultAlignment);
-  } else {
-    delete m_background;
-    m_background = nullptr;
   }
   DropPage();
   std::string text = Text(page.nTextId);
@@ -114,11 +111,12 @@ void CCreditsInterface::ShowPage(const CreditEntry& page) {
     text += "\r\n\r\n" + std::to_string(ScriptInt("nBonus")) + "\r\n\r\n" + Text(kScoreTrailerText);
   }
   const float x = page.nLayout == kRightHalf ? 0.53f : 0.03f;
-  m_text = new CTxtItem;
-  m_text->Create("TxtCredits", text.c_str(), kFont, &kTextColour, x, 0.039f, kCentred, kCentred, 0.44f, 0.922f);
-  m_textWidget = new CWidget("wTxtCredits", x, 0.039f, 0.44f, 0.922f, 0, CWidget::kNoText, true, false);
-  m_textWidget->SetItem(m_text);
-  GetRoot()->AddChild(m_textWidget);
+  auto textItem = std::make_unique<CTxtItem>();
+  textItem->Create("TxtCredits", text.c_str(), kFont, &kTextColour, x, 0.039f, kCentred, kCentred, 0.44f, 0.922f);
+  m_text = textItem.get();
+  auto widget = std::make_unique<CWidget>("wTxtCredits", x, 0.039f, 0.44f, 0.922f, 0, CWidget::kNoText, true, false);
+  widget->SetItem(std::move(textItem));
+  m_textWidget = GetRoot()->AddChild(std::move(widget));
 }
 
 std::string CCreditsInterface::GetShownText() const {

@@ -87,8 +87,9 @@ int DigitFrame(int digit, bool pending) {
 
 // ---- The shared keypad ----
 
-CKeypadInterface::CKeypadInterface(int width, int height, const PuzzleScreenLayout& layout, int normalKeyState)
-    : CPuzzleInterface(width, height, layout), m_normalKeyState(normalKeyState) {}
+CKeypadInterface::CKeypadInterface(int width, int height, CMainInterface* main, const PuzzleScreenLayout& layout,
+                                   int normalKeyState)
+    : CPuzzleInterface(width, height, main, layout), m_normalKeyState(normalKeyState) {}
 
 void CKeypadInterface::Update(int gameTimeMs) {
   if (!IsBuilt()) return;
@@ -148,8 +149,8 @@ void CKeypadInterface::PaintLamps(CSprItem* lamps, const bool (&right)[kPosition
 
 // ---- The digit keypad ----
 
-CDigiCodeInterface::CDigiCodeInterface(int width, int height)
-    : CKeypadInterface(width, height, kDigiCodeScreen, 1) {}
+CDigiCodeInterface::CDigiCodeInterface(int width, int height, CMainInterface* main)
+    : CKeypadInterface(width, height, main, kDigiCodeScreen, 1) {}
 
 int CDigiCodeInterface::ExpectedDigit(int position, int offset) { return kCodeBase[position] + offset; }
 
@@ -221,8 +222,8 @@ void CDigiCodeInterface::DrawPuzzle() {
 
 // ---- The symbol keypad ----
 
-CDigiCode2Interface::CDigiCode2Interface(int width, int height)
-    : CKeypadInterface(width, height, kDigiCode2Screen, 1) {}
+CDigiCode2Interface::CDigiCode2Interface(int width, int height, CMainInterface* main)
+    : CKeypadInterface(width, height, main, kDigiCode2Screen, 1) {}
 
 bool CDigiCode2Interface::Accepts(int symbol, int digit) {
   return digit == kSymbolDigit[symbol] || (symbol == kTwoDigitSymbol && digit == 7);
@@ -285,8 +286,8 @@ void CDigiCode2Interface::DrawPuzzle() {
 
 // ---- The digit-and-letter keypad ----
 
-CDigiCode3Interface::CDigiCode3Interface(int width, int height)
-    : CKeypadInterface(width, height, kDigiCode3Screen, 0) {}
+CDigiCode3Interface::CDigiCode3Interface(int width, int height, CMainInterface* main)
+    : CKeypadInterface(width, height, main, kDigiCode3Screen, 0) {}
 
 bool CDigiCode3Interface::IsSetLetter(char letter) {
   return std::find(std::begin(kLetterSet), std::end(kLetterSet), letter) != std::end(kLetterSet);

@@ -20,7 +20,7 @@ class CKeypadInterface : public CPuzzleInterface {
   // Key k enters the digit k + 1, and key 9 the digit 0.
   static int KeyDigit(int key) { return key == 9 ? 0 : key + 1; }
 
-  CKeypadInterface(int width, int height, const PuzzleScreenLayout& layout, int normalKeyState);
+  CKeypadInterface(int width, int height, CMainInterface* main, const PuzzleScreenLayout& layout, int normalKeyState);
   void Update(int gameTimeMs) override;
   // Presses on "BackToGame" play the back sound, releases on it stop the
   // module; no event reaches the script.
@@ -58,7 +58,7 @@ class CKeypadInterface : public CPuzzleInterface {
 // module stops and "EndPuzzle" carries -1.
 class CDigiCodeInterface : public CKeypadInterface {
  public:
-  CDigiCodeInterface(int width, int height);
+  CDigiCodeInterface(int width, int height, CMainInterface* main);
   static int ExpectedDigit(int position, int offset);
   void CountKey(int key) override;
   int EndValue() const override;
@@ -86,7 +86,7 @@ class CDigiCodeInterface : public CKeypadInterface {
 // 3 or 7, and the last position always shows it.
 class CDigiCode2Interface : public CKeypadInterface {
  public:
-  CDigiCode2Interface(int width, int height);
+  CDigiCode2Interface(int width, int height, CMainInterface* main);
   static bool Accepts(int symbol, int digit);
   void CountKey(int key) override;
   int Symbol(int position) const { return m_acSymbol[static_cast<size_t>(position)]; }
@@ -110,7 +110,7 @@ class CDigiCode2Interface : public CKeypadInterface {
 // the place's name.
 class CDigiCode3Interface : public CKeypadInterface {
  public:
-  CDigiCode3Interface(int width, int height);
+  CDigiCode3Interface(int width, int height, CMainInterface* main);
   // Whether the capital letter belongs to the set of seven.
   static bool IsSetLetter(char letter);
   void CountKey(int key) override;

@@ -215,7 +215,7 @@ bool CGameCore::IsSkipRequested(const std::string&, int) {
 // The press that skipped a video may still be held when the screen behind
 // it comes back: it is no press of that screen.
 void CGameCore::OnVideoEnd() {
-  if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->TakeHeldInputAsSeen();
+  if (auto* main = GameMainInterface(*this)) main->TakeHeldInputAsSeen();
 }
 
 std::string CGameCore::GetInsertDiscMessage(int) {
@@ -318,7 +318,7 @@ const char* CGameCore::Command(const std::string& name, const std::string& argum
     return nullptr;
   }
   if (Is(name, "ShowSubtitles")) {
-    if (auto* main = dynamic_cast<CMainInterface*>(GetMainInterface())) main->SetSubtitles(argument[0] == '1');
+    if (auto* main = GameMainInterface(*this)) main->SetSubtitles(argument[0] == '1');
     return nullptr;
   }
   if (Is(name, "SetCenterView")) {

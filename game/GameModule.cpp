@@ -32,19 +32,18 @@ bool CGameModule::Init() {
   // Whether the screen was built is not asked: a screen that failed shows
   // nothing, and the module's own script decides whether the module runs.
   if (m_row.currentBeforeCreate) {
-    core->SetInterface(m_pInterface);
+    core->SetInterface(m_pInterface.get());
     m_pInterface->Create(m_interfaceScript);
   } else {
     m_pInterface->Create(m_interfaceScript);
-    core->SetInterface(m_pInterface);
+    core->SetInterface(m_pInterface.get());
   }
   return m_scriptManager->InitializeScript(m_scriptHandle);
 }
 
 void CGameModule::End() {
   if (m_pSavedInterface == nullptr) return;
-  delete m_pInterface;
-  m_pInterface = nullptr;
+  m_pInterface.reset();
   GetCore()->SetInterface(m_pSavedInterface);
   m_pSavedInterface = nullptr;
 }

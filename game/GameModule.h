@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
+#include "game/ModuleInterface.h"
 #include "script/ScriptObject.h"
-
-class CInterface;
-class CMainInterface;
 
 // How one kind of module starts: the name its script object gets, its two
 // scripts, the size its screen is first made at, and what it does each frame.
@@ -43,13 +43,13 @@ class CGameModule : public CScriptObject {
   void StopAnimSprite() override {}
   void PauseAnimSprite() override {}
 
-  CInterface* GetInterface() const { return m_pInterface; }
+  CInterface* GetInterface() const { return m_pInterface.get(); }
   CInterface* GetSavedInterface() const { return m_pSavedInterface; }
   const std::string& GetInterfaceScript() const { return m_interfaceScript; }
 
  protected:
   // The module's screen, not yet created.
-  virtual CInterface* MakeInterface(int width, int height) = 0;
+  virtual std::unique_ptr<CInterface> MakeInterface(int width, int height) = 0;
   // Between making the screen and its Create: screens that talk back to
   // their module are given it here.
   virtual void PrepareInterface(CInterface& /*screen*/) {}
@@ -57,20 +57,27 @@ class CGameModule : public CScriptObject {
   std::string m_moduleScript;
   std::string m_interfaceScript;
   CInterface* m_pSavedInterface = nullptr;  // not owned
-  CInterface* m_pInterface = nullptr;       // owned
+  std::unique_ptr<CInterface> m_pInterface;
 
  private:
   const ModuleRow& m_row;
 };
 
-// A module whose screen is of one class, made with the screen's size.
+// A module whose screen is of one class, made with the screen's size; a
+// screen on the module base is handed the game's main interface.
 template <class Screen>
 class CScreenModule : public CGameModule {
  public:
   using CGameModule::CGameModule;
 
  protected:
-  CInterface* MakeInterface(int width, int height) override { return new Screen(width, height); }
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override {
+    if constexpr (std::is_base_of_v<CModuleInterface, Screen>) {
+      return std::make_unique<Screen>(width, height, GameMainInterface());
+    } else {
+      return std::make_unique<Screen>(width, height);
+    }
+  }
 };
 
 // The sounds of the place a module's screen covers go on under it.

@@ -169,7 +169,7 @@ bool CGameCore::SetProfile(const std::string& name) {
   std::string volume;
   if (GetProfileVar(name, "nVolume", volume)) SetWaveOutVolume(std::clamp(std::atoi(volume.c_str()), 0, 100) * 0.01f);
   std::string subtitles;
-  auto* main = dynamic_cast<CMainInterface*>(GetMainInterface());
+  CMainInterface* main = GameMainInterface(*this);
   if (GetProfileVar(name, "bSubtitle", subtitles) && main != nullptr && (subtitles == "0" || subtitles == "1")) {
     main->SetSubtitles(subtitles == "1");
   }

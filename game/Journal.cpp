@@ -69,11 +69,7 @@ std::string Format(const char* format, size_t n, const std::string& target) {
 }
 
 void EmptyColumn(CWidgetContainer& column) {
-  while (!column.GetChildren().empty()) {
-    CWidget* child = column.GetChildren().back();
-    column.RemoveChild(child);
-    delete child;
-  }
+  while (!column.GetChildren().empty()) column.RemoveChild(column.GetChildren().back()).reset();
 }
 
 bool Fits(const CWidgetContainer& column) {
@@ -156,18 +152,16 @@ void FillJournalPage(JournalEntries& journal, CWidgetContainer& first, CWidgetCo
     CWidgetContainer* column = &first;
     bool full = false;
     while (!full && next < journal.entries.size()) {
-      CWidget* widget = make(journal.entries[next], next);
+      CWidget* widget = column->AddChild(std::unique_ptr<CWidget>(make(journal.entries[next], next)));
       if (widget == nullptr) {
         ++next;
         continue;
       }
-      column->AddChild(widget);
       if (Fits(*column) || column->GetChildren().size() == 1) {
         ++next;
         continue;
       }
-      column->RemoveChild(widget);
-      delete widget;
+      column->RemoveChild(widget).reset();
       if (column == &first) {
         column = &second;
       } else {
@@ -189,7 +183,6 @@ bool CJournalInterface::Create(const std::string& scriptFile) {
   CWarpItem::SuspendMouseScroll();
   if (!CInterface::Create(scriptFile)) return false;
   m_created = true;
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_scriptManager != nullptr) {
     float price = 0;
     GetScriptGlobalNumber(*m_scriptManager, "nNewPrice", price);
@@ -199,94 +192,80 @@ bool CJournalInterface::Create(const std::string& scriptFile) {
       SetScriptGlobalNumber(*m_scriptManager, "nNewPrice", 0);
     }
   }
-  m_content = new CWidgetContainer("", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
-  m_content->SetEnabled(false);
+  auto content = std::make_unique<CWidgetContainer>("", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
+  content->SetEnabled(false);
   MakeBackground();
   AddButtonBar();
-  m_first = new CWidgetContainer("texts1", 0.08203125f, 0.076171875f, kColumnWidth, 0.7109375f, 0, CWidget::kNoText,
-                                 true, false);
-  m_second = new CWidgetContainer("texts2", 0.578125f, 0.076171875f, kColumnWidth, 0.7109375f, 0, CWidget::kNoText,
-                                  true, false);
+  auto first = std::make_unique<CWidgetContainer>("texts1", 0.08203125f, 0.076171875f, kColumnWidth, 0.7109375f, 0,
+                                                  CWidget::kNoText, true, false);
+  auto second = std::make_unique<CWidgetContainer>("texts2", 0.578125f, 0.076171875f, kColumnWidth, 0.7109375f, 0,
+                                                   CWidget::kNoText, true, false);
+  m_first = first.get();
+  m_second = second.get();
   Journal().currentPage = kFillEveryPage;
   FillJournalPage(Journal(), *m_first, *m_second, &MakeEntryWidget);
   Journal().currentPage = Journal().pageCount;
   ShowPage();
-  m_content->AddChild(m_first);
-  m_content->AddChild(m_second);
-  GetRoot()->AddChild(m_content);
+  content->AddChild(std::move(first));
+  content->AddChild(std::move(second));
+  m_content = GetRoot()->AddChild(std::move(content));
   LendBackButton();
   return m_scriptManager->InitializeScript(m_scriptHandle);
 }
 
 void CJournalInterface::MakeBackground() {
   DropBackground();
-  m_background = new CJpegItem;
-  if (!m_background->Create("JpgJournal", "Jpg\\I_obj_background.jpg", GetCore()->GetWindow(), 0, 0)) {
-    delete m_background;
-    m_background = nullptr;
-    return;
-  }
-  m_background->SetVisible(true);
+  m_background = MakeItem<CJpegItem>("JpgJournal", "Jpg\\I_obj_background.jpg", GetCore()->GetWindow(), 0, 0);
+  if (m_background != nullptr) m_background->SetVisible(true);
 }
 
-void CJournalInterface::DropBackground() {
-  delete m_background;
-  m_background = nullptr;
-}
+void CJournalInterface::DropBackground() { m_background.reset(); }
 
 void CJournalInterface::AddButtonBar() {
-  auto* frame = new CWidget("FdBtnsZoom", 0.0146484375f, 0.92838544f, 0.1728515625f, 0.05859375f, 0,
-                            CWidget::kNoText, true, false);
-  auto* frameSprite = new CSprItem;
-  if (frameSprite->Create("SPR_FdBtnsZoom", "spr\\A_cadre_boutons.SPR", 0, 0, 0, 1024, 768, false, false)) {
-    frame->SetItem(frameSprite);
-  } else {
-    delete frameSprite;
-  }
+  auto frame = std::make_unique<CWidget>("FdBtnsZoom", 0.0146484375f, 0.92838544f, 0.1728515625f, 0.05859375f, 0,
+                                         CWidget::kNoText, true, false);
+  frame->SetItem(MakeItem<CSprItem>("SPR_FdBtnsZoom", "spr\\A_cadre_boutons.SPR", 0, 0, 0, kDesignWidth,
+                                    kDesignHeight, false, false));
   frame->SetEnabled(false);
-  GetRoot()->AddChild(frame);
+  GetRoot()->AddChild(std::move(frame));
   for (const PageButton& page : kPageButtons) {
-    auto* widget = new CWidget(page.widget, page.x, 0.93619794f, 0.0302734375f, 0.040364582f, 0, page.hint, true,
-                               false);
-    auto* button = new CButtonItem2;
-    if (button->Create(page.item, 0, 0, page.sprite, "", 0, -1, 0, 0, 0, false)) {
-      widget->SetItem(button);
-    } else {
-      delete button;
-    }
+    auto widget = std::make_unique<CWidget>(page.widget, page.x, 0.93619794f, 0.0302734375f, 0.040364582f, 0,
+                                            page.hint, true, false);
+    widget->SetItem(MakeItem<CButtonItem2>(page.item, 0, 0, page.sprite, "", 0, -1, 0, 0, 0, false));
     widget->SetEnabled(true);
-    GetRoot()->AddChild(widget);
+    GetRoot()->AddChild(std::move(widget));
   }
 }
 
 CWidget* CJournalInterface::MakeEntryWidget(const JournalEntry& entry, size_t n) {
   CCore* core = GetCore();
-  CWidget* widget = nullptr;
-  CItem* item = nullptr;
+  // An entry whose item fails keeps its place with the item as it stands.
+  std::unique_ptr<CWidget> widget;
+  std::unique_ptr<CItem> item;
   if (entry.nType == kText) {
     const char* text = core->GetTextTable().GetString(entry.nId);
-    auto* txt = new CTxtItem;
+    auto txt = std::make_unique<CTxtItem>();
     txt->Create("JournalTxt" + std::to_string(n), text != nullptr ? text : "", kTextFont, &kTextColour, 0, 0, 4, 0,
                 kColumnWidth, -1);
-    item = txt;
-    widget = new CWidget("JournalWTxt" + std::to_string(n), 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true,
-                         false);
+    item = std::move(txt);
+    widget = std::make_unique<CWidget>("JournalWTxt" + std::to_string(n), 0, 0, kItemSize, kItemSize, 0,
+                                       CWidget::kNoText, true, false);
   } else if (entry.nType == kVideo) {
-    auto* sprite = new CSprItem;
+    auto sprite = std::make_unique<CSprItem>();
     sprite->Create(Format("JournalVid(%d %s)", n, entry.sTarget), entry.sThumbnail, 0, 0, 0, 800, 600, false, false);
-    item = sprite;
-    widget = new CWidget(Format("JournalWVid( %d %s )", n, entry.sTarget), 0.2775f, 0, 0.4375f, kItemSize, 0,
-                         entry.nId, true, false);
+    item = std::move(sprite);
+    widget = std::make_unique<CWidget>(Format("JournalWVid( %d %s )", n, entry.sTarget), 0.2775f, 0, 0.4375f,
+                                       kItemSize, 0, entry.nId, true, false);
   } else {
-    auto* picture = new CJpegItem;
+    auto picture = std::make_unique<CJpegItem>();
     picture->Create(Format("JournalCom(%d %s", n, entry.sTarget), entry.sThumbnail, core->GetWindow(), 0, 0);
-    item = picture;
-    widget = new CWidget(Format("JournalWCom( %d %s )", n, entry.sTarget), 0.14204545f, 0, 0.71590906f, kItemSize,
-                         0, entry.nId, true, false);
+    item = std::move(picture);
+    widget = std::make_unique<CWidget>(Format("JournalWCom( %d %s )", n, entry.sTarget), 0.14204545f, 0, 0.71590906f,
+                                       kItemSize, 0, entry.nId, true, false);
   }
-  widget->SetItem(item);
+  widget->SetItem(std::move(item));
   widget->SetEnabled(entry.nType != kText);
-  return widget;
+  return widget.release();
 }
 
 void CJournalInterface::ShowPage() {
@@ -332,19 +311,18 @@ void CJournalInterface::LastPage() {
 // The back button leaves the main interface's bar, which this screen does
 // not borrow, for a place of its own here.
 void CJournalInterface::LendBackButton() {
-  m_dummy = new CWidgetContainer("Dummy", 0, 0, 1, 0.234375f, 11, CWidget::kNoText, false, false);
-  m_dummy->SetEnabled(false);
+  auto dummy = std::make_unique<CWidgetContainer>("Dummy", 0, 0, 1, 0.234375f, 11, CWidget::kNoText, false, false);
+  dummy->SetEnabled(false);
   if (m_pMainInterface != nullptr) {
     auto* bar = dynamic_cast<CWidgetContainer*>(m_pMainInterface->FindWidget("BaseInterf"));
     CWidget* back = bar != nullptr ? bar->FindByName("BackToGame") : nullptr;
     if (back != nullptr) {
-      bar->RemoveChild(back);
-      m_dummy->AddChild(back);
+      dummy->AddChild(bar->RemoveChild(back));
       back->SetEnabled(true);
     }
     m_pMainInterface->DisplayBackToGame(true);
   }
-  GetRoot()->AddChild(m_dummy);
+  m_dummy = GetRoot()->AddChild(std::move(dummy));
 }
 
 void CJournalInterface::ReturnBackButton() {
@@ -353,8 +331,7 @@ void CJournalInterface::ReturnBackButton() {
   auto* bar = m_pMainInterface != nullptr ? dynamic_cast<CWidgetContainer*>(m_pMainInterface->FindWidget("BaseInterf"))
                                           : nullptr;
   if (back != nullptr && bar != nullptr) {
-    m_dummy->RemoveChild(back);
-    bar->AddChild(back);
+    bar->AddChild(m_dummy->RemoveChild(back));
     back->SetVisible(false);
   }
   m_dummy = nullptr;
@@ -365,13 +342,13 @@ void CJournalInterface::End() {
     m_created = false;
     ReturnBackButton();
     DropBackground();
-    CInterface::End();
+    CModuleInterface::End();
     m_content = m_first = m_second = nullptr;
     GetCore()->CenterMouse();
     CWarpItem::ResumeMouseScroll();
     return;
   }
-  CInterface::End();
+  CModuleInterface::End();
 }
 
 void CJournalInterface::Update(int gameTimeMs) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/GameModule.h"
-#include "game/MainInterface.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
 
 class CJpegItem;
 class CWidget;
@@ -62,11 +62,11 @@ void FillJournalPage(JournalEntries& journal, CWidgetContainer& first, CWidgetCo
 
 // The journal's screen: two columns of entries over a picture, four page
 // buttons, and the main interface's back button lent to a place of its own.
-class CJournalInterface : public CInterface {
+class CJournalInterface : public CModuleInterface {
  public:
   static constexpr float kColumnSpacing = 0.026041667f;
 
-  CJournalInterface(int width, int height) : CInterface(width, height) {}
+  using CModuleInterface::CModuleInterface;
   ~CJournalInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -95,10 +95,9 @@ class CJournalInterface : public CInterface {
   void ReturnBackButton();
   static CWidget* MakeEntryWidget(const JournalEntry& entry, size_t n);
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  CJpegItem* m_background = nullptr;          // owned
-  CWidgetContainer* m_content = nullptr;      // owned by the root
-  CWidgetContainer* m_first = nullptr;        // owned by the content
+  std::unique_ptr<CJpegItem> m_background;
+  CWidgetContainer* m_content = nullptr;  // owned by the root
+  CWidgetContainer* m_first = nullptr;    // owned by the content
   CWidgetContainer* m_second = nullptr;
   CWidgetContainer* m_dummy = nullptr;  // owned by the root
   bool m_created = false;

@@ -69,10 +69,10 @@ class CScreenPicture : public CJpegItem {
 };
 
 // A widget that shows its item where the widget is.
-CWidget* Holding(const char* name, float x, float y, float width, float height, CItem* item,
-                 int hintId = CWidget::kNoText) {
-  auto* widget = new CWidget(name, x, y, width, height, 0, hintId, true, false);
-  widget->SetItem(item);
+std::unique_ptr<CWidget> Holding(const char* name, float x, float y, float width, float height,
+                                 std::unique_ptr<CItem> item, int hintId = CWidget::kNoText) {
+  auto widget = std::make_unique<CWidget>(name, x, y, width, height, 0, hintId, true, false);
+  widget->SetItem(std::move(item));
   widget->SetAlignment(kNoAlignment);
   return widget;
 }
@@ -83,6 +83,15 @@ CMainInterface::CMainInterface(int width, int height) : CInterface(width, height
   // The view LookAt fills: only its orientation, position and field of view change.
   m_view.words[0] = m_view.words[1] = 0;
   m_view.words[2] = 1;
+}
+
+CMainInterface* GameMainInterface(const CCore& core) {
+  return dynamic_cast<CMainInterface*>(core.GetMainInterface());
+}
+
+CMainInterface* GameMainInterface() {
+  const CCore* core = CCore::PeekInstance();
+  return core != nullptr ? GameMainInterface(*core) : nullptr;
 }
 
 CMainInterface::~CMainInterface() { CMainInterface::End(); }
@@ -277,10 +286,8 @@ CWidgetContainer* CMainInterface::BarHolder() const { return m_borrowers.empty()
 void CMainInterface::AttachToModuleScreen(CWidgetContainer* screen, MainInterfaceWidgetState& state) {
   if (screen == nullptr || m_bar == nullptr) return;
   CWidgetContainer* holder = BarHolder();
-  holder->RemoveChild(m_bar);
-  holder->RemoveChild(m_bonus);
-  screen->AddChild(m_bar);
-  screen->AddChild(m_bonus);
+  screen->AddChild(holder->RemoveChild(m_bar));
+  screen->AddChild(holder->RemoveChild(m_bonus));
   m_borrowers.push_back(screen);
   const auto shown = [](const CWidget* widget) { return widget != nullptr && widget->IsVisible(); };
   state.gaugeC = shown(m_gauges[kGaugeC].frame);
@@ -329,10 +336,9 @@ void CMainInterface::DetachFromModuleScreen(CWidgetContainer* screen, const Main
   const bool holds = borrower + 1 == m_borrowers.end();
   m_borrowers.erase(borrower);
   if (!holds) return;
-  screen->RemoveChild(m_bonus);
-  screen->RemoveChild(m_bar);
-  BarHolder()->AddChild(m_bar);
-  BarHolder()->AddChild(m_bonus);
+  std::unique_ptr<CWidget> bonus = screen->RemoveChild(m_bonus);
+  BarHolder()->AddChild(screen->RemoveChild(m_bar));
+  BarHolder()->AddChild(std::move(bonus));
 }
 
 // ---- Item list and drag ----
@@ -474,19 +480,15 @@ void CMainInterface::Refresh() {
 // A part that cannot be made is left out: the title screen shows the rest.
 void CMainInterface::BuildTitleScreen() {
   CCore* core = GetCore();
-  auto* background = new CScreenPicture;
-  if (background->Create("Background", kBackground, core->GetWindow(), 0, 0)) {
-    GetRoot()->AddChild(Holding("Background", 0, 0, 1, 1, background));
-  } else {
-    delete background;
+  if (std::unique_ptr<CScreenPicture> background =
+          MakeItem<CScreenPicture>("Background", kBackground, core->GetWindow(), 0, 0)) {
+    GetRoot()->AddChild(Holding("Background", 0, 0, 1, 1, std::move(background)));
   }
-  const char* title = core->GetTextTable().GetString(kTitleTextId);
-  auto* text = new CTxtItem;
-  if (title != nullptr && text->Create("Title", title, kTitleFont, &kTitleColour, 0, 0.3f, HA_CENTER, VA_CENTER, 1,
-                                       0.1f)) {
-    GetRoot()->AddChild(Holding("Title", 0, 0.3f, 1, 0.1f, text));
-  } else {
-    delete text;
+  if (const char* title = core->GetTextTable().GetString(kTitleTextId)) {
+    if (std::unique_ptr<CTxtItem> text = MakeItem<CTxtItem>("Title", title, kTitleFont, &kTitleColour, 0, 0.3f,
+                                                            HA_CENTER, VA_CENTER, 1, 0.1f)) {
+      GetRoot()->AddChild(Holding("Title", 0, 0.3f, 1, 0.1f, std::move(text)));
+    }
   }
   AddTitleButton(kTitleButtons[0], kAboutTextId, kAboutHintId, 0.25f);
   AddTitleButton(kTitleButtons[1], kQuitTextId, kQuitHintId, 0.55f);
@@ -497,15 +499,13 @@ void CMainInterface::BuildTitleScreen() {
 // that the caption stays on the picture whatever the screen's size.
 void CMainInterface::AddTitleButton(const char* name, int textId, int hintId, float x) {
   const char* caption = GetCore()->GetTextTable().GetString(textId);
-  auto* button = new CButtonItem2;
-  if (!button->Create(name, x + kButtonWidth / 2, kButtonTop + kButtonHeight / 2, kButtonSprite, caption,
-                      kButtonFont, kFittedToText, kCaptionOverSprite, kCentredAlong, 0, false)) {
-    delete button;
-    return;
-  }
+  std::unique_ptr<CButtonItem2> button =
+      MakeItem<CButtonItem2>(name, x + kButtonWidth / 2, kButtonTop + kButtonHeight / 2, kButtonSprite, caption,
+                             kButtonFont, kFittedToText, kCaptionOverSprite, kCentredAlong, 0, false);
+  if (button == nullptr) return;
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
-  GetRoot()->AddChild(
-      Holding(name, button->GetX(), button->GetY(), button->GetWidth(), button->GetHeight(), button, hintId));
+  const float bx = button->GetX(), by = button->GetY(), width = button->GetWidth(), height = button->GetHeight();
+  GetRoot()->AddChild(Holding(name, bx, by, width, height, std::move(button), hintId));
 }
 
 // A button laid itself out again for the screen after a display reset: its

@@ -10,12 +10,20 @@
 #include "scene/Item.h"
 
 class CChoiceTextItem;
+class CCore;
+class CMainInterface;
 class CCombiTable;
 class CObjectFrameWidget;
 class CSaveManager;
 class CSprItem;
 class CTextAreaWidget;
 class CTxtItem;
+
+// The game's main interface: the core's, null when the core has none or
+// one of another kind. The one place that asks the core's interface its kind.
+CMainInterface* GameMainInterface(const CCore& core);
+// That of the running core, null without one.
+CMainInterface* GameMainInterface();
 
 // What a module screen keeps of the main interface's bar while it shows it.
 struct MainInterfaceWidgetState {
@@ -206,8 +214,9 @@ class CMainInterface : public CInterface {
   void BuildTextAreas();
   void BuildButtons();
   void BuildScoreTexts();
-  CWidget* AddSpriteWidget(CWidgetContainer* parent, CWidget* widget, const char* item, const char* file,
-                           bool scripted);
+  // Gives the widget, now the parent's.
+  CWidget* AddSpriteWidget(CWidgetContainer* parent, std::unique_ptr<CWidget> widget, const char* item,
+                           const char* file, bool scripted);
   void Scripted(CItem* item) const;
   void SetVisibleAndEnabled(CWidget* widget, bool on);
   void ShowGauge(int gauge, bool shown);

@@ -29,8 +29,8 @@ constexpr float kInventoryX = 0.11f, kInventoryY = 0.02f, kInventoryWidth = 0.77
 constexpr float kPageButtonWidth = 0.06f;
 constexpr uint32_t kPageArrowColour = 0xFFFFFFFFu;
 
-CWidget* Plain(const char* name, float x, float y, float width, float height, int hint) {
-  return new CWidget(name, x, y, width, height, 0, hint, true, false);
+std::unique_ptr<CWidget> Plain(const char* name, float x, float y, float width, float height, int hint) {
+  return std::make_unique<CWidget>(name, x, y, width, height, 0, hint, true, false);
 }
 
 }  // namespace
@@ -49,35 +49,33 @@ void CMainInterface::Scripted(CItem* item) const {
 }
 
 // A sprite that cannot be read leaves its widget empty: the bar works without it.
-CWidget* CMainInterface::AddSpriteWidget(CWidgetContainer* parent, CWidget* widget, const char* item,
+CWidget* CMainInterface::AddSpriteWidget(CWidgetContainer* parent, std::unique_ptr<CWidget> widget, const char* item,
                                          const char* file, bool scripted) {
-  CSprItem* sprite = CSprItem::Make();
-  if (sprite->Create(item, file, kNoPeriod, 0, 0, kReferenceWidth, kReferenceHeight, false, false)) {
-    if (scripted) Scripted(sprite);
-    widget->SetItem(sprite);
+  if (std::unique_ptr<CSprItem> sprite = CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), item, file, kNoPeriod,
+                                                     0, 0, kReferenceWidth, kReferenceHeight, false, false)) {
+    if (scripted) Scripted(sprite.get());
+    widget->SetItem(std::move(sprite));
     widget->SetAlignment(CWidget::kDefaultAlignment);
-  } else {
-    delete sprite;
   }
-  parent->AddChild(widget);
-  return widget;
+  return parent->AddChild(std::move(widget));
 }
 
 void CMainInterface::BuildBar() {
-  m_bar = new CWidgetContainer("BaseInterf", 0, 0, 1, 0.234375f, kBarMode, kNoHint, false, false);
+  auto bar = std::make_unique<CWidgetContainer>("BaseInterf", 0, 0, 1, 0.234375f, kBarMode, kNoHint, false, false);
+  m_bar = bar.get();
   BuildGauges();
   BuildBonus();
-  AddSpriteWidget(GetRoot(), m_score = Plain("Score", 0.38183594f, 0, -1, -1, kNoHint), "SPR_Score",
-                  "Spr\\A_popupquizz.SPR", false);
+  m_score = AddSpriteWidget(GetRoot(), Plain("Score", 0.38183594f, 0, -1, -1, kNoHint), "SPR_Score",
+                            "Spr\\A_popupquizz.SPR", false);
   SetVisibleAndEnabled(m_score, false);
   BuildScoreTexts();
-  AddSpriteWidget(m_bar, m_textBackground = Plain("FondDuTexte", 0.099609375f, 0.027777778f, 0.83984375f,
-                                                  0.98888886f, kNoHint),
-                  "SPR_FondText", "Spr\\P_zonetexte.SPR", false);
+  m_textBackground =
+      AddSpriteWidget(m_bar, Plain("FondDuTexte", 0.099609375f, 0.027777778f, 0.83984375f, 0.98888886f, kNoHint),
+                      "SPR_FondText", "Spr\\P_zonetexte.SPR", false);
   SetVisibleAndEnabled(m_textBackground, false);
   BuildTextAreas();
   BuildButtons();
-  GetRoot()->AddChild(m_bar);
+  GetRoot()->AddChild(std::move(bar));
   m_bar->CWidget::SetEnabled(!m_titleShown);
   BuildInventoryBar();
 }
@@ -111,14 +109,16 @@ void CMainInterface::BuildGauges() {
 }
 
 void CMainInterface::BuildBonus() {
-  m_bonus = new CWidgetContainer("Bonus", 0.8671875f, 0.29817709f, 0.10351562f, 0.05859375f, 0, 67, false, false);
+  auto bonus =
+      std::make_unique<CWidgetContainer>("Bonus", 0.8671875f, 0.29817709f, 0.10351562f, 0.05859375f, 0, 67, false, false);
+  m_bonus = bonus.get();
   static const char* const kDigits[3][3] = {
       {"BonusCent", "SPR_BonusCent", "Spr\\A_compteur_centaine.SPR"},
       {"BonusDiz", "SPR_BonusDiz", "Spr\\A_compteur_dixaine.SPR"},
       {"BonusUnit", "SPR_BonusUnit", "Spr\\A_compteur_unite.SPR"},
   };
   static const float kDigitX[3] = {0.26415095f, 0.46226415f, 0.66037738f};
-  AddSpriteWidget(GetRoot(), m_bonus, "SPR_Bonus", "Spr\\A_fond_compteur.SPR", true);
+  AddSpriteWidget(GetRoot(), std::move(bonus), "SPR_Bonus", "Spr\\A_fond_compteur.SPR", true);
   for (int i = 0; i < 3; ++i) {
     m_bonusDigits[i] = AddSpriteWidget(m_bonus, Plain(kDigits[i][0], kDigitX[i], 0.4f, 0.018554688f, 0.037760418f, 67),
                                        kDigits[i][1], kDigits[i][2], true);
@@ -155,41 +155,36 @@ void CMainInterface::BuildTextAreas() {
   };
   for (int i = 0; i < 3; ++i) {
     const Area& area = kAreas[i];
-    auto* widget = new CTextAreaWidget(area.name, area.x, area.y, area.width, area.height, 0, kNoHint, true, false);
-    CItem* item = nullptr;
+    auto widget =
+        std::make_unique<CTextAreaWidget>(area.name, area.x, area.y, area.width, area.height, 0, kNoHint, true, false);
+    std::unique_ptr<CItem> item;
     if (i == kChoiceArea) {
-      auto* choice = new CChoiceTextItem;
-      if (choice->Create(area.item, "", kTextFont, 0, 0, 0.7578125f, 0.77777779f)) item = choice; else delete choice;
+      item = MakeItem<CChoiceTextItem>(area.item, "", kTextFont, 0, 0, 0.7578125f, 0.77777779f);
     } else {
-      auto* text = new CTxtItem;
-      if (text->Create(area.item, "", kTextFont, &kNoColour, 0, 0, HA_DEFAULT, VA_DEFAULT, 1, 1)) item = text;
-      else delete text;
+      item = MakeItem<CTxtItem>(area.item, "", kTextFont, &kNoColour, 0, 0, HA_DEFAULT, VA_DEFAULT, 1, 1);
     }
     if (item != nullptr) {
-      Scripted(item);
-      widget->SetItem(item);
+      Scripted(item.get());
+      widget->SetItem(std::move(item));
     }
     // The widget takes no mouse event; its item does (the answers' links).
     widget->CWidget::SetEnabled(false);
-    if (item != nullptr) item->SetEnabled(true);
-    Show(widget, false);
-    m_bar->AddChild(widget);
-    m_textAreas[i] = widget;
+    if (widget->GetItem() != nullptr) widget->GetItem()->SetEnabled(true);
+    Show(widget.get(), false);
+    m_textAreas[i] = m_bar->AddChild(std::move(widget));
   }
   m_textArea = m_textAreas[0];
   SelectTextArea(kSubtitleArea);
 }
 
 void CMainInterface::BuildButtons() {
-  m_backToGame = Plain("BackToGame", 0.93457031f, 0.33888888f, 0.059570312f, 0.33333334f, 33);
-  auto* back = new CButtonItem;
-  if (back->Create("ButtonBackToGame", "Spr\\A_quitter.SPR", nullptr, 1, 0, 0, 0, 800, 600, 0, 3)) {
-    Scripted(back);
-    m_backToGame->SetItem(back);
-  } else {
-    delete back;
+  std::unique_ptr<CWidget> backToGame = Plain("BackToGame", 0.93457031f, 0.33888888f, 0.059570312f, 0.33333334f, 33);
+  if (std::unique_ptr<CButtonItem> back =
+          MakeItem<CButtonItem>("ButtonBackToGame", "Spr\\A_quitter.SPR", nullptr, 1, 0, 0, 0, 800, 600, 0, 3)) {
+    Scripted(back.get());
+    backToGame->SetItem(std::move(back));
   }
-  m_bar->AddChild(m_backToGame);
+  m_backToGame = m_bar->AddChild(std::move(backToGame));
   DisplayBackToGame(false);
   struct Scroll {
     const char *name, *item, *file;
@@ -204,17 +199,14 @@ void CMainInterface::BuildButtons() {
   };
   for (int i = 0; i < 4; ++i) {
     const Scroll& scroll = kScrolls[i];
-    CWidget* widget = Plain(scroll.name, 0.89257812f, scroll.y, 0.030273438f, 0.17222223f, scroll.hint);
-    auto* button = new CButtonItem2;
-    if (button->Create(scroll.item, 0, 0, scroll.file, nullptr, kTextFont, -1.0f, 0, 0, 0, false)) {
-      Scripted(button);
-      widget->SetItem(button);
-    } else {
-      delete button;
+    std::unique_ptr<CWidget> widget = Plain(scroll.name, 0.89257812f, scroll.y, 0.030273438f, 0.17222223f, scroll.hint);
+    if (std::unique_ptr<CButtonItem2> button =
+            MakeItem<CButtonItem2>(scroll.item, 0, 0, scroll.file, nullptr, kTextFont, -1.0f, 0, 0, 0, false)) {
+      Scripted(button.get());
+      widget->SetItem(std::move(button));
     }
-    Show(widget, false);
-    m_bar->AddChild(widget);
-    m_scrollButtons[i] = widget;
+    Show(widget.get(), false);
+    m_scrollButtons[i] = m_bar->AddChild(std::move(widget));
   }
   if (m_soundManager != nullptr) m_soundManager->CreateSound(kBackSound, "wav\\clic_retour.wav", 0, false, true);
 }
@@ -237,35 +229,38 @@ void CMainInterface::SetVisibleAndEnabled(CWidget* widget, bool on) {
 // ---- The bar of objects carried ----
 
 void CMainInterface::BuildInventoryBar() {
-  m_inventoryBar = new CWidgetContainer("Inventory", kInventoryX, kInventoryY, kInventoryWidth, kInventoryHeight, 0,
-                                        kNoHint, false, false);
+  auto inventoryBar = std::make_unique<CWidgetContainer>("Inventory", kInventoryX, kInventoryY, kInventoryWidth,
+                                                         kInventoryHeight, 0, kNoHint, false, false);
+  m_inventoryBar = inventoryBar.get();
   const float cellWidth = (1 - 2 * kPageButtonWidth) / workshop::kBarPageSize;
   for (int i = 0; i < workshop::kBarPageSize; ++i) {
-    m_inventoryBar->AddChild(new CWidget("Inv" + std::to_string(i), kPageButtonWidth + cellWidth * float(i), 0,
-                                         cellWidth, 1, 0, kNoHint, true, true));
+    m_inventoryBar->AddChild(std::make_unique<CWidget>("Inv" + std::to_string(i),
+                                                       kPageButtonWidth + cellWidth * float(i), 0, cellWidth, 1, 0,
+                                                       kNoHint, true, true));
   }
   static const char* const kArrows[2][2] = {{"InvPrev", "<"}, {"InvNext", ">"}};
   for (int i = 0; i < 2; ++i) {
-    auto* arrow = new CTxtItem;
-    CWidget* widget = Plain(kArrows[i][0], i == 0 ? 0 : 1 - kPageButtonWidth, 0, kPageButtonWidth, 1, kNoHint);
-    if (arrow->Create(kArrows[i][0], kArrows[i][1], 2, &kPageArrowColour, 0, 0, HA_CENTER, VA_CENTER,
-                      kPageButtonWidth * kInventoryWidth, kInventoryHeight)) {
-      widget->SetItem(arrow);
+    std::unique_ptr<CWidget> widget =
+        Plain(kArrows[i][0], i == 0 ? 0 : 1 - kPageButtonWidth, 0, kPageButtonWidth, 1, kNoHint);
+    if (std::unique_ptr<CTxtItem> arrow =
+            MakeItem<CTxtItem>(kArrows[i][0], kArrows[i][1], 2, &kPageArrowColour, 0, 0, HA_CENTER, VA_CENTER,
+                               kPageButtonWidth * kInventoryWidth, kInventoryHeight)) {
+      widget->SetItem(std::move(arrow));
       widget->SetAlignment(kNoAlignment);
-    } else {
-      delete arrow;
     }
-    m_inventoryBar->AddChild(widget);
+    m_inventoryBar->AddChild(std::move(widget));
   }
   Show(m_inventoryBar, false);
   m_inventoryBar->SetEnabled(false);
-  m_inHand = new CObjectFrameWidget("InHand", 0.015625f, 0.03125f, 0.076171875f, 0.1015625f, 0, kNoHint, true, false);
-  m_taken = new CObjectFrameWidget("Taken", 0.8984375f, 0.03125f, 0.076171875f, 0.1015625f, 0, kNoHint, true, false);
-  for (CObjectFrameWidget* frame : {m_inHand, m_taken}) {
-    SetVisibleAndEnabled(frame, false);
-    GetRoot()->AddChild(frame, false);
-  }
-  GetRoot()->AddChild(m_inventoryBar);
+  const auto addFrame = [this](const char* name, float x) {
+    auto frame =
+        std::make_unique<CObjectFrameWidget>(name, x, 0.03125f, 0.076171875f, 0.1015625f, 0, kNoHint, true, false);
+    SetVisibleAndEnabled(frame.get(), false);
+    return GetRoot()->AddChild(std::move(frame));
+  };
+  m_inHand = addFrame("InHand", 0.015625f);
+  m_taken = addFrame("Taken", 0.8984375f);
+  GetRoot()->AddChild(std::move(inventoryBar));
 }
 
 // Each cell shows a sprite of its own, made from the file of the object's
@@ -283,13 +278,11 @@ void CMainInterface::RefreshInventoryBar() {
     const auto* source = index < pile.size() ? dynamic_cast<const CSprItem*>(GetCore()->FindItem(pile[index].name))
                                              : nullptr;
     if (source == nullptr) continue;
-    CSprItem* sprite = CSprItem::Make();
-    if (sprite->Create(pile[index].name, source->GetFileName(), kNoPeriod, 0, 0, GetWidth(), GetHeight(), false,
-                       false)) {
-      cell->SetItem(sprite);
+    if (std::unique_ptr<CSprItem> sprite =
+            CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), pile[index].name, source->GetFileName(),
+                        kNoPeriod, 0, 0, GetWidth(), GetHeight(), false, false)) {
+      cell->SetItem(std::move(sprite));
       cell->SetAlignment(CWidget::kDefaultAlignment);
-    } else {
-      delete sprite;
     }
   }
 }

@@ -8,7 +8,7 @@
 
 void CTextAreaWidget::Draw() {
   if (!m_visible) return;
-  if (auto* main = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface())) main->DrawTextBackground();
+  if (CMainInterface* main = GameMainInterface()) main->DrawTextBackground();
   CWidget::Draw();
 }
 
@@ -112,9 +112,9 @@ void CObjectFrameWidget::PlaceSprites() {
 
 void CObjectFrameWidget::Draw() {
   if (!m_visible || m_item == nullptr) return;
-  auto* sprite = dynamic_cast<CSprItem*>(m_item);
+  auto* sprite = dynamic_cast<CSprItem*>(m_item.get());
   const int frame = sprite != nullptr ? sprite->GetFrame() : 0;
-  const int opacity = OpacityOf(m_item);
+  const int opacity = OpacityOf(m_item.get());
   // The object may be a script item that its room hides once taken: the
   // frame shows it all the same, and leaves it where and as it was.
   const float x = m_item->GetX(), y = m_item->GetY();

@@ -21,8 +21,6 @@ const ModuleRow kMediaViewerRow{"MediaViewer", "scp\\MediaViewer.scp", "scp\\Med
                                 /*designSized=*/true, /*currentBeforeCreate=*/true, /*clearsScreen=*/true,
                                 /*forwardsDisplayHooks=*/true};
 
-constexpr float kLayoutWidth = 1024;
-constexpr float kLayoutHeight = 768;
 constexpr int kThumbWidth = 252, kThumbHeight = 190;
 constexpr int kThumbColumns[3] = {69, 387, 705};
 constexpr int kThumbRows[3] = {24, 247, 470};
@@ -50,11 +48,8 @@ constexpr int kButtonSide = 31;
 
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
-CButtonItem2* MakeButton(const char* name, const char* sprite) {
-  auto* button = new CButtonItem2;
-  if (button->Create(name, 0, 0, sprite, "", 1, 0, 0, 0, 0, false)) return button;
-  delete button;
-  return nullptr;
+std::unique_ptr<CButtonItem2> MakeButton(const char* name, const char* sprite) {
+  return MakeItem<CButtonItem2>(name, 0, 0, sprite, "", 1, 0, 0, 0, 0, false);
 }
 
 void Show(CWidget* widget, bool shown) {
@@ -82,9 +77,9 @@ CMediaViewerInterface::~CMediaViewerInterface() { CMediaViewerInterface::End(); 
 
 bool CMediaViewerInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
-  if (CInterface* main = GetCore()->GetMainInterface(); main != nullptr && main->GetRoot() != nullptr) {
+  if (m_pMainInterface != nullptr && m_pMainInterface->GetRoot() != nullptr) {
     for (const char* gauge : {"JaugeC", "JaugeL", "JaugeR", "JaugeCLevel", "JaugeLLevel", "JaugeRLevel"}) {
-      if (CWidget* widget = main->GetRoot()->FindByName(gauge)) widget->SetVisible(false);
+      if (CWidget* widget = m_pMainInterface->GetRoot()->FindByName(gauge)) widget->SetVisible(false);
     }
   }
   m_pFullView = AddWidget("WMediaFullScreen", 0, 0, 1024, 560, CWidget::kNoText);
@@ -95,21 +90,10 @@ bool CMediaViewerInterface::Create(const std::string& scriptFile) {
   LoadMediaList();
   // An empty list is shown too: the grid without thumbnails.
   m_browser.RequestRefresh();
-  m_pFrameSprite = CSprItem::Make();
-  if (!m_pFrameSprite->Create("CadreSpr", "Spr\\I_BD_Cadre.SPR", 0, 0, 0, GetCore()->GetScreenWidth(),
-                              GetCore()->GetScreenHeight(), false, true)) {
-    delete m_pFrameSprite;
-    m_pFrameSprite = nullptr;
-  }
+  m_pFrameSprite = CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), "CadreSpr", "Spr\\I_BD_Cadre.SPR", 0, 0,
+                               0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false, true);
   m_created = true;
   return m_scriptManager->InitializeScript(m_scriptHandle);
-}
-
-CWidget* CMediaViewerInterface::AddWidget(const char* name, int x, int y, int width, int height, int textId) {
-  auto* widget = new CWidget(name, float(x) / kLayoutWidth, float(y) / kLayoutHeight, float(width) / kLayoutWidth,
-                             float(height) / kLayoutHeight, 0, textId, true, false);
-  GetRoot()->AddChild(widget);
-  return widget;
 }
 
 void CMediaViewerInterface::CreateThumbnails() {
@@ -123,27 +107,24 @@ void CMediaViewerInterface::CreateThumbnails() {
 
 void CMediaViewerInterface::AddNavigation(int barY, int buttonY) {
   m_pButtonBar = AddWidget("FdBtnsZoom", 15, barY, 177, 45, CWidget::kNoText);
-  auto* bar = CSprItem::Make();
-  if (bar->Create("SPR_FdBtnsZoom", "spr\\A_cadre_boutons.SPR", 0, 0, 0, int(kLayoutWidth), int(kLayoutHeight), false,
-                  true)) {
-    m_pButtonBar->SetItem(bar);
-  } else {
-    delete bar;
-  }
+  m_pButtonBar->SetItem(CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), "SPR_FdBtnsZoom",
+                                     "spr\\A_cadre_boutons.SPR", 0, 0, 0, kDesignWidth, kDesignHeight, false, true));
   for (int button = 0; button < CMediaBrowser::kButtons; ++button) {
     const NavigationButton& row = kNavigation[button];
     m_apButtons[button] = AddWidget(row.widget, row.x, buttonY, kButtonSide, kButtonSide, row.hint);
-    if (CButtonItem2* item = MakeButton(row.item, row.sprite)) m_apButtons[button]->SetItem(item);
+    if (std::unique_ptr<CButtonItem2> item = MakeButton(row.item, row.sprite)) {
+      m_apButtons[button]->SetItem(std::move(item));
+    }
   }
 }
 
 void CMediaViewerInterface::CreateButtons() {
   AddNavigation(713, 719);
   m_pExit = AddWidget("Exit", 956, 699, 58, 59, CWidget::kNoText);
-  if (CButtonItem2* exit = MakeButton("BExit", "Spr\\A_quitter.SPR")) {
+  if (std::unique_ptr<CButtonItem2> exit = MakeButton("BExit", "Spr\\A_quitter.SPR")) {
     exit->SetScriptHandle(m_scriptHandle);
     exit->SetNotify(true, nullptr);
-    m_pExit->SetItem(exit);
+    m_pExit->SetItem(std::move(exit));
   }
 }
 
@@ -234,13 +215,10 @@ void CMediaViewerInterface::ShowGrid() {
   for (unsigned slot = 0; slot < m_apThumbs.size(); ++slot) {
     const MediaEntry* entry = m_browser.Thumb(slot);
     if (entry == nullptr) break;
-    auto* picture = new CJpegItem;
     const std::string name = "Item" + std::to_string(m_browser.ThumbIndex(slot));
-    if (picture->Create(name, entry->thumb, GetCore()->GetWindow(), 0, 0)) {
-      m_apThumbs[slot]->SetItem(picture);
+    if (std::unique_ptr<CJpegItem> picture = MakeItem<CJpegItem>(name, entry->thumb, GetCore()->GetWindow(), 0, 0)) {
+      m_apThumbs[slot]->SetItem(std::move(picture));
       m_apThumbs[slot]->SetAlignment(kItemAlignment);
-    } else {
-      delete picture;
     }
     m_apThumbs[slot]->SetTextId(entry->textId);
     Show(m_apThumbs[slot], true);
@@ -256,12 +234,8 @@ void CMediaViewerInterface::ShowEntry() {
   const MediaEntry* entry = m_browser.Current();
   if (entry == nullptr) return;
   auto showPicture = [this](const std::string& file) {
-    auto* picture = new CJpegItem;
-    if (picture->Create("FullScreen", file, GetCore()->GetWindow(), 0, 0) && m_pFullView != nullptr) {
-      m_pFullView->SetItem(picture);
-    } else {
-      delete picture;
-    }
+    std::unique_ptr<CJpegItem> picture = MakeItem<CJpegItem>("FullScreen", file, GetCore()->GetWindow(), 0, 0);
+    if (picture != nullptr && m_pFullView != nullptr) m_pFullView->SetItem(std::move(picture));
   };
   switch (entry->type) {
     case MediaEntry::kVideo:
@@ -351,15 +325,14 @@ void CMediaViewerInterface::Draw() {
 
 void CMediaViewerInterface::End() {
   if (!m_created) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_created = false;
   if (m_soundManager != nullptr) m_soundManager->DestroyAllSounds();
   m_apThumbs.clear();
   m_video.reset();
-  delete m_pFrameSprite;
-  m_pFrameSprite = nullptr;
+  m_pFrameSprite.reset();
   m_background.Clear();
-  CInterface::End();
+  CModuleInterface::End();
 }

@@ -6,24 +6,24 @@
 
 #include "game/GameModule.h"
 #include "game/MediaBrowser.h"
+#include "game/ModuleInterface.h"
 #include "game/ScreenBackground.h"
-#include "scene/Interface.h"
+#include "scene/SprItem.h"
 #include "video/VideoItem.h"
 
-class CSprItem;
 class CWidget;
 
 // The media gallery's screen: the entries of the profile's "Media.ini" and
 // of the script's "AddMedia" commands as a grid of nine thumbnails a page,
 // or one entry at a time over the screen's top: a picture, a video with its
 // subtitles, a sound with its picture, or a comic started above the screen.
-class CMediaViewerInterface : public CInterface {
+class CMediaViewerInterface : public CModuleInterface {
  public:
   static constexpr int kThumbnailsPerPage = 9;
   static constexpr int kIdleCursor = 14;
   static constexpr int kPointCursor = 9;
 
-  CMediaViewerInterface(int width, int height) : CInterface(width, height) {}
+  using CModuleInterface::CModuleInterface;
   ~CMediaViewerInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -53,8 +53,6 @@ class CMediaViewerInterface : public CInterface {
   void UpdateButtons();
   // The bar and the four navigation buttons, in pixels of a 1024 x 768 frame.
   void AddNavigation(int barY, int buttonY);
-  // The widget, its item placed in it, added to the root.
-  CWidget* AddWidget(const char* name, int x, int y, int width, int height, int textId);
   void PlayMusic(const std::string& file);
   void StopView();
 
@@ -75,7 +73,7 @@ class CMediaViewerInterface : public CInterface {
   bool m_bVideoPlaying = false;
   bool m_bComicPending = false;
   std::unique_ptr<CVideoItem> m_video;
-  CSprItem* m_pFrameSprite = nullptr;  // owned
+  std::unique_ptr<CSprItem> m_pFrameSprite;
   CScreenBackground m_background;
   int m_nCursor = kIdleCursor;
   bool m_created = false;
@@ -89,5 +87,7 @@ class CMediaViewer : public CGameModule {
   CMediaViewer(const char* moduleScript = nullptr, const char* interfaceScript = nullptr);
 
  protected:
-  CInterface* MakeInterface(int width, int height) override { return new CMediaViewerInterface(width, height); }
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override {
+    return std::make_unique<CMediaViewerInterface>(width, height, GameMainInterface());
+  }
 };

@@ -102,37 +102,34 @@ const char* CMenuInterface::Command(const std::string& name, const std::string& 
   return nullptr;
 }
 
-CMenuItemWidget* CMenuInterface::AddWidget(const std::string& name, CItem* item, const std::string& x,
+CMenuItemWidget* CMenuInterface::AddWidget(const std::string& name, std::unique_ptr<CItem> item, const std::string& x,
                                            const std::string& y, int hint, bool enabled) {
-  auto* widget = new CMenuItemWidget(name, Thousandths(x), Thousandths(y), kItemSize, kItemSize, 0, hint, true, false);
-  widget->SetItem(item);
+  auto widget =
+      std::make_unique<CMenuItemWidget>(name, Thousandths(x), Thousandths(y), kItemSize, kItemSize, 0, hint, true, false);
+  widget->SetItem(std::move(item));
   widget->SetEnabled(enabled);
-  m_menu->AddChild(widget);
-  return widget;
+  return m_menu->AddChild(std::move(widget));
 }
 
 void CMenuInterface::AddBouton(const Words& w, const std::string&) {
   const std::string name = ItemName("BT_", w[0]);
   if (name.empty()) return;
-  auto* button = new CButtonItem;
-  if (!button->Create(name, w[1].c_str(), TextOf(w[2]), Int(w[5]), Thousandths(w[6]), 0, 0, Int(w[7]), Int(w[8]),
-                      Thousandths(w[9]), kCaptionRightOfSprite)) {
-    delete button;
-    return;
-  }
-  AddWidget(w[0], button, w[3], w[4], Int(w[10]), true);
+  std::unique_ptr<CButtonItem> button =
+      MakeItem<CButtonItem>(name, w[1].c_str(), TextOf(w[2]), Int(w[5]), Thousandths(w[6]), 0, 0, Int(w[7]), Int(w[8]),
+                            Thousandths(w[9]), kCaptionRightOfSprite);
+  if (button == nullptr) return;
+  AddWidget(w[0], std::move(button), w[3], w[4], Int(w[10]), true);
 }
 
 void CMenuInterface::AddBouton2(const Words& w, const std::string&) {
   const std::string name = ItemName("BT_", w[0]);
   if (name.empty()) return;
-  auto* button = new CButtonItem2;
-  if (!button->Create(name, 0, 0, w[1].c_str(), TextOf(w[2]), Int(w[5]), -1, kCaptionOverSprite, 0, 0, false)) {
-    delete button;
-    return;
-  }
+  std::unique_ptr<CButtonItem2> made =
+      MakeItem<CButtonItem2>(name, 0, 0, w[1].c_str(), TextOf(w[2]), Int(w[5]), -1, kCaptionOverSprite, 0, 0, false);
+  if (made == nullptr) return;
+  CButtonItem2* button = made.get();
   button->SetTextColors(kNormalColour, kFocusColour, kDisabledColour);
-  AddWidget(w[0], button, w[3], w[4], Int(w[7]), Int(w[6]) == 1);
+  AddWidget(w[0], std::move(made), w[3], w[4], Int(w[7]), Int(w[6]) == 1);
   CSprItem* sprite = button->GetSprItem();
   CTxtItem* text = button->GetTxtItem();
   if (sprite != nullptr && text != nullptr) {
@@ -180,42 +177,35 @@ void CMenuInterface::EnableItem(const Words& w, const std::string&) {
 void CMenuInterface::SaveItem(const Words& w, const std::string&) {
   const std::string name = ItemName("SAV_", w[0]);
   if (name.empty()) return;
-  auto* slot = new CSaveItem;
+  auto slot = std::make_unique<CSaveItem>();
   slot->Create(name, 0, 0);
   slot->SetEnabled(false);
-  CMenuItemWidget* widget = AddWidget(w[0], slot, w[1], w[2], CWidget::kNoText, false);
+  CMenuItemWidget* widget = AddWidget(w[0], std::move(slot), w[1], w[2], CWidget::kNoText, false);
   widget->SetVisible(true);
 }
 
 void CMenuInterface::AddList(const Words& w, const std::string&) {
   const std::string name = ItemName("LST_", w[0]);
   if (name.empty()) return;
-  auto* list = new CListBoxItem;
-  if (!list->Create(name, 0, 0, Thousandths(w[5]), Thousandths(w[6]), Int(w[2]), 0.035f, kFocusColour, kNormalColour,
-                    kDisabledColour, -1)) {
-    delete list;
-    return;
-  }
-  auto* frame = new CSprItem;
-  if (frame->Create("lstspr", w[1], 1, 0, 0, 1024, 768, false, false)) {
-    list->SetBackground(frame);
-  } else {
-    delete frame;
+  std::unique_ptr<CListBoxItem> list =
+      MakeItem<CListBoxItem>(name, 0, 0, Thousandths(w[5]), Thousandths(w[6]), Int(w[2]), 0.035f, kFocusColour,
+                             kNormalColour, kDisabledColour, -1);
+  if (list == nullptr) return;
+  if (std::unique_ptr<CSprItem> frame = MakeItem<CSprItem>("lstspr", w[1], 1, 0, 0, 1024, 768, false, false)) {
+    list->SetBackground(frame.release());
   }
   list->SetTextMargins(0.107421875f, 0.0912646651f, 0.09765625f, 0.0260756202f);
-  auto* scrollBar = new CScrollBarItem;
-  if (scrollBar->Create("ScrollBar", 0.325f, 0.0543676689f, 0.009765625f, 0.560625792f, "Spr\\I_save_slide_top.SPR",
-                        "Spr\\I_save_slide_bas.SPR", "Spr\\I_save_slider.SPR")) {
-    list->SetScrollBar(scrollBar);
-  } else {
-    delete scrollBar;
+  if (std::unique_ptr<CScrollBarItem> scrollBar =
+          MakeItem<CScrollBarItem>("ScrollBar", 0.325f, 0.0543676689f, 0.009765625f, 0.560625792f,
+                                   "Spr\\I_save_slide_top.SPR", "Spr\\I_save_slide_bas.SPR", "Spr\\I_save_slider.SPR")) {
+    list->SetScrollBar(scrollBar.release());
   }
   // The scripts find and fill the list through the core's item list; the
   // screen gives it back there when it ends.
-  GetCore()->AddItem(list);
+  GetCore()->AddItem(list.get());
   list->SetScriptHandle(m_scriptHandle);
   list->SetNotify(true, this);
-  AddWidget(w[0], list, w[3], w[4], CWidget::kNoText, true);
+  AddWidget(w[0], std::move(list), w[3], w[4], CWidget::kNoText, true);
 }
 
 void CMenuInterface::AddText(const Words& w, const std::string&) {
@@ -224,20 +214,20 @@ void CMenuInterface::AddText(const Words& w, const std::string&) {
   const int vertical = Code(kVertical, w[9]);
   if (name.empty() || horizontal < 0 || vertical < 0) return;
   const uint32_t colour = 0xFF000000u | Component(w[5]) << 16 | Component(w[6]) << 8 | Component(w[7]);
-  auto* text = new CTxtItem;
+  auto text = std::make_unique<CTxtItem>();
   const char* string = TextOf(w[1]);
   text->Create(name, string != nullptr ? string : "", Int(w[2]), &colour, 0, 0, horizontal, vertical, kTextWidth, -1);
   text->shadow = true;
   text->shadowColour = kShadowColour;
-  AddWidget(w[0], text, w[3], w[4], CWidget::kNoText, Int(w[10]) == 1);
+  AddWidget(w[0], std::move(text), w[3], w[4], CWidget::kNoText, Int(w[10]) == 1);
 }
 
 void CMenuInterface::AddImage(const Words& w, const std::string&) {
   const std::string name = ItemName("JPG_", w[0]);
   if (name.empty()) return;
-  auto* picture = new CJpegItem;
+  auto picture = std::make_unique<CJpegItem>();
   picture->Create(name, w[1], GetCore()->GetWindow(), 0, 0);
-  CMenuItemWidget* widget = AddWidget(w[0], picture, w[2], w[3], CWidget::kNoText, false);
+  CMenuItemWidget* widget = AddWidget(w[0], std::move(picture), w[2], w[3], CWidget::kNoText, false);
   widget->leftEdge = true;
   widget->SetVisible(true);
 }
@@ -245,19 +235,19 @@ void CMenuInterface::AddImage(const Words& w, const std::string&) {
 void CMenuInterface::SetMenu(const Words&, const std::string& arguments) { m_menuNumber = Int(arguments); }
 
 void CMenuInterface::SetBackGround(const Words&, const std::string& arguments) {
-  auto* picture = new CJpegItem;
+  auto picture = std::make_unique<CJpegItem>();
   picture->Create("FondUsers", arguments, GetCore()->GetWindow(), 0, 0);
   picture->SetVisible(true);
-  m_menu->SetItem(picture);
+  m_menu->SetItem(std::move(picture));
   m_menu->SetAlignment(CWidget::kDefaultAlignment);
 }
 
 void CMenuInterface::AddSprite(const Words& w, const std::string&) {
   const std::string name = ItemName("SPR_", w[0]);
   if (name.empty()) return;
-  auto* sprite = new CSprItem;
+  auto sprite = std::make_unique<CSprItem>();
   sprite->Create(name, w[1], Int(w[2]), 0, 0, Int(w[5]), Int(w[6]), false, false);
-  CMenuItemWidget* widget = AddWidget(w[0], sprite, w[3], w[4], Int(w[8]), Int(w[7]) == 1);
+  CMenuItemWidget* widget = AddWidget(w[0], std::move(sprite), w[3], w[4], Int(w[8]), Int(w[7]) == 1);
   if (w[0] != "VolumeBT") return;
   widget->SetSize(widget->GetWidth() / 2, widget->GetHeight());
   PlaceKnob(*widget);
@@ -266,12 +256,12 @@ void CMenuInterface::AddSprite(const Words& w, const std::string&) {
 void CMenuInterface::AddAnimSprite(const Words& w, const std::string&) {
   const std::string name = ItemName("SPR_", w[0]);
   if (name.empty()) return;
-  auto* sprite = new CSprItem;
+  auto sprite = std::make_unique<CSprItem>();
   sprite->Create(name, w[1], kAnimPeriodMs, Thousandths(w[2]), Thousandths(w[3]), GetCore()->GetScreenWidth(),
                  GetCore()->GetScreenHeight(), false, true);
   sprite->looping = Int(w[4]) == 1;
-  auto* widget = new CMenuItemWidget(w[0], 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
-  widget->SetItem(sprite);
+  auto widget = std::make_unique<CMenuItemWidget>(w[0], 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
+  widget->SetItem(std::move(sprite));
   widget->SetEnabled(false);
-  m_menu->AddChild(widget);
+  m_menu->AddChild(std::move(widget));
 }

@@ -78,8 +78,8 @@ bool CMenuInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
   m_created = true;
   m_scriptManager->InitializeScript(m_scriptHandle);
-  m_menu = new CWidgetContainer("Wmenus", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
-  GetRoot()->AddChild(m_menu);
+  m_menu =
+      GetRoot()->AddChild(std::make_unique<CWidgetContainer>("Wmenus", 0, 0, 1, 1, 0, CWidget::kNoText, true, false));
   m_menu->SetEnabled(false);
   CCore* core = GetCore();
   m_menuNumber = 1;
@@ -340,8 +340,7 @@ void CMenuInterface::End() {
     // The last click's sound is heard before the screen goes.
     plat::Sleep(kClosingWaitMs);
     ReleaseLists();
-    GetRoot()->RemoveChild(m_menu);
-    delete m_menu;
+    GetRoot()->RemoveChild(m_menu).reset();
     m_menu = nullptr;
     for (const char* sound : {"Ouverture", "Choix", "Retour"}) m_soundManager->DestroySound(sound);
     if (m_mutedOutsideGame) SetOutsideVolumes(100);

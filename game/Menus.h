@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,8 @@ class CMenuInterface : public CInterface {
   void AddSprite(const Words& w, const std::string&);
   void AddAnimSprite(const Words& w, const std::string&);
   // A widget for the item at (x, y) in thousandths, appended to the menu.
-  CMenuItemWidget* AddWidget(const std::string& name, CItem* item, const std::string& x, const std::string& y,
-                             int hint, bool enabled);
+  CMenuItemWidget* AddWidget(const std::string& name, std::unique_ptr<CItem> item, const std::string& x,
+                             const std::string& y, int hint, bool enabled);
 
   void UpdateOpening(int gameTimeMs);
   void UpdateReady(int gameTimeMs);

@@ -60,13 +60,13 @@ CMsgBoxInterface::~CMsgBoxInterface() { CMsgBoxInterface::End(); }
 bool CMsgBoxInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
   m_created = true;
-  auto* background = new CSprItem;
-  m_panel = new CWidgetContainer("MessageBox", 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
-  if (background->Create("SPR_MsgBox", "Spr\\I_popup_fond.SPR", 0, 0, 0, GetWidth(), GetHeight(), false, false)) {
-    m_panel->SetItem(background);
-    m_panel->SetSize(background->GetWidth(), background->GetHeight());
-  } else {
-    delete background;
+  auto panel = std::make_unique<CWidgetContainer>("MessageBox", 0, 0, 0, 0, 0, CWidget::kNoText, true, false);
+  m_panel = panel.get();
+  if (std::unique_ptr<CSprItem> background =
+          MakeItem<CSprItem>("SPR_MsgBox", "Spr\\I_popup_fond.SPR", 0, 0, 0, GetWidth(), GetHeight(), false, false)) {
+    const float width = background->GetWidth(), height = background->GetHeight();
+    m_panel->SetItem(std::move(background));
+    m_panel->SetSize(width, height);
   }
   m_panel->SetPosition(0.5f - m_panel->GetWidth() / 2, 0.5f - m_panel->GetHeight() / 2);
   m_panel->SetEnabled(false);
@@ -74,7 +74,7 @@ bool CMsgBoxInterface::Create(const std::string& scriptFile) {
     if (m_texts[static_cast<size_t>(index)] != -1) AddButton(index);
   }
   if (m_texts[kMessage] != -1) AddMessage();
-  GetRoot()->AddChild(m_panel);
+  GetRoot()->AddChild(std::move(panel));
   m_countdown = kOpeningMs;
   m_lastTime = GetCore()->GetGameTimeMs();
   m_ready = false;
@@ -89,16 +89,16 @@ bool CMsgBoxInterface::Create(const std::string& scriptFile) {
 void CMsgBoxInterface::AddButton(int index) {
   const std::string number = std::to_string(index + 1);
   const char* caption = GetCore()->GetTextTable().GetString(m_texts[static_cast<size_t>(index)]);
-  auto* button = new CButtonItem2;
-  if (!button->Create("Button" + number, 0, 0, kButtonSprites[index], caption != nullptr ? caption : "", kFont, -1,
-                      kCaptionOverSprite, 0, 0, false)) {
-    delete button;
-    return;
-  }
-  auto* widget = new CWidget("MsgBox_Button" + number, 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true, false);
-  widget->SetItem(button);
-  widget->SetEnabled(true);
-  m_panel->AddChild(widget);
+  std::unique_ptr<CButtonItem2> item =
+      MakeItem<CButtonItem2>("Button" + number, 0, 0, kButtonSprites[index], caption != nullptr ? caption : "", kFont,
+                             -1, kCaptionOverSprite, 0, 0, false);
+  if (item == nullptr) return;
+  CButtonItem2* button = item.get();
+  auto made = std::make_unique<CWidget>("MsgBox_Button" + number, 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText,
+                                        true, false);
+  made->SetItem(std::move(item));
+  made->SetEnabled(true);
+  CWidget* widget = m_panel->AddChild(std::move(made));
   button->SetTextColors(kCaptionNormal, kCaptionFocus, kCaptionDisabled);
   widget->Update(0);
   const float width = widget->GetWidth();
@@ -109,16 +109,13 @@ void CMsgBoxInterface::AddButton(int index) {
 
 void CMsgBoxInterface::AddMessage() {
   const char* message = GetCore()->GetTextTable().GetString(m_texts[kMessage]);
-  auto* text = new CTxtItem;
-  if (!text->Create("TXT_MsgBox", message != nullptr ? message : "", kFont, &kMessageColour, 0, 0, kCentred, kCentred,
-                    -1, -1)) {
-    delete text;
-    return;
-  }
-  auto* widget = new CWidget("MsgBox_Txt", 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true, false);
-  widget->SetItem(text);
-  widget->SetEnabled(false);
-  m_panel->AddChild(widget);
+  std::unique_ptr<CTxtItem> text = MakeItem<CTxtItem>("TXT_MsgBox", message != nullptr ? message : "", kFont,
+                                                      &kMessageColour, 0, 0, kCentred, kCentred, -1, -1);
+  if (text == nullptr) return;
+  auto made = std::make_unique<CWidget>("MsgBox_Txt", 0, 0, kItemSize, kItemSize, 0, CWidget::kNoText, true, false);
+  made->SetItem(std::move(text));
+  made->SetEnabled(false);
+  CWidget* widget = m_panel->AddChild(std::move(made));
   widget->Update(0);
   widget->SetSize(0.8f, 0.4f);
   widget->Update(0);

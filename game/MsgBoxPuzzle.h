@@ -64,7 +64,9 @@ class CMsgBoxPuzzle : public CGameModule {
   void Draw() override;
 
  protected:
-  CInterface* MakeInterface(int width, int height) override { return new CMsgBoxInterface(width, height); }
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override {
+    return std::make_unique<CMsgBoxInterface>(width, height);
+  }
   void PrepareInterface(CInterface& screen) override;
 
  private:

@@ -9,7 +9,7 @@ void CPausableWidget::Update(unsigned gameTimeMs) {
 }
 
 void CPausableWidget::Draw() {
-  auto* sprite = dynamic_cast<CSprItem*>(m_item);
+  auto* sprite = dynamic_cast<CSprItem*>(m_item.get());
   if (m_active || sprite == nullptr || sprite->GetFrameCount() <= kPausedFrame) {
     CWidget::Draw();
     return;

@@ -19,8 +19,6 @@ namespace {
 
 const ModuleRow kPdaRow{"Pda", "scp\\Pda.scp", "scp\\PdaInterface.scp"};
 
-constexpr float kLayoutWidth = 1024;
-constexpr float kLayoutHeight = 768;
 constexpr int kDisplayX = 330, kDisplayY = 22;
 constexpr int kGpsWidth = 640, kGpsHeight = 480;
 constexpr int kStillSprite = -1;
@@ -62,13 +60,10 @@ enum Line { kFirstView = 837, kPhoneNoBattery = 838, kPhoneNoCall = 839, kCallCo
 bool Is(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // The widget takes the size of the item it carries.
-void Hold(CWidget& widget, CItem* item) {
-  widget.SetItem(item);
-  widget.SetSize(item->GetWidth(), item->GetHeight());
+void FitToItem(CWidget* widget) {
+  if (widget == nullptr || widget->GetItem() == nullptr) return;
+  widget->SetSize(widget->GetItem()->GetWidth(), widget->GetItem()->GetHeight());
 }
-
-float LayoutX(int px) { return float(px) / kLayoutWidth; }
-float LayoutY(int py) { return float(py) / kLayoutHeight; }
 
 // The widgets lent by the main interface whose visibility the PDA keeps.
 const char* const kSavedWidgets[] = {"JaugeL", "JaugeR", "BackToGame"};
@@ -81,7 +76,6 @@ CPdaInterface::~CPdaInterface() { CPdaInterface::End(); }
 
 bool CPdaInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   BuildScreen();
   GetCore()->CenterMouse();
   ReadGlobals();
@@ -109,12 +103,9 @@ bool CPdaInterface::Create(const std::string& scriptFile) {
 
 void CPdaInterface::BuildScreen() {
   CCore* core = GetCore();
-  auto* background = new CJpegItem;
-  if (background->Create("FondUsers", "Jpg\\Pda_fond.jpg", core->GetWindow(), 0, 0)) {
+  if (std::unique_ptr<CJpegItem> background = MakeItem<CJpegItem>("FondUsers", "Jpg\\Pda_fond.jpg", core->GetWindow(), 0, 0)) {
     background->SetVisible(true);
-    GetRoot()->SetItem(background);
-  } else {
-    delete background;
+    GetRoot()->SetItem(std::move(background));
   }
   // Appended in this order: the icons, then the buttons, the navigation backwards.
   AddIcon("Liaison", 8, 165, 64, "SPR_Liaison", "Spr\\pda_reseau.spr", m_pLink);
@@ -136,8 +127,8 @@ void CPdaInterface::BuildScreen() {
     const CWidget* widget = m_pMainInterface->FindWidget(kSavedWidgets[i]);
     m_savedVisible[i] = widget != nullptr && widget->IsVisible();
   }
-  m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
-  m_attached = true;
+  // The text stays when the bar goes back: the PDA puts its own back.
+  BorrowBar(/*clearText=*/false);
   m_pMainInterface->DisplayBackToGame(false);
   m_pMainInterface->DisplayBackToGame(true);
   if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) {
@@ -148,41 +139,30 @@ void CPdaInterface::BuildScreen() {
 
 void CPdaInterface::AddIcon(const char* widget, int x, int y, int hint, const char* item, const char* file,
                             CSprItem*& icon) {
-  auto* holder = new CWidget(widget, LayoutX(x), LayoutY(y), 0, 0, 0, hint, true, false);
-  icon = CSprItem::Make();
-  if (icon->Create(item, file, kStillSprite, 0, 0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false,
-                   true)) {
-    Hold(*holder, icon);
-  } else {
-    delete icon;
-    icon = nullptr;
-  }
-  GetRoot()->AddChild(holder);
+  std::unique_ptr<CSprItem> sprite =
+      CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), item, file, kStillSprite, 0, 0,
+                  GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false, true);
+  icon = sprite.get();
+  FitToItem(AddWidget(widget, x, y, 0, 0, hint, std::move(sprite)));
 }
 
 void CPdaInterface::AddButton(const char* widget, int x, int y, int hint, const char* item, const char* file,
                               bool enabled) {
-  auto* holder = new CWidget(widget, LayoutX(x), LayoutY(y), 0, 0, 0, hint, true, false);
-  auto* button = new CButtonItem;
-  if (button->Create(item, file, "", 1, 0, 0, 0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), 0, 3)) {
-    Hold(*holder, button);
-  } else {
-    delete button;
-  }
-  GetRoot()->AddChild(holder);
+  FitToItem(AddWidget(widget, x, y, 0, 0, hint,
+                      MakeItem<CButtonItem>(item, file, "", 1, 0, 0, 0, GetCore()->GetScreenWidth(),
+                                            GetCore()->GetScreenHeight(), 0, 3)));
   Enable(widget, enabled);
 }
 
 CSprItem* CPdaInterface::AddOverlaySprite(const char* file, int period, int x, int y) {
-  CSprItem* sprite = CSprItem::Make();
-  if (!sprite->Create("batspr", file, period, LayoutX(x), LayoutY(y), GetCore()->GetScreenWidth(),
-                      GetCore()->GetScreenHeight(), false, true)) {
-    delete sprite;
-    return nullptr;
-  }
+  std::unique_ptr<CSprItem> sprite =
+      CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), "batspr", file, period, DesignX(x), DesignY(y),
+                  GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false, true);
+  if (sprite == nullptr) return nullptr;
   sprite->SetVisible(true);
-  GetCore()->AddItem(sprite);
-  return sprite;
+  // The core's item list owns it from here on.
+  GetCore()->AddItem(sprite.get());
+  return sprite.release();
 }
 
 // The movie stays open beside any other: each movie player keeps its own
@@ -190,7 +170,7 @@ CSprItem* CPdaInterface::AddOverlaySprite(const char* file, int period, int x, i
 void CPdaInterface::MakeGpsVideo() {
   m_gpsVideo.reset(CVideoItem::Make());
   if (m_gpsVideo != nullptr &&
-      !m_gpsVideo->Create("AnimGps", this, "vid\\gps.zvf", LayoutX(kDisplayX), LayoutY(kDisplayY), kGpsWidth,
+      !m_gpsVideo->Create("AnimGps", this, "vid\\gps.zvf", DesignX(kDisplayX), DesignY(kDisplayY), kGpsWidth,
                           kGpsHeight, false, false)) {
     m_gpsVideo.reset();
   }
@@ -248,7 +228,7 @@ void CPdaInterface::SetDisplay(const std::string& picture) {
   if (m_pPicture != nullptr) core->DeleteItem(m_pPicture);
   m_pPicture = new CJpegItem;
   // A picture that cannot be loaded leaves the display empty; its item has logged why.
-  m_pPicture->Create("pictnews", picture, core->GetWindow(), LayoutX(kDisplayX), LayoutY(kDisplayY));
+  m_pPicture->Create("pictnews", picture, core->GetWindow(), DesignX(kDisplayX), DesignY(kDisplayY));
   m_pPicture->SetVisible(true);
   core->AddItem(m_pPicture);
 }
@@ -587,21 +567,20 @@ void CPdaInterface::Refresh() {
 
 void CPdaInterface::End() {
   if (!m_created) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_created = false;
   WriteGlobals();
   for (const Sound& sound : kSounds) m_soundManager->DestroySound(sound.name);
+  GiveBarBack();
   if (m_pMainInterface != nullptr) {
-    if (m_attached) m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, false);
-    m_attached = false;
     for (size_t i = 0; i < std::size(kSavedWidgets); ++i) {
       if (CWidget* widget = m_pMainInterface->FindWidget(kSavedWidgets[i])) widget->SetVisible(m_savedVisible[i]);
     }
     if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(m_savedVisible[3] && !m_fromWarp);
   }
-  CInterface::End();
+  CModuleInterface::End();
   m_gpsVideo.reset();
   CCore* core = GetCore();
   for (CItem* item : {static_cast<CItem*>(m_pMask), static_cast<CItem*>(m_pNoise), static_cast<CItem*>(m_pPicture)}) {

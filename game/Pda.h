@@ -4,8 +4,7 @@
 #include <string>
 
 #include "game/GameModule.h"
-#include "game/MainInterface.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
 #include "video/VideoItem.h"
 
 class CButtonItem;
@@ -19,7 +18,7 @@ class CWidget;
 // it becomes available. Its state comes from script globals when it opens
 // and goes back to them when it closes. Without a battery it runs for 30 s
 // of game time and then powers off. It borrows the main interface's bar.
-class CPdaInterface : public CInterface {
+class CPdaInterface : public CModuleInterface {
  public:
   enum class Mode { kHome, kPhone, kNews, kGps };
   enum GpsState { kGpsNone, kGpsRequested, kGpsToStart, kGpsPlaying, kGpsCommented };
@@ -27,7 +26,7 @@ class CPdaInterface : public CInterface {
   static constexpr int kLowPowerMs = 2000;
   static constexpr int kGpsCommentFrame = 370;
 
-  CPdaInterface(int width, int height) : CInterface(width, height) {}
+  using CModuleInterface::CModuleInterface;
   ~CPdaInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -83,17 +82,13 @@ class CPdaInterface : public CInterface {
 
   static constexpr uint32_t kGreyText = 0xFFC0C0C0u;
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  CSprItem* m_pBattery = nullptr;              // owned by their widgets
+  CSprItem* m_pBattery = nullptr;  // owned by their widgets
   CSprItem* m_pLink = nullptr;
   CSprItem* m_pBook = nullptr;
   CSprItem* m_pMask = nullptr;   // owned through the core's item list
   CSprItem* m_pNoise = nullptr;  // owned through the core's item list
   CJpegItem* m_pPicture = nullptr;  // owned through the core's item list
   std::unique_ptr<CVideoItem> m_gpsVideo;
-  // The main interface's bar, lent while the PDA is open.
-  MainInterfaceWidgetState m_widgetState;
-  bool m_attached = false;
   bool m_savedVisible[4] = {};
 
   bool m_encyclopedia = false, m_link = false, m_battery = false, m_callPending = false;

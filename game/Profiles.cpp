@@ -33,7 +33,7 @@ bool CProfiles::Init() {
   m_pSavedInterface = core->GetCurInterface();
   m_pInterface = MakeInterface(core->GetScreenWidth(), core->GetScreenHeight());
   m_pInterface->Create(m_interfaceScript);
-  core->SetInterface(m_pInterface);
+  core->SetInterface(m_pInterface.get());
   core->ShowCursor(false);
   return true;
 }
@@ -51,32 +51,24 @@ CProfilesInterface::~CProfilesInterface() { CProfilesInterface::End(); }
 bool CProfilesInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
   m_created = true;
-  auto* background = new CJpegItem;
-  if (background->Create("FondUsers", "Jpg\\Profiles_Tw9.jpg", GetCore()->GetWindow(), 0, 0)) {
+  if (std::unique_ptr<CJpegItem> background =
+          MakeItem<CJpegItem>("FondUsers", "Jpg\\Profiles_Tw9.jpg", GetCore()->GetWindow(), 0, 0)) {
     background->SetVisible(true);
-    GetRoot()->SetItem(background);
-  } else {
-    delete background;
+    GetRoot()->SetItem(std::move(background));
   }
   MakeFocus();
   MakeTexts(false);
   for (int i = 0; i < kSlots; ++i) {
-    auto* slot = new CWidget("Profile" + std::to_string(i + 1), kSlotX, kSlotY + kSlotPitch * static_cast<float>(i),
-                             kSlotWidth, kSlotHeight, 0, CWidget::kNoText, true, false);
-    m_apSlots[static_cast<size_t>(i)] = slot;
-    GetRoot()->AddChild(slot);
+    m_apSlots[static_cast<size_t>(i)] = GetRoot()->AddChild(std::make_unique<CWidget>(
+        "Profile" + std::to_string(i + 1), kSlotX, kSlotY + kSlotPitch * static_cast<float>(i), kSlotWidth,
+        kSlotHeight, 0, CWidget::kNoText, true, false));
   }
   return m_scriptManager->InitializeScript(m_scriptHandle);
 }
 
 void CProfilesInterface::MakeFocus() {
-  m_pFocus = new CSprItem;
-  if (!m_pFocus->Create("UsersFocus", "spr\\I_focus_on_demarrage.SPR", 0, 0, 0, 800, 600, false, false)) {
-    delete m_pFocus;
-    m_pFocus = nullptr;
-    return;
-  }
-  m_pFocus->looping = false;
+  m_pFocus = MakeItem<CSprItem>("UsersFocus", "spr\\I_focus_on_demarrage.SPR", 0, 0, 0, 800, 600, false, false);
+  if (m_pFocus != nullptr) m_pFocus->looping = false;
 }
 
 void CProfilesInterface::MakeTexts(bool afterModeChange) {
@@ -86,30 +78,26 @@ void CProfilesInterface::MakeTexts(bool afterModeChange) {
   for (int i = 0; i < kSlots; ++i) {
     const char* text = GetCore()->GetTextTable().GetString(firstText + i);
     const float y = (afterModeChange ? 0.21f : kSlotY) + kSlotPitch * static_cast<float>(i);
-    auto* item = new CTxtItem;
+    auto item = std::make_unique<CTxtItem>();
     item->Create("Player" + std::to_string(i + 1), text != nullptr ? text : "", font, &colour,
                  afterModeChange ? 0 : kSlotX, y, kCentred, kCentred, afterModeChange ? 1.0f : kSlotWidth,
                  kSlotHeight);
     item->shadow = true;
     item->shadowColour = kShadowColour;
-    m_apSlotTexts[static_cast<size_t>(i)] = item;
+    m_apSlotTexts[static_cast<size_t>(i)] = std::move(item);
   }
 }
 
 void CProfilesInterface::DropTexts() {
-  for (CTxtItem*& text : m_apSlotTexts) {
-    delete text;
-    text = nullptr;
-  }
+  for (std::unique_ptr<CTxtItem>& text : m_apSlotTexts) text.reset();
 }
 
 // The focus is lent to the slots, never theirs to delete.
 void CProfilesInterface::DropFocus() {
   for (CWidget* slot : m_apSlots) {
-    if (slot != nullptr && slot->GetItem() == m_pFocus) slot->TakeItem();
+    if (slot != nullptr && slot->GetItem() == m_pFocus.get()) slot->TakeItem();
   }
-  delete m_pFocus;
-  m_pFocus = nullptr;
+  m_pFocus.reset();
 }
 
 int CProfilesInterface::SlotIndex(const CWidget* widget) const {
@@ -129,7 +117,7 @@ void CProfilesInterface::Draw() {
   const auto* module = dynamic_cast<const CProfiles*>(GetCore()->GetRunningModule());
   if (module != nullptr && module->GetIntroStep() >= 0) return;
   CInterface::Draw();
-  for (CTxtItem* text : m_apSlotTexts) {
+  for (const std::unique_ptr<CTxtItem>& text : m_apSlotTexts) {
     if (text != nullptr) text->OnPaint();
   }
 }
@@ -139,11 +127,11 @@ void CProfilesInterface::Notify(CWidget* widget, int kind, intptr_t) {
   if (slot < 0 || m_pFocus == nullptr) return;
   if (kind == kWidgetEnter) {
     for (CWidget* other : m_apSlots) {
-      if (other->GetItem() == m_pFocus) other->TakeItem();
+      if (other->GetItem() == m_pFocus.get()) other->TakeItem();
     }
-    widget->SetItem(m_pFocus);
+    widget->SetItem(m_pFocus.get());
   } else if (kind == kWidgetLeave) {
-    if (widget->GetItem() == m_pFocus) widget->TakeItem();
+    if (widget->GetItem() == m_pFocus.get()) widget->TakeItem();
   } else if (kind == kLeftPress) {
     if (m_pFocus->GetFrameCount() >= 2) m_pFocus->SetFrame(1);
     m_scriptManager->AddEvent(m_scriptHandle, widget->GetName().c_str(), "Profile", nullptr, 0);
@@ -153,7 +141,7 @@ void CProfilesInterface::Notify(CWidget* widget, int kind, intptr_t) {
 void CProfilesInterface::PreRefresh() {
   CInterface::PreRefresh();
   if (m_pFocus != nullptr) m_pFocus->PreRefresh();
-  for (CTxtItem* text : m_apSlotTexts) {
+  for (const std::unique_ptr<CTxtItem>& text : m_apSlotTexts) {
     if (text != nullptr) text->Release();
   }
 }

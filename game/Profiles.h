@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "game/GameModule.h"
 #include "scene/Interface.h"
+#include "scene/SprItem.h"
+#include "scene/TxtItem.h"
 
-class CSprItem;
-class CTxtItem;
 class CWidget;
 
 // The profiles screen: after the two introduction movies, five player
@@ -30,9 +31,9 @@ class CProfilesInterface : public CInterface {
   void Refresh() override;
   void Notify(CWidget* widget, int kind, intptr_t value) override;
 
-  CSprItem* GetFocus() const { return m_pFocus; }
+  CSprItem* GetFocus() const { return m_pFocus.get(); }
   CWidget* GetSlot(int i) const { return m_apSlots[static_cast<size_t>(i)]; }
-  CTxtItem* GetSlotText(int i) const { return m_apSlotTexts[static_cast<size_t>(i)]; }
+  CTxtItem* GetSlotText(int i) const { return m_apSlotTexts[static_cast<size_t>(i)].get(); }
 
  private:
   void MakeFocus();
@@ -43,9 +44,10 @@ class CProfilesInterface : public CInterface {
   void DropFocus();
   int SlotIndex(const CWidget* widget) const;
 
-  CSprItem* m_pFocus = nullptr;  // owned
+  // Lent to the slot under the pointer, which gives it back.
+  std::unique_ptr<CSprItem> m_pFocus;
   std::array<CWidget*, kSlots> m_apSlots{};
-  std::array<CTxtItem*, kSlots> m_apSlotTexts{};
+  std::array<std::unique_ptr<CTxtItem>, kSlots> m_apSlotTexts;
   bool m_created = false;
 };
 

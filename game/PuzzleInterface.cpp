@@ -28,8 +28,8 @@ constexpr int kBonusShownMs = 2000;
 
 }  // namespace
 
-CPuzzleInterface::CPuzzleInterface(int width, int height, const PuzzleScreenLayout& layout)
-    : CInterface(width, height), m_layout(layout) {}
+CPuzzleInterface::CPuzzleInterface(int width, int height, CMainInterface* main, const PuzzleScreenLayout& layout)
+    : CModuleInterface(width, height, main), m_layout(layout) {}
 
 CPuzzleInterface::~CPuzzleInterface() { CPuzzleInterface::End(); }
 
@@ -38,10 +38,8 @@ uint32_t CPuzzleInterface::Now() const { return plat::TimeMilliseconds(); }
 bool CPuzzleInterface::Create(const std::string& scriptFile) {
   if (!CInterface::Create(scriptFile)) return false;
   BuildItems();
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface != nullptr) {
-    m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
-    m_attached = true;
+    BorrowBar();
     m_pMainInterface->DisplayBackToGame(false);
     m_pMainInterface->DisplayBackToGame(true);
     if (CWidget* back = m_pMainInterface->FindWidget("BackToGame"); back != nullptr && m_layout.showsBackButton) {
@@ -63,24 +61,21 @@ bool CPuzzleInterface::Create(const std::string& scriptFile) {
 
 void CPuzzleInterface::BuildItems() {
   CCore* core = GetCore();
-  auto* background = new CJpegItem;
-  if (background->Create("JpgJournal", m_layout.background, core->GetWindow(), 0, 0)) {
+  if (std::unique_ptr<CJpegItem> background =
+          MakeItem<CJpegItem>("JpgJournal", m_layout.background, core->GetWindow(), 0, 0)) {
     background->SetVisible(true);
-    GetRoot()->SetItem(background);
+    GetRoot()->SetItem(std::move(background));
     GetRoot()->SetAlignment(kRootItemAlignment);
-  } else {
-    delete background;
   }
   for (const PuzzleScreenLayout::Sprite& entry : m_layout.sprites) {
-    auto* sprite = new CSprItem;
-    if (sprite->Create(entry.itemName, entry.file, 0, 0, 0, GetWidth(), GetHeight(), false, true)) {
+    std::unique_ptr<CSprItem> sprite =
+        MakeItem<CSprItem>(entry.itemName, entry.file, 0, 0, 0, GetWidth(), GetHeight(), false, true);
+    if (sprite != nullptr) {
       sprite->SetVisible(true);
-      core->AddItem(sprite);
-      m_sprites.push_back(sprite);
-    } else {
-      delete sprite;
-      m_sprites.push_back(nullptr);
+      // The core's item list owns it from here on.
+      core->AddItem(sprite.get());
     }
+    m_sprites.push_back(sprite.release());
   }
   for (const PuzzleScreenLayout::Sound& sound : m_layout.sounds) {
     m_soundManager->CreateSound(sound.name, sound.file, kEffectsChannel, false, true);
@@ -203,27 +198,27 @@ void CPuzzleInterface::Notify(CWidget* widget, int kind, intptr_t value) {
 
 void CPuzzleInterface::End() {
   if (m_tornDown || !m_built) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_tornDown = true;
   switch (m_layout.teardown) {
     case PuzzleScreenLayout::Teardown::kSoundsFirst:
       DestroySounds();
-      Detach();
+      GiveBarBack();
       NotifyEnd();
-      CInterface::End();
+      CModuleInterface::End();
       break;
     case PuzzleScreenLayout::Teardown::kNotifyAfterDetach:
-      Detach();
+      GiveBarBack();
       NotifyEnd();
       DestroySounds();
-      CInterface::End();
+      CModuleInterface::End();
       break;
     case PuzzleScreenLayout::Teardown::kNotifyAfterEnd:
-      Detach();
+      GiveBarBack();
       DestroySounds();
-      CInterface::End();
+      CModuleInterface::End();
       NotifyEnd();
       break;
   }
@@ -232,14 +227,6 @@ void CPuzzleInterface::End() {
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
   core->StartTransition(kModuleTransition);
-}
-
-// The bar and the counter go back to the main interface, its text cleared.
-void CPuzzleInterface::Detach() {
-  if (m_attached && m_pMainInterface != nullptr) {
-    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-  }
-  m_attached = false;
 }
 
 void CPuzzleInterface::DestroySounds() {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/MainInterface.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
 
 class CSprItem;
 
@@ -55,7 +54,7 @@ struct PuzzleScreenLayout {
 // the stop after the win and the teardown that sends "EndPuzzle" to the
 // current scene's script. Times come from the system's millisecond clock,
 // so they run on while the game clock stands still.
-class CPuzzleInterface : public CInterface {
+class CPuzzleInterface : public CModuleInterface {
  public:
   static constexpr int kArrowCursor = 8;
   static constexpr int kHandCursor = 12;
@@ -63,7 +62,7 @@ class CPuzzleInterface : public CInterface {
   static constexpr uint32_t kOpeningBlinkMs = 2000;
   static constexpr uint32_t kStopAfterWinMs = 5000;
 
-  CPuzzleInterface(int width, int height, const PuzzleScreenLayout& layout);
+  CPuzzleInterface(int width, int height, CMainInterface* main, const PuzzleScreenLayout& layout);
   ~CPuzzleInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -116,8 +115,6 @@ class CPuzzleInterface : public CInterface {
   CMainInterface* Main() const { return m_pMainInterface; }
   uint32_t Now() const;
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  MainInterfaceWidgetState m_widgetState;
   bool m_bSolved = false;
   bool m_bInputLock = true;
   bool m_bBlinking = true;
@@ -128,7 +125,6 @@ class CPuzzleInterface : public CInterface {
 
  private:
   void BuildItems();
-  void Detach();
   void DestroySounds();
   void NotifyEnd();
   void DeleteSprites();
@@ -136,7 +132,6 @@ class CPuzzleInterface : public CInterface {
   const PuzzleScreenLayout& m_layout;
   std::vector<CSprItem*> m_sprites;  // owned through the core's item list
   bool m_built = false;
-  bool m_attached = false;
   bool m_tornDown = false;
   bool m_stopAsked = false;
 };

@@ -158,7 +158,8 @@ CRotateBoard::Outcome CRotateBoard::Drop(const Input& input) {
   return outcome;
 }
 
-CRotateInterface::CRotateInterface(int width, int height) : CPuzzleInterface(width, height, kRotateScreen) {}
+CRotateInterface::CRotateInterface(int width, int height, CMainInterface* main)
+    : CPuzzleInterface(width, height, main, kRotateScreen) {}
 
 void CRotateInterface::Start() {
   m_board.Reset();

@@ -69,7 +69,7 @@ class CRotateInterface : public CPuzzleInterface {
  public:
   static constexpr int kTrayTextId = 680;
 
-  CRotateInterface(int width, int height);
+  CRotateInterface(int width, int height, CMainInterface* main);
   const CRotateBoard& GetBoard() const { return m_board; }
 
  protected:

@@ -7,14 +7,12 @@
 
 void CScreenBackground::Set(const std::string& file) {
   Clear();
-  auto* picture = new CJpegItem;
-  if (!picture->Create("JPG_CanonFOND", file, GetCore()->GetWindow(), 0, 0)) {
-    delete picture;
-    return;
-  }
+  std::unique_ptr<CJpegItem> picture = MakeItem<CJpegItem>("JPG_CanonFOND", file, GetCore()->GetWindow(), 0, 0);
+  if (picture == nullptr) return;
   picture->SetVisible(true);
-  GetCore()->AddItem(picture);
-  m_picture = picture;
+  // The core's item list owns it from here on.
+  GetCore()->AddItem(picture.get());
+  m_picture = picture.release();
 }
 
 void CScreenBackground::Clear() {

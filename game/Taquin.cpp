@@ -94,7 +94,8 @@ bool CTaquinBoard::IsSolved() const {
                      [this](int cell) { return m_cells[static_cast<size_t>(cell)] == cell; });
 }
 
-CTaquinInterface::CTaquinInterface(int width, int height) : CPuzzleInterface(width, height, kTaquinScreen) {}
+CTaquinInterface::CTaquinInterface(int width, int height, CMainInterface* main)
+    : CPuzzleInterface(width, height, main, kTaquinScreen) {}
 
 void CTaquinInterface::Start() {
   m_board.Reset();

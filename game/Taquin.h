@@ -45,7 +45,7 @@ class CTaquinBoard {
 // that a press turns, the lamp, the bonus max(18 - moves, 5).
 class CTaquinInterface : public CPuzzleInterface {
  public:
-  CTaquinInterface(int width, int height);
+  CTaquinInterface(int width, int height, CMainInterface* main);
   const CTaquinBoard& GetBoard() const { return m_board; }
 
  protected:

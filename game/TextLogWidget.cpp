@@ -16,12 +16,12 @@ constexpr const char* kLineEnd = "\r\n";
 CTextLogWidget::CTextLogWidget(const std::string& name, float x, float y, float width, float height, int layoutMode,
                                int textId, bool resizable, bool drawFrame)
     : CWidget(name, x, y, width, height, layoutMode, textId, resizable, drawFrame), m_colours{kBlack, kBlack, kBlack} {
-  auto* text = new CTxtItem;
+  auto text = std::make_unique<CTxtItem>();
   text->Create("Text", "", kFont, m_colours.data(), 0, 0, kHAlign, kVAlign, m_width, m_height);
-  SetItem(text);
+  SetItem(std::move(text));
 }
 
-CTxtItem* CTextLogWidget::GetTextItem() const { return dynamic_cast<CTxtItem*>(m_item); }
+CTxtItem* CTextLogWidget::GetTextItem() const { return dynamic_cast<CTxtItem*>(m_item.get()); }
 
 void CTextLogWidget::AppendTextId(int textId, bool blankLine) {
   const char* text = GetCore()->GetTextTable().GetString(uint32_t(textId));

@@ -21,12 +21,12 @@ constexpr int kSpreadAcross = 4;
 CTextPictureWidget::CTextPictureWidget(const std::string& name, float x, float y, float width, float height,
                                        int layoutMode, int textId, bool resizable, bool drawFrame)
     : CWidgetContainer(name, x, y, width, height, layoutMode, textId, resizable, drawFrame),
-      m_textPart(new CTextLogWidget("WText", 0, 0, kPartWidth, 0, kStackedFromTheTop, kNoText, true, false)),
-      m_picturePart(new CWidget("WPicture", 0, 0, kPartWidth, 0, kAtItsPosition, kNoText, true, false)) {
-  m_picturePart->SetItem(new CJpegItem);
-  m_picturePart->SetAlignment(kCentred);
-  AddChild(m_textPart);
-  AddChild(m_picturePart);
+      m_textPart(AddChild(
+          std::make_unique<CTextLogWidget>("WText", 0, 0, kPartWidth, 0, kStackedFromTheTop, kNoText, true, false))) {
+  auto picturePart = std::make_unique<CWidget>("WPicture", 0, 0, kPartWidth, 0, kAtItsPosition, kNoText, true, false);
+  picturePart->SetItem(std::make_unique<CJpegItem>());
+  picturePart->SetAlignment(kCentred);
+  m_picturePart = AddChild(std::move(picturePart));
 }
 
 CJpegItem* CTextPictureWidget::GetPicture() const { return dynamic_cast<CJpegItem*>(m_picturePart->GetItem()); }

@@ -25,6 +25,6 @@ class CTextPictureWidget : public CWidgetContainer {
   CJpegItem* GetPicture() const;
 
  private:
-  CTextLogWidget* m_textPart;  // a child
-  CWidget* m_picturePart;      // a child
+  CTextLogWidget* m_textPart;        // a child
+  CWidget* m_picturePart = nullptr;  // a child
 };

@@ -238,7 +238,7 @@ std::string GetNameText(const std::string& name) { return CMainInterface::TextOf
 
 void ShowText(const std::string& text, uint32_t colour) {
   if (TheStore().heldSprite != nullptr) return;
-  if (auto* main = dynamic_cast<CMainInterface*>(MainInterface())) main->DisplayText(text, &colour, CMainInterface::kCentred);
+  if (CMainInterface* main = GameMainInterface()) main->DisplayText(text, &colour, CMainInterface::kCentred);
 }
 
 void ShowTextById(int textId, uint32_t colour) { ShowText(CMainInterface::TextOf(textId), colour); }

@@ -15,10 +15,6 @@ constexpr int kHaloFramePeriod = 12;
 constexpr uint32_t kCaptionColour = 0xFFFFFFFFu;
 constexpr int kCaptionMode = 2;
 
-void SetVisible(CMainInterface& main, const char* name, bool visible) {
-  if (CWidget* widget = main.FindWidget(name)) widget->SetVisible(visible);
-}
-
 }  // namespace
 
 CZoomEcranInterface::~CZoomEcranInterface() { CZoomEcranInterface::End(); }
@@ -34,31 +30,27 @@ bool CZoomEcranInterface::Create(const std::string& scriptFile) {
 }
 
 void CZoomEcranInterface::BorrowMainInterface() {
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface == nullptr) return;
-  m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
-  m_attached = true;
-  for (const char* name : {"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) SetVisible(*m_pMainInterface, name, false);
+  BorrowBar();
+  ShowMainWidgets({"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}, false);
   m_pMainInterface->DisplayBackToGame(true);
   if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(true);
-  SetVisible(*m_pMainInterface, "Bonus", false);
-  SetVisible(*m_pMainInterface, "FondDuTexte", true);
+  ShowMainWidgets({"Bonus"}, false);
+  ShowMainWidgets({"FondDuTexte"}, true);
   m_pMainInterface->SelectTextArea(0);
 }
 
 // Added last, so that it is drawn over the slide; it takes no mouse events.
 void CZoomEcranInterface::AddHalo() {
-  m_pHalo = new CWidget("WHalo", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
-  auto* halo = CSprItem::Make();
-  if (halo->Create("HaloSpr", "Spr\\RH_lum.SPR", kHaloFramePeriod, 0, 0, GetCore()->GetScreenWidth(),
-                   GetCore()->GetScreenHeight(), false, true)) {
-    m_pHalo->SetItem(halo);
-    m_pHalo->SetAlignment(0);
-  } else {
-    delete halo;
+  auto widget = std::make_unique<CWidget>("WHalo", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
+  if (std::unique_ptr<CSprItem> halo =
+          CreatedItem(std::unique_ptr<CSprItem>(CSprItem::Make()), "HaloSpr", "Spr\\RH_lum.SPR", kHaloFramePeriod, 0,
+                      0, GetCore()->GetScreenWidth(), GetCore()->GetScreenHeight(), false, true)) {
+    widget->SetItem(std::move(halo));
+    widget->SetAlignment(0);
   }
-  m_pHalo->SetEnabled(false);
-  GetRoot()->AddChild(m_pHalo);
+  widget->SetEnabled(false);
+  m_pHalo = GetRoot()->AddChild(std::move(widget));
 }
 
 void CZoomEcranInterface::Update(int gameTimeMs) {
@@ -81,17 +73,11 @@ void CZoomEcranInterface::RebuildView() {
 
 void CZoomEcranInterface::Notify(CWidget* widget, int kind, intptr_t value) {
   CMediaViewerInterface::Notify(widget, kind, value);
-  if (m_pMainInterface == nullptr || widget == nullptr || value != 1) return;
-  if (widget != m_pMainInterface->FindWidget("BackToGame")) return;
-  if (kind == kWidgetPress) m_pMainInterface->PlayBackSound();
-  if (kind == kWidgetRelease) GetCore()->StopPuzzle();
+  OnBackButton(widget, kind, value);
 }
 
 void CZoomEcranInterface::End() {
-  if (m_attached && m_pMainInterface != nullptr) {
-    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-    m_attached = false;
-  }
+  GiveBarBack();
   if (m_scrollSuspended) {
     m_scrollSuspended = false;
     if (m_soundManager != nullptr) m_soundManager->DestroySound(kSlideSound);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/MainInterface.h"
 #include "game/MediaViewer.h"
 
 // The slide projector: the gallery's single view with its buttons at the
@@ -30,10 +29,7 @@ class CZoomEcranInterface : public CMediaViewerInterface {
   void BorrowMainInterface();
   void AddHalo();
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  MainInterfaceWidgetState m_widgetState;
   CWidget* m_pHalo = nullptr;  // owned by the root
-  bool m_attached = false;
   bool m_scrollSuspended = false;
 };
 
@@ -42,5 +38,7 @@ class CZoomEcran : public CMediaViewer {
   CZoomEcran() : CMediaViewer(nullptr, "scp\\Ravenhold\\ZoomEcran.scp") {}
 
  protected:
-  CInterface* MakeInterface(int width, int height) override { return new CZoomEcranInterface(width, height); }
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override {
+    return std::make_unique<CZoomEcranInterface>(width, height, GameMainInterface());
+  }
 };

@@ -31,7 +31,7 @@ CZoomer::CZoomer(const char* moduleScript, const char* interfaceScript) : CGameM
 }
 
 CZoomerInterface::~CZoomerInterface() {
-  CZoomerInterface::End();
+  CModuleInterface::End();
   GetCore()->CenterMouse();
   CWarpItem::ResumeMouseScroll();
 }
@@ -39,10 +39,8 @@ CZoomerInterface::~CZoomerInterface() {
 bool CZoomerInterface::Create(const std::string& scriptFile) {
   CWarpItem::SuspendMouseScroll();
   if (!CInterface::Create(scriptFile)) return false;
-  m_pMainInterface = dynamic_cast<CMainInterface*>(GetCore()->GetMainInterface());
   if (m_pMainInterface != nullptr) {
-    m_pMainInterface->AttachToModuleScreen(GetRoot(), m_widgetState);
-    m_attached = true;
+    BorrowBar();
     for (const char* name : kPageButtons) {
       if (CWidget* button = m_pMainInterface->FindWidget(name)) button->SetVisible(false);
     }
@@ -53,14 +51,6 @@ bool CZoomerInterface::Create(const std::string& scriptFile) {
     if (CWidget* text = m_pMainInterface->GetCurrentTextArea()) text->SetVisible(false);
   }
   return m_scriptManager->InitializeScript(m_scriptHandle);
-}
-
-void CZoomerInterface::End() {
-  if (m_attached && m_pMainInterface != nullptr) {
-    m_pMainInterface->DetachFromModuleScreen(GetRoot(), m_widgetState, true);
-  }
-  m_attached = false;
-  CInterface::End();
 }
 
 void CZoomerInterface::Update(int gameTimeMs) {
@@ -87,12 +77,9 @@ bool CZoomerInterface::SetBackground(const std::string& file) {
   if (GetRoot() == nullptr) return false;
   GetRoot()->SetItem(nullptr);
   if (file.empty()) return true;
-  auto* picture = new CJpegItem;
-  if (!picture->Create("background", file, GetCore()->GetWindow(), 0, 0) || !picture->IsLoaded()) {
-    delete picture;
-    return false;
-  }
-  GetRoot()->SetItem(picture);
+  std::unique_ptr<CJpegItem> picture = MakeItem<CJpegItem>("background", file, GetCore()->GetWindow(), 0, 0);
+  if (picture == nullptr || !picture->IsLoaded()) return false;
+  GetRoot()->SetItem(std::move(picture));
   GetRoot()->SetAlignment(kRootItemAlignment);
   return true;
 }
@@ -140,13 +127,7 @@ void CZoomerInterface::SetPageButtons() {
 }
 
 void CZoomerInterface::Notify(CWidget* widget, int kind, intptr_t value) {
-  if (m_pMainInterface == nullptr || widget == nullptr) return;
-  const bool back = widget == m_pMainInterface->FindWidget("BackToGame");
-  if (back) {
-    if (kind == kWidgetPress && value == 1) m_pMainInterface->PlayBackSound();
-    if (kind == kWidgetRelease && value == 1) GetCore()->StopPuzzle();
-    return;
-  }
+  if (m_pMainInterface == nullptr || widget == nullptr || OnBackButton(widget, kind, value)) return;
   if (kind != kWidgetRelease || value != 1 || m_texts.empty()) return;
   const int last = static_cast<int>(m_texts.size()) - 1;
   const std::string& name = widget->GetName();

@@ -4,20 +4,18 @@
 #include <vector>
 
 #include "game/GameModule.h"
-#include "game/MainInterface.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
 
 // The close-up viewer's screen: a picture over the whole screen and a list
 // of texts that the player pages through with the main interface's four
 // text buttons. Its script sets the picture and the texts with commands.
-class CZoomerInterface : public CInterface {
+class CZoomerInterface : public CModuleInterface {
  public:
-  CZoomerInterface(int width, int height) : CInterface(width, height) {}
+  using CModuleInterface::CModuleInterface;
   ~CZoomerInterface() override;
 
   bool Create(const std::string& scriptFile) override;
   using CInterface::Create;
-  void End() override;
   void Update(int gameTimeMs) override;
   // "SetBackground" file, "AddText" id, "ResetText", "DisplayText"; each gives 0.
   const char* Command(const std::string& name, const std::string& arguments) override;
@@ -37,11 +35,8 @@ class CZoomerInterface : public CInterface {
   void SetPageButtons();
   void SetButtonEnabled(const char* name, bool enabled) const;
 
-  CMainInterface* m_pMainInterface = nullptr;  // not owned
-  MainInterfaceWidgetState m_widgetState;
   std::vector<int> m_texts;
   int m_nPage = 0;
-  bool m_attached = false;
 };
 
 // The close-up viewer: one module for every close-up, each with its own
@@ -52,5 +47,7 @@ class CZoomer : public CGameModule {
   CZoomer(const char* moduleScript, const char* interfaceScript);
 
  protected:
-  CInterface* MakeInterface(int width, int height) override { return new CZoomerInterface(width, height); }
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override {
+    return std::make_unique<CZoomerInterface>(width, height, GameMainInterface());
+  }
 };

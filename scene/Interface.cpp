@@ -50,8 +50,8 @@ bool CInterface::Create(const std::string& scriptFile) {
     LogMessage("Erreur ( CInterface \\ Create ) : Erreur appel fonction de base !\n");
     return false;
   }
-  m_root = new CWidgetContainer("Root", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
-  m_hint = new CWidget("Hint", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
+  m_root = std::make_unique<CWidgetContainer>("Root", 0, 0, 1, 1, 0, CWidget::kNoText, true, false);
+  m_hint = std::make_unique<CWidget>("Hint", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
   if (!scriptFile.empty()) m_createdScript = scriptFile;
   m_soundManager->SetNotifyScript(m_scriptHandle);
   return true;
@@ -82,20 +82,15 @@ void CInterface::End() {
 void CInterface::ReleaseWidgets() {
   const bool holdsBox = CMsgBox::GetHolder() == this;
   if (m_root != nullptr) {
-    if (holdsBox) m_root->RemoveChild(CMsgBox::GetBox());
-    delete m_root;
-    m_root = nullptr;
+    if (holdsBox) CMsgBox::ReturnBox(m_root->RemoveChild(CMsgBox::GetBox()));
+    m_root.reset();
   }
-  delete m_hint;
-  m_hint = nullptr;
+  m_hint.reset();
   m_hintDue = false;
   if (holdsBox || CMsgBox::GetHolder() == nullptr) CMsgBox::Destroy();
   m_messageBoxOpen = false;
-  if (m_dragged != nullptr) {
-    m_dragged->TakeItem();
-    delete m_dragged;
-  }
-  m_modal = m_hovered = m_dragged = m_dragSource = nullptr;
+  DropDraggedWidget();
+  m_modal = m_hovered = m_dragSource = nullptr;
 }
 
 // ---- Per frame ----
@@ -136,13 +131,13 @@ void CInterface::Update(int gameTimeMs) {
   } else {
     float x = 0, y = 0;
     MouseFractions(x, y);
-    CWidget* top = m_modal != nullptr ? m_modal : m_root;
+    CWidget* top = m_modal != nullptr ? m_modal : m_root.get();
     CWidget* hit = top->HitTest(x, y);
     UpdateHover(hit);
     if (m_hovered != nullptr) UpdateButtons(m_hovered);
     UpdateHintTimer(now);
     // While the message box is modal the other widgets stand still.
-    CWidget* updated = m_modal != nullptr ? m_modal : m_root;
+    CWidget* updated = m_modal != nullptr ? m_modal : m_root.get();
     if (updated != nullptr) updated->Update(now);
   }
   if (m_documentShown) UpdateBaseDoc(now);
@@ -347,16 +342,18 @@ bool CInterface::HasItem(const CItem* item) const {
 
 void CInterface::SetDraggedItem(CItem* item) {
   if (m_dragged != nullptr && item != nullptr) return;
-  if (m_dragged != nullptr) {
-    m_dragged->TakeItem();
-    delete m_dragged;
-    m_dragged = nullptr;
-  }
+  DropDraggedWidget();
   if (item != nullptr) {
-    m_dragged = new CWidget("Dragged", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
+    m_dragged = std::make_unique<CWidget>("Dragged", 0, 0, 0, 0, 0, CWidget::kNoText, false, false);
     m_dragged->SetItem(item);
   }
   m_dragSource = nullptr;
+}
+
+void CInterface::DropDraggedWidget() {
+  // The dragged item is only shown by the widget: its owner keeps it.
+  if (m_dragged != nullptr) m_dragged->TakeItem();
+  m_dragged.reset();
 }
 
 CItem* CInterface::GetDraggedItem() const { return m_dragged != nullptr ? m_dragged->GetItem() : nullptr; }
@@ -412,7 +409,7 @@ bool CInterface::ShowMessageTBox(int first, int kind, const std::string& text, f
 void CInterface::ShowMessageBox() {
   CWidgetContainer* box = CMsgBox::GetBox();
   if (box == nullptr || m_root == nullptr) return;
-  m_root->AddChild(box);
+  m_root->AddChild(CMsgBox::LendBox());
   CMsgBox::SetHolder(this);
   m_messageBoxOpen = true;
   m_modal = box;
@@ -428,7 +425,7 @@ void CInterface::CloseMessageBox() {
     m_modal->SetVisible(false);
     m_modal->SetEnabled(false);
     if (m_modal->GetItem() != nullptr) m_modal->GetItem()->SetEnabled(false);
-    if (m_root != nullptr) m_root->RemoveChild(m_modal);
+    if (m_root != nullptr) CMsgBox::ReturnBox(m_root->RemoveChild(m_modal));
     if (CMsgBox::GetHolder() == this) CMsgBox::SetHolder(nullptr);
     // Only the box's widgets could be hit while it was modal; the next box
     // may delete them, so none stays hovered.
@@ -454,8 +451,7 @@ void CInterface::ShowHint() {
   }
   const CItem* hoveredItem = m_hovered->GetItem();
   if (!m_hintWithoutItem && (hoveredItem == nullptr || !hoveredItem->IsVisible())) return;
-  delete m_hint;
-  m_hint = nullptr;
+  m_hint.reset();
   CItem* text = MakeHintText(m_hovered->GetText(), m_hintColour, m_hintBackground);
   if (text == nullptr) return;
   float mx = 0, my = 0;
@@ -466,7 +462,7 @@ void CInterface::ShowHint() {
   const float width = text->GetWidth(), height = text->GetHeight();
   float x = m_hintAboveCursor ? mx - cw * 0.5f : mx + cw * 0.5f;
   float y = m_hintAboveCursor ? my - 3 * height : my + ch;
-  m_hint = new CWidget("Hint", 0, 0, width, height, 0, CWidget::kNoText, false, false);
+  m_hint = std::make_unique<CWidget>("Hint", 0, 0, width, height, 0, CWidget::kNoText, false, false);
   m_hint->SetItem(text);
   // Held inside the screen; near the bottom the hint jumps above the cursor,
   // near the top below it: at the screen's top edge it would cover what the

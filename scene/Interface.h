@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,7 @@ class CInterface : public CScriptObject {
   void SetEnabled(bool enabled);
   virtual void ClearHoveredWidget() { m_hovered = nullptr; }
   CWidget* GetHoveredWidget() const { return m_hovered; }
-  CWidgetContainer* GetRoot() const { return m_root; }
+  CWidgetContainer* GetRoot() const { return m_root.get(); }
   CWidget* GetModalWidget() const { return m_modal; }
   CWidget* GetDragSource() const { return m_dragSource; }
   int GetWidth() const { return m_width; }
@@ -163,20 +164,21 @@ class CInterface : public CScriptObject {
   void ShowMessageBox();
   void SetSteering(bool full);
   void ReleaseWidgets();
+  void DropDraggedWidget();
   // Mouse position in screen fractions.
   void MouseFractions(float& x, float& y) const;
 
   static inline SteeringArea s_steeringArea = nullptr;
   static inline size_t s_nextItemName = 0;
 
-  CWidgetContainer* m_root = nullptr;  // owned
+  std::unique_ptr<CWidgetContainer> m_root;
   CWidget* m_hovered = nullptr;
   CSoundManagerEx** m_ambientSounds = nullptr;
   std::vector<CItem*> m_items;
   unsigned m_hintDelay = kHintDelayMs;
   unsigned m_hintTimer = 0;
   bool m_hintDue = false;
-  CWidget* m_hint = nullptr;  // owned
+  std::unique_ptr<CWidget> m_hint;
   uint32_t m_hintColour = 0xFFFFFFFFu;
   uint32_t m_hintBackground = 0x80000000u;
   bool m_messageBoxOpen = false;
@@ -187,7 +189,7 @@ class CInterface : public CScriptObject {
   bool m_dialogPlaying = false;
   bool m_inputEnabled = true;
   std::string m_replyName;
-  CWidget* m_dragged = nullptr;  // owned
+  std::unique_ptr<CWidget> m_dragged;
   CWidget* m_dragSource = nullptr;
   std::string m_createdScript;
   bool m_subtitles = true;

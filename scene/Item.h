@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
@@ -144,6 +146,20 @@ class CItem {
  private:
   int m_kind;
 };
+
+// The item once its Create with those arguments has passed; null (the item
+// deleted) when Create fails, so that the caller goes on without it.
+template <class Item, class... Arguments>
+std::unique_ptr<Item> CreatedItem(std::unique_ptr<Item> item, Arguments&&... arguments) {
+  if (item == nullptr || !item->Create(std::forward<Arguments>(arguments)...)) return nullptr;
+  return item;
+}
+
+// A new item of that class, created as CreatedItem says.
+template <class Item, class... Arguments>
+std::unique_ptr<Item> MakeItem(Arguments&&... arguments) {
+  return CreatedItem(std::make_unique<Item>(), std::forward<Arguments>(arguments)...);
+}
 
 // Releases and deletes an item that another item owns as one of its parts.
 template <class Part>

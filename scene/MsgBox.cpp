@@ -143,7 +143,8 @@ void CMsgBox::Init(const std::string& message, const std::string& background,
   CItem* backgroundItem = MakeBackground(background);
   const float bw = backgroundItem != nullptr ? backgroundItem->GetWidth() : 0.0f;
   const float bh = backgroundItem != nullptr ? backgroundItem->GetHeight() : 0.0f;
-  s_box = new CWidgetContainer("MessageBox", 0, 0, bw, bh, kCentred, CWidget::kNoText, true, false);
+  s_kept = std::make_unique<CWidgetContainer>("MessageBox", 0, 0, bw, bh, kCentred, CWidget::kNoText, true, false);
+  s_box = s_kept.get();
   s_box->SetPosition((1 - bw) * 0.5f, (1 - bh) * 0.5f);
   s_box->SetItem(backgroundItem);
 
@@ -190,11 +191,16 @@ bool CMsgBox::AddButton(int button, const ButtonPreset& preset, int layout) {
 
 void CMsgBox::Destroy() {
   if (s_holder != nullptr && s_box != nullptr && s_holder->GetModalWidget() == s_box) s_holder->CloseMessageBox();
-  if (s_holder != nullptr && s_holder->GetRoot() != nullptr) s_holder->GetRoot()->RemoveChild(s_box);
+  if (s_holder != nullptr && s_holder->GetRoot() != nullptr) ReturnBox(s_holder->GetRoot()->RemoveChild(s_box));
   s_holder = nullptr;
-  delete s_box;
+  s_kept.reset();
   s_box = nullptr;
   s_buttons = {};
+}
+
+void CMsgBox::ReturnBox(std::unique_ptr<CWidget> box) {
+  if (box == nullptr || box.get() != s_box) return;
+  s_kept.reset(static_cast<CWidgetContainer*>(box.release()));
 }
 
 void CMsgBox::Update(unsigned gameTimeMs) {

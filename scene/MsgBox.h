@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "scene/Interface.h"
+#include "scene/Widget.h"
 
 class CItem;
 class CWidget;
@@ -56,6 +58,11 @@ class CMsgBox {
   static void OnWidgetEvent(CWidget* widget, int kind, intptr_t value);
 
   static CWidgetContainer* GetBox() { return s_box; }
+  // The interface that shows the box holds it in its root meanwhile; null
+  // when the box is lent already or there is none.
+  static std::unique_ptr<CWidgetContainer> LendBox() { return std::move(s_kept); }
+  // Takes the box back from a root; any other widget given is deleted.
+  static void ReturnBox(std::unique_ptr<CWidget> box);
   // The interface whose root holds the box, if any.
   static CInterface* GetHolder() { return s_holder; }
   static void SetHolder(CInterface* holder) { s_holder = holder; }
@@ -79,7 +86,9 @@ class CMsgBox {
   static bool AddButton(int button, const ButtonPreset& preset, int layout);
 
   static inline Style s_style{{}, 0xFF000000u, 0xFFFFFFFFu, 0xFFC4544Bu, 0xFFC0C0C0u, {}};
+  // The box, wherever it is held: by s_kept, or lent to its holder's root.
   static inline CWidgetContainer* s_box = nullptr;
+  static inline std::unique_ptr<CWidgetContainer> s_kept;
   static inline std::array<CItem*, kButtons> s_buttons{};
   static inline MessageBoxAnswer s_answer = nullptr;
   static inline int s_first = -1;

@@ -32,7 +32,7 @@ CWidget::CWidget(const std::string& name, float x, float y, float width, float h
   SetTextId(textId);
 }
 
-CWidget::~CWidget() { delete m_item; }
+CWidget::~CWidget() = default;
 
 void CWidget::SetTextId(int id) {
   if (id == m_textId) return;
@@ -52,28 +52,33 @@ void CWidget::SetText(const std::string& text) {
 
 bool CWidget::DeleteItem() {
   if (m_item == nullptr) return false;
-  delete m_item;
-  m_item = nullptr;
+  m_item.reset();
   return true;
 }
 
-void CWidget::SetItem(CItem* item) {
-  if (item != m_item) delete m_item;
-  m_item = item;
+void CWidget::SetItem(std::unique_ptr<CItem> item) {
+  // The item it holds already stays: it is not deleted under its owner.
+  if (item.get() == m_item.get()) {
+    item.release();
+    return;
+  }
+  m_item = std::move(item);
 }
 
+void CWidget::SetItem(CItem* item) { SetItem(std::unique_ptr<CItem>(item)); }
+
+void CWidget::SetItem(std::nullptr_t) { m_item.reset(); }
+
 CItem* CWidget::TakeItem() {
-  CItem* item = m_item;
-  m_item = nullptr;
   m_alignment = kDefaultAlignment;
-  return item;
+  return m_item.release();
 }
 
 bool CWidget::GetItemOffset(float& dx, float& dy) const {
   if (m_item == nullptr) return false;
   const float iw = m_item->GetWidth();
   const float ih = m_item->GetHeight();
-  const bool centred = IsCentredKind(m_item);
+  const bool centred = IsCentredKind(m_item.get());
   switch (m_alignment) {
     case 0:
       dx = m_offsetX;
@@ -175,7 +180,7 @@ CWidget* CWidget::HitTest(float x, float y) { return IsInside(x, y) && m_enabled
 void CWidget::Update(unsigned gameTimeMs) {
   m_lastUpdate = gameTimeMs;
   if (m_item == nullptr) return;
-  if (IsCentredKind(m_item)) {
+  if (IsCentredKind(m_item.get())) {
     m_item->SetPosition(m_x + (m_width - m_item->GetWidth()) / 2, m_y + (m_height - m_item->GetHeight()) / 2);
   }
   m_item->Update(int(gameTimeMs));
@@ -191,8 +196,13 @@ CWidget* CWidget::FindByName(const std::string& name) { return plat::EqualsNoCas
 
 // ---- Containers ----
 
-CWidgetContainer::~CWidgetContainer() {
-  for (CWidget* child : m_children) delete child;
+CWidgetContainer::~CWidgetContainer() = default;
+
+std::vector<CWidget*> CWidgetContainer::GetChildren() const {
+  std::vector<CWidget*> children;
+  children.reserve(m_children.size());
+  for (const auto& child : m_children) children.push_back(child.get());
+  return children;
 }
 
 template <class Operation>
@@ -211,7 +221,8 @@ auto CWidgetContainer::InPlace(CWidget* child, Operation operation) {
 void CWidgetContainer::Draw() {
   if (!m_visible) return;
   CWidget::Draw();
-  for (CWidget* child : m_children) {
+  for (const auto& owned : m_children) {
+    CWidget* child = owned.get();
     InPlace(child, [child] {
       child->Draw();
       return true;
@@ -221,21 +232,21 @@ void CWidgetContainer::Draw() {
 
 void CWidgetContainer::PreRefresh() {
   CWidget::PreRefresh();
-  for (CWidget* child : m_children) child->PreRefresh();
+  for (const auto& child : m_children) child->PreRefresh();
 }
 
 void CWidgetContainer::Refresh() {
   CWidget::Refresh();
-  for (CWidget* child : m_children) child->Refresh();
+  for (const auto& child : m_children) child->Refresh();
 }
 
 void CWidgetContainer::OnEvent(int kind, intptr_t value) {
-  for (CWidget* child : m_children) child->OnEvent(kind, value);
+  for (const auto& child : m_children) child->OnEvent(kind, value);
 }
 
 CWidget* CWidgetContainer::HitTest(float x, float y) {
   for (auto child = m_children.rbegin(); child != m_children.rend(); ++child) {
-    CWidget* hit = InPlace(*child, [&] { return (*child)->HitTest(x, y); });
+    CWidget* hit = InPlace(child->get(), [&] { return (*child)->HitTest(x, y); });
     if (hit != nullptr) return hit;
   }
   return CWidget::HitTest(x, y);
@@ -243,12 +254,13 @@ CWidget* CWidgetContainer::HitTest(float x, float y) {
 
 void CWidgetContainer::SetVisible(bool visible) {
   CWidget::SetVisible(visible);
-  for (CWidget* child : m_children) child->SetVisible(visible);
+  for (const auto& child : m_children) child->SetVisible(visible);
 }
 
 void CWidgetContainer::Update(unsigned gameTimeMs) {
   CWidget::Update(gameTimeMs);
-  for (CWidget* child : m_children) {
+  for (const auto& owned : m_children) {
+    CWidget* child = owned.get();
     InPlace(child, [child, gameTimeMs] {
       child->Update(gameTimeMs);
       return true;
@@ -259,11 +271,11 @@ void CWidgetContainer::Update(unsigned gameTimeMs) {
 void CWidgetContainer::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;
   m_enabled = enabled;
-  for (CWidget* child : m_children) child->SetEnabled(enabled);
+  for (const auto& child : m_children) child->SetEnabled(enabled);
 }
 
 CWidget* CWidgetContainer::FindByName(const std::string& name) {
-  for (CWidget* child : m_children) {
+  for (const auto& child : m_children) {
     if (CWidget* found = child->CWidget::FindByName(name)) return found;
     if (CWidget* found = child->FindByName(name)) return found;
   }
@@ -272,15 +284,15 @@ CWidget* CWidgetContainer::FindByName(const std::string& name) {
 
 bool CWidgetContainer::Contains(const CWidget* widget) const {
   if (widget == this) return true;
-  for (const CWidget* child : m_children) {
-    const auto* container = dynamic_cast<const CWidgetContainer*>(child);
-    if (child == widget || (container != nullptr && container->Contains(widget))) return true;
+  for (const auto& child : m_children) {
+    const auto* container = dynamic_cast<const CWidgetContainer*>(child.get());
+    if (child.get() == widget || (container != nullptr && container->Contains(widget))) return true;
   }
   return false;
 }
 
-void CWidgetContainer::AddChild(CWidget* child, bool atFront) {
-  if (child == nullptr) return;
+CWidget* CWidgetContainer::AddChild(std::unique_ptr<CWidget> child, bool atFront) {
+  if (child == nullptr) return nullptr;
   // A container of no size (a message box whose background is missing) has
   // nothing to measure the item against: the child keeps its stored size.
   CItem* item = child->GetItem();
@@ -291,17 +303,23 @@ void CWidgetContainer::AddChild(CWidget* child, bool atFront) {
     if (height < 0) height = item->GetMaxHeight() / m_height;
     if (fit) child->SetSize(width, height);
   }
-  PlaceChild(child);
+  PlaceChild(child.get());
+  CWidget* added = child.get();
   if (atFront) {
-    m_children.push_front(child);
+    m_children.push_front(std::move(child));
   } else {
-    m_children.push_back(child);
+    m_children.push_back(std::move(child));
   }
+  return added;
 }
 
-void CWidgetContainer::RemoveChild(CWidget* child) {
-  const auto found = std::find(m_children.begin(), m_children.end(), child);
-  if (found != m_children.end()) m_children.erase(found);
+std::unique_ptr<CWidget> CWidgetContainer::RemoveChild(CWidget* child) {
+  const auto found =
+      std::find_if(m_children.begin(), m_children.end(), [child](const auto& owned) { return owned.get() == child; });
+  if (found == m_children.end()) return nullptr;
+  std::unique_ptr<CWidget> removed = std::move(*found);
+  m_children.erase(found);
+  return removed;
 }
 
 bool CWidgetContainer::PlaceChild(CWidget* child) const {
@@ -331,20 +349,20 @@ bool CWidgetContainer::PlaceChild(CWidget* child) const {
 
 float CWidgetContainer::SumOfHeights(float spacing) const {
   float sum = 0;
-  for (const CWidget* child : m_children) sum += child->GetHeight() + spacing;
+  for (const auto& child : m_children) sum += child->GetHeight() + spacing;
   return sum;
 }
 
 float CWidgetContainer::SumOfWidths() const {
   float sum = 0;
-  for (const CWidget* child : m_children) sum += child->GetWidth();
+  for (const auto& child : m_children) sum += child->GetWidth();
   return sum;
 }
 
 // Each next child starts after the previous one and the gap.
 void CWidgetContainer::Spread(bool vertical, float gap, float start, float spacing) {
   float at = start;
-  for (CWidget* child : m_children) {
+  for (const auto& child : m_children) {
     if (vertical) {
       child->SetPosition(child->GetX(), at);
       at += child->GetHeight() + gap + spacing;
@@ -357,7 +375,7 @@ void CWidgetContainer::Spread(bool vertical, float gap, float start, float spaci
 
 bool CWidgetContainer::Arrange(int mode) {
   float largestWidth = 0, largestHeight = 0;
-  for (const CWidget* child : m_children) {
+  for (const auto& child : m_children) {
     largestWidth = std::max(largestWidth, child->GetWidth());
     largestHeight = std::max(largestHeight, child->GetHeight());
   }
@@ -366,7 +384,7 @@ bool CWidgetContainer::Arrange(int mode) {
     case 0:
     case 1:
     case 2:
-      for (CWidget* child : m_children) {
+      for (const auto& child : m_children) {
         child->SetSize(mode == 0 ? child->GetWidth() : largestWidth, mode == 1 ? child->GetHeight() : largestHeight);
       }
       return true;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CItem;
 
@@ -60,11 +63,13 @@ class CWidget {
   // The item's offset inside the widget by the alignment; false without item.
   bool GetItemOffset(float& dx, float& dy) const;
   // The widget owns the item from here on (a previous one is deleted).
+  void SetItem(std::unique_ptr<CItem> item);
   void SetItem(CItem* item);
+  void SetItem(std::nullptr_t);
   // Hands the item over without deleting it; the alignment returns to the default.
   CItem* TakeItem();
 
-  CItem* GetItem() const { return m_item; }
+  CItem* GetItem() const { return m_item.get(); }
   const std::string& GetName() const { return m_name; }
   // Screens whose widget names say what a slot holds rename them as it changes.
   void SetName(const std::string& name) { m_name = name; }
@@ -104,7 +109,7 @@ class CWidget {
   bool m_resizable;
   float m_x, m_y, m_width, m_height;
   int m_layoutMode;
-  CItem* m_item = nullptr;  // owned
+  std::unique_ptr<CItem> m_item;
   int m_alignment = kDefaultAlignment;
   float m_offsetX = 0, m_offsetY = 0;
   std::string m_name;
@@ -150,14 +155,22 @@ class CWidgetContainer : public CWidget {
   bool CanArrange(int mode) const;
 
   // Takes ownership; a negative child size becomes its item's maximum size
-  // relative to this container.
-  void AddChild(CWidget* child, bool atFront = false);
-  // Hands the child back without deleting it.
-  void RemoveChild(CWidget* child);
+  // relative to this container. Gives the child, null for none.
+  CWidget* AddChild(std::unique_ptr<CWidget> child, bool atFront = false);
+  CWidget* AddChild(CWidget* child, bool atFront = false) { return AddChild(std::unique_ptr<CWidget>(child), atFront); }
+  template <class Widget>
+  Widget* AddChild(std::unique_ptr<Widget> child, bool atFront = false) {
+    Widget* added = child.get();
+    AddChild(std::unique_ptr<CWidget>(std::move(child)), atFront);
+    return added;
+  }
+  // Hands the child over to the caller; null when it is not ours.
+  [[nodiscard]] std::unique_ptr<CWidget> RemoveChild(CWidget* child);
   // Computes the child's absolute position from its layout mode.
   bool PlaceChild(CWidget* child) const;
 
-  const std::deque<CWidget*>& GetChildren() const { return m_children; }
+  // The children in order; the container keeps them.
+  std::vector<CWidget*> GetChildren() const;
   float GetSpacing() const { return m_spacing; }
   void SetSpacing(float spacing) { m_spacing = spacing; }
 
@@ -170,6 +183,6 @@ class CWidgetContainer : public CWidget {
   float SumOfWidths() const;
   void Spread(bool vertical, float gap, float start, float spacing);
 
-  std::deque<CWidget*> m_children;  // owned
+  std::deque<std::unique_ptr<CWidget>> m_children;
   float m_spacing = 0;
 };

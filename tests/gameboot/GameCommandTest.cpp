@@ -151,7 +151,7 @@ TEST_F(GameCommand, SetSpeedSetsThePanoramasSpeedByItsFirstCharacter) {
 // is '1', whichever interface is current.
 TEST_F(GameCommand, ShowSubtitlesTakesItsFlagByTheFirstCharacter) {
   ASSERT_TRUE(Boot());
-  auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
+  auto* main = GameMainInterface(Game());
   ASSERT_NE(main, nullptr);
   struct Case {
     const char *command, *argument;

@@ -38,7 +38,7 @@ class MainInterfaceTest : public SampleHouse {
     ASSERT_TRUE(Boot()) << Game().GetCreateError();
     RunFrames(2);
   }
-  CMainInterface& Main() { return *dynamic_cast<CMainInterface*>(Game().GetMainInterface()); }
+  CMainInterface& Main() { return *GameMainInterface(Game()); }
   CWidget* Widget(const std::string& name) { return Main().GetRoot()->FindByName(name); }
   CSprItem* Sprite(const std::string& name) { return dynamic_cast<CSprItem*>(Widget(name)->GetItem()); }
   std::string Run(const std::string& command, const std::string& argument = "") {

@@ -61,7 +61,7 @@ TEST_F(SampleGadgets, ThePdasLinesShowTheirTextsAndEndWithTheirVoices) {
   ReleaseKey(0x19);
   RunFrames(3);
   ASSERT_EQ(RunningModule(), "Pda");
-  auto* main = dynamic_cast<CMainInterface*>(Game().GetMainInterface());
+  auto* main = GameMainInterface(Game());
   ASSERT_NE(main, nullptr);
   const auto subtitle = [main] {
     const CTxtItem* text = main->GetCurrentText();

@@ -28,7 +28,7 @@ const CPoint kKeeper{205, 270};
 
 class SampleInterface : public SampleHouse {
  protected:
-  CMainInterface& Main() { return *dynamic_cast<CMainInterface*>(Game().GetMainInterface()); }
+  CMainInterface& Main() { return *GameMainInterface(Game()); }
   CWidget* Widget(const std::string& name) { return Main().GetRoot()->FindByName(name); }
   CSoundManagerEx* SceneSounds() { return Game().GetCurDecorPtr()->GetSoundManager(); }
   std::string Subtitle() {
