@@ -33,6 +33,7 @@ class CItem;
 class CLevel;
 class CMenu;
 class CPrintManager;
+class CRenderModeDrawers;
 class CRenderer3D;
 class CSaveManager;
 class CScene;
@@ -42,7 +43,6 @@ class CScriptObject;
 class CSurface;
 class CSoundManagerEx;
 class CSprItem;
-struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
@@ -478,7 +478,7 @@ class CCore {
   void CreateRenderer();
   void SetUpRenderer();
   bool RendererFitsRenderMode() const;
-  void DropSpriteHardware();
+  void DropDrawers();
   void PlaceScreenCamera();
   void PlaceInterfaceCamera();
   void DestroyRenderer();
@@ -540,8 +540,8 @@ class CCore {
   std::unique_ptr<CCamera> m_interfaceCamera;
   std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
   std::unique_ptr<CRenderer3D> m_renderer;
-  // What the sprites' hardware path draws through, while it is installed.
-  std::unique_ptr<SpriteHardware> m_spriteHardware;
+  // The sprites', panoramas' and figures' drawers of the render mode.
+  std::unique_ptr<CRenderModeDrawers> m_drawers;
   bool m_use32BitsScreen = false;
   bool m_vsync = true;
   std::unique_ptr<CDirectDrawWindow> m_window;

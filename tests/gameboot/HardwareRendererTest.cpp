@@ -12,6 +12,7 @@
 #include "display/DirectDrawSurface.h"
 #include "math3d/Camera.h"
 #include "render3d/Renderer3D.h"
+#include "scene/Direct3DSpriteDrawer.h"
 #include "scene/Sprite.h"
 #include "tests/gameboot/HeadlessGame.h"
 
@@ -19,6 +20,13 @@ namespace gameboot {
 namespace {
 
 constexpr int kSides[] = {16, 32, 64, 128, 256};
+
+// What the sprites' Direct3D drawer draws through; null with the software
+// drawer.
+const SpriteHardware* SpriteHardwareInUse() {
+  const auto* drawer = dynamic_cast<const CDirect3DSpriteDrawer*>(&CSprite::Drawer());
+  return drawer != nullptr ? &drawer->Hardware() : nullptr;
+}
 
 class CoreRenderer : public SampleGame {
  protected:
@@ -42,7 +50,7 @@ class CoreRenderer : public SampleGame {
       EXPECT_EQ(surface.format, CPixelFormat(PIXEL_A8R8G8B8));
       EXPECT_NE(surface.GetTexture(), nullptr) << "a texture the device samples";
     }
-    const SpriteHardware* sprites = CSprite::GetHardware();
+    const SpriteHardware* sprites = SpriteHardwareInUse();
     ASSERT_EQ(sprites != nullptr, hardware);
     if (!hardware) return;
     EXPECT_EQ(sprites->renderer, core->GetRenderer());
@@ -63,7 +71,7 @@ TEST_F(CoreRenderer, TheHardwareRendererHasItsDeviceScratchTexturesAndTheSprites
   RunFrames(2);
   ExpectRenderer(true);
   Restart();
-  EXPECT_EQ(CSprite::GetHardware(), nullptr) << "no sprite draws through a renderer that is gone";
+  EXPECT_EQ(SpriteHardwareInUse(), nullptr) << "no sprite draws through a renderer that is gone";
 }
 
 TEST_F(CoreRenderer, TheSoftwareRendererHasARendererWithoutDeviceAndNothingElse) {
