@@ -51,10 +51,7 @@ CFrame3D& CWarpItem::SteeringFrame() {
   return frame;
 }
 
-void CWarpItem::SetDrawer(IPanoramaDrawer* drawer) {
-  s_drawer = drawer;
-  s_loadedFaceSize = -1;
-}
+void CWarpItem::SetDrawer(IPanoramaDrawer* drawer) { s_drawer = drawer; }
 
 IPanoramaDrawer& CWarpItem::Drawer() {
   static CSoftPanoramaDrawer software;

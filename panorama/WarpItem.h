@@ -106,8 +106,7 @@ class CWarpItem : public CSceneItem {
   static float GetRollValue() { return s_roll.value; }
 
   // ---- Shared state ----
-  // Null puts back the software drawer every panorama starts with; the
-  // faces of the drawer installed are made at the next load.
+  // Null puts back the software drawer every panorama starts with.
   static void SetDrawer(IPanoramaDrawer* drawer);
   static IPanoramaDrawer& Drawer();
   static CCamera& ViewCamera();
