@@ -41,6 +41,7 @@ class CItemList;
 class CLevel;
 class CMenu;
 class CPrintManager;
+class CRenderModeDrawers;
 class CRenderer3D;
 class CSaveManager;
 class CScene;
@@ -51,7 +52,6 @@ class CSurface;
 class CSoundManagerEx;
 class CSoundManagers;
 class CSprItem;
-struct SpriteHardware;
 class CTgaItem;
 class CScreenTransition;
 class CVideoItem;
@@ -471,7 +471,7 @@ class CCore {
   void CreateRenderer();
   void SetUpRenderer();
   bool RendererFitsRenderMode() const;
-  void DropSpriteHardware();
+  void DropDrawers();
   void PlaceScreenCamera();
   void PlaceInterfaceCamera();
   void DestroyRenderer();
@@ -513,8 +513,8 @@ class CCore {
   std::unique_ptr<CCamera> m_interfaceCamera;
   std::array<CScratchTexture, 5> m_scratchTextures;  // 16, 32, 64, 128, 256 pixels
   std::unique_ptr<CRenderer3D> m_renderer;
-  // What the sprites' hardware path draws through, while it is installed.
-  std::unique_ptr<SpriteHardware> m_spriteHardware;
+  // The sprites', panoramas' and figures' drawers of the render mode.
+  std::unique_ptr<CRenderModeDrawers> m_drawers;
   std::unique_ptr<CCoreDisplay> m_display;
   bool m_logEnabled = false;
   bool m_ambianceDuringVideo = true;

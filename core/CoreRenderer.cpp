@@ -1,9 +1,10 @@
 // The core's renderer object, its scratch textures and its two cameras, and
-// the sprites' hardware path that draws through them.
+// the drawers of the render mode that draw through them.
 #include <algorithm>
 #include <sstream>
 
 #include "core/Core.h"
+#include "core/RenderModeDrawers.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawSurface.h"
 #include "display/DirectDrawWindow.h"
@@ -11,7 +12,7 @@
 #include "raster/Rasterizer.h"
 #include "render3d/Renderer3D.h"
 #include "scene/Interface.h"
-#include "scene/Sprite.h"
+#include "scene/Direct3DSpriteDrawer.h"
 
 namespace {
 
@@ -62,11 +63,12 @@ void CCore::CreateRenderer() {
   SetUpRenderer();
 }
 
-// The renderer takes the render mode's device, and the sprites their
-// hardware path only when there is one. It is set up again in place when a
-// display reset changed the mode: panoramas keep pointing at it.
+// The renderer takes the render mode's device, and the sprites, panoramas
+// and figures the drawers of the mode: the Direct3D ones only when there is
+// a device. It is set up again in place when a display reset changed the
+// mode: panoramas keep pointing at it.
 void CCore::SetUpRenderer() {
-  DropSpriteHardware();
+  DropDrawers();
   CRendererSetup setup;
   setup.device = UseHardware() ? CDirect3D::Device() : nullptr;
   setup.screenWidth = GetScreenWidth();
@@ -77,13 +79,16 @@ void CCore::SetUpRenderer() {
   m_renderer->InitDevice(setup);
   PlaceInterfaceCamera();
   PlaceScreenCamera();
-  if (setup.device == nullptr) return;
-  m_spriteHardware = std::make_unique<SpriteHardware>();
-  m_spriteHardware->renderer = m_renderer.get();
-  m_spriteHardware->screenCamera = m_screenCamera.get();
-  m_spriteHardware->interfaceCamera = m_interfaceCamera.get();
-  for (int i = 0; i < 4; ++i) m_spriteHardware->scratch[i] = &GetScratchTexture(kScratchSides[i]).Surface();
-  CSprite::SetHardware(m_spriteHardware.get());
+  if (setup.device == nullptr) {
+    m_drawers = std::make_unique<CRenderModeDrawers>(nullptr);
+    return;
+  }
+  SpriteHardware hardware;
+  hardware.renderer = m_renderer.get();
+  hardware.screenCamera = m_screenCamera.get();
+  hardware.interfaceCamera = m_interfaceCamera.get();
+  for (int i = 0; i < 4; ++i) hardware.scratch[i] = &GetScratchTexture(kScratchSides[i]).Surface();
+  m_drawers = std::make_unique<CRenderModeDrawers>(&hardware);
 }
 
 // An interface that was given no size is placed on the whole screen.
@@ -101,13 +106,12 @@ bool CCore::RendererFitsRenderMode() const {
   return m_renderer->Device() == (UseHardware() ? CDirect3D::Device() : nullptr);
 }
 
-void CCore::DropSpriteHardware() {
-  if (m_spriteHardware != nullptr && CSprite::GetHardware() == m_spriteHardware.get()) CSprite::SetHardware(nullptr);
-  m_spriteHardware.reset();
-}
+// The old mode's drawers go before the new ones are made, and with them
+// what they made in that mode.
+void CCore::DropDrawers() { m_drawers.reset(); }
 
 void CCore::DestroyRenderer() {
-  DropSpriteHardware();
+  DropDrawers();
   m_renderer.reset();
   ReleaseScratchTextures();
 }

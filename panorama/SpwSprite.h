@@ -7,15 +7,13 @@
 #include "math3d/3DVector.h"
 #include "platform/sprite/SpriteLibrary.h"
 
-class CDirectDrawSurface;
 class CWarpItem;
+class IFigureDrawer;
 
 // The frames of a sprite-world figure (a ".SPW" file held by the sprite
-// library) and their drawing onto the panorama's cube faces. In software the
-// figure is painted into the face surfaces themselves, after the tiles the
-// frame covers have been marked so that the scene can save and restore the
-// pixels under them; with the hardware renderer each face's part of the
-// frame goes through a scratch texture drawn as a polygon over the panorama.
+// library) and their drawing onto the panorama's cube faces, through the
+// drawer of the render mode (`IFigureDrawer`), which the core installs at
+// display reset.
 class CSpwSprite {
  public:
   static constexpr size_t kMaxNameLength = 260;
@@ -30,6 +28,10 @@ class CSpwSprite {
   // (3 to 5 corners, the cut ones one unit beyond the plane), or 0 corners
   // when the whole quad is nearer.
   static int ClipToNearPlane(const Corner quad[4], float nearPlane, Corner out[5]);
+
+  // Null puts back the software drawer every figure starts with.
+  static void SetDrawer(IFigureDrawer* drawer);
+  static IFigureDrawer& Drawer();
 
   CSpwSprite() = default;
   virtual ~CSpwSprite() { Release(); }
@@ -58,14 +60,6 @@ class CSpwSprite {
 
  private:
   bool CanDraw() const { return m_data != nullptr && m_warpItem != nullptr; }
-  template <class Draw>
-  void ForEachVisibleFace(Draw draw);
-  void DrawInFaceSurfaces(uint32_t frame);
-  void DrawAsPolygons(uint32_t frame);
-  // Draws one zone of a face, through the texture, as a polygon over the
-  // panorama; the zone's pixels start at texel (1, 1).
-  void DrawTile(CDirectDrawSurface& texture, const SprDestination& clip, const SprZone& zone, uint32_t frame,
-                int face);
 
   CWarpItem* m_warpItem = nullptr;
   std::unique_ptr<uint8_t[]> m_data;

@@ -4,14 +4,12 @@
 
 #include "base/Log.h"
 #include "core/Core.h"
-#include "display/DirectDraw.h"
 #include "display/DirectDrawWindow.h"
-#include "display/Surface.h"
 #include "math3d/ScreenRects.h"
 #include "panorama/CubeCamera.h"
 #include "panorama/JP6Loader.h"
+#include "panorama/SoftPanoramaDrawer.h"
 #include "panorama/WarpRasterizer.h"
-#include "render3d/Renderer3D.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"
 #include "scene/Scene.h"
@@ -20,21 +18,11 @@
 
 namespace {
 
-constexpr unsigned kTextureFlags = 17;  // texture, managed
-constexpr int kHardwareTextureSize = 1024;
-constexpr int kPaddedFace = 768;
 // Larger faces than this are refused: they would cost gigabytes and no
 // renderer draws them.
 constexpr int kLargestFace = 2048;
 
-const CPixelFormat& ScreenFormat() { return CDirectDrawWindow::BackSurface.format; }
-
 int FaceSizeForQuality(int quality) { return quality == 2 ? 768 : quality == 3 ? 1024 : 512; }
-
-void UnlockWritten(CSurface& surface) {
-  surface.flags &= SURFACE_UNLOCK_KEEP;
-  surface.Unlock();
-}
 
 // A rotation a frame can take: finite, and far enough from zero to normalise.
 bool IsRotation(const CQuaternion& q) {
@@ -63,10 +51,14 @@ CFrame3D& CWarpItem::SteeringFrame() {
   return frame;
 }
 
-CRenderer3D& CWarpItem::PanoramaBatch() {
-  static CRenderer3D batch;
-  return batch;
+void CWarpItem::SetDrawer(IPanoramaDrawer* drawer) { s_drawer = drawer; }
+
+IPanoramaDrawer& CWarpItem::Drawer() {
+  static CSoftPanoramaDrawer software;
+  return s_drawer != nullptr ? *s_drawer : software;
 }
+
+CFaceBackup& CWarpItem::FaceSet() { return Drawer().Faces(); }
 
 bool CWarpItem::RegisterLoader() { return AddLoader("CWarpItem", Loader, Creater, Destroyer, kDataSize); }
 
@@ -116,14 +108,6 @@ bool CWarpItem::Create(const std::string& name, const std::string& file, float x
   }
   SetupViewCamera(width, height);
   s_warpRasterizer = std::make_unique<CWarpRasterizer>();
-  s_cubeMesh.SetRenderer(s_warpRasterizer.get());
-  s_cubeMeshD3D.SetTextureArea(kHardwareTextureSize, kPaddedFace);
-  s_cubeMeshD3D.SetRenderer(&PanoramaBatch());
-  if (GetCore()->UseHardware() && PanoramaBatch().Device() != CDirect3D::Device()) {
-    CRendererSetup setup;
-    setup.device = CDirect3D::Device();
-    PanoramaBatch().InitDevice(setup);
-  }
   for (CTileMask& mask : m_tileMasks) mask.Init(1024, 1024);
   // Zones of panorama scenes find their areas through the view camera.
   CZoneItem::SetPanoramaCamera(&ViewCamera());
@@ -145,11 +129,6 @@ bool CWarpItem::AllocJP6Loader(std::unique_ptr<CJP6Loader>& holder) {
 }
 
 bool CWarpItem::Loadpanorama(const std::string& file) {
-  const bool hardware = GetCore()->UseHardware();
-  for (int face = 0; face < kFaceCount; ++face) {
-    WarpFaceSlot& slot = s_faceSlots[face];
-    s_faceSet.SetFace(face, hardware ? static_cast<CSurface*>(&slot.hardware) : &slot.software);
-  }
   std::unique_ptr<CJP6Loader> loader;
   if (!AllocJP6Loader(loader)) {
     LogMessage("Erreur( CWarpItem \\ Loadpanorama ) : Erreur alloc JP6 loader!\n");
@@ -173,7 +152,7 @@ bool CWarpItem::Loadpanorama(const std::string& file) {
     // The ambience plays on while the faces decode.
     if (CDecor* decor = GetCore()->GetCurDecorPtr()) decor->UpdateSounds(GetCore()->ComputeGameTime());
     // The room is still shown, with what its other faces hold.
-    if (!LoadFace(*loader, face, changed)) {
+    if (!Drawer().LoadFace(*loader, face, changed)) {
       LogMessage("Error ( CWarpItem \\ Loadpanorama ) : face %d of %s cannot be read: the file is damaged.\n", face,
                  file.c_str());
     }
@@ -181,60 +160,14 @@ bool CWarpItem::Loadpanorama(const std::string& file) {
   return true;
 }
 
-namespace {
-
-bool ReadWholeFace(CJP6Loader& loader, CSurface& face) { return loader.ReadFace(face) && loader.WasLastFaceWhole(); }
-
-}  // namespace
-
-// Decodes the next face straight into its surface in the screen's format.
-bool CWarpItem::LoadFace(CJP6Loader& loader, int face, bool changed) {
-  const int size = loader.GetWidth();
-  WarpFaceSlot& slot = s_faceSlots[face];
-  s_cubeMesh.SetFaceSize(size);
-  if (!GetCore()->UseHardware()) {
-    if (changed) slot.software.Create(uint32_t(size), uint32_t(size), ScreenFormat(), size + 32, 1);
-    return ReadWholeFace(loader, slot.software);
-  }
-  if (size == kPaddedFace) {
-    if (changed) slot.hardware.Initialize(kHardwareTextureSize, kHardwareTextureSize, ScreenFormat(), kTextureFlags);
-    // The picture fills the top-left corner of its texture.
-    slot.hardware.LockWithFlags(SURFACE_LOCK_WRITE, 0);
-    CMemorySurface corner;
-    corner.Attach(kPaddedFace, kPaddedFace, slot.hardware.format, slot.hardware.pixels);
-    corner.pitch = slot.hardware.pitch;
-    const bool read = slot.hardware.pixels != nullptr && ReadWholeFace(loader, corner);
-    UnlockWritten(slot.hardware);
-    return read;
-  }
-  s_cubeMeshD3D.SetFaceSize(kHardwareTextureSize);
-  if (changed) slot.hardware.Initialize(unsigned(size), unsigned(size), ScreenFormat(), kTextureFlags);
-  return ReadWholeFace(loader, slot.hardware);
-}
-
 void CWarpItem::OnPaint() {
   if (!IsVisible()) return;
   m_drawSurface = &CDirectDrawWindow::BackSurface;
-  CWarpRasterizer& warp = *s_warpRasterizer;
-  warp.SetClipRect(CRect(0, 0, s_screenWidth - 1, s_screenHeight - 1));
-  warp.SetDestination(m_drawSurface);
-  warp.SetZBuffer(nullptr);
-  CSurface* faces[kFaceCount];
-  for (int face = 0; face < kFaceCount; ++face) faces[face] = s_faceSet.GetFace(face);
-  if (GetCore()->UseHardware()) {
-    plat::IDevice3D* device = PanoramaBatch().Device();
-    if (device == nullptr) return;
-    device->BeginScene();
-    s_cubeMeshD3D.Draw(ViewCamera(), faces);
-    PanoramaBatch().Flush();
-    device->EndScene();
-    return;
-  }
-  m_drawSurface->LockWithFlags(SURFACE_LOCK_WRITE, 0);
-  warp.BeginFrame();
-  s_cubeMesh.Draw(ViewCamera(), faces);
-  warp.EndFrame();
-  UnlockWritten(*m_drawSurface);
+  Drawer().Draw(ViewCamera(), *s_warpRasterizer, *m_drawSurface, CRect(0, 0, s_screenWidth - 1, s_screenHeight - 1));
+}
+
+void CWarpItem::PaintWithFigures(const std::function<void(bool)>& paintFigures) {
+  Drawer().PaintWithFigures(*this, paintFigures);
 }
 
 // The view comes from script globals a saved game may have filled (a fixed
@@ -271,28 +204,10 @@ void CWarpItem::PrepareFrame() {
   }
 }
 
-namespace {
-
-// Runs `work` with the six face surfaces locked for reading and writing.
-template <class Work>
-void WithFacesLocked(CFaceBackup& faces, Work work) {
-  std::unique_ptr<CSurfaceLock> locks[CWarpItem::kFaceCount];
-  for (int face = 0; face < CWarpItem::kFaceCount; ++face) {
-    if (CSurface* surface = faces.GetFace(face)) {
-      locks[face] = std::make_unique<CSurfaceLock>(*surface, SURFACE_LOCK_READ | SURFACE_LOCK_WRITE);
-    }
-  }
-  work();
-}
-
-}  // namespace
-
-void CWarpItem::SaveFaceTiles() {
-  WithFacesLocked(s_faceSet, [&] { s_faceSet.Save(m_tileMasks); });
-}
+void CWarpItem::SaveFaceTiles() { Drawer().SaveTiles(m_tileMasks); }
 
 void CWarpItem::RestoreFaceTiles() {
-  WithFacesLocked(s_faceSet, [&] { s_faceSet.Restore(m_tileMasks); });
+  Drawer().RestoreTiles(m_tileMasks);
   for (CTileMask& mask : m_tileMasks) mask.Clear();
 }
 
@@ -312,13 +227,7 @@ void CWarpItem::Release() {
 
 void CWarpItem::ReleaseSharedSurfaces() {
   s_loadedFaceSize = -1;
-  const bool hardware = GetCore()->UseHardware();
-  for (WarpFaceSlot& slot : s_faceSlots) {
-    if (hardware)
-      slot.hardware.Release();
-    else
-      slot.software.Release();
-  }
+  Drawer().ReleaseFaces();
   s_warpRasterizer.reset();
 }
 

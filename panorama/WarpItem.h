@@ -4,17 +4,15 @@
 #include <string>
 
 #include "base/Rect.h"
-#include "display/DirectDrawSurface.h"
 #include "math3d/Camera.h"
 #include "math3d/Frame3D.h"
-#include "panorama/CubeMesh.h"
 #include "panorama/TileMask.h"
 #include "panorama/WarpRasterizer.h"
 #include "scene/Item.h"
 
 class CCubeCamera;
 class CJP6Loader;
-class CRenderer3D;
+class IPanoramaDrawer;
 
 // The part of a face the view camera sees, in face pixels.
 struct FaceVisibility {
@@ -26,13 +24,6 @@ struct FaceVisibility {
 struct WarpItemData {
   std::string itemName;
   std::string panoramaFile;
-};
-
-// The storage of one face: a texture with the hardware renderer, memory
-// with the software one.
-struct WarpFaceSlot {
-  CDirectDrawSurface hardware;
-  CMipmapSurface software;
 };
 
 // A value swinging between two bounds: the shake's centre, the roll's angle.
@@ -47,7 +38,9 @@ struct WarpSwing {
 // A 360-degree panorama: the six faces of a cube around the viewer, drawn
 // through a camera the player turns with the pointer. Most of its state is
 // shared by all panoramas (one view camera, one set of face surfaces, one
-// renderer), so only one panorama item may exist at a time.
+// drawer), so only one panorama item may exist at a time. The faces and
+// their drawing belong to the drawer of the render mode (`IPanoramaDrawer`),
+// which the core installs at display reset.
 class CWarpItem : public CSceneItem {
  public:
   static constexpr uint32_t kDataSize = 32;
@@ -77,6 +70,7 @@ class CWarpItem : public CSceneItem {
   bool GetCameraPosition(C3DVector& position) override;
   float GetCameraFov() const override { return ViewCamera().FieldOfView(); }
   void PrepareFrame() override;
+  void PaintWithFigures(const std::function<void(bool)>& paintFigures) override;
   void SaveFaceTiles() override;
   void RestoreFaceTiles() override;
 
@@ -112,11 +106,14 @@ class CWarpItem : public CSceneItem {
   static float GetRollValue() { return s_roll.value; }
 
   // ---- Shared state ----
+  // Null puts back the software drawer every panorama starts with.
+  static void SetDrawer(IPanoramaDrawer* drawer);
+  static IPanoramaDrawer& Drawer();
   static CCamera& ViewCamera();
   static CFrame3D& SteeringFrame();
   static CCubeCamera* GetCubeCamera() { return s_cubeCamera; }
   static CWarpRasterizer* GetWarpRasterizer() { return s_warpRasterizer.get(); }
-  static CFaceBackup& FaceSet() { return s_faceSet; }
+  static CFaceBackup& FaceSet();
   static int GetLoadedFaceSize() { return s_loadedFaceSize; }
   // How many times the face surfaces have been made since the program
   // started: tells a kept set from one made again at the same address.
@@ -128,7 +125,6 @@ class CWarpItem : public CSceneItem {
 
  private:
   static bool AllocJP6Loader(std::unique_ptr<CJP6Loader>& holder);
-  bool LoadFace(CJP6Loader& loader, int face, bool changed);
   void SetupViewCamera(float width, float height);
   void SetZoneCursor(int zone);
   void ApplyRoll();
@@ -153,11 +149,7 @@ class CWarpItem : public CSceneItem {
 
   static inline CCubeCamera* s_cubeCamera = nullptr;
   static inline std::unique_ptr<CWarpRasterizer> s_warpRasterizer;
-  static inline WarpFaceSlot s_faceSlots[kFaceCount];
-  static inline CFaceBackup s_faceSet;
-  static inline CCubeMesh s_cubeMesh;
-  static inline CCubeMeshD3D s_cubeMeshD3D;
-  static CRenderer3D& PanoramaBatch();
+  static inline IPanoramaDrawer* s_drawer = nullptr;
   static inline int s_screenWidth = 0, s_screenHeight = 0;
   static inline int s_loadedFaceSize = -1;
   static inline int s_faceGeneration = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -197,6 +198,13 @@ class CSceneItem : public CItem {
   virtual float GetCameraFov() const { return 0; }
   // Before a frame is drawn: what the view sees of each panorama face.
   virtual void PrepareFrame() {}
+  // Paints the view and the scene's figures (`paintFigures(onFaces)`) in
+  // the order the view needs them.
+  virtual void PaintWithFigures(const std::function<void(bool)>& paintFigures) {
+    OnPaint();
+    paintFigures(true);
+    paintFigures(false);
+  }
   // Around the figures painted into a software panorama's faces: keeps the
   // pixels under the marked tiles, then puts them back and clears the marks.
   virtual void SaveFaceTiles() {}

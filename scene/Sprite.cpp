@@ -1,56 +1,24 @@
 #include "scene/Sprite.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
-#include "math3d/Camera.h"
-#include "render3d/Renderer3D.h"
+#include "scene/SoftSpriteDrawer.h"
 
 namespace {
 
-const SpriteHardware* g_hardware = nullptr;
-
-// The quad lies this far away (as 1/z) so that it is never near-clipped.
-constexpr float kQuadInverseDepth = 0.0001f;
-
-// The hardware record's slot of the scratch texture of that side.
-int ScratchIndex(int side) { return side == 16 ? 0 : side == 32 ? 1 : side == 64 ? 2 : 3; }
-
-// Between the screen's pixels and the design pixels of the interface camera
-// that the hardware path places frames in; truncated toward zero.
-struct DesignScale {
-  int64_t designWidth, designHeight, screenWidth, screenHeight;
-
-  static DesignScale Of(const SpriteHardware& hardware) {
-    return {hardware.interfaceCamera->ViewportWidth(), hardware.interfaceCamera->ViewportHeight(),
-            hardware.screenCamera->ViewportWidth(), hardware.screenCamera->ViewportHeight()};
-  }
-  static int Scale(int value, int64_t to, int64_t from) { return from > 0 ? int(to * value / from) : value; }
-  int DesignX(int x) const { return Scale(x, designWidth, screenWidth); }
-  int DesignY(int y) const { return Scale(y, designHeight, screenHeight); }
-  // The clip is given in screen pixels like the destination: without this a
-  // design size larger than the screen would cut frames on its right and bottom.
-  SprTarget Design(SprTarget target) const {
-    target.clipLeft = DesignX(target.clipLeft);
-    target.clipRight = DesignX(target.clipRight);
-    target.clipTop = DesignY(target.clipTop);
-    target.clipBottom = DesignY(target.clipBottom);
-    return target;
-  }
-  SprZone Screen(const SprZone& zone) const {
-    return {Scale(zone.x, screenWidth, designWidth), Scale(zone.y, screenHeight, designHeight),
-            Scale(zone.width, screenWidth, designWidth), Scale(zone.height, screenHeight, designHeight)};
-  }
-};
+ISpriteDrawer* g_drawer = nullptr;
 
 }  // namespace
 
-void CSprite::SetHardware(const SpriteHardware* hardware) { g_hardware = hardware; }
+void CSprite::SetDrawer(ISpriteDrawer* drawer) { g_drawer = drawer; }
 
-const SpriteHardware* CSprite::GetHardware() { return g_hardware; }
+ISpriteDrawer& CSprite::Drawer() {
+  static CSoftSpriteDrawer software;
+  return g_drawer != nullptr ? *g_drawer : software;
+}
 
 CSprite::~CSprite() { CSprite::Free(); }
 
@@ -74,13 +42,7 @@ bool CSprite::Load(const char* name) {
     Free();
     return false;
   }
-  if (g_hardware != nullptr) {
-    if (GetCore()->Use32BitsScreen()) {
-      Spr_TexturePal32(m_block.get());
-    } else {
-      Spr_TexturePal16(m_block.get());
-    }
-  }
+  Drawer().PrepareBlock(m_block.get());
   m_frameCount = Spr_GetNb(m_block.get());
   m_transparency = kOpaque;
   if (m_frameCount <= 0) {
@@ -115,14 +77,7 @@ void CSprite::DrawPixels(SprTarget& target, int x, int y, int frame) {
 
 void CSprite::Draw(CSurface& destination, int x, int y, int frame, bool locked) {
   if (!HasFrame(frame)) return;
-  if (g_hardware != nullptr) return DrawHardware(destination, x, y, frame);
-  std::unique_ptr<CSurfaceLock> lock;
-  if (!locked) lock = std::make_unique<CSurfaceLock>(destination, SURFACE_LOCK_WRITE);
-  if (destination.pixels == nullptr) return;
-  SprTarget target = ClipTarget(int(destination.width), int(destination.height));
-  target.pixels = destination.pixels;
-  target.pitch = destination.pitch;
-  DrawPixels(target, x, y, frame);
+  Drawer().Draw(*this, destination, x, y, frame, locked);
 }
 
 void CSprite::DrawCentered(CSurface& destination, int frame, bool locked) {
@@ -137,27 +92,16 @@ bool CSprite::GetZone(const CSurface& destination, int x, int y, int frame, SprZ
   target.clipBottom = int(destination.height) + height;
   target.clipLeft = -width;
   target.clipRight = int(destination.width) + width;
-  if (g_hardware == nullptr) return Spr_Getz(m_block.get(), &target, x, y, frame, &zone) == 0;
-  const DesignScale scale = DesignScale::Of(*g_hardware);
-  const SprTarget designTarget = scale.Design(target);
-  return Spr_zonetexture(m_block.get(), &designTarget, scale.DesignX(x), scale.DesignY(y), frame, &zone) == 0;
+  return Drawer().GetZone(m_block.get(), target, x, y, frame, zone);
 }
 
 SprZone CSprite::ToScreenPixels(const SprZone& zone) const {
-  return g_hardware != nullptr ? DesignScale::Of(*g_hardware).Screen(zone) : zone;
+  return Drawer().ToScreenPixels(zone);
 }
 
 bool CSprite::HitTest(const CSurface*, int px, int py, int x, int y, int frame) const {
   if (!HasFrame(frame)) return false;
-  if (g_hardware == nullptr) {
-    const SprPoint point{px, py};
-    return Spr_Collision(m_block.get(), &point, x, y, frame) == 1;
-  }
-  // The hardware path shows the frame scaled from design pixels: the test
-  // is made where the frame lies in them.
-  const DesignScale scale = DesignScale::Of(*g_hardware);
-  const SprPoint point{scale.DesignX(px), scale.DesignY(py)};
-  return Spr_Collision(m_block.get(), &point, scale.DesignX(x), scale.DesignY(y), frame) == 1;
+  return Drawer().HitTest(m_block.get(), px, py, x, y, frame);
 }
 
 bool CSprite::GetFrameSize(int frame, int& width, int& height) const {
@@ -189,77 +133,6 @@ int CSprite::DrawOnPrimary(int x, int y, int frame) {
   }
   if (CDirectDrawWindow* window = CDirectDrawWindow::Instance()) window->Flip();
   return 0;
-}
-
-// ---- The hardware path ----
-
-void CSprite::DrawHardware(const CSurface& destination, int x, int y, int frame) {
-  const SpriteHardware& hardware = *g_hardware;
-  const DesignScale scale = DesignScale::Of(hardware);
-  const int dx = scale.DesignX(x);
-  const int dy = scale.DesignY(y);
-  const SprTarget drawTarget = scale.Design(ClipTarget(int(destination.width), int(destination.height)));
-  SprZone zone{};
-  SprTarget zoneTarget = drawTarget;
-  if (Spr_zonetexture(m_block.get(), &zoneTarget, dx, dy, frame, &zone) != 0) return;
-  if (zone.width <= 0 || zone.height <= 0) return;
-  ForEachScratchTile(drawTarget, zone, [&](int side, const SprTarget& target, const SprZone& tile) {
-    CDirectDrawSurface* texture = hardware.scratch[ScratchIndex(side)];
-    if (texture != nullptr) DrawTextured(*texture, target, tile, dx, dy, frame);
-  });
-}
-
-void CSprite::DrawTextured(CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x, int y,
-                           int frame) {
-  CRenderer3D& renderer = *g_hardware->renderer;
-  plat::IDevice3D* device = renderer.Device();
-  if (device == nullptr) return;
-  {
-    CSurfaceLock lock(texture, SURFACE_LOCK_WRITE);
-    if (texture.pixels == nullptr) return;
-    // What an earlier sprite left in the texture would show in the border
-    // the quad samples.
-    const int clearWidth = std::min(rect.width + 2, int(texture.width));
-    const int clearHeight = std::min(rect.height + 2, int(texture.height));
-    for (int row = 0; row < clearHeight; ++row) {
-      std::memset(texture.Row(row), 0, size_t(clearWidth) * size_t(texture.BytesPerPixel()));
-    }
-    target.pixels = texture.pixels;
-    target.pitch = texture.pitch;
-    Spr_AffTexture(m_block.get(), &target, x, y, frame);
-  }
-  device->BeginScene();
-  renderer.Flush();
-  CPolygonBatch& batch = renderer.Batch();
-  batch.Clear();
-  const uint32_t filter = linearFiltering ? plat::D3DTFG_LINEAR : plat::D3DTFG_POINT;
-  device->SetTextureStageState(0, plat::D3DTSS_MAGFILTER, filter);
-  device->SetTextureStageState(0, plat::D3DTSS_MINFILTER, filter);
-
-  static CMaterial material;
-  material.texture = &texture;
-  material.firstColour = CFloatColor(0, 0, 0, 1);
-  if (m_transparency == kOpaque) {
-    material.colour = CFloatColor(0, 0, 0, 1);
-    material.flags = 0;
-  } else {
-    material.colour = CFloatColor(1, 1, 1, float(8 * m_transparency + 7) / 255.0f);
-    material.flags = MATERIAL_FACTOR_BLENDED;
-  }
-
-  const TexturedCorners corners = TexturedRect(rect, texture, 1.5f);
-  const CCamera& design = *g_hardware->interfaceCamera;
-  const CCamera& screen = *g_hardware->screenCamera;
-  batch.BeginPolygon(&material);
-  batch.polygons.back().fieldMask = BATCH_ALL_FIELDS;
-  for (const auto& corner : corners) {
-    const C3DVector point = design.Unproject(C3DVector(corner[0], corner[1], kQuadInverseDepth));
-    batch.AddCorner(screen, point, corner[2], corner[3]);
-  }
-  batch.EndPolygon();
-  batch.FlushDeferredPolygons();
-  renderer.Flush();
-  device->EndScene();
 }
 
 TexturedCorners TexturedRect(const SprZone& rect, const CSurface& texture, float end) {

@@ -8,27 +8,13 @@
 
 #include "platform/sprite/SpriteLibrary.h"
 
-class CCamera;
-class CDirectDrawSurface;
-class CRenderer3D;
 class CSurface;
-
-// What the hardware path draws through: the renderer object with its
-// device, the screen camera (the screen's size), the interface camera (the
-// design size sprites are placed in) and the scratch textures of 16, 32, 64
-// and 128 pixels. Borrowed; the core installs it while the hardware renderer
-// runs.
-struct SpriteHardware {
-  CRenderer3D* renderer = nullptr;
-  const CCamera* screenCamera = nullptr;
-  const CCamera* interfaceCamera = nullptr;
-  CDirectDrawSurface* scratch[4] = {};
-};
+class ISpriteDrawer;
 
 // One sprite file held in memory and drawn through the sprite library: the
-// only owner of sprite data in the engine. Software mode writes a frame
-// straight into a locked surface; hardware mode writes it into a scratch
-// texture and draws that as one textured quad.
+// only owner of sprite data in the engine. Its frames reach the screen
+// through the drawer of the render mode (`ISpriteDrawer`), which the core
+// installs at display reset.
 class CSprite {
  public:
   // Names are kept in a buffer of this size, terminator included.
@@ -40,9 +26,9 @@ class CSprite {
   CSprite(const CSprite&) = delete;
   CSprite& operator=(const CSprite&) = delete;
 
-  // Null turns the hardware path off (software drawing).
-  static void SetHardware(const SpriteHardware* hardware);
-  static const SpriteHardware* GetHardware();
+  // Null puts back the software drawer every sprite starts with.
+  static void SetDrawer(ISpriteDrawer* drawer);
+  static ISpriteDrawer& Drawer();
 
   virtual void Free();
   // Reads the whole file through the sprite library; false (nothing logged)
@@ -75,6 +61,10 @@ class CSprite {
   // A zone from GetZone in screen pixels (the hardware path's design pixels
   // scaled to the screen).
   SprZone ToScreenPixels(const SprZone& zone) const;
+  // The sprite's clip within a destination of that size.
+  SprTarget ClipTarget(int width, int height) const;
+  // Writes the frame's pixels into the target at its transparency.
+  void DrawPixels(SprTarget& target, int x, int y, int frame);
 
   bool linearFiltering = true;
   // Destination pixels; negative means the destination's own edge.
@@ -85,11 +75,6 @@ class CSprite {
 
  private:
   bool HasFrame(int frame) const { return m_block != nullptr && frame >= 0 && frame < m_frameCount; }
-  SprTarget ClipTarget(int width, int height) const;
-  void DrawPixels(SprTarget& target, int x, int y, int frame);
-  void DrawHardware(const CSurface& destination, int x, int y, int frame);
-  void DrawTextured(CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x, int y, int frame);
-
   std::unique_ptr<uint8_t[]> m_block;
   std::string m_fileName;
   int m_frameCount = 0;

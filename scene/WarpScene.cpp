@@ -1,7 +1,6 @@
 #include "scene/WarpScene.h"
 
 #include "base/Log.h"
-#include "core/Core.h"
 #include "math3d/Frame3D.h"
 #include "scene/Decor.h"
 #include "scene/ViewItem.h"
@@ -10,21 +9,17 @@ void CWarpScene::Draw() {
   if (m_type != 0) return;
   if (m_viewItem != nullptr) m_viewItem->PrepareFrame();
   SortSpwItems();
-  if (GetCore()->UseHardware()) {
-    if (m_viewItem != nullptr) m_viewItem->OnPaint();
-    PaintSpwItems(true);
-    PaintSpwItems(false);
+  // A figure painted into the faces marks the tiles it covers, which must
+  // be clean again once the frame is shown.
+  for (CSpwSceneItem* item : m_spwItems) item->Invalidate();
+  if (m_viewItem != nullptr) {
+    m_viewItem->PaintWithFigures([this](bool onFaces) { PaintSpwItems(onFaces); });
   } else {
-    // The figures are painted into the faces themselves, which must be
-    // clean again once the frame is shown.
-    for (CSpwSceneItem* item : m_spwItems) item->Invalidate();
-    if (m_viewItem != nullptr) m_viewItem->SaveFaceTiles();
     PaintSpwItems(true);
-    if (m_viewItem != nullptr) m_viewItem->OnPaint();
     PaintSpwItems(false);
   }
   for (CItem* item : m_otherItems) item->OnPaint();
-  if (!GetCore()->UseHardware() && m_viewItem != nullptr) m_viewItem->RestoreFaceTiles();
+  if (m_viewItem != nullptr) m_viewItem->RestoreFaceTiles();
 }
 
 bool CWarpScene::View(const std::string& viewName, int smooth) {

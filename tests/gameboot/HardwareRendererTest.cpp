@@ -11,7 +11,14 @@
 #include "display/DirectDraw.h"
 #include "display/DirectDrawSurface.h"
 #include "math3d/Camera.h"
+#include "panorama/Direct3DFigureDrawer.h"
+#include "panorama/Direct3DPanoramaDrawer.h"
+#include "panorama/SoftFigureDrawer.h"
+#include "panorama/SoftPanoramaDrawer.h"
+#include "panorama/SpwSprite.h"
 #include "render3d/Renderer3D.h"
+#include "scene/Direct3DSpriteDrawer.h"
+#include "scene/SoftSpriteDrawer.h"
 #include "scene/Sprite.h"
 #include "tests/gameboot/HeadlessGame.h"
 
@@ -19,6 +26,13 @@ namespace gameboot {
 namespace {
 
 constexpr int kSides[] = {16, 32, 64, 128, 256};
+
+// What the sprites' Direct3D drawer draws through; null with the software
+// drawer.
+const SpriteHardware* SpriteHardwareInUse() {
+  const auto* drawer = dynamic_cast<const CDirect3DSpriteDrawer*>(&CSprite::Drawer());
+  return drawer != nullptr ? &drawer->Hardware() : nullptr;
+}
 
 class CoreRenderer : public SampleGame {
  protected:
@@ -42,7 +56,7 @@ class CoreRenderer : public SampleGame {
       EXPECT_EQ(surface.format, CPixelFormat(PIXEL_A8R8G8B8));
       EXPECT_NE(surface.GetTexture(), nullptr) << "a texture the device samples";
     }
-    const SpriteHardware* sprites = CSprite::GetHardware();
+    const SpriteHardware* sprites = SpriteHardwareInUse();
     ASSERT_EQ(sprites != nullptr, hardware);
     if (!hardware) return;
     EXPECT_EQ(sprites->renderer, core->GetRenderer());
@@ -63,7 +77,7 @@ TEST_F(CoreRenderer, TheHardwareRendererHasItsDeviceScratchTexturesAndTheSprites
   RunFrames(2);
   ExpectRenderer(true);
   Restart();
-  EXPECT_EQ(CSprite::GetHardware(), nullptr) << "no sprite draws through a renderer that is gone";
+  EXPECT_EQ(SpriteHardwareInUse(), nullptr) << "no sprite draws through a renderer that is gone";
 }
 
 TEST_F(CoreRenderer, TheSoftwareRendererHasARendererWithoutDeviceAndNothingElse) {
@@ -89,6 +103,49 @@ TEST_F(CoreRenderer, AProfilesRenderModeOtherThanTheStartsRebuildsTheRenderer) {
     ExpectRenderer(profileHardware);
     Restart();
   }
+}
+
+// The sprites, the panorama and its figures all draw in the render mode the
+// display reset set up: a drawer of the other mode left installed would
+// paint figures into faces no panorama shows, or draw through a renderer
+// without a device.
+template <class Software, class Direct3D, class Drawer>
+void ExpectDrawerOfMode(Drawer& drawer, bool hardware, const char* what) {
+  EXPECT_NE(dynamic_cast<Software*>(&drawer) != nullptr, hardware) << what;
+  EXPECT_EQ(dynamic_cast<Direct3D*>(&drawer) != nullptr, hardware) << what;
+}
+
+void ExpectDrawersOfMode(bool hardware) {
+  ExpectDrawerOfMode<CSoftSpriteDrawer, CDirect3DSpriteDrawer>(CSprite::Drawer(), hardware, "sprites");
+  ExpectDrawerOfMode<CSoftPanoramaDrawer, CDirect3DPanoramaDrawer>(CWarpItem::Drawer(), hardware, "panorama");
+  ExpectDrawerOfMode<CSoftFigureDrawer, CDirect3DFigureDrawer>(CSpwSprite::Drawer(), hardware, "figures");
+}
+
+TEST_F(CoreRenderer, AChangeOfRenderModeInstallsTheNewModesDrawersAndASecondResetKeepsThem) {
+  const std::filesystem::path profile = ProfileFolder("Other");
+  std::filesystem::create_directories(profile);
+  std::ofstream(profile / "config.ini") << "[OPTIONS]\nbUseHardware=1\n";
+  WriteConfig("bIntro=0\nnProfiles=2\nbUseHardware=0\n");
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  RunFrames(1);
+  ExpectDrawersOfMode(false);
+  const IPanoramaDrawer* software = &CWarpItem::Drawer();
+  Game().Command("SetProfile", "Other");
+  RunFrames(3);
+  ASSERT_TRUE(GetCore()->UseHardware());
+  ExpectDrawersOfMode(true);
+  const IPanoramaDrawer* hardware = &CWarpItem::Drawer();
+  EXPECT_NE(hardware, software);
+  for (int face = 0; face < 6; ++face) {
+    EXPECT_EQ(CWarpItem::FaceSet().GetFace(face), CWarpItem::Drawer().Faces().GetFace(face))
+        << "the faces in use are the device drawer's own";
+  }
+  ASSERT_TRUE(GetCore()->QueueResetDisplay());
+  RunFrames(2);
+  EXPECT_EQ(&CWarpItem::Drawer(), hardware) << "a reset in the same mode keeps the drawers and their faces";
+  ExpectRenderer(true);
+  Restart();
+  ExpectDrawersOfMode(false);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "core/Core.h"
 #include "display/InputDispatch.h"
 #include "panorama/CubeCamera.h"
+#include "panorama/Direct3DPanoramaDrawer.h"
 #include "panorama/Jp6Format.h"
+#include "platform/d3d/RecordingDevice.h"
 #include "scene/Scene.h"
 #include "tests/DevModeCore.h"
 #include "tests/LogCapture.h"
@@ -102,6 +104,36 @@ TEST_F(WarpItemTest, FacesAreMadeOnceForASizeAndAgainForAnotherOrAfterARefresh) 
   item.reset();
   auto next = Make("Small.jp6");
   EXPECT_EQ(CWarpItem::GetFaceGeneration(), made + 3) << "a new item starts without faces";
+}
+
+// The device's faces are textures: a face of 768 pixels lies in the corner
+// of a 1024 texture and is drawn from that corner only, whatever size the
+// panorama loaded before it had.
+TEST_F(WarpItemTest, TheDeviceDrawerDrawsEachFaceFromItsTexturesPicture) {
+  struct Case {
+    const char* file;
+    int faceSize;
+    unsigned textureSide;
+  };
+  Put("BIG.JP6", SolidPanorama(768));
+  const Case cases[] = {{"Small.jp6", 32, 32}, {"Big.jp6", 768, 1024}};
+  plat::RecordingDevice device;
+  CDirect3DPanoramaDrawer drawer(&device);
+  CWarpItem::SetDrawer(&drawer);
+  for (const Case& c : cases) {
+    auto item = Make(c.file);
+    EXPECT_EQ(&CWarpItem::FaceSet(), &drawer.Faces()) << c.file;
+    EXPECT_EQ(CWarpItem::FaceSet().GetFace(0)->width, c.textureSide) << c.file;
+    device.ClearLog();
+    item->OnPaint();
+    float highestU = 0;
+    for (const auto* draw : device.Draws()) {
+      for (const plat::TLVertex& v : draw->vertices) highestU = std::max(highestU, v.u0);
+    }
+    if (c.faceSize == 768) EXPECT_FLOAT_EQ(highestU, 0.75f - 1.0f / 768) << c.file;
+  }
+  CWarpItem::ReleaseSharedSurfaces();
+  CWarpItem::SetDrawer(nullptr);
 }
 
 TEST_F(WarpItemTest, APaintShowsTheFaceTheViewLooksAt) {

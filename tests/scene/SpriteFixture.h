@@ -64,7 +64,7 @@ class SpriteEnvironment {
     UseScreen(CPixelFormat(PIXEL_X8R8G8B8));
   }
   ~SpriteEnvironment() {
-    CSprite::SetHardware(nullptr);
+    CSprite::SetDrawer(nullptr);
     Spr_Release();
     CCore::SetInstance(nullptr);
   }

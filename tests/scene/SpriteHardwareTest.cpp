@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "math3d/Camera.h"
+#include "scene/Direct3DSpriteDrawer.h"
 #include "scene/SprItem.h"
 #include "scene/Sprite.h"
 #include "tests/render3d/RendererFixture.h"
@@ -59,11 +60,12 @@ class SpriteHardwarePath : public RendererFixture, public SpriteEnvironment {
                                                         DDSURFACE_TEXTURE | DDSURFACE_MANAGED);
       hardware.scratch[i] = scratch[i].get();
     }
-    CSprite::SetHardware(&hardware);
+    drawer = std::make_unique<CDirect3DSpriteDrawer>(hardware);
+    CSprite::SetDrawer(drawer.get());
     ASSERT_TRUE(screen.Create(kScreenWidth, kScreenHeight, CPixelFormat(PIXEL_X8R8G8B8)));
   }
   void TearDown() override {
-    CSprite::SetHardware(nullptr);
+    CSprite::SetDrawer(nullptr);
     RendererFixture::TearDown();
   }
 
@@ -85,6 +87,7 @@ class SpriteHardwarePath : public RendererFixture, public SpriteEnvironment {
 
   CCamera screenCamera, designCamera;
   SpriteHardware hardware;
+  std::unique_ptr<CDirect3DSpriteDrawer> drawer;
   std::unique_ptr<CDirectDrawSurface> scratch[4];
   CMemorySurface screen;
   CSprite sprite;
