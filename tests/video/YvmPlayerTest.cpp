@@ -161,6 +161,18 @@ TEST(YvmReader, ReadsFramesIntoTheRingAndEndsAtARecordOfSizeZero) {
   EXPECT_EQ(movie.player.Error(), kYvmEndOfFrames);
 }
 
+// A frame record's size takes three bytes of its word; the fourth is not
+// part of it.
+TEST(YvmReader, TheFourthByteOfAFrameWordIsNotItsSize) {
+  std::vector<uint8_t> bytes = Movie(1);
+  bytes[kYvmHeaderSize + 3] = 0x5A;
+  MemoryMovie movie(bytes);
+  movie.player.ReadHeader(16);
+  movie.player.StartReading(16);
+  ASSERT_EQ(movie.player.ReadFrame(), kYvmOk);
+  EXPECT_EQ(PictureOf(movie.player.FindFrame(0)), "frame 0");
+}
+
 TEST(YvmReader, ALoopingMovieThatFitsTheRingIsReadOnce) {
   MemoryMovie movie(Movie(10));
   movie.player.ReadHeader(16);
