@@ -69,20 +69,25 @@ CAtelier::CAtelier() : CScreenModule(kAtelierRow) {}
 
 CAtelier::~CAtelier() { CAtelier::End(); }
 
-void CAtelier::PrepareInterface(CInterface& screen) {
-  static_cast<CAtelierInterface&>(screen).SetMainInterface(dynamic_cast<CMainInterface*>(m_pSavedInterface));
+CMainInterface* CAtelier::OpenedOverMain() const {
+  CMainInterface* main = GameMainInterface();
+  return m_pSavedInterface == main ? main : nullptr;
+}
+
+std::unique_ptr<CInterface> CAtelier::MakeInterface(int width, int height) {
+  return std::make_unique<CAtelierInterface>(width, height, OpenedOverMain());
 }
 
 bool CAtelier::Init() {
   if (!CGameModule::Init()) return false;
-  if (auto* main = dynamic_cast<CMainInterface*>(m_pSavedInterface)) {
+  if (CMainInterface* main = OpenedOverMain()) {
     if (CTextAreaWidget* text = main->GetCurrentTextArea()) text->SetVisible(true);
   }
   return true;
 }
 
 void CAtelier::End() {
-  if (auto* main = dynamic_cast<CMainInterface*>(m_pSavedInterface)) {
+  if (CMainInterface* main = OpenedOverMain()) {
     const uint32_t white = kWhite;
     main->DisplayText("", &white, CMainInterface::kCentred);
     if (CTextAreaWidget* text = main->GetCurrentTextArea()) text->SetVisible(false);
@@ -92,7 +97,10 @@ void CAtelier::End() {
 
 // ---- Construction ----
 
-CAtelierInterface::CAtelierInterface(int width, int height) : CInterface(width, height) { MakeParts(); }
+CAtelierInterface::CAtelierInterface(int width, int height, CMainInterface* main)
+    : CModuleInterface(width, height, main) {
+  MakeParts();
+}
 
 CAtelierInterface::~CAtelierInterface() { CAtelierInterface::End(); }
 
@@ -174,8 +182,7 @@ void CAtelierInterface::AddWidgets() {
 // its scroll buttons, its back button and the bonus counter.
 void CAtelierInterface::AttachBar() {
   if (m_main == nullptr) return;
-  m_main->AttachToModuleScreen(GetRoot(), m_barState);
-  m_attached = true;
+  BorrowBar();
   for (const char* name : {"TxtUp", "TxtDown", "TxtPgUp", "TxtPgDown"}) {
     if (CWidget* widget = m_main->FindWidget(name)) widget->SetVisible(true);
   }
@@ -192,7 +199,7 @@ void CAtelierInterface::AttachBar() {
 
 void CAtelierInterface::End() {
   if (!m_created) {
-    CInterface::End();
+    CModuleInterface::End();
     return;
   }
   m_created = false;
@@ -200,8 +207,7 @@ void CAtelierInterface::End() {
   if (m_main != nullptr) {
     CWidget* gauge = m_main->FindWidget("JaugeL");
     m_gaugeLShown = gauge != nullptr && gauge->IsVisible();
-    if (m_attached) m_main->DetachFromModuleScreen(GetRoot(), m_barState, true);
-    m_attached = false;
+    GiveBarBack();
     m_main->Command("DisplayJaugeL", m_gaugeLShown ? "1" : "0");
   }
   for (const Sound& sound : kSounds) m_soundManager->DestroySound(sound.name);
@@ -220,7 +226,7 @@ void CAtelierInterface::End() {
   m_description.reset();
   m_background.reset();
   workshop::ShowAtPointer(nullptr);
-  CInterface::End();
+  CModuleInterface::End();
   CCore* core = GetCore();
   core->CenterMouse();
   CWarpItem::ResumeMouseScroll();
@@ -338,8 +344,7 @@ void CAtelierInterface::LeaveForModule(const std::string& module) {
   if (m_main != nullptr) {
     CWidget* gauge = m_main->FindWidget("JaugeL");
     m_gaugeLShown = gauge != nullptr && gauge->IsVisible();
-    if (m_attached) m_main->DetachFromModuleScreen(GetRoot(), m_barState, true);
-    m_attached = false;
+    GiveBarBack();
   }
   m_reattachCountdown = kReattachFrames;
   m_moduleLeftFor = module;

@@ -8,7 +8,7 @@
 #include "game/GameModule.h"
 #include "game/MainInterface.h"
 #include "game/WorkshopContext.h"
-#include "scene/Interface.h"
+#include "game/ModuleInterface.h"
 
 class CAtelier;
 class CEncyclopediaAlert;
@@ -35,9 +35,9 @@ class CWorkshopTabs;
 // in the frame's order, dispatches the widgets' events to them and leaves
 // for the sub-modules; each part keeps its own state (see the parts'
 // headers).
-class CAtelierInterface : public CInterface {
+class CAtelierInterface : public CModuleInterface {
  public:
-  CAtelierInterface(int width, int height);
+  CAtelierInterface(int width, int height, CMainInterface* main);
   ~CAtelierInterface() override;
 
   bool Create(const std::string& scriptFile) override;
@@ -55,7 +55,6 @@ class CAtelierInterface : public CInterface {
   const char* Command(const std::string& name, const std::string& argument) override;
   void Notify(CWidget* widget, int kind, intptr_t value) override;
 
-  void SetMainInterface(CMainInterface* main) { m_main = main; }
 
   // ---- State read by tests ----
   int GetCombinationState() const;
@@ -93,7 +92,8 @@ class CAtelierInterface : public CInterface {
   void OnClick(CWidget* widget, intptr_t button);
   void OnRelease(CWidget* widget);
 
-  CMainInterface* m_main = nullptr;  // not owned
+  // The base's main interface, under the name the workshop's parts use.
+  CMainInterface* const m_main = m_pMainInterface;
   CWorkshopContext m_context;
   std::unique_ptr<CJpegItem> m_background;
   CWidget* m_portrait = nullptr;  // the widgets belong to the root
@@ -112,8 +112,6 @@ class CAtelierInterface : public CInterface {
   std::unique_ptr<CWorkshopShutter> m_shutter;
   std::unique_ptr<CEncyclopediaAlert> m_alert;
   bool m_created = false;
-  MainInterfaceWidgetState m_barState;
-  bool m_attached = false;
   int m_reattachCountdown = 0;
   std::string m_moduleLeftFor;
   bool m_gaugeLShown = false;
@@ -130,5 +128,9 @@ class CAtelier : public CScreenModule<CAtelierInterface> {
   void End() override;
 
  protected:
-  void PrepareInterface(CInterface& screen) override;
+  std::unique_ptr<CInterface> MakeInterface(int width, int height) override;
+
+ private:
+  // The main interface when the workshop opens over it, else null.
+  CMainInterface* OpenedOverMain() const;
 };
