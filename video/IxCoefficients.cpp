@@ -1,5 +1,9 @@
 #include "video/IxCoefficients.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ix {
 
 namespace {
@@ -101,13 +105,23 @@ bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t,
   }
 }
 
+// Clears the three blocks with plain vector stores: a fill becomes a string
+// instruction whose start-up costs more than the whole clear.
+void ClearBlocks(CoefficientBlocks& out) {
+#if defined(__SSE2__)
+  for (std::array<int32_t, 64>& block : out.block) {
+    for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(block.data() + i), _mm_setzero_si128());
+  }
+#else
+  for (std::array<int32_t, 64>& block : out.block) block.fill(0);
+#endif
+  out.mask = {};
+}
+
 }  // namespace
 
 bool ReadCoefficientBlocks(CNibbleReader& stream, const QualityTables& tables, CoefficientBlocks& out) {
-  for (int c = 0; c < 3; ++c) {
-    out.block[c].fill(0);
-    out.mask[c] = 0;
-  }
+  ClearBlocks(out);
   return ReadBlock(stream, tables.luma, out.block[0], out.mask[0]) &&
          ReadBlock(stream, tables.chroma, out.block[1], out.mask[1]) &&
          ReadBlock(stream, tables.chroma, out.block[2], out.mask[2]);

@@ -51,8 +51,6 @@ void Transpose(int32_t* b) {
   std::memcpy(b, t, sizeof(t));
 }
 
-int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
-
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // One row of eight pixels at a time, each pixel's channels worked out and
@@ -87,6 +85,11 @@ template <Format F>
 
 }  // namespace
 
+// A pass over lines that hold no coefficient leaves them zero, so both
+// passes may transform all eight lines side by side; the rows go as the
+// columns of the transposed block. Storing one value at a time and then
+// reading a line whole stalls on every line, so the passes stay whole-line
+// except where one line is all there is.
 void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   if (mask == 0x0101) {
     block.fill(block[0]);
@@ -95,22 +98,23 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   const uint8_t rows = mask >> 8, columns = mask & 0xFF;
   int32_t* b = block.data();
   if (static_cast<int8_t>(rows) < static_cast<int8_t>(columns)) {
-    for (int r = 0; r <= HighestBit(rows); ++r) Transform<1>(b + r * 8, 1);
     if (rows == 1) {
+      Transform<1>(b, 1);
       for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
     } else {
+      Transpose(b);
+      Transform<8>(b, 8);
+      Transpose(b);
       Transform<8>(b, 8);
     }
+  } else if (columns == 1) {
+    Transform<1>(b, 8);
+    for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
   } else {
-    for (int c = 0; c <= HighestBit(columns); ++c) Transform<1>(b + c, 8);
-    if (columns == 1) {
-      for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
-    } else {
-      // The rows as columns, so that all eight go side by side too.
-      Transpose(b);
-      Transform<8>(b, 8);
-      Transpose(b);
-    }
+    Transform<8>(b, 8);
+    Transpose(b);
+    Transform<8>(b, 8);
+    Transpose(b);
   }
 }
 
