@@ -92,6 +92,14 @@ bool Token(CNibbleReader& stream, CBlockWriter& out, int token, bool& ended) {
   }
 }
 
+// Tokens 1 to 7 and 14: a run of zeros, then (2 to 7) a value of one.
+struct Run {
+  int8_t zeros, value;
+};
+constexpr Run kRuns[16] = {{0, 0},  {5, 0}, {1, 1}, {1, -1}, {2, 1}, {2, -1}, {3, 1}, {3, -1},
+                           {0, 0},  {0, 0}, {0, 0}, {0, 0},  {0, 0}, {0, 0},  {1, 0}, {0, 0}};
+constexpr unsigned kRunTokens = 0b0100'0000'1111'1110;
+
 bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t, 64>& block, uint16_t& mask) {
   CBlockWriter out(block, mask, d);
   int dc;
@@ -99,9 +107,19 @@ bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t,
   out.Value(dc);
   for (;;) {
     int token;
-    bool ended = false;
-    if (!stream.Next(token) || !Token(stream, out, token, ended)) return false;
-    if (ended || out.K() == 64) return true;
+    if (!stream.Next(token)) return false;
+    if (kRunTokens >> token & 1) {
+      // The most frequent tokens take a table and one branch rather than
+      // the jump of the switch.
+      const Run run = kRuns[token];
+      out.Zeros(run.zeros);
+      if (run.value == 0 ? out.K() >= 64 : !out.Value(run.value)) return false;  // a zero run never ends a block
+    } else {
+      bool ended = false;
+      if (!Token(stream, out, token, ended)) return false;
+      if (ended) return true;
+    }
+    if (out.K() == 64) return true;
   }
 }
 

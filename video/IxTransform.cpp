@@ -17,7 +17,7 @@ namespace {
 // sets are transformed side by side, a loop the compiler turns into vector
 // code when they are the eight columns of a block.
 template <int kLanes>
-void Transform(int32_t* b, int step) {
+[[gnu::always_inline]] inline void Transform(int32_t* b, int step) {
   for (int lane = 0; lane < kLanes; ++lane) {
     int32_t* x = b + lane;
     const int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
@@ -43,7 +43,7 @@ void Transform(int32_t* b, int step) {
   }
 }
 
-void Transpose(int32_t* b) {
+[[gnu::always_inline]] inline void Transpose(int32_t* b) {
   int32_t t[64];
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) t[c * 8 + r] = b[r * 8 + c];
@@ -85,12 +85,16 @@ template <Format F>
 
 }  // namespace
 
+namespace {
+
 // A pass over lines that hold no coefficient leaves them zero, so both
 // passes may transform all eight lines side by side; the rows go as the
 // columns of the transposed block. Storing one value at a time and then
 // reading a line whole stalls on every line, so the passes stay whole-line
 // except where one line is all there is.
-void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
+//
+// Always inlined, so that each build compiles its own copy.
+[[gnu::always_inline]] inline void Inverse(std::array<int32_t, 64>& block, uint16_t mask) {
   if (mask == 0x0101) {
     block.fill(block[0]);
     return;
@@ -118,6 +122,17 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   }
 }
 
+void PortableInverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+
+}  // namespace
+
+BlockTransformer PortableBlockTransformer() { return &PortableInverse; }
+
+void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
+  static const BlockTransformer best = Avx2BlockTransformer() ? Avx2BlockTransformer() : PortableBlockTransformer();
+  best(block, mask);
+}
+
 BlockConverter PortableBlockConverter(Format format) {
   switch (format) {
     case Format::Rgb555: return &Convert<Format::Rgb555>;
@@ -138,7 +153,13 @@ template <Format F>
   Convert<F>(s, target, pitch);
 }
 
+// The transform inlined into a function compiled for AVX2, where the eight
+// lines of a pass go in one register.
+[[gnu::target("avx2")]] void Avx2Inverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+
 }  // namespace
+
+BlockTransformer Avx2BlockTransformer() { return plat::HasAvx2() ? &Avx2Inverse : nullptr; }
 
 BlockConverter Avx2BlockConverter(Format format) {
   if (!plat::HasAvx2()) return nullptr;
@@ -152,6 +173,7 @@ BlockConverter Avx2BlockConverter(Format format) {
 
 #else
 
+BlockTransformer Avx2BlockTransformer() { return nullptr; }
 BlockConverter Avx2BlockConverter(Format) { return nullptr; }
 
 #endif

@@ -201,8 +201,8 @@ uint64_t Hash(const uint8_t* bytes, size_t size) {
 }
 
 // Sparse blocks under every kind of mask (one row, one column, rows or
-// columns first, the signed-byte cases): the values must stay those of the
-// first, scalar transform (hash taken from it).
+// columns first, the signed-byte cases): the values of every build must stay
+// those of the first, scalar transform (hash taken from it).
 TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
   std::mt19937 random(5);
   std::vector<std::pair<std::array<int32_t, 64>, uint16_t>> blocks;
@@ -217,12 +217,17 @@ TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
     }
     blocks.push_back({block, mask});
   }
-  uint64_t h = 0;
-  for (auto [block, mask] : blocks) {
-    ix::InverseTransform(block, mask);
-    h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
+  std::vector<std::pair<const char*, ix::BlockTransformer>> builds = {{"chosen", &ix::InverseTransform},
+                                                                       {"portable", ix::PortableBlockTransformer()}};
+  if (ix::Avx2BlockTransformer()) builds.push_back({"avx2", ix::Avx2BlockTransformer()});
+  for (const auto& [name, transform] : builds) {
+    uint64_t h = 0;
+    for (auto [block, mask] : blocks) {
+      transform(block, mask);
+      h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
+    }
+    EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << name << " 0x" << std::hex << h;
   }
-  EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << " 0x" << std::hex << h;
 }
 
 std::array<std::array<int32_t, 64>, 3> Flat(int32_t y, int32_t cb, int32_t cr) {
