@@ -473,14 +473,16 @@ void StretchRow32(const uint8_t* source, uint8_t* out) {
 
 // One output row from `kLevels` + 1 stretched rows (one row: a copy); a loop
 // the compiler turns into vector code.
-template <int kLevels, class Out, int kWidth>
-void MixRow32(const uint8_t* const* inputs, uint8_t* out) {
-  for (int x = 0; x < kWidth; ++x) {
-    uint32_t mixed = Load32(inputs[0] + 4 * x);
-    for (int level = 1; level <= kLevels; ++level) mixed = Average32(mixed, Load32(inputs[level] + 4 * x));
-    Out::Put(out, x, mixed);
+struct PortableMixer {
+  template <int kLevels, class Out, int kWidth>
+  static void Row(const uint8_t* const* inputs, uint8_t* out) {
+    for (int x = 0; x < kWidth; ++x) {
+      uint32_t mixed = Load32(inputs[0] + 4 * x);
+      for (int level = 1; level <= kLevels; ++level) mixed = Average32(mixed, Load32(inputs[level] + 4 * x));
+      Out::Put(out, x, mixed);
+    }
   }
-}
+};
 
 // Where the source rows come from: 32-bit rows are read in place; packed
 // 24-bit rows are first widened to 32-bit pixels with an opaque alpha, which
@@ -522,7 +524,8 @@ struct To565 {
 };
 
 // The same two passes as ScaleRows16, on 32-bit pixels.
-template <const Ratio& ratio, class In, class Out, void (*Stretch)(const uint8_t*, uint8_t*) = &StretchRow32<ratio>>
+template <const Ratio& ratio, class In, class Out, void (*Stretch)(const uint8_t*, uint8_t*) = &StretchRow32<ratio>,
+          class Mixer = PortableMixer>
 void ScaleRows32(const void* source, void* destination, int rows, int pitch) {
   constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
   alignas(32) uint8_t stack[5][kOutWidth * 4];
@@ -541,13 +544,20 @@ void ScaleRows32(const void* source, void* destination, int rows, int pitch) {
     }
     for (int k = 0; k < ratio.out; ++k) {
       const Tap& tap = ratio.taps[k];
-      if (tap.b == 0) {
-        if (Out::kBytes != 4) MixRow32<0, Out, kOutWidth>(&stretched[tap.ia], row(k));
-        continue;
+      if (Out::kBytes == 4 && tap.b == 0) continue;
+      // Halving a row with itself leaves it as it is: the levels that pick
+      // the starting row again are left out.
+      const uint8_t* inputs[ratio.shift + 1] = {stretched[Pick(tap, 0)]};
+      int levels = 0;
+      for (int level = 1; level <= ratio.shift; ++level) {
+        if (levels > 0 || Pick(tap, level) != Pick(tap, 0)) inputs[++levels] = stretched[Pick(tap, level)];
       }
-      const uint8_t* inputs[ratio.shift + 1];
-      for (int level = 0; level <= ratio.shift; ++level) inputs[level] = stretched[Pick(tap, level)];
-      MixRow32<ratio.shift, Out, kOutWidth>(inputs, row(k));
+      switch (levels) {
+        case 0: Mixer::template Row<0, Out, kOutWidth>(inputs, row(k)); break;
+        case 1: Mixer::template Row<1, Out, kOutWidth>(inputs, row(k)); break;
+        case 2: Mixer::template Row<2, Out, kOutWidth>(inputs, row(k)); break;
+        default: Mixer::template Row<3, Out, kOutWidth>(inputs, row(k)); break;
+      }
     }
   }
 }
@@ -645,11 +655,45 @@ struct FromRgb24Avx2 {
   }
 };
 
+// The vertical pass sixteen pixels a step, with the byte halving above; 565
+// is cut from the channels by masks, one multiply-add that places blue and
+// red, and shifts.
+struct Avx2Mixer {
+  template <int kLevels>
+  [[gnu::target("avx2")]] static __m256i Mix(const uint8_t* const* inputs, int x) {
+    __m256i mixed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[0] + 4 * x));
+    for (int level = 1; level <= kLevels; ++level) {
+      mixed = Average32x8(mixed, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[level] + 4 * x)));
+    }
+    return mixed;
+  }
+  [[gnu::target("avx2")]] static __m256i To565(__m256i pixels) {
+    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00F800F8)),
+                                              _mm256_set1_epi32(0x08000001));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(pixels, 5), _mm256_set1_epi32(0x07E0));
+    return _mm256_or_si256(_mm256_srli_epi32(blueRed, 3), green);
+  }
+  template <int kLevels, class Out, int kWidth>
+  [[gnu::target("avx2")]] static void Row(const uint8_t* const* inputs, uint8_t* out) {
+    static_assert(kWidth % 16 == 0);
+    for (int x = 0; x < kWidth; x += 16) {
+      const __m256i low = Mix<kLevels>(inputs, x), high = Mix<kLevels>(inputs, x + 8);
+      if constexpr (Out::kBytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), high);
+      } else {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(To565(low), To565(high)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), packed);
+      }
+    }
+  }
+};
+
 // The same passes built for AVX2: the vertical pass runs in 256-bit lanes
 // and the stretch permutes lanes.
 template <const Ratio& ratio, class In, class Out>
 [[gnu::target("avx2"), gnu::flatten]] void ScaleRows32Avx2(const void* source, void* destination, int rows, int pitch) {
-  ScaleRows32<ratio, In, Out, &WideStretchRow32<ratio>>(source, destination, rows, pitch);
+  ScaleRows32<ratio, In, Out, &WideStretchRow32<ratio>, Avx2Mixer>(source, destination, rows, pitch);
 }
 
 constexpr MovieScalers32 kAvx2Scalers32 = {
