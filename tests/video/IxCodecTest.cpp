@@ -151,7 +151,17 @@ TEST(IxTokens, RunsAndValuesPastTheBlockOrTheStreamFail) {
   for (int n : {13, 0, 0, 0}) valuesPastEnd.push_back(n);  // three values fit: k = 64
   valuesPastEnd.resize(valuesPastEnd.size() - 4);
   for (int n : {14, 13, 0, 0, 0}) valuesPastEnd.push_back(n);  // k = 62: three values overrun
-  const Case cases[] = {{"zero run reaching 64", runPastEnd}, {"values past 63", valuesPastEnd}};
+  // Zero runs that end exactly at 64, by the one-zero and the five-zero token.
+  std::vector<int> oneZeroTo64 = {0, 0};
+  for (int i = 0; i < 12; ++i) oneZeroTo64.push_back(1);  // k = 61
+  for (int n : {14, 14, 14}) oneZeroTo64.push_back(n);
+  std::vector<int> fiveZerosTo64 = {0, 0};
+  for (int i = 0; i < 11; ++i) fiveZerosTo64.push_back(1);  // k = 56
+  for (int n : {14, 14, 14, 1}) fiveZerosTo64.push_back(n);
+  const Case cases[] = {{"zero run reaching 64", runPastEnd},
+                        {"values past 63", valuesPastEnd},
+                        {"token 14 ending at 64", oneZeroTo64},
+                        {"token 1 ending at 64", fiveZerosTo64}};
   for (const Case& c : cases) {
     ix::CoefficientBlocks blocks;
     EXPECT_FALSE(ReadY(c.y, blocks)) << c.name;
