@@ -1,11 +1,15 @@
 // LZSS decode and encode throughput on mixed game-like data, with zlib's
-// inflate and deflate on the same buffer so the ratio is visible.
+// inflate and deflate on the same buffer so the ratio is visible; and the
+// decode of every coded entry of the sample game's archive beside zlib's
+// inflate of the same files, for the whole archive and for its pictures.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -229,8 +233,113 @@ void ArchiveEntryStream(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
+// The coded entries of the sample game's archive, each also compressed by
+// zlib. The archive's writer codes an entry with LzssEncodeBlock, so coding
+// the entry again gives the archive's own bytes.
+struct ArchiveEntries {
+  std::vector<Bytes> lzss, zlib;
+  std::vector<size_t> sizes;
+  size_t bytes = 0;
+  std::string error;
+};
+
+bool IsPicture(std::string path) {
+  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const auto endsWith = [&](const char* tail) {
+    const size_t n = std::strlen(tail);
+    return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+  };
+  return endsWith(".tga") || endsWith(".spr");
+}
+
+ArchiveEntries LoadArchive(bool picturesOnly) {
+  ArchiveEntries entries;
+  const std::string archive = std::string(ENGINE_SAMPLE_DATA) + "/cd1/cmn_cmn.bf";
+  CBigFile reader;
+  reader.Init(kBigFileLibraryVersion);
+  if (!reader.OpenArchive(archive.c_str(), 0)) {
+    entries.error = "cannot open " + archive;
+    return entries;
+  }
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  reader.VisitEntries([&](const std::string& path, const BigFileEntry& entry) {
+    if (!entry.record || !entry.record->compressed || (picturesOnly && !IsPicture(path))) return true;
+    Bytes data(entry.record->size);
+    int handle = 0, done = 0;
+    if (!reader.OpenFile(path.c_str(), &handle, kBigFileBinary)) return true;
+    reader.ReadFile(handle, data.data(), int(data.size()), &done);
+    reader.CloseFile(handle);
+    data.resize(size_t(std::max(done, 0)));
+    Bytes coded(size_t(LzssMaxEncodedSize(int(data.size()))));
+    coded.resize(size_t(LzssEncodeBlock(codec, data.data(), coded.data(), int(data.size()))));
+    Bytes deflated(compressBound(uLong(data.size())));
+    uLongf length = uLongf(deflated.size());
+    compress2(deflated.data(), &length, data.data(), uLong(data.size()), 6);
+    deflated.resize(length);
+    entries.lzss.push_back(std::move(coded));
+    entries.zlib.push_back(std::move(deflated));
+    entries.sizes.push_back(data.size());
+    entries.bytes += data.size();
+    return true;
+  });
+  if (entries.sizes.empty()) entries.error = "no coded entries in " + archive;
+  return entries;
+}
+
+const ArchiveEntries& Archive(bool picturesOnly) {
+  static const ArchiveEntries all = LoadArchive(false), pictures = LoadArchive(true);
+  return picturesOnly ? pictures : all;
+}
+
+void ArchiveLzss(benchmark::State& state, bool picturesOnly) {
+  const ArchiveEntries& entries = Archive(picturesOnly);
+  if (!entries.error.empty()) {
+    state.SkipWithError(entries.error.c_str());
+    return;
+  }
+  CLzssCodec codec;
+  codec.Init(kLzssCheckNumber);
+  Bytes out(*std::max_element(entries.sizes.begin(), entries.sizes.end()));
+  for (auto _ : state) {
+    for (size_t i = 0; i < entries.lzss.size(); ++i) {
+      const Bytes& coded = entries.lzss[i];
+      if (LzssDecodeBlock(codec, coded.data(), int(coded.size()), out.data(), int(entries.sizes[i])) < 0) {
+        state.SkipWithError("an entry did not decode");
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entries.bytes));
+  state.counters["entries"] = double(entries.sizes.size());
+}
+
+void ArchiveInflate(benchmark::State& state, bool picturesOnly) {
+  const ArchiveEntries& entries = Archive(picturesOnly);
+  if (!entries.error.empty()) {
+    state.SkipWithError(entries.error.c_str());
+    return;
+  }
+  Bytes out(*std::max_element(entries.sizes.begin(), entries.sizes.end()));
+  for (auto _ : state) {
+    for (size_t i = 0; i < entries.zlib.size(); ++i) {
+      uLongf length = uLongf(entries.sizes[i]);
+      if (uncompress(out.data(), &length, entries.zlib[i].data(), uLong(entries.zlib[i].size())) != Z_OK) {
+        state.SkipWithError("an entry did not inflate");
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(entries.bytes));
+  state.counters["entries"] = double(entries.sizes.size());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(ArchiveLzss, all, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ArchiveInflate, all, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ArchiveLzss, pictures, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ArchiveInflate, pictures, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(LzssDecodeStreaming)->Arg(1)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);

@@ -56,7 +56,57 @@ inline void CopyInPieces(uint8_t* to, int distance, int count) {
   std::memcpy(to + count - Piece, to + count - Piece - distance, Piece);
 }
 
-// `count` is at least 1.
+// The Period bytes before `to`, in the low bytes of a word.
+template <int Period>
+inline uint32_t LoadPeriod(const uint8_t* to) {
+  uint32_t seed = 0;
+  std::memcpy(&seed, to - Period, Period);
+  return seed;
+}
+
+// Eight bytes of the pattern that repeats `seed` (Period bytes), from byte
+// `offset` of the pattern on.
+template <int Period>
+inline uint64_t PatternAt(uint32_t seed, int offset) {
+  constexpr uint32_t kMask = (1u << (8 * Period)) - 1;
+  const int phase = offset % Period;
+  const uint32_t turned = Period == 1 ? seed : (seed >> (8 * phase) | seed << (8 * (Period - phase))) & kMask;
+  // Period copies of the seed a Period of bytes apart, cut at eight bytes.
+  constexpr uint64_t kSpread = Period == 1 ? 0x0101010101010101u : Period == 2 ? 0x0001000100010001u : 0x0001000001000001u;
+  return uint64_t(turned) * kSpread;
+}
+
+template <int Piece>
+inline void StorePiece(uint8_t* to, uint64_t pattern) {
+  std::memcpy(to, &pattern, Piece);
+}
+
+// A copy from 1, 2 or 3 bytes back repeats those bytes: `count` (1 to the
+// longest match) bytes of that pattern, stored in two pieces that overlap in
+// the middle, each at its own place in the pattern. No byte past the copy is
+// touched.
+template <int Period>
+inline void FillPattern(uint8_t* to, int count) {
+  const uint32_t seed = LoadPeriod<Period>(to);
+  if (count >= 16) {
+    StorePiece<8>(to, PatternAt<Period>(seed, 0));
+    StorePiece<8>(to + 8, PatternAt<Period>(seed, 8));
+    if (count > 16) StorePiece<1>(to + 16, PatternAt<Period>(seed, 16));
+  } else if (count >= 8) {
+    StorePiece<8>(to, PatternAt<Period>(seed, 0));
+    StorePiece<8>(to + count - 8, PatternAt<Period>(seed, count - 8));
+  } else if (count >= 4) {
+    StorePiece<4>(to, PatternAt<Period>(seed, 0));
+    StorePiece<4>(to + count - 4, PatternAt<Period>(seed, count - 4));
+  } else if (count >= 2) {
+    StorePiece<2>(to, PatternAt<Period>(seed, 0));
+    StorePiece<2>(to + count - 2, PatternAt<Period>(seed, count - 2));
+  } else {
+    StorePiece<1>(to, PatternAt<Period>(seed, 0));
+  }
+}
+
+// `count` is at least 1 and at most the longest match.
 inline void CopyMatch(uint8_t* to, int distance, int count) {
   if (distance >= count) {
     const uint8_t* from = to - distance;
@@ -75,8 +125,12 @@ inline void CopyMatch(uint8_t* to, int distance, int count) {
     CopyInPieces<8>(to, distance, count);
   } else if (distance >= 4) {
     CopyInPieces<4>(to, distance, count);
+  } else if (distance == 1) {
+    FillPattern<1>(to, count);
+  } else if (distance == 2) {
+    FillPattern<2>(to, count);
   } else {
-    for (int i = 0; i < count; ++i) to[i] = to[i - distance];
+    FillPattern<3>(to, count);
   }
 }
 

@@ -1,5 +1,9 @@
 #include "video/IxCoefficients.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ix {
 
 namespace {
@@ -88,6 +92,14 @@ bool Token(CNibbleReader& stream, CBlockWriter& out, int token, bool& ended) {
   }
 }
 
+// Tokens 1 to 7 and 14: a run of zeros, then (2 to 7) a value of one.
+struct Run {
+  int8_t zeros, value;
+};
+constexpr Run kRuns[16] = {{0, 0},  {5, 0}, {1, 1}, {1, -1}, {2, 1}, {2, -1}, {3, 1}, {3, -1},
+                           {0, 0},  {0, 0}, {0, 0}, {0, 0},  {0, 0}, {0, 0},  {1, 0}, {0, 0}};
+constexpr unsigned kRunTokens = 0b0100'0000'1111'1110;
+
 bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t, 64>& block, uint16_t& mask) {
   CBlockWriter out(block, mask, d);
   int dc;
@@ -95,19 +107,39 @@ bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t,
   out.Value(dc);
   for (;;) {
     int token;
-    bool ended = false;
-    if (!stream.Next(token) || !Token(stream, out, token, ended)) return false;
-    if (ended || out.K() == 64) return true;
+    if (!stream.Next(token)) return false;
+    if (kRunTokens >> token & 1) {
+      // The most frequent tokens take a table and one branch rather than
+      // the jump of the switch.
+      const Run run = kRuns[token];
+      out.Zeros(run.zeros);
+      if (run.value == 0 ? out.K() >= 64 : !out.Value(run.value)) return false;  // a zero run never ends a block
+    } else {
+      bool ended = false;
+      if (!Token(stream, out, token, ended)) return false;
+      if (ended) return true;
+    }
+    if (out.K() == 64) return true;
   }
+}
+
+// Clears the three blocks with plain vector stores: a fill becomes a string
+// instruction whose start-up costs more than the whole clear.
+void ClearBlocks(CoefficientBlocks& out) {
+#if defined(__SSE2__)
+  for (std::array<int32_t, 64>& block : out.block) {
+    for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(block.data() + i), _mm_setzero_si128());
+  }
+#else
+  for (std::array<int32_t, 64>& block : out.block) block.fill(0);
+#endif
+  out.mask = {};
 }
 
 }  // namespace
 
 bool ReadCoefficientBlocks(CNibbleReader& stream, const QualityTables& tables, CoefficientBlocks& out) {
-  for (int c = 0; c < 3; ++c) {
-    out.block[c].fill(0);
-    out.mask[c] = 0;
-  }
+  ClearBlocks(out);
   return ReadBlock(stream, tables.luma, out.block[0], out.mask[0]) &&
          ReadBlock(stream, tables.chroma, out.block[1], out.mask[1]) &&
          ReadBlock(stream, tables.chroma, out.block[2], out.mask[2]);

@@ -17,7 +17,7 @@ namespace {
 // sets are transformed side by side, a loop the compiler turns into vector
 // code when they are the eight columns of a block.
 template <int kLanes>
-void Transform(int32_t* b, int step) {
+[[gnu::always_inline]] inline void Transform(int32_t* b, int step) {
   for (int lane = 0; lane < kLanes; ++lane) {
     int32_t* x = b + lane;
     const int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
@@ -43,15 +43,13 @@ void Transform(int32_t* b, int step) {
   }
 }
 
-void Transpose(int32_t* b) {
+[[gnu::always_inline]] inline void Transpose(int32_t* b) {
   int32_t t[64];
   for (int r = 0; r < 8; ++r) {
     for (int c = 0; c < 8; ++c) t[c * 8 + r] = b[r * 8 + c];
   }
   std::memcpy(b, t, sizeof(t));
 }
-
-int HighestBit(unsigned bits) { return bits ? 31 - __builtin_clz(bits) : -1; }
 
 int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -87,7 +85,16 @@ template <Format F>
 
 }  // namespace
 
-void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
+namespace {
+
+// A pass over lines that hold no coefficient leaves them zero, so both
+// passes may transform all eight lines side by side; the rows go as the
+// columns of the transposed block. Storing one value at a time and then
+// reading a line whole stalls on every line, so the passes stay whole-line
+// except where one line is all there is.
+//
+// Always inlined, so that each build compiles its own copy.
+[[gnu::always_inline]] inline void Inverse(std::array<int32_t, 64>& block, uint16_t mask) {
   if (mask == 0x0101) {
     block.fill(block[0]);
     return;
@@ -95,23 +102,35 @@ void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
   const uint8_t rows = mask >> 8, columns = mask & 0xFF;
   int32_t* b = block.data();
   if (static_cast<int8_t>(rows) < static_cast<int8_t>(columns)) {
-    for (int r = 0; r <= HighestBit(rows); ++r) Transform<1>(b + r * 8, 1);
     if (rows == 1) {
+      Transform<1>(b, 1);
       for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
     } else {
+      Transpose(b);
+      Transform<8>(b, 8);
+      Transpose(b);
       Transform<8>(b, 8);
     }
+  } else if (columns == 1) {
+    Transform<1>(b, 8);
+    for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
   } else {
-    for (int c = 0; c <= HighestBit(columns); ++c) Transform<1>(b + c, 8);
-    if (columns == 1) {
-      for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
-    } else {
-      // The rows as columns, so that all eight go side by side too.
-      Transpose(b);
-      Transform<8>(b, 8);
-      Transpose(b);
-    }
+    Transform<8>(b, 8);
+    Transpose(b);
+    Transform<8>(b, 8);
+    Transpose(b);
   }
+}
+
+void PortableInverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+
+}  // namespace
+
+BlockTransformer PortableBlockTransformer() { return &PortableInverse; }
+
+void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask) {
+  static const BlockTransformer best = Avx2BlockTransformer() ? Avx2BlockTransformer() : PortableBlockTransformer();
+  best(block, mask);
 }
 
 BlockConverter PortableBlockConverter(Format format) {
@@ -134,7 +153,13 @@ template <Format F>
   Convert<F>(s, target, pitch);
 }
 
+// The transform inlined into a function compiled for AVX2, where the eight
+// lines of a pass go in one register.
+[[gnu::target("avx2")]] void Avx2Inverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+
 }  // namespace
+
+BlockTransformer Avx2BlockTransformer() { return plat::HasAvx2() ? &Avx2Inverse : nullptr; }
 
 BlockConverter Avx2BlockConverter(Format format) {
   if (!plat::HasAvx2()) return nullptr;
@@ -148,6 +173,7 @@ BlockConverter Avx2BlockConverter(Format format) {
 
 #else
 
+BlockTransformer Avx2BlockTransformer() { return nullptr; }
 BlockConverter Avx2BlockConverter(Format) { return nullptr; }
 
 #endif

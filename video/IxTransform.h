@@ -13,6 +13,12 @@ enum class Format { Rgb555, Rgb565, Rgb32 };
 // result.
 void InverseTransform(std::array<int32_t, 64>& block, uint16_t mask);
 
+// The same transform built for one instruction set; each gives the same
+// values. The AVX2 build is null where the processor has no AVX2.
+using BlockTransformer = void (*)(std::array<int32_t, 64>& block, uint16_t mask);
+BlockTransformer PortableBlockTransformer();
+BlockTransformer Avx2BlockTransformer();
+
 using SampleBlocks = std::array<std::array<int32_t, 64>, 3>;
 
 // Writes the 8x8 pixels of three sample blocks (Y, Cb, Cr) at `target`,

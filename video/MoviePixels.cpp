@@ -58,20 +58,15 @@ struct Field565 {
 
 struct Argb32 {
   static constexpr int kBytes = 4;
-  static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], p[3]}; }
   // B, G and R in the low three bytes of a word (one load, no byte shuffles).
   static uint32_t Bgr(const uint8_t* p) { return Load32(p); }
   static void Group(const uint8_t* p, uint32_t out[4]) {
     for (int k = 0; k < 4; ++k) out[k] = Load32(p + 4 * k);
   }
-  static void Write(uint8_t* p, const Components& c) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(c[i]);
-  }
 };
 
 struct Rgb24 {
   static constexpr int kBytes = 3;
-  static Components Read(const uint8_t* p) { return {p[0], p[1], p[2], 0xFF}; }
   static uint32_t Bgr(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
   // Four pixels (12 bytes) read as three words: B, G, R of each in the low
   // three bytes of its own word, the top byte clear.
@@ -81,25 +76,6 @@ struct Rgb24 {
     out[1] = (a >> 24 | b << 8) & 0xFFFFFF;
     out[2] = (b >> 16 | c << 16) & 0xFFFFFF;
     out[3] = c >> 8;
-  }
-};
-
-// 8-bit channels packed into 565 by truncation.
-struct Pack565 {
-  static constexpr int kBytes = 2;
-  static void Write(uint8_t* p, const Components& c) {
-    Store16(p, static_cast<uint16_t>((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3));
-  }
-};
-
-// 8-bit channels with an opaque alpha.
-struct Opaque32 {
-  static constexpr int kBytes = 4;
-  static void Write(uint8_t* p, const Components& c) {
-    p[0] = static_cast<uint8_t>(c[0]);
-    p[1] = static_cast<uint8_t>(c[1]);
-    p[2] = static_cast<uint8_t>(c[2]);
-    p[3] = 0xFF;
   }
 };
 
@@ -219,56 +195,6 @@ constexpr Ratio k5to8 = {
 // The 32-bit 5:8 scaler weighs its fourth output 2:6 instead of 1:7.
 constexpr Ratio k5to8Argb = {
     5, 8, 3, {{{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 2, 2, 6}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}}};
-
-Components Mix(const Tap& tap, int shift, const Components* s) {
-  Components c;
-  for (int i = 0; i < 4; ++i) c[i] = (tap.a * s[tap.ia][i] + tap.b * s[tap.ib][i]) >> shift;
-  return c;
-}
-
-// Stretches each group of source rows horizontally, then writes the group's
-// output rows from the stretched rows with the same weights. The stretched
-// rows hold one byte per component (a weighted mean never passes its
-// inputs) and live on the stack, so a call allocates nothing; the vertical
-// pass is a plain loop over those bytes, which the compiler turns into
-// vector code.
-template <const Ratio& ratio, class In, class Out>
-void ScaleRows(const void* source, void* destination, int rows, int pitch) {
-  constexpr int kMaxOutWidth = kScaleSourceWidth / 5 * 8;
-  const int outWidth = kScaleSourceWidth / ratio.in * ratio.out;
-  uint8_t stretched[5][kMaxOutWidth * 4];
-  uint8_t line[kMaxOutWidth * 4];
-  const uint8_t* src = static_cast<const uint8_t*>(source);
-  uint8_t* dst = static_cast<uint8_t*>(destination);
-  for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
-    for (int r = 0; r < ratio.in; ++r) {
-      const uint8_t* row = src + size_t(group + r) * kScaleSourceWidth * In::kBytes;
-      for (int x = 0; x < kScaleSourceWidth; x += ratio.in) {
-        Components s[8];
-        for (int i = 0; i < ratio.in; ++i) s[i] = In::Read(row + (x + i) * In::kBytes);
-        uint8_t* out = stretched[r] + x / ratio.in * ratio.out * 4;
-        // Left rolled, the eight outputs of 5:8 read their weights from
-        // memory and cost three times as much as the whole vertical pass.
-#pragma GCC unroll 8
-        for (int k = 0; k < ratio.out; ++k) {
-          const Components c = Mix(ratio.taps[k], ratio.shift, s);
-          for (int i = 0; i < 4; ++i) out[k * 4 + i] = static_cast<uint8_t>(c[i]);
-        }
-      }
-    }
-    for (int k = 0; k < ratio.out; ++k) {
-      const Tap& tap = ratio.taps[k];
-      const uint8_t* t0 = stretched[tap.ia];
-      const uint8_t* t1 = stretched[tap.ib];
-      for (int i = 0; i < outWidth * 4; ++i) line[i] = static_cast<uint8_t>((tap.a * t0[i] + tap.b * t1[i]) >> ratio.shift);
-      uint8_t* row = dst + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
-      for (int x = 0; x < outWidth; ++x) {
-        const uint8_t* c = line + x * 4;
-        Out::Write(row + x * Out::kBytes, {c[0], c[1], c[2], c[3]});
-      }
-    }
-  }
-}
 
 // The 16-bit scalers mix packed pixels by halving. With a + b = 2^s,
 // (a x p + b x q) >> s is q halved together with p or q once per bit of a,
@@ -472,9 +398,12 @@ void MixRow16(uint8_t* const (&stretched)[5], const Tap& tap, uint8_t* out) {
   }
 }
 
-// The same two passes as ScaleRows, on packed 16-bit pixels. A source row
-// that an output row takes whole is stretched straight into that row, and
-// the rows mixed from it read it back from there.
+// Two passes over each group of source rows: each row is stretched
+// horizontally, then the group's output rows are mixed from the stretched
+// rows with the same weights. The stretched rows live on the stack, so a
+// call allocates nothing. A source row that an output row takes whole is
+// stretched straight into that row, and the rows mixed from it read it back
+// from there.
 template <const Ratio& ratio, class Layout, void (*Stretch)(const uint8_t*, uint8_t*) = &StretchRow16<ratio, Layout>>
 void ScaleRows16(const void* source, void* destination, int rows, int pitch) {
   constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
@@ -514,6 +443,264 @@ template <const Ratio& ratio, class Layout>
 constexpr MovieScalers16 kAvx2Scalers16 = {
     &ScaleRows16Avx2<k4to5, Layout16<5>>, &ScaleRows16Avx2<k4to5, Layout16<6>>,
     &ScaleRows16Avx2<k5to8, Layout16<5>>, &ScaleRows16Avx2<k5to8, Layout16<6>>,
+};
+#endif
+
+// The 32-bit scalers mix by the same halvings, on four 8-bit fields: a
+// stretched row is a row of 32-bit pixels (B, G, R, A bytes), and a
+// truncating halving of two of them is exact byte by byte.
+uint32_t Average32(uint32_t x, uint32_t y) { return (x & y) + (((x ^ y) & 0xFEFEFEFEu) >> 1); }
+
+// The periods from source pixel `x` to the end of a 32-bit row, a pixel at a
+// time: the whole row where there are no wide shuffles, and the row's last
+// periods where the vector reads would pass the end of the row.
+template <const Ratio& ratio>
+void StretchPixels32From(int x, const uint8_t* source, uint8_t* out) {
+  for (; x < kScaleSourceWidth; x += ratio.in, source += 4 * ratio.in, out += 4 * ratio.out) {
+    for (int k = 0; k < ratio.out; ++k) {
+      const auto input = [&](int level) { return Load32(source + 4 * Pick(ratio.taps[k], level)); };
+      uint32_t mixed = input(0);
+      for (int level = 1; level <= ratio.shift; ++level) mixed = Average32(mixed, input(level));
+      Store32(out + 4 * k, mixed);
+    }
+  }
+}
+
+template <const Ratio& ratio>
+void StretchRow32(const uint8_t* source, uint8_t* out) {
+  StretchPixels32From<ratio>(0, source, out);
+}
+
+// One output row from `kLevels` + 1 stretched rows (one row: a copy); a loop
+// the compiler turns into vector code.
+struct PortableMixer {
+  template <int kLevels, class Out, int kWidth>
+  static void Row(const uint8_t* const* inputs, uint8_t* out) {
+    for (int x = 0; x < kWidth; ++x) {
+      uint32_t mixed = Load32(inputs[0] + 4 * x);
+      for (int level = 1; level <= kLevels; ++level) mixed = Average32(mixed, Load32(inputs[level] + 4 * x));
+      Out::Put(out, x, mixed);
+    }
+  }
+};
+
+// Where the source rows come from: 32-bit rows are read in place; packed
+// 24-bit rows are first widened to 32-bit pixels with an opaque alpha, which
+// every mix keeps opaque.
+struct FromArgb32 {
+  static constexpr int kBytes = 4;
+  static const uint8_t* Row(const uint8_t* row, uint8_t*) { return row; }
+};
+
+// `x` is a multiple of four.
+void WidenRgb24From(int x, const uint8_t* row, uint8_t* wide) {
+  for (; x < kScaleSourceWidth; x += 4) {
+    uint32_t words[4];
+    Rgb24::Group(row + 3 * x, words);
+    for (int k = 0; k < 4; ++k) Store32(wide + 4 * (x + k), 0xFF000000u | words[k]);
+  }
+}
+
+struct FromRgb24 {
+  static constexpr int kBytes = 3;
+  static const uint8_t* Row(const uint8_t* row, uint8_t* wide) {
+    WidenRgb24From(0, row, wide);
+    return wide;
+  }
+};
+
+// What the output rows hold: the mixed pixels themselves, or 565 cut from
+// their 8-bit channels.
+struct ToArgb32 {
+  static constexpr int kBytes = 4;
+  static void Put(uint8_t* row, int x, uint32_t pixel) { Store32(row + 4 * x, pixel); }
+};
+
+struct To565 {
+  static constexpr int kBytes = 2;
+  static void Put(uint8_t* row, int x, uint32_t pixel) {
+    Store16(row + 2 * x, static_cast<uint16_t>((pixel >> 8 & 0xF800) | (pixel >> 5 & 0x07E0) | (pixel >> 3 & 0x001F)));
+  }
+};
+
+// The same two passes as ScaleRows16, on 32-bit pixels.
+template <const Ratio& ratio, class In, class Out, void (*Stretch)(const uint8_t*, uint8_t*) = &StretchRow32<ratio>,
+          class Mixer = PortableMixer>
+void ScaleRows32(const void* source, void* destination, int rows, int pitch) {
+  constexpr int kOutWidth = kScaleSourceWidth / ratio.in * ratio.out;
+  alignas(32) uint8_t stack[5][kOutWidth * 4];
+  alignas(32) uint8_t wide[kScaleSourceWidth * 4];
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
+    const auto row = [&](int k) {
+      return static_cast<uint8_t*>(destination) + (int64_t(group) / ratio.in * ratio.out + k) * pitch * Out::kBytes;
+    };
+    uint8_t* stretched[5] = {stack[0], stack[1], stack[2], stack[3], stack[4]};
+    for (int k = 0; k < ratio.out; ++k) {
+      if (Out::kBytes == 4 && ratio.taps[k].b == 0) stretched[ratio.taps[k].ia] = row(k);
+    }
+    for (int r = 0; r < ratio.in; ++r) {
+      Stretch(In::Row(src + size_t(group + r) * kScaleSourceWidth * In::kBytes, wide), stretched[r]);
+    }
+    for (int k = 0; k < ratio.out; ++k) {
+      const Tap& tap = ratio.taps[k];
+      if (Out::kBytes == 4 && tap.b == 0) continue;
+      // Halving a row with itself leaves it as it is: the levels that pick
+      // the starting row again are left out.
+      const uint8_t* inputs[ratio.shift + 1] = {stretched[Pick(tap, 0)]};
+      int levels = 0;
+      for (int level = 1; level <= ratio.shift; ++level) {
+        if (levels > 0 || Pick(tap, level) != Pick(tap, 0)) inputs[++levels] = stretched[Pick(tap, level)];
+      }
+      switch (levels) {
+        case 0: Mixer::template Row<0, Out, kOutWidth>(inputs, row(k)); break;
+        case 1: Mixer::template Row<1, Out, kOutWidth>(inputs, row(k)); break;
+        case 2: Mixer::template Row<2, Out, kOutWidth>(inputs, row(k)); break;
+        default: Mixer::template Row<3, Out, kOutWidth>(inputs, row(k)); break;
+      }
+    }
+  }
+}
+
+constexpr MovieScalers32 kBaselineScalers32 = {
+    &ScaleRows32<k4to5, FromArgb32, ToArgb32>,
+    &ScaleRows32<k5to8Argb, FromArgb32, ToArgb32>,
+    &ScaleRows32<k4to5, FromRgb24, To565>,
+    &ScaleRows32<k4to5, FromRgb24, ToArgb32>,
+};
+
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+// The stretch where wide shuffles exist: every eight outputs take their
+// inputs from eight neighbouring source pixels read at once, each level's
+// inputs picked by one lane permute.
+template <const Ratio& ratio>
+struct WideStretchPlan {
+  static constexpr int kOutputs = ratio.out == 5 ? 40 : 8;
+  static constexpr int kSources = kOutputs / ratio.out * ratio.in;
+  static constexpr int kSteps = kOutputs / 8;
+  int start[kSteps] = {};
+  alignas(32) int32_t pick[4][kSteps][8] = {};
+  bool fits = true;
+  // How many pixels from a period's start its reads take.
+  int reach = 0;
+  constexpr WideStretchPlan() {
+    for (int step = 0; step < kSteps; ++step) {
+      int first = kSources, last = 0;
+      for (int i = 0; i < 8; ++i) {
+        for (int level = 0; level <= ratio.shift; ++level) {
+          first = std::min(first, Source(8 * step + i, level));
+          last = std::max(last, Source(8 * step + i, level));
+        }
+      }
+      start[step] = first;
+      reach = std::max(reach, first + 8);
+      fits = fits && last - first < 8;
+      for (int i = 0; i < 8; ++i) {
+        for (int level = 0; level <= ratio.shift; ++level) pick[level][step][i] = Source(8 * step + i, level) - first;
+      }
+    }
+  }
+  static constexpr int Source(int output, int level) {
+    return output / ratio.out * ratio.in + Pick(ratio.taps[output % ratio.out], level);
+  }
+};
+
+template <const Ratio& ratio>
+constexpr WideStretchPlan<ratio> kWideStretchPlan{};
+
+// The truncating halving of 32 bytes: the rounding one, less the bit it
+// rounded up.
+[[gnu::target("avx2")]] inline __m256i Average32x8(__m256i x, __m256i y) {
+  return _mm256_sub_epi8(_mm256_avg_epu8(x, y), _mm256_and_si256(_mm256_xor_si256(x, y), _mm256_set1_epi8(1)));
+}
+
+[[gnu::target("avx2")]] inline __m256i Permute(__m256i pixels, const int32_t (&pick)[8]) {
+  return _mm256_permutevar8x32_epi32(pixels, _mm256_load_si256(reinterpret_cast<const __m256i*>(pick)));
+}
+
+template <const Ratio& ratio>
+[[gnu::target("avx2")]] void WideStretchRow32(const uint8_t* source, uint8_t* out) {
+  using Plan = WideStretchPlan<ratio>;
+  constexpr const Plan& plan = kWideStretchPlan<ratio>;
+  static_assert(plan.fits);
+  int x = 0;
+  for (; x + plan.reach <= kScaleSourceWidth; x += Plan::kSources, source += 4 * Plan::kSources, out += 4 * Plan::kOutputs) {
+    for (int step = 0; step < Plan::kSteps; ++step) {
+      const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 4 * plan.start[step]));
+      __m256i mixed = Permute(pixels, plan.pick[0][step]);
+      for (int level = 1; level <= ratio.shift; ++level) mixed = Average32x8(mixed, Permute(pixels, plan.pick[level][step]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * step), mixed);
+    }
+  }
+  StretchPixels32From<ratio>(x, source, out);
+}
+
+// Eight packed pixels a step: each 16-byte half reads the twelve bytes of
+// four pixels, spread to words by one byte shuffle. The reads stop where
+// they would pass the end of the row.
+struct FromRgb24Avx2 {
+  static constexpr int kBytes = 3;
+  [[gnu::target("avx2")]] static const uint8_t* Row(const uint8_t* row, uint8_t* wide) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    int x = 0;
+    for (; 3 * x + 12 + 16 <= 3 * kScaleSourceWidth; x += 8) {
+      const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(row + 3 * x + 12),
+                                                reinterpret_cast<const __m128i*>(row + 3 * x));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(wide + 4 * x), _mm256_or_si256(_mm256_shuffle_epi8(bytes, spread), opaque));
+    }
+    WidenRgb24From(x, row, wide);
+    return wide;
+  }
+};
+
+// The vertical pass sixteen pixels a step, with the byte halving above; 565
+// is cut from the channels by masks, one multiply-add that places blue and
+// red, and shifts.
+struct Avx2Mixer {
+  template <int kLevels>
+  [[gnu::target("avx2")]] static __m256i Mix(const uint8_t* const* inputs, int x) {
+    __m256i mixed = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[0] + 4 * x));
+    for (int level = 1; level <= kLevels; ++level) {
+      mixed = Average32x8(mixed, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inputs[level] + 4 * x)));
+    }
+    return mixed;
+  }
+  [[gnu::target("avx2")]] static __m256i To565(__m256i pixels) {
+    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00F800F8)),
+                                              _mm256_set1_epi32(0x08000001));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(pixels, 5), _mm256_set1_epi32(0x07E0));
+    return _mm256_or_si256(_mm256_srli_epi32(blueRed, 3), green);
+  }
+  template <int kLevels, class Out, int kWidth>
+  [[gnu::target("avx2")]] static void Row(const uint8_t* const* inputs, uint8_t* out) {
+    static_assert(kWidth % 16 == 0);
+    for (int x = 0; x < kWidth; x += 16) {
+      const __m256i low = Mix<kLevels>(inputs, x), high = Mix<kLevels>(inputs, x + 8);
+      if constexpr (Out::kBytes == 4) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), high);
+      } else {
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(To565(low), To565(high)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), packed);
+      }
+    }
+  }
+};
+
+// The same passes built for AVX2: the vertical pass runs in 256-bit lanes
+// and the stretch permutes lanes.
+template <const Ratio& ratio, class In, class Out>
+[[gnu::target("avx2"), gnu::flatten]] void ScaleRows32Avx2(const void* source, void* destination, int rows, int pitch) {
+  ScaleRows32<ratio, In, Out, &WideStretchRow32<ratio>, Avx2Mixer>(source, destination, rows, pitch);
+}
+
+constexpr MovieScalers32 kAvx2Scalers32 = {
+    &ScaleRows32Avx2<k4to5, FromArgb32, ToArgb32>,
+    &ScaleRows32Avx2<k5to8Argb, FromArgb32, ToArgb32>,
+    &ScaleRows32Avx2<k4to5, FromRgb24Avx2, To565>,
+    &ScaleRows32Avx2<k4to5, FromRgb24Avx2, ToArgb32>,
 };
 #endif
 
@@ -620,10 +807,25 @@ const MovieScalers16* Avx2MovieScalers16() {
 #endif
 }
 
+const MovieScalers32& BaselineMovieScalers32() { return kBaselineScalers32; }
+
+const MovieScalers32* Avx2MovieScalers32() {
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+  return plat::HasAvx2() ? &kAvx2Scalers32 : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
 namespace {
 
 const MovieScalers16& ChosenScalers16() {
   static const MovieScalers16& chosen = Avx2MovieScalers16() ? *Avx2MovieScalers16() : BaselineMovieScalers16();
+  return chosen;
+}
+
+const MovieScalers32& ChosenScalers32() {
+  static const MovieScalers32& chosen = Avx2MovieScalers32() ? *Avx2MovieScalers32() : BaselineMovieScalers32();
   return chosen;
 }
 
@@ -633,10 +835,10 @@ void Scale555x4to5(const void* s, void* d, int rows, int p) { ChosenScalers16().
 void Scale565x4to5(const void* s, void* d, int rows, int p) { ChosenScalers16().scale565x4to5(s, d, rows, p); }
 void Scale555x5to8(const void* s, void* d, int rows, int p) { ChosenScalers16().scale555x5to8(s, d, rows, p); }
 void Scale565x5to8(const void* s, void* d, int rows, int p) { ChosenScalers16().scale565x5to8(s, d, rows, p); }
-void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Argb32, Argb32>(s, d, rows, p); }
-void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ScaleRows<k5to8Argb, Argb32, Argb32>(s, d, rows, p); }
-void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Pack565>(s, d, rows, p); }
-void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ScaleRows<k4to5, Rgb24, Opaque32>(s, d, rows, p); }
+void ScaleARGB32x4to5(const void* s, void* d, int rows, int p) { ChosenScalers32().argb32x4to5(s, d, rows, p); }
+void ScaleARGB32x5to8(const void* s, void* d, int rows, int p) { ChosenScalers32().argb32x5to8(s, d, rows, p); }
+void ScaleRGB24To565x4to5(const void* s, void* d, int rows, int p) { ChosenScalers32().rgb24To565x4to5(s, d, rows, p); }
+void ScaleRGB24ToARGB32x4to5(const void* s, void* d, int rows, int p) { ChosenScalers32().rgb24ToArgb32x4to5(s, d, rows, p); }
 void Scale555x4to5Fixed(const void* s, void* d, int p) { Scale555x4to5(s, d, 480, p); }
 void Scale565x4to5Fixed(const void* s, void* d, int p) { Scale565x4to5(s, d, 480, p); }
 void Scale555x5to8Fixed(const void* s, void* d, int p) { Scale555x5to8(s, d, 480, p); }

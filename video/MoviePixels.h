@@ -46,6 +46,12 @@ void ScaleARGB32x4to5(const void* source, void* destination, int rows, int pitch
 void ScaleARGB32x5to8(const void* source, void* destination, int rows, int pitch);
 void ScaleRGB24To565x4to5(const void* source, void* destination, int rows, int pitch);
 void ScaleRGB24ToARGB32x4to5(const void* source, void* destination, int rows, int pitch);
+// The scalers from 32-bit and packed 24-bit rows, built the same two ways.
+struct MovieScalers32 {
+  MovieScaler argb32x4to5, argb32x5to8, rgb24To565x4to5, rgb24ToArgb32x4to5;
+};
+const MovieScalers32& BaselineMovieScalers32();
+const MovieScalers32* Avx2MovieScalers32();  // nullptr where the processor lacks AVX2
 // 640 x 480 to 800 x 600 or 1024 x 768.
 void Scale555x4to5Fixed(const void* source, void* destination, int pitch);
 void Scale565x4to5Fixed(const void* source, void* destination, int pitch);

@@ -427,6 +427,48 @@ TEST_F(LzssTest, AnyReadSizesGiveWhatAByteAtATimeDecoderGives) {
   }
 }
 
+// Copies from 1, 2 and 3 bytes back repeat a short pattern, which the
+// decoder stores in pieces: every length, after prefixes that put the copy
+// on either side of a piece's edge, cut by the end of the output at every
+// byte, and reaching back before the stream's first byte into the window an
+// earlier stream left (distances just past the bytes produced so far).
+TEST_F(LzssTest, NearCopiesOfEveryLengthGiveWhatAByteAtATimeDecoderGives) {
+  CReferenceDecoder reference;
+  // Both windows hold an earlier stream's distinct bytes.
+  CTokenStream priming;
+  for (int i = 0; i < kLzssWindowSize; ++i) priming.Literal(uint8_t(i * 7 + 3));
+  const Bytes primingCoded = priming.Finish();
+  Bytes primed(static_cast<size_t>(kLzssWindowSize));
+  ASSERT_EQ(LzssDecodeBlock(codec, primingCoded.data(), int(primingCoded.size()), primed.data(), int(primed.size())),
+            kLzssWindowSize);
+  ASSERT_EQ(reference.Decode(primingCoded), primed);
+  for (const int prefix : {1, 2, 3, 4, 5, 8, 15, 16, 17}) {
+    for (int distance = 1; distance <= prefix + 3; ++distance) {
+      for (int length = 2; length <= kLzssMaxMatch; ++length) {
+        SCOPED_TRACE(testing::Message() << "prefix " << prefix << " distance " << distance << " length " << length);
+        CTokenStream stream;
+        for (int i = 0; i < prefix; ++i) stream.Literal(uint8_t(0x41 + i));
+        // Writing starts at window position 1; position 0 is the end token,
+        // which a copy cannot name.
+        const int position = (1 + prefix - distance) & (kLzssWindowSize - 1);
+        if (position == 0) continue;
+        stream.Copy(position, length);
+        stream.Literal(0x7E);
+        stream.Copy((1 + prefix + length + 1 - 2) & (kLzssWindowSize - 1), 3);
+        const Bytes coded = stream.Finish();
+        const Bytes expected = reference.Decode(coded);
+        for (int capacity = prefix + 1; capacity <= int(expected.size()); ++capacity) {
+          Bytes out(size_t(capacity) + 16, 0xEE);
+          ASSERT_EQ(LzssDecodeBlock(codec, coded.data(), int(coded.size()), out.data(), capacity), int(expected.size()));
+          ASSERT_TRUE(std::equal(expected.begin(), expected.begin() + capacity, out.begin())) << "capacity " << capacity;
+          ASSERT_TRUE(std::all_of(out.begin() + capacity, out.end(), [](uint8_t b) { return b == 0xEE; }))
+              << "nothing past the output is written, capacity " << capacity;
+        }
+      }
+    }
+  }
+}
+
 TEST(LzssFileStream, WritesInPlaceAndReadsBack) {
   const TestFolder folder("lzss");
   const auto path = folder / "stream";

@@ -151,7 +151,17 @@ TEST(IxTokens, RunsAndValuesPastTheBlockOrTheStreamFail) {
   for (int n : {13, 0, 0, 0}) valuesPastEnd.push_back(n);  // three values fit: k = 64
   valuesPastEnd.resize(valuesPastEnd.size() - 4);
   for (int n : {14, 13, 0, 0, 0}) valuesPastEnd.push_back(n);  // k = 62: three values overrun
-  const Case cases[] = {{"zero run reaching 64", runPastEnd}, {"values past 63", valuesPastEnd}};
+  // Zero runs that end exactly at 64, by the one-zero and the five-zero token.
+  std::vector<int> oneZeroTo64 = {0, 0};
+  for (int i = 0; i < 12; ++i) oneZeroTo64.push_back(1);  // k = 61
+  for (int n : {14, 14, 14}) oneZeroTo64.push_back(n);
+  std::vector<int> fiveZerosTo64 = {0, 0};
+  for (int i = 0; i < 11; ++i) fiveZerosTo64.push_back(1);  // k = 56
+  for (int n : {14, 14, 14, 1}) fiveZerosTo64.push_back(n);
+  const Case cases[] = {{"zero run reaching 64", runPastEnd},
+                        {"values past 63", valuesPastEnd},
+                        {"token 14 ending at 64", oneZeroTo64},
+                        {"token 1 ending at 64", fiveZerosTo64}};
   for (const Case& c : cases) {
     ix::CoefficientBlocks blocks;
     EXPECT_FALSE(ReadY(c.y, blocks)) << c.name;
@@ -201,8 +211,8 @@ uint64_t Hash(const uint8_t* bytes, size_t size) {
 }
 
 // Sparse blocks under every kind of mask (one row, one column, rows or
-// columns first, the signed-byte cases): the values must stay those of the
-// first, scalar transform (hash taken from it).
+// columns first, the signed-byte cases): the values of every build must stay
+// those of the first, scalar transform (hash taken from it).
 TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
   std::mt19937 random(5);
   std::vector<std::pair<std::array<int32_t, 64>, uint16_t>> blocks;
@@ -217,12 +227,17 @@ TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
     }
     blocks.push_back({block, mask});
   }
-  uint64_t h = 0;
-  for (auto [block, mask] : blocks) {
-    ix::InverseTransform(block, mask);
-    h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
+  std::vector<std::pair<const char*, ix::BlockTransformer>> builds = {{"chosen", &ix::InverseTransform},
+                                                                       {"portable", ix::PortableBlockTransformer()}};
+  if (ix::Avx2BlockTransformer()) builds.push_back({"avx2", ix::Avx2BlockTransformer()});
+  for (const auto& [name, transform] : builds) {
+    uint64_t h = 0;
+    for (auto [block, mask] : blocks) {
+      transform(block, mask);
+      h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
+    }
+    EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << name << " 0x" << std::hex << h;
   }
-  EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << " 0x" << std::hex << h;
 }
 
 std::array<std::array<int32_t, 64>, 3> Flat(int32_t y, int32_t cb, int32_t cr) {

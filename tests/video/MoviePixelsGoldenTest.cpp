@@ -52,6 +52,8 @@ constexpr int kW = 203, kR = 11, kP = 211;
 constexpr int kScaleRows = 11;
 constexpr uint64_t kScale555x4to5 = 0x36e068ed3c51c5fbull, kScale565x4to5 = 0xc29b7bddaa5a522aull,
                    kScale555x5to8 = 0x452f50f65144e999ull, kScale565x5to8 = 0xd0029c692ff93ba2ull;
+constexpr uint64_t kScaleARGB32x4to5 = 0x1abd20f8b245293dull, kScaleARGB32x5to8 = 0xc73efa0a9a5126eaull,
+                   kScaleRGB24To565x4to5 = 0xdfae76e766f35e10ull, kScaleRGB24ToARGB32x4to5 = 0x2bd09c7517143d73ull;
 
 std::vector<uint8_t> Source() { return Noise(1024 * 16 * 4, 5); }
 std::vector<uint8_t> Destination() { return Noise(1030 * 32 * 4, 9); }
@@ -68,10 +70,12 @@ TEST(MoviePixelsGolden, EveryRoutineGivesTheFirstVersionsBytes) {
       {"Scale565x4to5", [](const uint8_t* s, uint8_t* d) { Scale565x4to5(s, d, kScaleRows, 803); }, kScale565x4to5},
       {"Scale555x5to8", [](const uint8_t* s, uint8_t* d) { Scale555x5to8(s, d, kScaleRows, 1030); }, kScale555x5to8},
       {"Scale565x5to8", [](const uint8_t* s, uint8_t* d) { Scale565x5to8(s, d, kScaleRows, 1030); }, kScale565x5to8},
-      {"ScaleARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x4to5(s, d, 11, 803); }, 0x1abd20f8b245293dull},
-      {"ScaleARGB32x5to8", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x5to8(s, d, 11, 1030); }, 0xc73efa0a9a5126eaull},
-      {"ScaleRGB24To565x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24To565x4to5(s, d, 11, 803); }, 0xdfae76e766f35e10ull},
-      {"ScaleRGB24ToARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24ToARGB32x4to5(s, d, 11, 803); }, 0x2bd09c7517143d73ull},
+      {"ScaleARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x4to5(s, d, kScaleRows, 803); }, kScaleARGB32x4to5},
+      {"ScaleARGB32x5to8", [](const uint8_t* s, uint8_t* d) { ScaleARGB32x5to8(s, d, kScaleRows, 1030); }, kScaleARGB32x5to8},
+      {"ScaleRGB24To565x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24To565x4to5(s, d, kScaleRows, 803); },
+       kScaleRGB24To565x4to5},
+      {"ScaleRGB24ToARGB32x4to5", [](const uint8_t* s, uint8_t* d) { ScaleRGB24ToARGB32x4to5(s, d, kScaleRows, 803); },
+       kScaleRGB24ToARGB32x4to5},
       {"AlphaBlendRows32",
        [](const uint8_t* s, uint8_t* d) {
          for (int alpha : {0, 1, 77, 128, 255, 256}) AlphaBlendRows32(s, d, alpha, kW, kR, kP);
@@ -144,6 +148,52 @@ TEST(MoviePixelsGolden, EveryBuildOfThe16BitScalersReadsOnlyItsRows) {
     build->scale565x4to5(source, destination.data(), kRows, 800);
     build->scale555x5to8(source, destination.data(), kRows, 1024);
     build->scale565x5to8(source, destination.data(), kRows, 1024);
+  }
+}
+
+TEST(MoviePixelsGolden, EveryBuildOfThe32BitScalersGivesTheSameBytes) {
+  std::vector<std::pair<const char*, const MovieScalers32*>> builds = {{"baseline", &BaselineMovieScalers32()}};
+  if (const MovieScalers32* avx2 = Avx2MovieScalers32()) builds.emplace_back("avx2", avx2);
+  for (const auto& [name, build] : builds) {
+    const struct {
+      MovieScaler scale;
+      int pitch;
+      uint64_t hash;
+    } scalers[] = {{build->argb32x4to5, 803, kScaleARGB32x4to5},
+                   {build->argb32x5to8, 1030, kScaleARGB32x5to8},
+                   {build->rgb24To565x4to5, 803, kScaleRGB24To565x4to5},
+                   {build->rgb24ToArgb32x4to5, 803, kScaleRGB24ToARGB32x4to5}};
+    for (const auto& s : scalers) {
+      const std::vector<uint8_t> source = Source();
+      std::vector<uint8_t> destination = Destination();
+      s.scale(source.data(), destination.data(), kScaleRows, s.pitch);
+      EXPECT_EQ(Hash(destination), s.hash) << name << " 0x" << std::hex << Hash(destination);
+    }
+  }
+}
+
+TEST(MoviePixelsGolden, EveryBuildOfThe32BitScalersReadsOnlyItsRows) {
+  std::vector<std::pair<const char*, const MovieScalers32*>> builds = {{"baseline", &BaselineMovieScalers32()}};
+  if (const MovieScalers32* avx2 = Avx2MovieScalers32()) builds.emplace_back("avx2", avx2);
+  constexpr int kRows = 24;
+  const std::vector<uint8_t> noise = Source();
+  std::vector<uint8_t> destination(kRows * 1024 * 2 * 4);
+  for (const int bytes : {3, 4}) {
+    const int size = kRows * 640 * bytes;
+    GuardedBytes memory(static_cast<size_t>(size));
+    uint8_t* source = memory.AtTheEnd(size_t(size));
+    ASSERT_NE(source, nullptr);
+    std::copy_n(noise.begin(), size, source);
+    for (const auto& [name, build] : builds) {
+      SCOPED_TRACE(name);
+      if (bytes == 4) {
+        build->argb32x4to5(source, destination.data(), kRows, 800);
+        build->argb32x5to8(source, destination.data(), kRows, 1024);
+      } else {
+        build->rgb24To565x4to5(source, destination.data(), kRows, 800);
+        build->rgb24ToArgb32x4to5(source, destination.data(), kRows, 800);
+      }
+    }
   }
 }
 

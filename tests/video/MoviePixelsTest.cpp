@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +80,88 @@ TEST(MovieScalers, VerticalWeightsAndIncompleteGroups) {
   ScaleRGB24To565x4to5(rgb.data(), rgb565.data(), 4, 800);
   EXPECT_EQ(argb[800 * 5 - 1], 0xFFC8C8C8u);
   EXPECT_EQ(rgb565[123], (200 >> 3) << 11 | (200 >> 2) << 5 | 200 >> 3);
+}
+
+// The 32-bit scalers as the weights describe them: each channel of each
+// stretched pixel is (a x p + b x q) >> shift of two source pixels, then each
+// output row the same of two stretched rows.
+struct ScalerWeights {
+  int in, out, shift;
+  std::vector<std::array<int, 4>> taps;  // {ia, a, ib, b}
+};
+
+const ScalerWeights k4to5 = {4, 5, 2, {{0, 4, 0, 0}, {0, 1, 1, 3}, {1, 2, 2, 2}, {2, 3, 3, 1}, {3, 4, 3, 0}}};
+const ScalerWeights k5to8 = {
+    5, 8, 3, {{0, 8, 0, 0}, {0, 5, 1, 3}, {1, 8, 1, 0}, {1, 2, 2, 6}, {2, 7, 3, 1}, {3, 8, 3, 0}, {3, 3, 4, 5}, {4, 8, 4, 0}}};
+
+void ReferenceScale(const ScalerWeights& w, const uint8_t* source, int inBytes, uint8_t* destination, int outBytes,
+                    int rows, int pitch) {
+  const int outWidth = kScaleSourceWidth / w.in * w.out;
+  const auto mix = [&](const std::array<int, 4>& tap, const uint8_t* p, const uint8_t* q) {
+    std::array<int, 4> c;
+    for (int i = 0; i < 4; ++i) c[i] = (tap[1] * p[i] + tap[3] * q[i]) >> w.shift;
+    return c;
+  };
+  for (int group = 0; group + w.in <= rows; group += w.in) {
+    std::vector<std::vector<uint8_t>> stretched(size_t(w.in), std::vector<uint8_t>(size_t(outWidth) * 4));
+    for (int r = 0; r < w.in; ++r) {
+      for (int x = 0; x < outWidth; ++x) {
+        const auto& tap = w.taps[size_t(x % w.out)];
+        const auto pixel = [&](int index) {
+          const uint8_t* p = source + (size_t(group + r) * kScaleSourceWidth + size_t(x / w.out * w.in + index)) * inBytes;
+          return std::array<uint8_t, 4>{p[0], p[1], p[2], inBytes == 4 ? p[3] : uint8_t(255)};
+        };
+        const auto c = mix(tap, pixel(tap[0]).data(), pixel(tap[2]).data());
+        for (int i = 0; i < 4; ++i) stretched[size_t(r)][size_t(x) * 4 + i] = uint8_t(c[i]);
+      }
+    }
+    for (int k = 0; k < w.out; ++k) {
+      const auto& tap = w.taps[size_t(k)];
+      uint8_t* row = destination + (size_t(group / w.in * w.out + k) * pitch) * outBytes;
+      for (int x = 0; x < outWidth; ++x) {
+        const auto c = mix(tap, &stretched[size_t(tap[0])][size_t(x) * 4], &stretched[size_t(tap[2])][size_t(x) * 4]);
+        if (outBytes == 4) {
+          for (int i = 0; i < 4; ++i) row[x * 4 + i] = uint8_t(c[i]);
+        } else {
+          const uint16_t v = uint16_t((c[2] >> 3) << 11 | (c[1] >> 2) << 5 | c[0] >> 3);
+          std::memcpy(row + x * 2, &v, 2);
+        }
+      }
+    }
+  }
+}
+
+// Every build of every 32-bit scaler, on noise with saturated runs, for row
+// counts that end on a whole group and on every kind of incomplete one.
+TEST(MovieScalers, Every32BitBuildGivesWhatTheWeightsGive) {
+  std::vector<std::pair<const char*, const MovieScalers32*>> builds = {{"baseline", &BaselineMovieScalers32()}};
+  if (const MovieScalers32* avx2 = Avx2MovieScalers32()) builds.emplace_back("avx2", avx2);
+  constexpr int kMaxRows = 13;
+  std::mt19937 random(11);
+  std::vector<uint8_t> source(size_t(kScaleSourceWidth) * kMaxRows * 4);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = i % 7 == 0 ? uint8_t(i % 2 * 255) : uint8_t(random());
+  for (const auto& [name, build] : builds) {
+    const struct {
+      const char* name;
+      MovieScaler scale;
+      const ScalerWeights& weights;
+      int inBytes, outBytes;
+    } scalers[] = {{"ARGB32 4:5", build->argb32x4to5, k4to5, 4, 4},
+                   {"ARGB32 5:8", build->argb32x5to8, k5to8, 4, 4},
+                   {"RGB24 to 565 4:5", build->rgb24To565x4to5, k4to5, 3, 2},
+                   {"RGB24 to ARGB32 4:5", build->rgb24ToArgb32x4to5, k4to5, 3, 4}};
+    for (const auto& s : scalers) {
+      for (int rows = 0; rows <= kMaxRows; ++rows) {
+        SCOPED_TRACE(testing::Message() << name << " " << s.name << " rows " << rows);
+        const int pitch = kScaleSourceWidth / s.weights.in * s.weights.out + 3;
+        const size_t size = size_t(pitch) * (kMaxRows / s.weights.in + 1) * s.weights.out * s.outBytes;
+        std::vector<uint8_t> expected(size, 0xA5), out(size, 0xA5);
+        ReferenceScale(s.weights, source.data(), s.inBytes, expected.data(), s.outBytes, rows, pitch);
+        s.scale(source.data(), out.data(), rows, pitch);
+        ASSERT_EQ(out, expected);
+      }
+    }
+  }
 }
 
 TEST(MovieDither, BlackAndWhiteStayAndTheTableRunsBackwards) {
