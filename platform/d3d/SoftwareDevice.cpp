@@ -610,29 +610,47 @@ template <Filter kFilter, bool kDiffuse>
   return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
 }
 
-// What each pixel of a stretch samples with and shades by, and the first
-// pixel after it: the diffuse colour in 32-bit lanes of 8.8 fixed point,
-// half a level up so that the whole part is the channel rounded.
+// What the pixels of a stretch sample with and shade by: texture
+// coordinates in 16.16 fixed point and the diffuse colour in 32-bit lanes
+// of 8.8 fixed point, half a level up so that the whole part is the channel
+// rounded. Each segment between two knots holds the values at its first
+// pixel and their steps per pixel: pixel j of it takes the value plus j
+// steps, as a running sum of the steps in 32-bit integers would, but the
+// last pixel of the span, which is a knot of its own.
+struct Segment {
+  int32_t s = 0;
+  int32_t t = 0;
+  int32_t sStep = 0;
+  int32_t tStep = 0;
+  Lanes diffuse = _mm_setzero_si128();
+  Lanes diffuseStep = _mm_setzero_si128();
+};
+
 struct Interpolated {
-  int32_t s[kStretch + 1];
-  int32_t t[kStretch + 1];
-  Lanes diffuse[kStretch + 1];
+  Segment segment[kStretch / kCorrectionStep + 1];
+  int last = kStretch;  // the span's last pixel, where it ends a segment early
+  Segment lastPixel;
+
+  int32_t Step(int32_t value, int32_t step, int j) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(j) * static_cast<uint32_t>(step));
+  }
+  const Segment& Of(int i) const { return segment[i / kCorrectionStep]; }
+  int32_t S(int i) const { return i == last ? lastPixel.s : Step(Of(i).s, Of(i).sStep, i % kCorrectionStep); }
+  int32_t T(int i) const { return i == last ? lastPixel.t : Step(Of(i).t, Of(i).tStep, i % kCorrectionStep); }
+  Lanes Diffuse(int i) const {
+    if (i == last) return lastPixel.diffuse;
+    const Segment& from = Of(i);
+    Lanes value = from.diffuse;
+    for (int j = 0; j < i % kCorrectionStep; ++j) value = _mm_add_epi32(value, from.diffuseStep);
+    return value;
+  }
 };
 
 template <bool kDiffuse>
-[[gnu::always_inline]] inline void SetPixel(Interpolated& out, int i, const Knot& knot) {
-  out.s[i] = Fixed(knot.s);
-  out.t[i] = Fixed(knot.t);
-  if (kDiffuse) out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
-}
-
-// line[0] to line[7] stepped on from `start`, as a running sum of `step`
-// would be, in four lanes at a time; those past a knot are written over.
-void StepLine(int32_t* line, int32_t start, int32_t step) {
-  const auto times = [step](uint32_t n) { return static_cast<int32_t>(n * static_cast<uint32_t>(step)); };
-  const Lanes first = _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, step, times(2), times(3)));
-  _mm_storeu_si128(reinterpret_cast<Lanes*>(line), first);
-  _mm_storeu_si128(reinterpret_cast<Lanes*>(line + 4), _mm_add_epi32(first, _mm_set1_epi32(times(4))));
+[[gnu::always_inline]] inline void SetKnot(Segment& out, const Knot& knot) {
+  out.s = Fixed(knot.s);
+  out.t = Fixed(knot.t);
+  if (kDiffuse) out.diffuse = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
 }
 
 // The `count` pixels of the stretch at `first` of a span of `length`
@@ -644,7 +662,8 @@ void StepLine(int32_t* line, int32_t start, int32_t step) {
 template <Filter kFilter, bool kDiffuse>
 [[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
                                                int first, int count, int length, Knot& from, Interpolated& out) {
-  SetPixel<kDiffuse>(out, 0, from);
+  SetKnot<kDiffuse>(out.segment[0], from);
+  out.last = kStretch;
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
@@ -652,13 +671,16 @@ template <Filter kFilter, bool kDiffuse>
     // Steps by multiplying: a division of integers per knot costs more
     // than the pixels between.
     const float perPixel = end - at == kCorrectionStep ? 1.0f / kCorrectionStep : 1.0f / static_cast<float>(end - at);
-    StepLine(out.s + at, out.s[at], Fixed((from.s - previous.s) * perPixel));
-    StepLine(out.t + at, out.t[at], Fixed((from.t - previous.t) * perPixel));
-    if (kDiffuse) {
-      const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
-      for (int j = at + 1; j < end; ++j) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
+    Segment& segment = out.segment[at / kCorrectionStep];
+    segment.sStep = Fixed((from.s - previous.s) * perPixel);
+    segment.tStep = Fixed((from.t - previous.t) * perPixel);
+    if (kDiffuse) segment.diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
+    if (end == at + kCorrectionStep) {
+      SetKnot<kDiffuse>(out.segment[at / kCorrectionStep + 1], from);
+    } else {
+      out.last = end;
+      SetKnot<kDiffuse>(out.lastPixel, from);
     }
-    SetPixel<kDiffuse>(out, end, from);
   }
   return true;
 }
@@ -951,9 +973,9 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   const Interpolated& along = stretch.along;
   for (int k = 0; k < fragments; k += 2) {
     const int i[2] = {index[k], index[k + 1]};
-    Channels colour = SamplePair<kFilter>(p, {along.s[i[0]], along.s[i[1]]}, {along.t[i[0]], along.t[i[1]]});
+    Channels colour = SamplePair<kFilter>(p, {along.S(i[0]), along.S(i[1])}, {along.T(i[0]), along.T(i[1])});
     if (kDiffuse) {
-      colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
+      colour = CombineFixed(p, colour, along.Diffuse(i[0]), along.Diffuse(i[1]));
     } else if (p.factorUsed) {
       colour = CombineConstant(p, colour);
     }
@@ -1042,6 +1064,34 @@ template <int k>
   out[3] = WeighRowPair(_mm256_unpackhi_epi8(high, zero), WeightsOf<3>(weights));
 }
 
+// Where every fragment's two columns lie side by side: each row's pair of
+// texels read as one 64-bit lane, fragments 0, 1, 4 and 5 by one gather and
+// 2, 3, 6 and 7 by the other, so that a fragment's top and bottom pairs,
+// interleaved, are weighed as WeighRowsEight weighs them, to the same
+// lanes.
+template <int k>
+[[AVX2_INLINE]] inline void WeighRowsOfPair(Wide rows, Wide weights, Wide (&lefts)[4], Wide (&rights)[4]) {
+  const Wide zero = _mm256_setzero_si256();
+  lefts[k] = WeighRowPair(_mm256_unpacklo_epi8(rows, zero), WeightsOf<k>(weights));
+  rights[k] = WeighRowPair(_mm256_unpackhi_epi8(rows, zero), WeightsOf<k>(weights));
+}
+
+[[AVX2_INLINE]] inline void WeighRowsOfPairsEight(const Pipeline& p, Wide topAt, Wide bottomAt, Wide weights,
+                                                  Wide (&lefts)[4], Wide (&rights)[4]) {
+  const Wide order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  topAt = _mm256_permutevar8x32_epi32(topAt, order);
+  bottomAt = _mm256_permutevar8x32_epi32(bottomAt, order);
+  const auto* texels = reinterpret_cast<const long long*>(p.texels);
+  const Wide top0145 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(topAt), 4);
+  const Wide bottom0145 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(bottomAt), 4);
+  const Wide top2367 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(topAt, 1), 4);
+  const Wide bottom2367 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(bottomAt, 1), 4);
+  WeighRowsOfPair<0>(_mm256_unpacklo_epi8(top0145, bottom0145), weights, lefts, rights);
+  WeighRowsOfPair<1>(_mm256_unpackhi_epi8(top0145, bottom0145), weights, lefts, rights);
+  WeighRowsOfPair<2>(_mm256_unpacklo_epi8(top2367, bottom2367), weights, lefts, rights);
+  WeighRowsOfPair<3>(_mm256_unpackhi_epi8(top2367, bottom2367), weights, lefts, rights);
+}
+
 [[AVX2_INLINE]] inline Wide WeighColumnPair(Wide interleaved, Wide weights) {
   return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(interleaved, weights), _mm256_set1_epi32(1 << 14)), 15);
 }
@@ -1073,8 +1123,12 @@ template <Filter kFilter>
     const Wide right = AddressEight(_mm256_add_epi32(x, one), p.width, p.wrapU);
     const Wide rowWeights = WeightsEight(t), columnWeights = WeightsEight(s);
     Wide lefts[4], rights[4];
-    WeighRowsEight(GatherEight(p, top, left), GatherEight(p, bottom, left), rowWeights, lefts);
-    WeighRowsEight(GatherEight(p, top, right), GatherEight(p, bottom, right), rowWeights, rights);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(right, _mm256_add_epi32(left, one))) == -1) {
+      WeighRowsOfPairsEight(p, _mm256_add_epi32(top, left), _mm256_add_epi32(bottom, left), rowWeights, lefts, rights);
+    } else {
+      WeighRowsEight(GatherEight(p, top, left), GatherEight(p, bottom, left), rowWeights, lefts);
+      WeighRowsEight(GatherEight(p, top, right), GatherEight(p, bottom, right), rowWeights, rights);
+    }
     return {WeighColumnsEight<0>(lefts, rights, columnWeights), WeighColumnsEight<2>(lefts, rights, columnWeights)};
   }
 }
@@ -1086,10 +1140,29 @@ template <Filter kFilter>
 
 // The diffuse colours of fragments k, k + 1, k + 4 and k + 5 whole, as
 // CombineFixed takes them.
-[[AVX2_INLINE]] inline Wide DiffuseEight(const Lanes* diffuse, int k) {
-  const Wide first = _mm256_set_m128i(diffuse[k + 4], diffuse[k]);
-  const Wide second = _mm256_set_m128i(diffuse[k + 5], diffuse[k + 1]);
-  return _mm256_packs_epi32(_mm256_srli_epi32(first, 8), _mm256_srli_epi32(second, 8));
+[[AVX2_INLINE]] inline Wide DiffuseEight(const Wide (&diffuse)[4], int k) {
+  return _mm256_packs_epi32(_mm256_srli_epi32(diffuse[k], 8), _mm256_srli_epi32(diffuse[k + 1], 8));
+}
+
+// The eight pixels of a segment: lanes of the value plus 0 to 7 steps, as
+// Interpolated gives them, and the span's last pixel where it is among
+// them (`last` from the first of the eight).
+[[AVX2_INLINE]] inline Wide SteppedEight(int32_t value, int32_t step, int last, int32_t lastValue) {
+  const Wide ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const Wide stepped = _mm256_add_epi32(_mm256_set1_epi32(value), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(step)));
+  return _mm256_blendv_epi8(stepped, _mm256_set1_epi32(lastValue), _mm256_cmpeq_epi32(ramp, _mm256_set1_epi32(last)));
+}
+
+// The diffuse colours of the eight pixels, pixels k and k + 4 in out[k].
+[[AVX2_INLINE]] inline void DiffuseOfEight(const Segment& segment, int last, Lanes lastDiffuse, Wide (&out)[4]) {
+  const Lanes halfway = _mm_add_epi32(segment.diffuse, _mm_slli_epi32(segment.diffuseStep, 2));
+  const Wide step = _mm256_broadcastsi128_si256(segment.diffuseStep);
+  out[0] = _mm256_set_m128i(halfway, segment.diffuse);
+  for (int k = 1; k < 4; ++k) out[k] = _mm256_add_epi32(out[k - 1], step);
+  if (last >= 0 && last < 8) {
+    const Wide half = last < 4 ? _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0) : _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+    out[last % 4] = _mm256_blendv_epi8(out[last % 4], _mm256_broadcastsi128_si256(lastDiffuse), half);
+  }
 }
 
 // The stage as CombineFixed and CombineConstant apply it; `whole` is read
@@ -1173,11 +1246,15 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   Wide mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
   if (_mm256_testz_si256(mask, mask)) return;
   const Interpolated& along = stretch.along;
-  EightColours colour = SampleEight<kFilter>(p, _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.s + first)),
-                                             _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.t + first)));
+  const Segment& segment = along.Of(first);
+  const int last = along.last - first;
+  EightColours colour = SampleEight<kFilter>(p, SteppedEight(segment.s, segment.sStep, last, along.lastPixel.s),
+                                             SteppedEight(segment.t, segment.tStep, last, along.lastPixel.t));
   if (kDiffuse) {
-    colour.low = CombineEight<true>(p, colour.low, DiffuseEight(along.diffuse + first, 0));
-    colour.high = CombineEight<true>(p, colour.high, DiffuseEight(along.diffuse + first, 2));
+    Wide diffuse[4];
+    DiffuseOfEight(segment, last, along.lastPixel.diffuse, diffuse);
+    colour.low = CombineEight<true>(p, colour.low, DiffuseEight(diffuse, 0));
+    colour.high = CombineEight<true>(p, colour.high, DiffuseEight(diffuse, 2));
   } else if (p.factorUsed) {
     colour.low = CombineEight<false>(p, colour.low, colour.low);
     colour.high = CombineEight<false>(p, colour.high, colour.high);
