@@ -1475,16 +1475,39 @@ class TriangleRasterizer {
   int m_bytes;
 };
 
+// A row of 32-bit pixels given `fill` below their top byte, which stays.
+void FillKeepingTopByte(uint32_t* row, int count, uint32_t fill) {
+  for (int x = 0; x < count; ++x) row[x] = (row[x] & Xrgb8888::kKept) | fill;
+}
+
+// The same eight pixels at a time, two registers a step: a clear is as
+// fast as the memory, and the top bytes are read along.
+[[gnu::target("avx2")]] void FillKeepingTopByteEight(uint32_t* row, int count, uint32_t fill) {
+  const __m256i kept = _mm256_set1_epi32(static_cast<int>(Xrgb8888::kKept));
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(fill));
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_or_si256(_mm256_and_si256(first, kept), colour));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 8), _mm256_or_si256(_mm256_and_si256(second, kept), colour));
+  }
+  FillKeepingTopByte(row + x, count - x, fill);
+}
+
 // A colour packed once in the target's layout and repeated over the rows;
 // what the layout keeps of a pixel it writes stays.
-template <typename Layout>
 void FillRows(const RenderTarget& target, const Clip& clip, uint32_t argb) {
-  using Pixel = typename Layout::Pixel;
-  const Pixel fill = Layout::Write(0, Unpack(argb));
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    auto* row = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(target.pixels) + y * target.pitchBytes);
-    for (int x = clip.left; x < clip.right; ++x) row[x] = static_cast<Pixel>((row[x] & Layout::kKept) | fill);
+  const auto rowAt = [&](int y) { return static_cast<uint8_t*>(target.pixels) + y * target.pitchBytes; };
+  const int count = clip.right - clip.left;
+  if (target.layout == TargetLayout::Rgb565) {
+    const uint16_t fill = Rgb565::Write(0, Unpack(argb));
+    for (int y = clip.top; y < clip.bottom; ++y) std::fill_n(reinterpret_cast<uint16_t*>(rowAt(y)) + clip.left, count, fill);
+    return;
   }
+  const uint32_t fill = Xrgb8888::Write(0, Unpack(argb));
+  const auto fillRow = HasAvx2() ? FillKeepingTopByteEight : FillKeepingTopByte;
+  for (int y = clip.top; y < clip.bottom; ++y) fillRow(reinterpret_cast<uint32_t*>(rowAt(y)) + clip.left, count, fill);
 }
 
 }  // namespace
@@ -1524,11 +1547,7 @@ void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
     }
   }
   if (!(flags & D3DCLEAR_TARGET)) return;
-  if (m_target.layout == TargetLayout::Xrgb8888) {
-    FillRows<Xrgb8888>(m_target, clip, argb);
-  } else {
-    FillRows<Rgb565>(m_target, clip, argb);
-  }
+  FillRows(m_target, clip, argb);
 }
 
 }  // namespace plat
