@@ -775,11 +775,12 @@ Channels Both(Channels first, Channels second) { return _mm_unpacklo_epi64(first
 // What an integer span knows of the stretch it shades next: where its
 // pixels sample and what colour they take (see Interpolate), their depths,
 // and which of them are fragments (inside the depth range and passing the
-// depth test) as all bits set or none.
+// depth test) as all bits set or none, unless all of them are.
 struct IntegerStretch {
   Interpolated along;
   float z[kStretch];
   int32_t kept[kStretch];
+  bool allKept = false;
 };
 
 // Whether stepping the depth from `z` by `step` over `count` pixels stays
@@ -910,12 +911,8 @@ class IntegerStretches {
       m_haveFrom = false;
       return false;
     }
-    if (m_depthsInRange) {
-      // Stores of whole registers: a fill of so few is slow to start.
-      for (int i = 0; i < kStretch; i += 4)
-        _mm_storeu_si128(reinterpret_cast<Lanes*>(stretch.kept + i), _mm_set1_epi32(-1));
-      return true;
-    }
+    stretch.allKept = m_depthsInRange;
+    if (m_depthsInRange) return true;
     StepDepthTo(first);
     const float* depths = m_span.depth + first;
     float rounded = 0;
@@ -966,7 +963,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   int index[kStretch + 1];
   int fragments = 0;
   for (int i = first; i < count; ++i) {
-    if (stretch.kept[i] != 0) index[fragments++] = i;
+    if (stretch.allKept || stretch.kept[i] != 0) index[fragments++] = i;
   }
   if (fragments == 0) return;
   index[fragments] = index[fragments - 1];
@@ -1243,8 +1240,11 @@ template <bool kDiffuse>
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 [[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first,
                                        typename Layout::Pixel* pixels, float* depths) {
-  Wide mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
-  if (_mm256_testz_si256(mask, mask)) return;
+  Wide mask = _mm256_set1_epi32(-1);
+  if (!stretch.allKept) {
+    mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
+    if (_mm256_testz_si256(mask, mask)) return;
+  }
   const Interpolated& along = stretch.along;
   const Segment& segment = along.Of(first);
   const int last = along.last - first;
