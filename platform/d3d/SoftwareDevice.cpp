@@ -1066,6 +1066,16 @@ template <int k>
 // 2, 3, 6 and 7 by the other, so that a fragment's top and bottom pairs,
 // interleaved, are weighed as WeighRowsEight weighs them, to the same
 // lanes.
+[[AVX2_INLINE]] inline Lanes PairAt(const uint32_t* texels, int32_t at) {
+  return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(texels + at));
+}
+
+// The texel pairs at fragments k, k + 1, k + 4 and k + 5 of `at`.
+[[AVX2_INLINE]] inline Wide PairsOfFour(const uint32_t* texels, const int32_t* at, int k) {
+  return _mm256_set_m128i(_mm_unpacklo_epi64(PairAt(texels, at[k + 4]), PairAt(texels, at[k + 5])),
+                          _mm_unpacklo_epi64(PairAt(texels, at[k]), PairAt(texels, at[k + 1])));
+}
+
 template <int k>
 [[AVX2_INLINE]] inline void WeighRowsOfPair(Wide rows, Wide weights, Wide (&lefts)[4], Wide (&rights)[4]) {
   const Wide zero = _mm256_setzero_si256();
@@ -1075,14 +1085,12 @@ template <int k>
 
 [[AVX2_INLINE]] inline void WeighRowsOfPairsEight(const Pipeline& p, Wide topAt, Wide bottomAt, Wide weights,
                                                   Wide (&lefts)[4], Wide (&rights)[4]) {
-  const Wide order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  topAt = _mm256_permutevar8x32_epi32(topAt, order);
-  bottomAt = _mm256_permutevar8x32_epi32(bottomAt, order);
-  const auto* texels = reinterpret_cast<const long long*>(p.texels);
-  const Wide top0145 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(topAt), 4);
-  const Wide bottom0145 = _mm256_i32gather_epi64(texels, _mm256_castsi256_si128(bottomAt), 4);
-  const Wide top2367 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(topAt, 1), 4);
-  const Wide bottom2367 = _mm256_i32gather_epi64(texels, _mm256_extracti128_si256(bottomAt, 1), 4);
+  alignas(32) int32_t topIndex[8], bottomIndex[8];
+  _mm256_store_si256(reinterpret_cast<Wide*>(topIndex), topAt);
+  _mm256_store_si256(reinterpret_cast<Wide*>(bottomIndex), bottomAt);
+  const uint32_t* texels = p.texels;
+  const Wide top0145 = PairsOfFour(texels, topIndex, 0), bottom0145 = PairsOfFour(texels, bottomIndex, 0);
+  const Wide top2367 = PairsOfFour(texels, topIndex, 2), bottom2367 = PairsOfFour(texels, bottomIndex, 2);
   WeighRowsOfPair<0>(_mm256_unpacklo_epi8(top0145, bottom0145), weights, lefts, rights);
   WeighRowsOfPair<1>(_mm256_unpackhi_epi8(top0145, bottom0145), weights, lefts, rights);
   WeighRowsOfPair<2>(_mm256_unpacklo_epi8(top2367, bottom2367), weights, lefts, rights);
