@@ -1503,6 +1503,19 @@ void FillKeepingTopByte(uint32_t* row, int count, uint32_t fill) {
   FillKeepingTopByte(row + x, count - x, fill);
 }
 
+// A row of depths set to `z`, sixteen a step.
+[[gnu::target("avx2")]] void FillDepthsEight(float* row, int count, float z) {
+  const __m256 value = _mm256_set1_ps(z);
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    _mm256_storeu_ps(row + x, value);
+    _mm256_storeu_ps(row + x + 8, value);
+  }
+  std::fill(row + x, row + count, z);
+}
+
+void FillDepths(float* row, int count, float z) { std::fill(row, row + count, z); }
+
 // A colour packed once in the target's layout and repeated over the rows;
 // what the layout keeps of a pixel it writes stays.
 void FillRows(const RenderTarget& target, const Clip& clip, uint32_t argb) {
@@ -1549,9 +1562,9 @@ void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
   if (!m_inScene) AcquireTarget();
   const Clip clip = ClipOf(m_target, m_state.viewport);
   if (flags & D3DCLEAR_ZBUFFER) {
+    const auto fillRow = HasAvx2() ? FillDepthsEight : FillDepths;
     for (int y = clip.top; y < clip.bottom; ++y) {
-      float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
-      std::fill(depthRow + clip.left, depthRow + clip.right, z);
+      fillRow(m_depth.data() + static_cast<size_t>(y) * m_target.width + clip.left, clip.right - clip.left, z);
     }
   }
   if (!(flags & D3DCLEAR_TARGET)) return;
