@@ -1158,16 +1158,16 @@ template <Filter kFilter>
   return _mm256_blendv_epi8(stepped, _mm256_set1_epi32(lastValue), _mm256_cmpeq_epi32(ramp, _mm256_set1_epi32(last)));
 }
 
-// The diffuse colours of the eight pixels, pixels k and k + 4 in out[k].
+// The diffuse colours of the eight pixels, pixels k and k + 4 in out[k]
+// (`last` as for SteppedEight).
 [[AVX2_INLINE]] inline void DiffuseOfEight(const Segment& segment, int last, Lanes lastDiffuse, Wide (&out)[4]) {
   const Lanes halfway = _mm_add_epi32(segment.diffuse, _mm_slli_epi32(segment.diffuseStep, 2));
   const Wide step = _mm256_broadcastsi128_si256(segment.diffuseStep);
   out[0] = _mm256_set_m128i(halfway, segment.diffuse);
   for (int k = 1; k < 4; ++k) out[k] = _mm256_add_epi32(out[k - 1], step);
-  if (last >= 0 && last < 8) {
-    const Wide half = last < 4 ? _mm256_setr_epi32(-1, -1, -1, -1, 0, 0, 0, 0) : _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
-    out[last % 4] = _mm256_blendv_epi8(out[last % 4], _mm256_broadcastsi128_si256(lastDiffuse), half);
-  }
+  // Eight pixels are shaded together only where the stretch holds all
+  // eight, so the span's last pixel can only be the eighth.
+  if (last == 7) out[3] = _mm256_inserti128_si256(out[3], lastDiffuse, 1);
 }
 
 // The stage as CombineFixed and CombineConstant apply it; `whole` is read
