@@ -1,9 +1,10 @@
 // Headless frames of a started game: the idle core (a title interface with
-// nothing to draw, no level), the sample game's title screen, its panorama
-// room with either renderer and its workshop carrying 16 objects with one
-// in hand, beside a copy of one 800 x 600 frame of 16-bit pixels (what each
-// frame presents). The intro movie is off, so each times the screen it is
-// named after.
+// nothing to draw, no level), the sample game's title screen and its
+// panorama room with either renderer at 640x480, 800x600 and 1024x768
+// (the argument is bScreenResolution), and its workshop carrying 16 objects
+// with one in hand with either renderer at 800x600, beside a copy of one
+// 800 x 600 frame of 16-bit pixels (what each frame presents). The intro
+// movie is off, so each times the screen it is named after.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -128,7 +129,7 @@ bool OpenStockedWorkshop() {
 
 // Boots a game from a fresh folder, runs the frames the benchmark asks for
 // and tears everything down.
-void RunGame(benchmark::State& state, Screen screen, bool hardware) {
+void RunGame(benchmark::State& state, Screen screen, bool hardware, int resolution = 1) {
   const bool sample = screen != Screen::kIdle;
   const fs::path folder = fs::temp_directory_path() / ("bench-gameframe-" + std::to_string(getpid()));
   fs::remove_all(folder);
@@ -140,7 +141,8 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware) {
     WriteIdleGame(data);
   }
   std::ofstream(folder / "config.ini") << "[INSTALL]\nPATH=" << data.string()
-                                       << "\n[OPTION]\nbScreenResolution=1\nbIntro=0\nbUseHardware="
+                                       << "\n[OPTION]\nbScreenResolution=" << resolution
+                                       << "\nbIntro=0\nbUseHardware="
                                        << (hardware ? 1 : 0) << "\n";
   plat::SetExecutableDirForTests(folder);
   // The player's own profiles, saves and lock stay out of it.
@@ -176,12 +178,20 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware) {
 }
 
 void BM_IdleCoreFrame(benchmark::State& state) { RunGame(state, Screen::kIdle, false); }
-void BM_SampleTitleFrame(benchmark::State& state) { RunGame(state, Screen::kTitle, false); }
-void BM_SampleTitleFrameHardware(benchmark::State& state) { RunGame(state, Screen::kTitle, true); }
-void BM_PanoramaRoomFrame(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, false); }
-void BM_PanoramaRoomFrameHardware(benchmark::State& state) { RunGame(state, Screen::kPanoramaRoom, true); }
-
+void BM_SampleTitleFrame(benchmark::State& state) {
+  RunGame(state, Screen::kTitle, false, static_cast<int>(state.range(0)));
+}
+void BM_SampleTitleFrameHardware(benchmark::State& state) {
+  RunGame(state, Screen::kTitle, true, static_cast<int>(state.range(0)));
+}
+void BM_PanoramaRoomFrame(benchmark::State& state) {
+  RunGame(state, Screen::kPanoramaRoom, false, static_cast<int>(state.range(0)));
+}
+void BM_PanoramaRoomFrameHardware(benchmark::State& state) {
+  RunGame(state, Screen::kPanoramaRoom, true, static_cast<int>(state.range(0)));
+}
 void BM_WorkshopFrame(benchmark::State& state) { RunGame(state, Screen::kWorkshop, false); }
+void BM_WorkshopFrameHardware(benchmark::State& state) { RunGame(state, Screen::kWorkshop, true); }
 
 void BM_CopyOfOneFrame(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 1), to(from.size());
@@ -193,11 +203,12 @@ void BM_CopyOfOneFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IdleCoreFrame);
-BENCHMARK(BM_SampleTitleFrame);
-BENCHMARK(BM_SampleTitleFrameHardware);
-BENCHMARK(BM_PanoramaRoomFrame);
-BENCHMARK(BM_PanoramaRoomFrameHardware);
+BENCHMARK(BM_SampleTitleFrame)->DenseRange(0, 2);
+BENCHMARK(BM_SampleTitleFrameHardware)->DenseRange(0, 2);
+BENCHMARK(BM_PanoramaRoomFrame)->DenseRange(0, 2);
+BENCHMARK(BM_PanoramaRoomFrameHardware)->DenseRange(0, 2);
 BENCHMARK(BM_WorkshopFrame);
+BENCHMARK(BM_WorkshopFrameHardware);
 BENCHMARK(BM_CopyOfOneFrame);
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The polygon batch (quads sorted by depth, bound by material and turned
 // into triangle lists) and the software 3D device (a full-screen textured,
 // blended, depth-tested quad at 1024x768), each beside a memcpy of the
-// 1024x768 frame in the same run; the quad also beside Mesa's llvmpipe on
-// one thread drawing the same triangles with the same states.
+// 1024x768 frame in the same run; the device's Clear of that frame beside
+// a memset of its bytes. The quad (its colour modulated by the vertex
+// colours, or the texel alone) and 10,000 small triangles heaped eleven
+// deep in random order (depth-tested, with or without the blend) also
+// beside Mesa's llvmpipe on one thread drawing the same triangles with the
+// same states.
 #include <benchmark/benchmark.h>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -86,7 +90,42 @@ std::vector<plat::TLVertex> QuadTriangles() {
   return {corners[0], corners[1], corners[2], corners[2], corners[0], corners[3]};
 }
 
-void SoftwareDeviceQuad(benchmark::State& state) {
+// What a device benchmark draws: the triangles, the filter and the stage
+// (the colour modulated by the vertex colours, or the texel alone), whether
+// the source's alpha blends over the target; the depth test always.
+struct DeviceDraw {
+  std::vector<plat::TLVertex> triangles;
+  bool linear = false;
+  bool texelAlone = false;
+  bool blend = true;
+};
+
+// The quad: arguments are the filter (1 linear) and the stage (1 the texel
+// alone).
+DeviceDraw QuadDraw(const benchmark::State& state) {
+  return {QuadTriangles(), state.range(0) != 0, state.range(1) != 0, true};
+}
+
+// 10,000 right triangles with sides of 12 pixels over 256 x 256 pixels,
+// about eleven deep, each at a random depth and drawn in random order, with
+// the texture point-sampled and modulated by the vertex colours; the
+// argument is the blend.
+DeviceDraw SmallTrianglesDraw(const benchmark::State& state) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> place(0.0f, 244.0f), depth(0.05f, 0.95f), texture(0.0f, 1.0f);
+  DeviceDraw draw{{}, false, false, state.range(0) != 0};
+  for (int i = 0; i < 10000; ++i) {
+    const float x = 384 + place(random), y = 256 + place(random), z = depth(random);
+    const float u = texture(random), v = texture(random), rhw = 1.0f / (1.0f + z);
+    const uint32_t colour = 0xC0000000 | (random() & 0x3F3F3F) | 0x808080;
+    draw.triangles.push_back({x, y, z, rhw, colour, 0, u, v});
+    draw.triangles.push_back({x + 12, y, z, rhw, colour, 0, u + 0.05f, v});
+    draw.triangles.push_back({x, y + 12, z, rhw, colour, 0, u, v + 0.05f});
+  }
+  return draw;
+}
+
+void SoftwareDeviceDraw(benchmark::State& state, const DeviceDraw& draw) {
   using namespace plat;
   std::vector<uint32_t> frame(size_t{kWidth} * kHeight, 0x00405060);
   SoftwareDevice device([&] { return RenderTarget{frame.data(), kWidth, kHeight, kWidth * 4, TargetLayout::Xrgb8888}; });
@@ -94,14 +133,14 @@ void SoftwareDeviceQuad(benchmark::State& state) {
   const std::vector<uint32_t> texels = QuadTexels();
   std::memcpy(texture.Lock(), texels.data(), texels.size() * 4);
   device.SetTexture(0, &texture);
-  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, draw.texelAlone ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
   device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device.SetTextureStageState(0, D3DTSS_MAGFILTER, state.range(0) ? D3DTFG_LINEAR : D3DTFG_POINT);
-  device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, draw.linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, draw.blend);
   device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device.SetRenderState(D3DRS_ZENABLE, 1);
-  const std::vector<TLVertex> list = QuadTriangles();
+  const std::vector<TLVertex>& list = draw.triangles;
   for (auto _ : state) {
     device.BeginScene();
     device.Clear(D3DCLEAR_ZBUFFER, 0, 1.0f);
@@ -109,9 +148,40 @@ void SoftwareDeviceQuad(benchmark::State& state) {
     device.EndScene();
     benchmark::DoNotOptimize(frame.data());
   }
+}
+
+void SoftwareDeviceQuad(benchmark::State& state) {
+  SoftwareDeviceDraw(state, QuadDraw(state));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
-BENCHMARK(SoftwareDeviceQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SoftwareDeviceQuad)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void SoftwareDeviceSmallTriangles(benchmark::State& state) { SoftwareDeviceDraw(state, SmallTrianglesDraw(state)); }
+BENCHMARK(SoftwareDeviceSmallTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void SoftwareDeviceClear(benchmark::State& state) {
+  using namespace plat;
+  std::vector<uint32_t> frame(size_t{kWidth} * kHeight, 0x00405060);
+  SoftwareDevice device([&] { return RenderTarget{frame.data(), kWidth, kHeight, kWidth * 4, TargetLayout::Xrgb8888}; });
+  for (auto _ : state) {
+    device.Clear(D3DCLEAR_TARGET, 0x00102030, 1.0f);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(SoftwareDeviceClear);
+
+void FrameMemset(benchmark::State& state) {
+  std::vector<uint32_t> frame(size_t{kWidth} * kHeight, 0x00405060);
+  for (auto _ : state) {
+    std::memset(frame.data(), 0x30, frame.size() * 4);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight * 4);
+}
+BENCHMARK(FrameMemset);
 
 // An OpenGL context of Mesa's software rasterizer without a window, drawing
 // into a 1024x768 buffer of its own; llvmpipe renders in the calling thread.
@@ -173,7 +243,7 @@ void EmitVertex(const plat::TLVertex& v) {
   glVertex4f(x * w, y * w, z * w, w);
 }
 
-void LlvmpipeQuad(benchmark::State& state) {
+void LlvmpipeDraw(benchmark::State& state, const DeviceDraw& draw) {
   Llvmpipe gl;
   if (!gl.Ready() || !gl.IsLlvmpipe()) {
     state.SkipWithError("no llvmpipe context");
@@ -187,28 +257,34 @@ void LlvmpipeQuad(benchmark::State& state) {
   glBindTexture(GL_TEXTURE_2D, texture);
   const std::vector<uint32_t> texels = QuadTexels();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-  const GLint filter = state.range(0) ? GL_LINEAR : GL_NEAREST;
+  const GLint filter = draw.linear ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glEnable(GL_TEXTURE_2D);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glEnable(GL_BLEND);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, draw.texelAlone ? GL_REPLACE : GL_MODULATE);
+  if (draw.blend) glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  const std::vector<plat::TLVertex> list = QuadTriangles();
   for (auto _ : state) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glBegin(GL_TRIANGLES);
-    for (const plat::TLVertex& v : list) EmitVertex(v);
+    for (const plat::TLVertex& v : draw.triangles) EmitVertex(v);
     glEnd();
     glFinish();
   }
   glDeleteTextures(1, &texture);
+}
+
+void LlvmpipeQuad(benchmark::State& state) {
+  LlvmpipeDraw(state, QuadDraw(state));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
 }
-BENCHMARK(LlvmpipeQuad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LlvmpipeQuad)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void LlvmpipeSmallTriangles(benchmark::State& state) { LlvmpipeDraw(state, SmallTrianglesDraw(state)); }
+BENCHMARK(LlvmpipeSmallTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -104,29 +105,56 @@ struct Pipeline {
   bool zWrite = false;
   uint32_t zPasses = 0;
   // Whether the integer spans draw these states (see ShadeSpanInteger),
-  // whether their stage takes the diffuse colour at all, and the channels,
-  // as 16-bit lanes of two colours, where it leaves out the texel or the
-  // diffuse colour: those lanes are read as 255.
+  // whether their stage takes the diffuse colour and the texture factor,
+  // and how it multiplies, as 16-bit lanes of two colours: the texel, with
+  // 255 in the lanes that leave it out, by the diffuse colour in its lanes
+  // and `constant` in the others (the factor where it is taken, else 255).
+  // Whether the blend adds the source whole (a premultiplied colour over
+  // the target) or by its alpha.
   bool integer = false;
   bool eight = false;  // eight pixels at a time (see ShadeSpanIntegerEight)
   bool diffuseUsed = false;
+  bool factorUsed = false;
+  bool premultiplied = false;
   __m128i texelUnused = _mm_setzero_si128();
-  __m128i diffuseUnused = _mm_setzero_si128();
+  __m128i diffuseLanes = _mm_setzero_si128();
+  __m128i constant = _mm_setzero_si128();
 };
 
-// Which of the texel and the diffuse colour a stage operation takes, as
-// Operate applies it; none where the integer spans cannot apply it.
-enum Operands { kNeither = 0, kTexelOnly = 1, kDiffuseOnly = 2, kBoth = 3 };
+// What a stage operation multiplies, as Operate applies it: whether the
+// texel, and which of the diffuse colour and the texture factor. Not
+// drawable where the integer spans cannot apply it.
+struct Operands {
+  bool drawable = false;
+  bool texel = false;
+  bool diffuse = false;
+  bool factor = false;
+};
 
 Operands OperandsOf(uint32_t op, Source a, Source b) {
-  const auto only = [](Source s) { return s == kTexel ? kTexelOnly : s == kDiffuse ? kDiffuseOnly : kNeither; };
+  const auto taking = [](Source source) {
+    return Operands{true, source == kTexel, source == kDiffuse, source == kFactor};
+  };
   switch (op) {
-    case D3DTOP_SELECTARG1: return only(a);
-    case D3DTOP_SELECTARG2: return only(b);
-    case D3DTOP_MODULATE: return (only(a) | only(b)) == kBoth ? kBoth : kNeither;
-    case D3DTOP_MODULATE2X: return kNeither;
-    default: return kDiffuseOnly;
+    case D3DTOP_SELECTARG1: return taking(a);
+    case D3DTOP_SELECTARG2: return taking(b);
+    case D3DTOP_MODULATE: {
+      if ((a == kTexel) == (b == kTexel)) return {};
+      Operands both = taking(a == kTexel ? b : a);
+      both.texel = true;
+      return both;
+    }
+    case D3DTOP_MODULATE2X: return {};
+    default: return taking(kDiffuse);
   }
+}
+
+// Colours of the integer spans: four channels of 0..255 as 16-bit lanes,
+// blue in the lowest and alpha in the fourth.
+using Channels = __m128i;
+
+Channels Widen(uint32_t argb) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
 }
 
 // The 16-bit lanes of blue, green and red, or of alpha alone, as a mask
@@ -136,20 +164,26 @@ __m128i ChannelLanes(bool colour) {
 }
 
 // The states the integer spans draw: a texture that wraps by masking, the
-// stage taking the texel and the diffuse colour alone, and either no blend
-// or the source's alpha over the target.
-void ChooseIntegerSpans(Pipeline& p) {
+// stage multiplying no more than the texel by the diffuse colour or the
+// texture factor, and either no blend or the source over the target by its
+// alpha, by its alpha or whole.
+void ChooseIntegerSpans(Pipeline& p, uint32_t factor) {
   const Operands colour = OperandsOf(p.colorOp, p.colorArg1, p.colorArg2);
   const Operands alpha = OperandsOf(p.alphaOp, p.alphaArg1, p.alphaArg2);
-  const bool overTarget = p.sourceBlend == D3DBLEND_SRCALPHA && p.destinationBlend == D3DBLEND_INVSRCALPHA;
-  p.integer = p.texels != nullptr && !p.wrapsByDivision && colour != kNeither && alpha != kNeither &&
-              (!p.blend || overTarget);
-  p.diffuseUsed = colour != kTexelOnly || alpha != kTexelOnly;
+  const bool overTarget = p.destinationBlend == D3DBLEND_INVSRCALPHA &&
+                          (p.sourceBlend == D3DBLEND_SRCALPHA || p.sourceBlend == D3DBLEND_ONE);
+  p.integer = p.texels != nullptr && !p.wrapsByDivision && colour.drawable && alpha.drawable && (!p.blend || overTarget);
+  p.premultiplied = p.sourceBlend == D3DBLEND_ONE;
+  p.diffuseUsed = colour.diffuse || alpha.diffuse;
+  p.factorUsed = colour.factor || alpha.factor;
   const __m128i byteMax = _mm_set1_epi16(255);
+  const __m128i factorChannels = _mm_unpacklo_epi64(Widen(factor), Widen(factor));
   for (const auto& [operands, lanes] : {std::pair{colour, ChannelLanes(true)}, std::pair{alpha, ChannelLanes(false)}}) {
     const __m128i mask = _mm_and_si128(lanes, byteMax);
-    if (operands == kDiffuseOnly) p.texelUnused = _mm_or_si128(p.texelUnused, mask);
-    if (operands == kTexelOnly) p.diffuseUnused = _mm_or_si128(p.diffuseUnused, mask);
+    if (!operands.texel) p.texelUnused = _mm_or_si128(p.texelUnused, mask);
+    if (operands.diffuse) p.diffuseLanes = _mm_or_si128(p.diffuseLanes, lanes);
+    const __m128i other = operands.factor ? _mm_and_si128(lanes, factorChannels) : operands.diffuse ? _mm_setzero_si128() : mask;
+    p.constant = _mm_or_si128(p.constant, other);
   }
 }
 
@@ -188,7 +222,7 @@ Pipeline ReadState(const DeviceState& state, bool exact, bool eight) {
   p.zTest = state.render[D3DRS_ZENABLE] != 0;
   p.zWrite = p.zTest && state.render[D3DRS_ZWRITEENABLE] != 0;
   p.zPasses = PassingOutcomes(state.render[D3DRS_ZFUNC]);
-  if (!exact) ChooseIntegerSpans(p);
+  if (!exact) ChooseIntegerSpans(p, state.render[D3DRS_TEXTUREFACTOR]);
   p.eight = p.integer && eight && HasAvx2();
   return p;
 }
@@ -529,14 +563,6 @@ void ShadeSpan(const Pipeline& p, const Span& span, Gradient at, const Gradient&
   }
 }
 
-// Colours of the integer spans: four channels of 0..255 as 16-bit lanes,
-// blue in the lowest and alpha in the fourth.
-using Channels = __m128i;
-
-Channels Widen(uint32_t argb) {
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
-}
-
 // Lanes of 0..65025 divided by 255 and rounded to nearest, exactly: a
 // channel times 255 comes back as itself.
 Channels Divide255(Channels x) {
@@ -584,29 +610,47 @@ template <Filter kFilter, bool kDiffuse>
   return std::abs(knot.s) < kCoordinateLimit && std::abs(knot.t) < kCoordinateLimit;
 }
 
-// What each pixel of a stretch samples with and shades by, and the first
-// pixel after it: the diffuse colour in 32-bit lanes of 8.8 fixed point,
-// half a level up so that the whole part is the channel rounded.
+// What the pixels of a stretch sample with and shade by: texture
+// coordinates in 16.16 fixed point and the diffuse colour in 32-bit lanes
+// of 8.8 fixed point, half a level up so that the whole part is the channel
+// rounded. Each segment between two knots holds the values at its first
+// pixel and their steps per pixel: pixel j of it takes the value plus j
+// steps, as a running sum of the steps in 32-bit integers would, but the
+// last pixel of the span, which is a knot of its own.
+struct Segment {
+  int32_t s = 0;
+  int32_t t = 0;
+  int32_t sStep = 0;
+  int32_t tStep = 0;
+  Lanes diffuse = _mm_setzero_si128();
+  Lanes diffuseStep = _mm_setzero_si128();
+};
+
 struct Interpolated {
-  int32_t s[kStretch + 1];
-  int32_t t[kStretch + 1];
-  Lanes diffuse[kStretch + 1];
+  Segment segment[kStretch / kCorrectionStep + 1];
+  int last = kStretch;  // the span's last pixel, where it ends a segment early
+  Segment lastPixel;
+
+  int32_t Step(int32_t value, int32_t step, int j) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(j) * static_cast<uint32_t>(step));
+  }
+  const Segment& Of(int i) const { return segment[i / kCorrectionStep]; }
+  int32_t S(int i) const { return i == last ? lastPixel.s : Step(Of(i).s, Of(i).sStep, i % kCorrectionStep); }
+  int32_t T(int i) const { return i == last ? lastPixel.t : Step(Of(i).t, Of(i).tStep, i % kCorrectionStep); }
+  Lanes Diffuse(int i) const {
+    if (i == last) return lastPixel.diffuse;
+    const Segment& from = Of(i);
+    Lanes value = from.diffuse;
+    for (int j = 0; j < i % kCorrectionStep; ++j) value = _mm_add_epi32(value, from.diffuseStep);
+    return value;
+  }
 };
 
 template <bool kDiffuse>
-[[gnu::always_inline]] inline void SetPixel(Interpolated& out, int i, const Knot& knot) {
-  out.s[i] = Fixed(knot.s);
-  out.t[i] = Fixed(knot.t);
-  if (kDiffuse) out.diffuse[i] = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
-}
-
-// line[0] to line[7] stepped on from `start`, as a running sum of `step`
-// would be, in four lanes at a time; those past a knot are written over.
-void StepLine(int32_t* line, int32_t start, int32_t step) {
-  const auto times = [step](uint32_t n) { return static_cast<int32_t>(n * static_cast<uint32_t>(step)); };
-  const Lanes first = _mm_add_epi32(_mm_set1_epi32(start), _mm_setr_epi32(0, step, times(2), times(3)));
-  _mm_storeu_si128(reinterpret_cast<Lanes*>(line), first);
-  _mm_storeu_si128(reinterpret_cast<Lanes*>(line + 4), _mm_add_epi32(first, _mm_set1_epi32(times(4))));
+[[gnu::always_inline]] inline void SetKnot(Segment& out, const Knot& knot) {
+  out.s = Fixed(knot.s);
+  out.t = Fixed(knot.t);
+  if (kDiffuse) out.diffuse = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
 }
 
 // The `count` pixels of the stretch at `first` of a span of `length`
@@ -618,7 +662,8 @@ void StepLine(int32_t* line, int32_t start, int32_t step) {
 template <Filter kFilter, bool kDiffuse>
 [[gnu::always_inline]] inline bool Interpolate(const Pipeline& p, const Gradient& start, const Gradient& step,
                                                int first, int count, int length, Knot& from, Interpolated& out) {
-  SetPixel<kDiffuse>(out, 0, from);
+  SetKnot<kDiffuse>(out.segment[0], from);
+  out.last = kStretch;
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
@@ -626,13 +671,16 @@ template <Filter kFilter, bool kDiffuse>
     // Steps by multiplying: a division of integers per knot costs more
     // than the pixels between.
     const float perPixel = end - at == kCorrectionStep ? 1.0f / kCorrectionStep : 1.0f / static_cast<float>(end - at);
-    StepLine(out.s + at, out.s[at], Fixed((from.s - previous.s) * perPixel));
-    StepLine(out.t + at, out.t[at], Fixed((from.t - previous.t) * perPixel));
-    if (kDiffuse) {
-      const Lanes diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
-      for (int j = at + 1; j < end; ++j) out.diffuse[j] = _mm_add_epi32(out.diffuse[j - 1], diffuseStep);
+    Segment& segment = out.segment[at / kCorrectionStep];
+    segment.sStep = Fixed((from.s - previous.s) * perPixel);
+    segment.tStep = Fixed((from.t - previous.t) * perPixel);
+    if (kDiffuse) segment.diffuseStep = _mm_cvtps_epi32((from.diffuse - previous.diffuse) * Splat(256.0f * perPixel));
+    if (end == at + kCorrectionStep) {
+      SetKnot<kDiffuse>(out.segment[at / kCorrectionStep + 1], from);
+    } else {
+      out.last = end;
+      SetKnot<kDiffuse>(out.lastPixel, from);
     }
-    SetPixel<kDiffuse>(out, end, from);
   }
   return true;
 }
@@ -701,28 +749,38 @@ template <Filter kFilter>
 Channels Both(Channels first, Channels second) { return _mm_unpacklo_epi64(first, second); }
 
 // The stage operation as the exact spans apply it, with the lanes an
-// operation leaves out read as 255.
+// operation leaves out read as 255: the texels by the diffuse colours of
+// two fragments, or by the constant lanes alone.
 [[gnu::always_inline]] inline Channels CombineFixed(const Pipeline& p, Channels texels, Lanes first, Lanes second) {
   const Lanes whole = _mm_packs_epi32(_mm_srli_epi32(first, 8), _mm_srli_epi32(second, 8));
-  return Divide255(_mm_mullo_epi16(_mm_or_si128(texels, p.texelUnused), _mm_or_si128(whole, p.diffuseUnused)));
+  const Channels other = _mm_or_si128(_mm_and_si128(whole, p.diffuseLanes), p.constant);
+  return Divide255(_mm_mullo_epi16(_mm_or_si128(texels, p.texelUnused), other));
 }
 
-// The source by its alpha over the destination by the rest.
-[[gnu::always_inline]] inline Channels Over(Channels source, Channels destination) {
+[[gnu::always_inline]] inline Channels CombineConstant(const Pipeline& p, Channels texels) {
+  return Divide255(_mm_mullo_epi16(_mm_or_si128(texels, p.texelUnused), p.constant));
+}
+
+// The source over the destination by the rest of its alpha: the source by
+// its alpha, or whole where it is premultiplied (saturating, as the exact
+// blend clamps).
+[[gnu::always_inline]] inline Channels Over(const Pipeline& p, Channels source, Channels destination) {
   const Channels alpha =
       _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const Channels rest = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
+  if (p.premultiplied) return _mm_adds_epu16(source, Divide255(_mm_mullo_epi16(destination, rest)));
   return Divide255(_mm_add_epi16(_mm_mullo_epi16(source, alpha), _mm_mullo_epi16(destination, rest)));
 }
 
 // What an integer span knows of the stretch it shades next: where its
 // pixels sample and what colour they take (see Interpolate), their depths,
 // and which of them are fragments (inside the depth range and passing the
-// depth test) as all bits set or none.
+// depth test) as all bits set or none, unless all of them are.
 struct IntegerStretch {
   Interpolated along;
   float z[kStretch];
   int32_t kept[kStretch];
+  bool allKept = false;
 };
 
 // Whether stepping the depth from `z` by `step` over `count` pixels stays
@@ -735,12 +793,101 @@ bool DepthStaysInRange(float z, float step, int count) {
   return std::min<double>(z, end) >= margin && std::max<double>(z, end) <= 1.0 - margin;
 }
 
+// The step the depth takes at every pixel of `count` stepped one at a time
+// from `z`, where it is the same at each: while the depths stay strictly
+// between two powers of two, one unit in the last place apart, a sum
+// z + step rounds to z plus the step rounded to that unit, unless the step
+// lies halfway between two units. The depth k pixels on is then z plus k
+// such steps, exactly. False where that does not hold.
+bool EvenDepthStep(float z, float step, int count, float& rounded) {
+  if (!(z >= 0x1p-120f && z < 0x1p100f)) return false;
+  // The power of two at or below z: its exponent bits alone.
+  const double low = std::bit_cast<float>(std::bit_cast<uint32_t>(z) & 0x7F800000u), high = 2 * low;
+  const float next = z + step;
+  if (!(next > low && next < high)) return false;
+  rounded = next - z;
+  const double unit = low * 0x1p-23;
+  if (std::abs(static_cast<double>(step) - rounded) == unit / 2) return false;
+  const double end = static_cast<double>(z) + static_cast<double>(rounded) * count;
+  return end > low && end < high;
+}
+
+// Whether an outcome of comparing depths passes, as all bits set or none.
+int32_t OutcomeMask(const Pipeline& p, uint32_t outcome) { return p.zPasses & outcome ? -1 : 0; }
+
+// The depths of the `count` pixels of a stretch from `z` by even steps, and
+// which of them lie inside 0..1 and pass the depth test against `depths`,
+// four lanes at a time; the last few one at a time, so that no depth past
+// the span is read.
+template <bool kZTest>
+void DepthsInFour(const Pipeline& p, float z, float rounded, int count, const float* depths, float* out,
+                  int32_t* kept) {
+  const __m128 unordered = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 1)));
+  const __m128 less = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 2)));
+  const __m128 equal = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 4)));
+  const __m128 greater = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 16)));
+  const __m128 start = _mm_set1_ps(z), step = _mm_set1_ps(rounded), ramp = _mm_setr_ps(0, 1, 2, 3);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 here = start + (_mm_set1_ps(static_cast<float>(i)) + ramp) * step;
+    __m128 pass = _mm_and_ps(_mm_cmpge_ps(here, _mm_setzero_ps()), _mm_cmple_ps(here, _mm_set1_ps(1.0f)));
+    if (kZTest) {
+      const __m128 buffer = _mm_loadu_ps(depths + i);
+      const __m128 test = _mm_or_ps(
+          _mm_or_ps(_mm_and_ps(_mm_cmpunord_ps(here, buffer), unordered),
+                    _mm_and_ps(_mm_cmplt_ps(here, buffer), less)),
+          _mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(here, buffer), equal),
+                    _mm_and_ps(_mm_cmpgt_ps(here, buffer), greater)));
+      pass = _mm_and_ps(pass, test);
+    }
+    _mm_storeu_ps(out + i, here);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i), _mm_castps_si128(pass));
+  }
+  for (; i < count; ++i) {
+    out[i] = z + static_cast<float>(i) * rounded;
+    const bool inRange = out[i] >= 0.0f && out[i] <= 1.0f;
+    kept[i] = inRange && (!kZTest || Passes(p.zPasses, out[i], depths[i])) ? -1 : 0;
+  }
+}
+
+// DepthsInFour eight lanes at a time.
+template <bool kZTest>
+[[gnu::target("avx2")]] void DepthsInEight(const Pipeline& p, float z, float rounded, int count, const float* depths,
+                                           float* out, int32_t* kept) {
+  const __m256 unordered = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 1)));
+  const __m256 less = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 2)));
+  const __m256 equal = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 4)));
+  const __m256 greater = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 16)));
+  const __m256 start = _mm256_set1_ps(z), step = _mm256_set1_ps(rounded);
+  const __m256 ramp = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256 here = _mm256_add_ps(start, _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), ramp), step));
+    __m256 pass = _mm256_and_ps(_mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                _mm256_cmp_ps(here, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    if (kZTest) {
+      const __m256 buffer = _mm256_loadu_ps(depths + i);
+      const __m256 test = _mm256_or_ps(
+          _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_UNORD_Q), unordered),
+                       _mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_LT_OQ), less)),
+          _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_EQ_OQ), equal),
+                       _mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_GT_OQ), greater)));
+      pass = _mm256_and_ps(pass, test);
+    }
+    _mm256_storeu_ps(out + i, here);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + i), _mm256_castps_si256(pass));
+  }
+  DepthsInFour<kZTest>(p, z + static_cast<float>(i) * rounded, rounded, count - i, depths + i, out + i, kept + i);
+}
+
 // The stretches of one integer span in turn, shared by the spans of both
 // widths. A stretch whose knots do not hold is drawn by the exact span
 // instead. The depth is stepped one pixel at a time as in the exact spans,
 // so that the depth decisions are theirs, except where no decision can
 // fall otherwise: no depth test, and a depth that stays inside the range.
-template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+// Where the steps are even (see EvenDepthStep) the depths and their test
+// are worked out in lanes, to the same values.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse, bool kEight = false>
 class IntegerStretches {
  public:
   IntegerStretches(const Span& span, const Gradient& at, const Gradient& step)
@@ -764,14 +911,21 @@ class IntegerStretches {
       m_haveFrom = false;
       return false;
     }
-    if (m_depthsInRange) {
-      // Stores of whole registers: a fill of so few is slow to start.
-      for (int i = 0; i < kStretch; i += 4)
-        _mm_storeu_si128(reinterpret_cast<Lanes*>(stretch.kept + i), _mm_set1_epi32(-1));
-      return true;
-    }
+    stretch.allKept = m_depthsInRange;
+    if (m_depthsInRange) return true;
     StepDepthTo(first);
     const float* depths = m_span.depth + first;
+    float rounded = 0;
+    if (EvenDepthStep(m_z, m_step.z, count, rounded)) {
+      if (kEight) {
+        DepthsInEight<kZTest>(p, m_z, rounded, count, depths, stretch.z, stretch.kept);
+      } else {
+        DepthsInFour<kZTest>(p, m_z, rounded, count, depths, stretch.z, stretch.kept);
+      }
+      m_z += static_cast<float>(count) * rounded;
+      m_zAt = first + count;
+      return true;
+    }
     for (int i = 0; i < count; ++i, m_z += m_step.z) {
       stretch.z[i] = m_z;
       const bool inRange = m_z >= 0.0f && m_z <= 1.0f;
@@ -809,18 +963,22 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   int index[kStretch + 1];
   int fragments = 0;
   for (int i = first; i < count; ++i) {
-    if (stretch.kept[i] != 0) index[fragments++] = i;
+    if (stretch.allKept || stretch.kept[i] != 0) index[fragments++] = i;
   }
   if (fragments == 0) return;
   index[fragments] = index[fragments - 1];
   const Interpolated& along = stretch.along;
   for (int k = 0; k < fragments; k += 2) {
     const int i[2] = {index[k], index[k + 1]};
-    Channels colour = SamplePair<kFilter>(p, {along.s[i[0]], along.s[i[1]]}, {along.t[i[0]], along.t[i[1]]});
-    if (kDiffuse) colour = CombineFixed(p, colour, along.diffuse[i[0]], along.diffuse[i[1]]);
+    Channels colour = SamplePair<kFilter>(p, {along.S(i[0]), along.S(i[1])}, {along.T(i[0]), along.T(i[1])});
+    if (kDiffuse) {
+      colour = CombineFixed(p, colour, along.Diffuse(i[0]), along.Diffuse(i[1]));
+    } else if (p.factorUsed) {
+      colour = CombineConstant(p, colour);
+    }
     const int alpha[2] = {_mm_extract_epi16(colour, 3), _mm_extract_epi16(colour, 7)};
     if (kBlend && (alpha[0] < 255 || alpha[1] < 255)) {
-      colour = Over(colour, Both(Widen(Layout::ReadPacked(pixels[i[0]])), Widen(Layout::ReadPacked(pixels[i[1]]))));
+      colour = Over(p, colour, Both(Widen(Layout::ReadPacked(pixels[i[0]])), Widen(Layout::ReadPacked(pixels[i[1]]))));
     }
     const Lanes packed = _mm_packus_epi16(colour, colour);
     const uint32_t stored[2] = {static_cast<uint32_t>(_mm_cvtsi128_si32(packed)),
@@ -903,6 +1061,42 @@ template <int k>
   out[3] = WeighRowPair(_mm256_unpackhi_epi8(high, zero), WeightsOf<3>(weights));
 }
 
+// Where every fragment's two columns lie side by side: each row's pair of
+// texels read as one 64-bit lane, fragments 0, 1, 4 and 5 by one gather and
+// 2, 3, 6 and 7 by the other, so that a fragment's top and bottom pairs,
+// interleaved, are weighed as WeighRowsEight weighs them, to the same
+// lanes.
+[[AVX2_INLINE]] inline Lanes PairAt(const uint32_t* texels, int32_t at) {
+  return _mm_loadl_epi64(reinterpret_cast<const Lanes*>(texels + at));
+}
+
+// The texel pairs at fragments k, k + 1, k + 4 and k + 5 of `at`.
+[[AVX2_INLINE]] inline Wide PairsOfFour(const uint32_t* texels, const int32_t* at, int k) {
+  return _mm256_set_m128i(_mm_unpacklo_epi64(PairAt(texels, at[k + 4]), PairAt(texels, at[k + 5])),
+                          _mm_unpacklo_epi64(PairAt(texels, at[k]), PairAt(texels, at[k + 1])));
+}
+
+template <int k>
+[[AVX2_INLINE]] inline void WeighRowsOfPair(Wide rows, Wide weights, Wide (&lefts)[4], Wide (&rights)[4]) {
+  const Wide zero = _mm256_setzero_si256();
+  lefts[k] = WeighRowPair(_mm256_unpacklo_epi8(rows, zero), WeightsOf<k>(weights));
+  rights[k] = WeighRowPair(_mm256_unpackhi_epi8(rows, zero), WeightsOf<k>(weights));
+}
+
+[[AVX2_INLINE]] inline void WeighRowsOfPairsEight(const Pipeline& p, Wide topAt, Wide bottomAt, Wide weights,
+                                                  Wide (&lefts)[4], Wide (&rights)[4]) {
+  alignas(32) int32_t topIndex[8], bottomIndex[8];
+  _mm256_store_si256(reinterpret_cast<Wide*>(topIndex), topAt);
+  _mm256_store_si256(reinterpret_cast<Wide*>(bottomIndex), bottomAt);
+  const uint32_t* texels = p.texels;
+  const Wide top0145 = PairsOfFour(texels, topIndex, 0), bottom0145 = PairsOfFour(texels, bottomIndex, 0);
+  const Wide top2367 = PairsOfFour(texels, topIndex, 2), bottom2367 = PairsOfFour(texels, bottomIndex, 2);
+  WeighRowsOfPair<0>(_mm256_unpacklo_epi8(top0145, bottom0145), weights, lefts, rights);
+  WeighRowsOfPair<1>(_mm256_unpackhi_epi8(top0145, bottom0145), weights, lefts, rights);
+  WeighRowsOfPair<2>(_mm256_unpacklo_epi8(top2367, bottom2367), weights, lefts, rights);
+  WeighRowsOfPair<3>(_mm256_unpackhi_epi8(top2367, bottom2367), weights, lefts, rights);
+}
+
 [[AVX2_INLINE]] inline Wide WeighColumnPair(Wide interleaved, Wide weights) {
   return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(interleaved, weights), _mm256_set1_epi32(1 << 14)), 15);
 }
@@ -934,8 +1128,12 @@ template <Filter kFilter>
     const Wide right = AddressEight(_mm256_add_epi32(x, one), p.width, p.wrapU);
     const Wide rowWeights = WeightsEight(t), columnWeights = WeightsEight(s);
     Wide lefts[4], rights[4];
-    WeighRowsEight(GatherEight(p, top, left), GatherEight(p, bottom, left), rowWeights, lefts);
-    WeighRowsEight(GatherEight(p, top, right), GatherEight(p, bottom, right), rowWeights, rights);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(right, _mm256_add_epi32(left, one))) == -1) {
+      WeighRowsOfPairsEight(p, _mm256_add_epi32(top, left), _mm256_add_epi32(bottom, left), rowWeights, lefts, rights);
+    } else {
+      WeighRowsEight(GatherEight(p, top, left), GatherEight(p, bottom, left), rowWeights, lefts);
+      WeighRowsEight(GatherEight(p, top, right), GatherEight(p, bottom, right), rowWeights, rights);
+    }
     return {WeighColumnsEight<0>(lefts, rights, columnWeights), WeighColumnsEight<2>(lefts, rights, columnWeights)};
   }
 }
@@ -947,23 +1145,46 @@ template <Filter kFilter>
 
 // The diffuse colours of fragments k, k + 1, k + 4 and k + 5 whole, as
 // CombineFixed takes them.
-[[AVX2_INLINE]] inline Wide DiffuseEight(const Lanes* diffuse, int k) {
-  const Wide first = _mm256_set_m128i(diffuse[k + 4], diffuse[k]);
-  const Wide second = _mm256_set_m128i(diffuse[k + 5], diffuse[k + 1]);
-  return _mm256_packs_epi32(_mm256_srli_epi32(first, 8), _mm256_srli_epi32(second, 8));
+[[AVX2_INLINE]] inline Wide DiffuseEight(const Wide (&diffuse)[4], int k) {
+  return _mm256_packs_epi32(_mm256_srli_epi32(diffuse[k], 8), _mm256_srli_epi32(diffuse[k + 1], 8));
 }
 
+// The eight pixels of a segment: lanes of the value plus 0 to 7 steps, as
+// Interpolated gives them, and the span's last pixel where it is among
+// them (`last` from the first of the eight).
+[[AVX2_INLINE]] inline Wide SteppedEight(int32_t value, int32_t step, int last, int32_t lastValue) {
+  const Wide ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const Wide stepped = _mm256_add_epi32(_mm256_set1_epi32(value), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(step)));
+  return _mm256_blendv_epi8(stepped, _mm256_set1_epi32(lastValue), _mm256_cmpeq_epi32(ramp, _mm256_set1_epi32(last)));
+}
+
+// The diffuse colours of the eight pixels, pixels k and k + 4 in out[k]
+// (`last` as for SteppedEight).
+[[AVX2_INLINE]] inline void DiffuseOfEight(const Segment& segment, int last, Lanes lastDiffuse, Wide (&out)[4]) {
+  const Lanes halfway = _mm_add_epi32(segment.diffuse, _mm_slli_epi32(segment.diffuseStep, 2));
+  const Wide step = _mm256_broadcastsi128_si256(segment.diffuseStep);
+  out[0] = _mm256_set_m128i(halfway, segment.diffuse);
+  for (int k = 1; k < 4; ++k) out[k] = _mm256_add_epi32(out[k - 1], step);
+  // Eight pixels are shaded together only where the stretch holds all
+  // eight, so the span's last pixel can only be the eighth.
+  if (last == 7) out[3] = _mm256_inserti128_si256(out[3], lastDiffuse, 1);
+}
+
+// The stage as CombineFixed and CombineConstant apply it; `whole` is read
+// only where the stage takes the diffuse colour.
+template <bool kDiffuse>
 [[AVX2_INLINE]] inline Wide CombineEight(const Pipeline& p, Wide texels, Wide whole) {
   const Wide texelUnused = _mm256_broadcastsi128_si256(p.texelUnused);
-  const Wide diffuseUnused = _mm256_broadcastsi128_si256(p.diffuseUnused);
-  return Divide255Eight(
-      _mm256_mullo_epi16(_mm256_or_si256(texels, texelUnused), _mm256_or_si256(whole, diffuseUnused)));
+  Wide other = _mm256_broadcastsi128_si256(p.constant);
+  if (kDiffuse) other = _mm256_or_si256(_mm256_and_si256(whole, _mm256_broadcastsi128_si256(p.diffuseLanes)), other);
+  return Divide255Eight(_mm256_mullo_epi16(_mm256_or_si256(texels, texelUnused), other));
 }
 
-[[AVX2_INLINE]] inline Wide OverEight(Wide source, Wide destination) {
+[[AVX2_INLINE]] inline Wide OverEight(const Pipeline& p, Wide source, Wide destination) {
   const Wide alpha =
       _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   const Wide rest = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
+  if (p.premultiplied) return _mm256_adds_epu16(source, Divide255Eight(_mm256_mullo_epi16(destination, rest)));
   return Divide255Eight(_mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(destination, rest)));
 }
 
@@ -1027,22 +1248,32 @@ template <Filter kFilter>
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 [[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first,
                                        typename Layout::Pixel* pixels, float* depths) {
-  Wide mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
-  if (_mm256_testz_si256(mask, mask)) return;
+  Wide mask = _mm256_set1_epi32(-1);
+  if (!stretch.allKept) {
+    mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
+    if (_mm256_testz_si256(mask, mask)) return;
+  }
   const Interpolated& along = stretch.along;
-  EightColours colour = SampleEight<kFilter>(p, _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.s + first)),
-                                             _mm256_loadu_si256(reinterpret_cast<const Wide*>(along.t + first)));
+  const Segment& segment = along.Of(first);
+  const int last = along.last - first;
+  EightColours colour = SampleEight<kFilter>(p, SteppedEight(segment.s, segment.sStep, last, along.lastPixel.s),
+                                             SteppedEight(segment.t, segment.tStep, last, along.lastPixel.t));
   if (kDiffuse) {
-    colour.low = CombineEight(p, colour.low, DiffuseEight(along.diffuse + first, 0));
-    colour.high = CombineEight(p, colour.high, DiffuseEight(along.diffuse + first, 2));
+    Wide diffuse[4];
+    DiffuseOfEight(segment, last, along.lastPixel.diffuse, diffuse);
+    colour.low = CombineEight<true>(p, colour.low, DiffuseEight(diffuse, 0));
+    colour.high = CombineEight<true>(p, colour.high, DiffuseEight(diffuse, 2));
+  } else if (p.factorUsed) {
+    colour.low = CombineEight<false>(p, colour.low, colour.low);
+    colour.high = CombineEight<false>(p, colour.high, colour.high);
   }
   const Wide alpha = _mm256_srli_epi32(_mm256_packus_epi16(colour.low, colour.high), 24);
   const Wide old = LoadEight(pixels + first);
   if (kBlend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) != -1) {
     const Wide destination = ReadEight(old, typename Layout::Pixel{});
     const Wide zero = _mm256_setzero_si256();
-    colour.low = OverEight(colour.low, _mm256_unpacklo_epi8(destination, zero));
-    colour.high = OverEight(colour.high, _mm256_unpackhi_epi8(destination, zero));
+    colour.low = OverEight(p, colour.low, _mm256_unpacklo_epi8(destination, zero));
+    colour.high = OverEight(p, colour.high, _mm256_unpackhi_epi8(destination, zero));
   }
   if (p.alphaTest) mask = _mm256_and_si256(mask, AlphaPassesEight(p, alpha));
   WriteEight(pixels + first, old, _mm256_packus_epi16(colour.low, colour.high), mask);
@@ -1054,7 +1285,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 [[gnu::target("avx2")]] void ShadeSpanIntegerEight(const Pipeline& p, const Span& span, Gradient at,
                                                    const Gradient& step) {
-  IntegerStretches<Layout, kFilter, kBlend, kZTest, kDiffuse> stretches(span, at, step);
+  IntegerStretches<Layout, kFilter, kBlend, kZTest, kDiffuse, true> stretches(span, at, step);
   IntegerStretch stretch;
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
@@ -1131,12 +1362,14 @@ struct Edge {
   double a = 0;  // change per pixel to the right
   double b = 0;  // change per row down
   double c = 0;
+  double perA = 0;  // 1 / a, for the estimate in Narrow
   bool topLeft = false;
 
   Edge(const TLVertex& from, const TLVertex& to) {
     a = -(static_cast<double>(to.y) - from.y);
     b = static_cast<double>(to.x) - from.x;
     c = -(a * from.x + b * from.y);
+    perA = a != 0 ? 1.0 / a : 0.0;
     // A shared edge is walked in opposite directions by its two triangles,
     // so exactly one of them owns the pixels on it.
     topLeft = a > 0 || (a == 0 && b > 0);
@@ -1155,7 +1388,7 @@ struct Edge {
       if (!Inside(first, y)) last = first - 1;
       return;
     }
-    const double crossing = -(b * y + c) / a;
+    const double crossing = -(b * y + c) * perA;
     const int bound = static_cast<int>(std::clamp(std::floor(crossing), static_cast<double>(first) - 1, static_cast<double>(last) + 1));
     if (a > 0) {
       int x = bound;
@@ -1250,16 +1483,52 @@ class TriangleRasterizer {
   int m_bytes;
 };
 
+// A row of 32-bit pixels given `fill` below their top byte, which stays.
+void FillKeepingTopByte(uint32_t* row, int count, uint32_t fill) {
+  for (int x = 0; x < count; ++x) row[x] = (row[x] & Xrgb8888::kKept) | fill;
+}
+
+// The same eight pixels at a time, two registers a step: a clear is as
+// fast as the memory, and the top bytes are read along.
+[[gnu::target("avx2")]] void FillKeepingTopByteEight(uint32_t* row, int count, uint32_t fill) {
+  const __m256i kept = _mm256_set1_epi32(static_cast<int>(Xrgb8888::kKept));
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(fill));
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_or_si256(_mm256_and_si256(first, kept), colour));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 8), _mm256_or_si256(_mm256_and_si256(second, kept), colour));
+  }
+  FillKeepingTopByte(row + x, count - x, fill);
+}
+
+// A row of depths set to `z`, sixteen a step.
+[[gnu::target("avx2")]] void FillDepthsEight(float* row, int count, float z) {
+  const __m256 value = _mm256_set1_ps(z);
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    _mm256_storeu_ps(row + x, value);
+    _mm256_storeu_ps(row + x + 8, value);
+  }
+  std::fill(row + x, row + count, z);
+}
+
+void FillDepths(float* row, int count, float z) { std::fill(row, row + count, z); }
+
 // A colour packed once in the target's layout and repeated over the rows;
 // what the layout keeps of a pixel it writes stays.
-template <typename Layout>
 void FillRows(const RenderTarget& target, const Clip& clip, uint32_t argb) {
-  using Pixel = typename Layout::Pixel;
-  const Pixel fill = Layout::Write(0, Unpack(argb));
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    auto* row = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(target.pixels) + y * target.pitchBytes);
-    for (int x = clip.left; x < clip.right; ++x) row[x] = static_cast<Pixel>((row[x] & Layout::kKept) | fill);
+  const auto rowAt = [&](int y) { return static_cast<uint8_t*>(target.pixels) + y * target.pitchBytes; };
+  const int count = clip.right - clip.left;
+  if (target.layout == TargetLayout::Rgb565) {
+    const uint16_t fill = Rgb565::Write(0, Unpack(argb));
+    for (int y = clip.top; y < clip.bottom; ++y) std::fill_n(reinterpret_cast<uint16_t*>(rowAt(y)) + clip.left, count, fill);
+    return;
   }
+  const uint32_t fill = Xrgb8888::Write(0, Unpack(argb));
+  const auto fillRow = HasAvx2() ? FillKeepingTopByteEight : FillKeepingTopByte;
+  for (int y = clip.top; y < clip.bottom; ++y) fillRow(reinterpret_cast<uint32_t*>(rowAt(y)) + clip.left, count, fill);
 }
 
 }  // namespace
@@ -1293,17 +1562,13 @@ void SoftwareDevice::Clear(uint32_t flags, uint32_t argb, float z) {
   if (!m_inScene) AcquireTarget();
   const Clip clip = ClipOf(m_target, m_state.viewport);
   if (flags & D3DCLEAR_ZBUFFER) {
+    const auto fillRow = HasAvx2() ? FillDepthsEight : FillDepths;
     for (int y = clip.top; y < clip.bottom; ++y) {
-      float* depthRow = m_depth.data() + static_cast<size_t>(y) * m_target.width;
-      std::fill(depthRow + clip.left, depthRow + clip.right, z);
+      fillRow(m_depth.data() + static_cast<size_t>(y) * m_target.width + clip.left, clip.right - clip.left, z);
     }
   }
   if (!(flags & D3DCLEAR_TARGET)) return;
-  if (m_target.layout == TargetLayout::Xrgb8888) {
-    FillRows<Xrgb8888>(m_target, clip, argb);
-  } else {
-    FillRows<Rgb565>(m_target, clip, argb);
-  }
+  FillRows(m_target, clip, argb);
 }
 
 }  // namespace plat

@@ -29,11 +29,12 @@ struct RenderTarget {
 // as DIFFUSE and a missing texture read as opaque white; magnification
 // filtering decides point or linear sampling.
 //
-// The common states (a texture wrapping by masking, the stage taking the
-// texel and the diffuse colour alone, no blend or the source's alpha over
-// the target) are drawn by integer spans that correct the perspective
-// every few pixels: within a few levels of the exact spans, with the same
-// depths and depth decisions. SetExactSpans(true) draws every state exactly.
+// The common states (a texture wrapping by masking, the stage multiplying
+// no more than the texel by the diffuse colour or the texture factor, no
+// blend or the source over the target by its alpha or whole) are drawn by
+// integer spans that correct the perspective every few pixels: within a
+// few levels of the exact spans, with the same depths and depth decisions.
+// SetExactSpans(true) draws every state exactly.
 class SoftwareDevice : public IDevice3D {
  public:
   using TargetSource = std::function<RenderTarget()>;

@@ -368,23 +368,25 @@ constexpr int kPictureWidth = 64, kPictureHeight = 48;
 // The spans a picture is drawn with.
 enum class Spans { kExact, kPairs, kFastest };
 
-// Random triangles of the state over a random frame with `texture`;
-// `alphaRef` is the alpha test's reference.
-Picture DrawIntegerState(const IntegerState& state, const DeviceTexture& texture, TargetLayout layout, bool linear,
-                         bool wrap, Spans spans, uint32_t alphaRef, uint32_t seed) {
-  const int bytes = layout == TargetLayout::Xrgb8888 ? 4 : 2;
-  Picture picture{std::vector<uint8_t>(kPictureWidth * kPictureHeight * bytes), {}};
-  Numbers numbers;
-  for (uint32_t i = 0; i < seed; ++i) numbers.Next();
-  for (uint8_t& byte : picture.pixels) byte = static_cast<uint8_t>(numbers.Next());
-  const RenderTarget target{picture.pixels.data(), kPictureWidth, kPictureHeight, kPictureWidth * bytes, layout};
-  SoftwareDevice device([&] { return target; });
-  device.SetExactSpans(spans == Spans::kExact);
-  device.SetEightPixelSpans(spans == Spans::kFastest);
+// How a picture is drawn: its target, filter, addressing, spans and alpha
+// test reference.
+struct Drawing {
+  TargetLayout layout;
+  bool linear;
+  bool wrap;
+  Spans spans;
+  uint32_t alphaRef;
+};
+
+// The device set to `state` over a random frame, its depths cleared to 0.75.
+void SetUp(SoftwareDevice& device, const IntegerState& state, const DeviceTexture& texture, const Drawing& drawing) {
+  device.SetExactSpans(drawing.spans == Spans::kExact);
+  device.SetEightPixelSpans(drawing.spans == Spans::kFastest);
   device.SetTexture(0, &texture);
-  device.SetTextureStageState(0, D3DTSS_MAGFILTER, linear ? D3DTFG_LINEAR : D3DTFG_POINT);
-  device.SetTextureStageState(0, D3DTSS_ADDRESSU, wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
-  device.SetTextureStageState(0, D3DTSS_ADDRESSV, wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP);
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, drawing.linear ? D3DTFG_LINEAR : D3DTFG_POINT);
+  const uint32_t addressing = drawing.wrap ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+  device.SetTextureStageState(0, D3DTSS_ADDRESSU, addressing);
+  device.SetTextureStageState(0, D3DTSS_ADDRESSV, addressing);
   device.SetTextureStageState(0, D3DTSS_COLOROP, state.colorOp);
   device.SetTextureStageState(0, D3DTSS_COLORARG1, state.colorArg1);
   device.SetTextureStageState(0, D3DTSS_COLORARG2, state.colorArg2);
@@ -400,22 +402,48 @@ Picture DrawIntegerState(const IntegerState& state, const DeviceTexture& texture
   device.SetRenderState(D3DRS_ZWRITEENABLE, state.depthTest != D3DCMP_GREATER);
   device.SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
   device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  device.SetRenderState(D3DRS_ALPHAREF, alphaRef);
+  device.SetRenderState(D3DRS_ALPHAREF, drawing.alphaRef);
+  device.SetRenderState(D3DRS_TEXTUREFACTOR, 0xA0C08040);
   device.BeginScene();
   device.Clear(D3DCLEAR_ZBUFFER, 0, 0.75f);
-  TLVertex triangles[9];
-  for (TLVertex& v : triangles) {
-    v = {numbers.Between(-8, 72), numbers.Between(-8, 56), numbers.Between(-0.1f, 1.1f), numbers.Between(0.5f, 1),
-         0x70707070 + (numbers.Next() & 0x1F1F1F1F), 0, numbers.Between(-0.5f, 1.5f), numbers.Between(-0.5f, 1.5f)};
-  }
-  // The alpha test's margin holds for one triangle: a pixel of several
-  // could take one triangle's decision from each reference.
-  device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, state.alphaTest ? 3 : 9, 0);
+}
+
+// A picture of `width` x `height` over random bytes, drawn by `draw` on a
+// device set up for `state`, with the depths it leaves.
+template <typename Draw>
+Picture DrawPicture(const IntegerState& state, const DeviceTexture& texture, const Drawing& drawing, int width,
+                    int height, Numbers& numbers, Draw draw) {
+  const int bytes = drawing.layout == TargetLayout::Xrgb8888 ? 4 : 2;
+  Picture picture{std::vector<uint8_t>(static_cast<size_t>(width * height * bytes)), {}};
+  for (uint8_t& byte : picture.pixels) byte = static_cast<uint8_t>(numbers.Next());
+  const RenderTarget target{picture.pixels.data(), width, height, width * bytes, drawing.layout};
+  SoftwareDevice device([&] { return target; });
+  SetUp(device, state, texture, drawing);
+  draw(device);
   device.EndScene();
-  for (int y = 0; y < kPictureHeight; ++y) {
-    for (int x = 0; x < kPictureWidth; ++x) picture.depths.push_back(device.DepthAt(x, y));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.depths.push_back(device.DepthAt(x, y));
   }
   return picture;
+}
+
+// Random triangles of the state over a random frame with `texture`;
+// `alphaRef` is the alpha test's reference.
+Picture DrawIntegerState(const IntegerState& state, const DeviceTexture& texture, TargetLayout layout, bool linear,
+                         bool wrap, Spans spans, uint32_t alphaRef, uint32_t seed) {
+  Numbers numbers;
+  for (uint32_t i = 0; i < seed; ++i) numbers.Next();
+  const Drawing drawing{layout, linear, wrap, spans, alphaRef};
+  return DrawPicture(state, texture, drawing, kPictureWidth, kPictureHeight, numbers, [&](SoftwareDevice& device) {
+    TLVertex triangles[9];
+    for (TLVertex& v : triangles) {
+      v = {numbers.Between(-8, 72), numbers.Between(-8, 56), numbers.Between(-0.1f, 1.1f), numbers.Between(0.5f, 1),
+           0x70707070 + (numbers.Next() & 0x1F1F1F1F), 0, numbers.Between(-0.5f, 1.5f), numbers.Between(-0.5f, 1.5f)};
+    }
+    // The alpha test's margin holds for one triangle: a pixel of several
+    // could take one triangle's decision from each reference.
+    device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, state.alphaTest ? 3 : 9, 0);
+  });
 }
 
 // The channels of a pixel in the steps of its layout.
@@ -454,7 +482,35 @@ const IntegerState kIntegerStates[] = {
     {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
      D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_ALWAYS, false},
 };
+
+// Further states: the sprites' (premultiplied, and modulated by the texture
+// factor) and the other depth tests. Random triangles minify the texture
+// too steeply for the levels to hold everywhere in these, so the spans of
+// every width below hold them to the levels, and random triangles to the
+// pairs' bits.
+const IntegerState kFurtherStates[] = {
+    // A premultiplied sprite: the texel over the target whole.
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT,
+     D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DCMP_LESSEQUAL, false},
+    // A translucent sprite: the texel by the texture factor.
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR,
+     D3DBLEND_BOTHSRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_LESS, true},
+    {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_NOTEQUAL, false},
+    {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE,
+     D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DCMP_GREATEREQUAL, false},
+    {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_ONE, D3DBLEND_ZERO, D3DCMP_EQUAL, false},
+    {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+     D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DCMP_NEVER, false},
+};
 constexpr uint32_t kAlphaRef = 0x90;
+
+std::vector<IntegerState> EveryIntegerState() {
+  std::vector<IntegerState> states(std::begin(kIntegerStates), std::end(kIntegerStates));
+  states.insert(states.end(), std::begin(kFurtherStates), std::end(kFurtherStates));
+  return states;
+}
 
 // Every state the integer spans draw, drawn by them and by the exact spans
 // over the same random frames. Each pixel is within two levels of the
@@ -523,21 +579,149 @@ DeviceTexture Noise() {
 TEST(SoftwareDevice, EightPixelSpansDrawThePairsBits) {
   if (!HasAvx2()) GTEST_SKIP() << "no AVX2";
   const DeviceTexture textures[] = {Smooth(), Noise()};
+  const std::vector<IntegerState> states = EveryIntegerState();
   uint32_t seed = 0;
   for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
     for (bool linear : {false, true}) {
       for (bool wrap : {true, false}) {
-        for (const IntegerState& state : kIntegerStates) {
+        for (const IntegerState& state : states) {
           for (int round = 0; round < 8; ++round, seed += 97) {
             const DeviceTexture& texture = textures[round % 2];
             SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
-                                            << ", state " << (&state - kIntegerStates) << ", seed " << seed);
+                                            << ", state " << (&state - states.data()) << ", seed " << seed);
             const Picture eight =
                 DrawIntegerState(state, texture, layout, linear, wrap, Spans::kFastest, kAlphaRef, seed);
             const Picture pairs =
                 DrawIntegerState(state, texture, layout, linear, wrap, Spans::kPairs, kAlphaRef, seed);
             ASSERT_EQ(eight.pixels, pairs.pixels);
             ASSERT_EQ(eight.depths, pairs.depths);
+          }
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+constexpr int kStripsWidth = 48, kStripsHeight = 40;
+
+// One row of a strip: pixels `left` to `left + width - 1` of row `y`, at
+// depths along the plane z = `z0` + `zStep` * x.
+void DrawStrip(SoftwareDevice& device, int left, int width, int y, float z0, float zStep) {
+  const auto corner = [&](float x, float cornerY, float u, float v) {
+    return TLVertex{x, cornerY, z0 + zStep * x, 1.0f - x / 200.0f, 0x80A0C0E0u + (static_cast<uint32_t>(y) << 2), 0, u,
+                    v};
+  };
+  const float x0 = static_cast<float>(left) - 0.5f, x1 = static_cast<float>(left + width) - 0.5f;
+  const float y0 = static_cast<float>(y) - 0.5f, y1 = static_cast<float>(y) + 0.5f;
+  const float u0 = 0.03f * static_cast<float>(y), u1 = u0 + 0.04f * static_cast<float>(width);
+  const TLVertex quad[6] = {corner(x0, y0, u0, 0.1f), corner(x1, y0, u1, 0.2f), corner(x1, y1, u1, 0.3f),
+                            corner(x1, y1, u1, 0.3f), corner(x0, y1, u0, 0.2f), corner(x0, y0, u0, 0.1f)};
+  device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, quad, 6, 0);
+}
+
+// Rows of every width from 1 to 17 pixels, each inside the target, past its
+// left edge and past its right edge, then again inside a viewport that
+// clips them on both sides. The state draws them over a first layer whose
+// depths fall to the right (drawn without depth or alpha test), with depths
+// that rise to the right, so that the depth decision changes within a row
+// at a place that moves from row to row; every third row lies at the first
+// layer's very depths, for the tests of equal depths.
+void DrawStrips(SoftwareDevice& device, const IntegerState& state) {
+  const auto drawRows = [&](int top) {
+    for (int width = 1; width <= 17; ++width) {
+      const int y = top + width - 1;
+      device.SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+      device.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+      device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+      for (int left : {-4, 18, 40}) DrawStrip(device, left, width, y, 0.9f, -0.8f / kStripsWidth);
+      device.SetRenderState(D3DRS_ZFUNC, state.depthTest);
+      device.SetRenderState(D3DRS_ZWRITEENABLE, state.depthTest != D3DCMP_GREATER);
+      device.SetRenderState(D3DRS_ALPHATESTENABLE, state.alphaTest);
+      const bool equal = width % 3 == 0;
+      const float z0 = equal ? 0.9f : 0.1f + 0.03f * static_cast<float>(width - 9);
+      for (int left : {-4, 18, 40}) DrawStrip(device, left, width, y, z0, (equal ? -0.8f : 0.8f) / kStripsWidth);
+    }
+  };
+  drawRows(0);
+  device.SetViewport({3, 20, 40, 17});
+  drawRows(20);
+}
+
+}  // namespace
+
+// The integer spans at every width a stretch of eight or sixteen can end
+// at, cut at the target's edges and at a viewport's, over depths that pass
+// and fail within a row, in every state the integer spans draw: each pixel
+// within levels of the exact spans (as IntegerSpansStayWithinLevelsOfTheExactOnes
+// holds them) with the same depths, and the eight-pixel spans, where the
+// processor has them, with the pairs' very bits over a noisy texture.
+TEST(SoftwareDevice, SpansOfEveryWidthAndClipMatchTheExactOnes) {
+  const DeviceTexture smooth = Smooth(), noise = Noise();
+  const std::vector<IntegerState> states = EveryIntegerState();
+  for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
+    const int tolerance = layout == TargetLayout::Xrgb8888 ? 2 : 1;
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        for (const IntegerState& state : states) {
+          SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
+                                          << ", state " << (&state - states.data()));
+          const auto draw = [&](const DeviceTexture& texture, Spans spans, uint32_t alphaRef) {
+            Numbers numbers;
+            return DrawPicture(state, texture, {layout, linear, wrap, spans, alphaRef}, kStripsWidth, kStripsHeight,
+                               numbers, [&](SoftwareDevice& device) { DrawStrips(device, state); });
+          };
+          const Picture fast = draw(smooth, Spans::kFastest, kAlphaRef);
+          const Picture lower = draw(smooth, Spans::kExact, kAlphaRef - 2);
+          const Picture higher = draw(smooth, Spans::kExact, kAlphaRef + 2);
+          for (int pixel = 0; pixel < kStripsWidth * kStripsHeight; ++pixel) {
+            ASSERT_TRUE(Near(fast, lower, pixel, layout, tolerance) || Near(fast, higher, pixel, layout, tolerance))
+                << "pixel " << pixel % kStripsWidth << ", " << pixel / kStripsWidth << ": "
+                << testing::PrintToString(Channels(fast, pixel, layout)) << " depth " << fast.depths[pixel]
+                << ", exactly " << testing::PrintToString(Channels(lower, pixel, layout)) << " depth "
+                << lower.depths[pixel];
+          }
+          if (!HasAvx2()) continue;
+          const Picture eight = draw(noise, Spans::kFastest, kAlphaRef);
+          const Picture pairs = draw(noise, Spans::kPairs, kAlphaRef);
+          ASSERT_EQ(eight.pixels, pairs.pixels);
+          ASSERT_EQ(eight.depths, pairs.depths);
+        }
+      }
+    }
+  }
+}
+
+// A clear of every width from 1 to 33 pixels, at every start of a row of
+// eight, sets the colour (and the depth) inside the viewport alone and
+// keeps the top byte of each 32-bit pixel it sets.
+TEST(SoftwareDevice, ClearsFillTheViewportOfEveryWidthAndKeepTheTopByte) {
+  constexpr int kWidth = 48, kHeight = 3;
+  for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
+    const int bytes = layout == TargetLayout::Xrgb8888 ? 4 : 2;
+    for (int width = 1; width <= 33; ++width) {
+      for (int left = 0; left < 8; ++left) {
+        SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", width " << width << ", left " << left);
+        std::vector<uint8_t> pixels(kWidth * kHeight * bytes);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 + 11);
+        const std::vector<uint8_t> before = pixels;
+        SoftwareDevice device([&] { return RenderTarget{pixels.data(), kWidth, kHeight, kWidth * bytes, layout}; });
+        device.SetViewport({left, 1, width, 1});
+        device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x12345678, 0.25f);
+        for (int y = 0; y < kHeight; ++y) {
+          for (int x = 0; x < kWidth; ++x) {
+            const bool inside = y == 1 && x >= left && x < left + width;
+            const size_t at = static_cast<size_t>((y * kWidth + x) * bytes);
+            ASSERT_EQ(device.DepthAt(x, y), inside ? 0.25f : 1.0f) << x << ", " << y;
+            if (!inside) {
+              ASSERT_TRUE(std::equal(&pixels[at], &pixels[at] + bytes, &before[at])) << x << ", " << y;
+            } else if (layout == TargetLayout::Xrgb8888) {
+              const uint8_t expected[4] = {0x78, 0x56, 0x34, before[at + 3]};
+              ASSERT_TRUE(std::equal(expected, expected + 4, &pixels[at])) << x << ", " << y;
+            } else {
+              ASSERT_EQ(pixels[at] | pixels[at + 1] << 8, (0x34 >> 3) << 11 | (0x56 >> 2) << 5 | (0x78 >> 3)) << x;
+            }
           }
         }
       }
