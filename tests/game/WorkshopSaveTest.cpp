@@ -67,28 +67,6 @@ class WorkshopSave : public WorkshopStoreTest {
   std::string NewStoreAfterPages() const {
     return U32(0) + U32(0) + U32(0) + NewCounters() + U32(0) + TableRecord(0);
   }
-
-  // A small store of every kind of content, saved at 10000 ms.
-  static void FillSmallStore() {
-    WorkshopState& state = GetWorkshopState();
-    state.pages[2][{3, 1}] = {"Couteau", 7, 8500};
-    state.pages[2][{0, 2}] = {"Briquet", 9, 10000};
-    state.pages[7][{6, 3}] = {"Eau", -1, 4000};
-    state.handPile = {{"Huitre", 11, 9990}, {"Perle", 12, 2000}};
-    state.companion = {"Zib", -1, 0};
-    state.held = {"Lentille", 13, 9000};
-    state.heldSpriteFile = "Spr\\Lentille.spr";
-    state.currentCombination = 40;
-    state.currentDecomposition = -1;
-    state.currentPage = 2;
-    state.oysterCount = 3;
-    state.reservedCounter = 4;
-    state.comic04Given = 1;
-    state.combi49BonusGiven = 1;
-    state.combi41BonusGiven = 0;
-    state.encyclopediaAlertGiven = true;
-    state.resultCounts = {{"Perle", 2}, {"Feu", 1}};
-  }
 };
 
 TEST_F(WorkshopSave, ANewStoreIsEightEmptyPagesTwoEmptySlotsTheCountersAndTheTable) {
@@ -98,7 +76,7 @@ TEST_F(WorkshopSave, ANewStoreIsEightEmptyPagesTwoEmptySlotsTheCountersAndTheTab
 }
 
 TEST_F(WorkshopSave, ASmallStoreIsWrittenByteForByte) {
-  FillSmallStore();
+  FillSmallWorkshopStore();
   std::string expected = U32(8);
   for (uint32_t page = 0; page < 8; ++page) {
     expected += U32(page);
@@ -121,7 +99,7 @@ TEST_F(WorkshopSave, ASmallStoreIsWrittenByteForByte) {
 }
 
 TEST_F(WorkshopSave, WrittenReadAndWrittenAgainIsByteIdenticalAndKeepsAges) {
-  FillSmallStore();
+  FillSmallWorkshopStore();
   int slotA, slotB;
   table.BeginCombination({"NoixDeCoco", 20, 9000}, {"Couteau", 21, 9500}, slotA, slotB);
   const std::string saved = Section(10000);
@@ -178,7 +156,7 @@ TEST_F(WorkshopSave, SlotsSavedEmptyAreEmptiedByTheLoad) {
 }
 
 TEST_F(WorkshopSave, DamagedSectionsFailAndChangeNothing) {
-  FillSmallStore();
+  FillSmallWorkshopStore();
   int slotA, slotB;
   table.BeginCombination({"NoixDeCoco", 20, 9000}, {"Couteau", 21, 9500}, slotA, slotB);
   const std::string before = Section(0);
@@ -243,7 +221,7 @@ TEST_F(WorkshopSave, DamagedSectionsFailAndChangeNothing) {
 }
 
 TEST_F(WorkshopSave, ASectionCutAtAnyByteFailsAndChangesNothing) {
-  FillSmallStore();
+  FillSmallWorkshopStore();
   const std::string whole = Section(10000);
   workshop::ResetWorkshopStore();
   GetWorkshopState().handPile = {{"Corde", 1, 0}};

@@ -14,6 +14,7 @@
 #include "game/GameSave.h"
 #include "game/Journal.h"
 #include "game/WorkshopStore.h"
+#include "tests/game/WorkshopFixture.h"
 #include "platform/system/Time.h"
 #include "platform/system/WholeFile.h"
 #include "save/SaveFile.h"
@@ -60,22 +61,7 @@ class KnownSave : public ::testing::Test {
   // pile, with the companion and in hand, the counters, a script's recipe,
   // an open and a made combination and a decomposition, and the journal.
   void MakeKnownState() {
-    workshop::WorkshopState& state = workshop::GetWorkshopState();
-    state.pages[2][{3, 1}] = {"Couteau", 7, 8500};
-    state.pages[2][{0, 2}] = {"Briquet", 9, 10000};
-    state.pages[7][{6, 3}] = {"Eau", -1, 4000};
-    state.handPile = {{"Huitre", 11, 9990}, {"Perle", 12, 2000}};
-    state.companion = {"Zib", -1, 0};
-    state.held = {"Lentille", 13, 9000};
-    state.heldSpriteFile = "Spr\\Lentille.spr";
-    state.currentCombination = 40;
-    state.currentPage = 2;
-    state.oysterCount = 3;
-    state.reservedCounter = 4;
-    state.comic04Given = 1;
-    state.combi49BonusGiven = 1;
-    state.encyclopediaAlertGiven = true;
-    state.resultCounts = {{"Perle", 2}, {"Feu", 1}};
+    FillSmallWorkshopStore();
 
     m_table.AddCombi("ScriptRecipe");
     m_table.AddCombiComponent("ScriptRecipe", "(Shell)");
