@@ -2,8 +2,10 @@
 // nothing to draw, no level), the sample game's title screen and its
 // panorama room with either renderer at 640x480, 800x600 and 1024x768
 // (the argument is bScreenResolution), and its workshop carrying 16 objects
-// with one in hand with either renderer at 800x600, beside a copy of one
-// 800 x 600 frame of 16-bit pixels (what each frame presents). The intro
+// with one in hand with either renderer at 800x600, its dining room (the
+// house's 3D room over a picture) drawn by the software renderer at 800x600,
+// beside a copy of one 800 x 600 frame of 16-bit pixels (what each frame
+// presents). The intro
 // movie is off, so each times the screen it is named after.
 #include <benchmark/benchmark.h>
 
@@ -62,7 +64,7 @@ void WriteIdleGame(const fs::path& data) {
 }
 
 // The screen a benchmark times, and the renderer it is drawn with.
-enum class Screen { kIdle, kTitle, kPanoramaRoom, kWorkshop };
+enum class Screen { kIdle, kTitle, kPanoramaRoom, kWorkshop, kDiningRoom };
 
 plat::HeadlessInput* g_input = nullptr;
 
@@ -106,6 +108,18 @@ bool WalkToThePanoramaRoom() {
   StepFrames(2);
   const char* scene = GetCore()->GetCurSceneName();
   return scene != nullptr && std::string(scene) == "Warp_1";
+}
+
+// D in the hall leads into the dining room.
+bool WalkToTheDiningRoom() {
+  EnterTheHall();
+  g_input->PushKey(kScanD, true);
+  StepFrames(1);
+  g_input->PushKey(kScanD, false);
+  StepFrames(4);
+  FinishTransition();
+  const char* scene = GetCore()->GetCurSceneName();
+  return scene != nullptr && std::string(scene) == "Dining";
 }
 
 // The right button opens the workshop in the hall; its store then carries
@@ -159,6 +173,8 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware, int resoluti
     state.SkipWithError("the game did not start");
   } else if (screen == Screen::kPanoramaRoom && !WalkToThePanoramaRoom()) {
     state.SkipWithError("the panorama room was not reached");
+  } else if (screen == Screen::kDiningRoom && !WalkToTheDiningRoom()) {
+    state.SkipWithError("the dining room was not reached");
   } else if (screen == Screen::kWorkshop && !OpenStockedWorkshop()) {
     state.SkipWithError("the workshop was not stocked");
   } else {
@@ -192,6 +208,7 @@ void BM_PanoramaRoomFrameHardware(benchmark::State& state) {
 }
 void BM_WorkshopFrame(benchmark::State& state) { RunGame(state, Screen::kWorkshop, false); }
 void BM_WorkshopFrameHardware(benchmark::State& state) { RunGame(state, Screen::kWorkshop, true); }
+void BM_DiningRoomFrame(benchmark::State& state) { RunGame(state, Screen::kDiningRoom, false); }
 
 void BM_CopyOfOneFrame(benchmark::State& state) {
   std::vector<uint8_t> from(800 * 600 * 2, 1), to(from.size());
@@ -209,6 +226,7 @@ BENCHMARK(BM_PanoramaRoomFrame)->DenseRange(0, 2);
 BENCHMARK(BM_PanoramaRoomFrameHardware)->DenseRange(0, 2);
 BENCHMARK(BM_WorkshopFrame);
 BENCHMARK(BM_WorkshopFrameHardware);
+BENCHMARK(BM_DiningRoomFrame);
 BENCHMARK(BM_CopyOfOneFrame);
 
 }  // namespace
