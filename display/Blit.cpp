@@ -222,18 +222,25 @@ bool StretchSurface(CSurface& destination, const CRect& destinationRect, CSurfac
   const bool addressable = !destination.IsEmpty() && !source.IsEmpty();
   const bool sameSize = destinationRect.right - destinationRect.left == sourceRect.right - sourceRect.left &&
                         destinationRect.bottom - destinationRect.top == sourceRect.bottom - sourceRect.top;
+  const bool sourceAlpha = (from.flags & PF_ALPHA) != 0;
+  const bool withAlpha = sourceAlpha && (to.flags & PF_ALPHA);
+  const uint32_t opaque = sourceAlpha ? 0 : to.alphaMask;
+  const CRowConversion rows = sameFormat ? nullptr : FastConversion(to, from, withAlpha);
+  const int width = sourceRect.right - sourceRect.left + 1;
+  const int height = sourceRect.bottom - sourceRect.top + 1;
+  const auto destinationRow = [&](int y) {
+    return destination.Row(destinationRect.top + y) + destinationRect.left * to.BytesPerPixel();
+  };
+  const auto sourceRow = [&](int y) { return source.Row(sourceRect.top + y) + sourceRect.left * from.BytesPerPixel(); };
   if (addressable && sameFormat && sameSize) {
     // An unscaled copy in one format is a copy of rows.
-    const int bytes = from.BytesPerPixel();
-    const size_t rowBytes = size_t(sourceRect.right - sourceRect.left + 1) * bytes;
-    for (int y = 0; y <= sourceRect.bottom - sourceRect.top; ++y) {
-      std::memmove(destination.Row(destinationRect.top + y) + destinationRect.left * bytes,
-                   source.Row(sourceRect.top + y) + sourceRect.left * bytes, rowBytes);
-    }
+    const size_t rowBytes = size_t(width) * from.BytesPerPixel();
+    for (int y = 0; y < height; ++y) std::memmove(destinationRow(y), sourceRow(y), rowBytes);
+  } else if (addressable && rows && sameSize) {
+    // An unscaled copy between the frame formats converts row by row.
+    for (int y = 0; y < height; ++y) rows(destinationRow(y), sourceRow(y), width, opaque);
   } else if (addressable) {
-    const bool sourceAlpha = (from.flags & PF_ALPHA) != 0;
-    const CPixelConverter convert(to, from, sourceAlpha && (to.flags & PF_ALPHA));
-    const uint32_t opaque = sourceAlpha ? 0 : to.alphaMask;
+    const CPixelConverter convert(to, from, withAlpha);
     WithPixelSize(from.BytesPerPixel(), [&](auto sourceSize) {
       WithPixelSize(to.BytesPerPixel(), [&](auto destinationSize) {
         constexpr int S = decltype(sourceSize)::value;

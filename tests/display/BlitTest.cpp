@@ -315,6 +315,35 @@ TEST(StretchSurface, PicksTheNearestPixelByCentres) {
   EXPECT_TRUE(doubled.GuardsIntact());
 }
 
+// An unscaled copy between the frame formats (the 3D colour surface and the
+// back surface) converts rows; it must keep the channel rule and the opaque
+// alpha, start at both rectangles' corners and write their width exactly,
+// past one vector of pixels and its tail.
+TEST(StretchSurface, UnscaledCopiesBetweenFormatsKeepTheChannelRule) {
+  const CConversion cases[] = {
+      {PIXEL_R5G6B5, PIXEL_A8R8G8B8, 0xF81F, 0xFFF800F8},
+      {PIXEL_R5G5B5, PIXEL_A8R8G8B8, 0x7C1F, 0xFFF800F8},
+      {PIXEL_A8R8G8B8, PIXEL_R5G6B5, 0xFF123456, 0x11AA},
+      {PIXEL_X8R8G8B8, PIXEL_R5G5B5, 0x00123456, 0x08CA},
+  };
+  for (const CConversion& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    CSpySurface source(21, 2, CPixelFormat(c.from), 23);
+    source.FillWith(0);
+    for (int x = 1; x < 20; ++x) source.Put(x, 1, c.pixel);
+    CSpySurface destination(22, 3, CPixelFormat(c.to), -24);
+    destination.FillWith(kUntouched);
+    ASSERT_TRUE(StretchSurface(destination, CRect(2, 1, 20, 1), source, CRect(1, 1, 19, 1)));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 22; ++x) {
+        const bool inside = y == 1 && x >= 2 && x <= 20;
+        EXPECT_EQ(destination.Get(x, y), Masked(inside ? c.expected : kUntouched, destination))
+            << "at " << x << "," << y;
+      }
+    EXPECT_TRUE(destination.GuardsIntact());
+  }
+}
+
 TEST(StretchSurface, LockedAndUnlockedSurfacesGiveTheSameResult) {
   for (bool heldLocked : {false, true}) {
     SCOPED_TRACE(heldLocked);
