@@ -37,23 +37,20 @@ void CWorkshopContext::Attach(CWidgetContainer* root, int scriptHandle, void* no
 }
 
 CWidget* CWorkshopContext::AddWidget(const char* name, int x, int y, int width, int height, int hint) const {
-  auto* widget = new CWidget(name, LayoutX(x), LayoutY(y), LayoutX(width), LayoutY(height), 0, hint, true, false);
+  auto widget = std::make_unique<CWidget>(name, LayoutX(x), LayoutY(y), LayoutX(width), LayoutY(height), 0, hint,
+                                          true, false);
   widget->SetVisible(true);
-  m_root->AddChild(widget);
-  return widget;
+  return m_root->AddChild(std::move(widget));
 }
 
 CWidget* CWorkshopContext::AddButton(const char* name, int x, int y, int width, int height, int hint,
                                      const char* item, const char* file, int textId) const {
   CWidget* widget = AddWidget(name, x, y, width, height, hint);
-  auto* button = new CButtonItem2;
   const std::string caption = textId >= 0 ? CMainInterface::TextOf(textId) : std::string();
-  if (button->Create(item, 0, 0, file, caption.c_str(), 1, -1.0f, 4, 0, 0, false)) {
+  if (auto button = MakeItem<CButtonItem2>(item, 0, 0, file, caption.c_str(), 1, -1.0f, 4, 0, 0, false)) {
     button->SetScriptHandle(m_scriptHandle);
     button->SetNotify(true, m_notifyData);
-    widget->SetItem(button);
-  } else {
-    delete button;
+    widget->SetItem(std::move(button));
   }
   return widget;
 }
@@ -64,7 +61,7 @@ CWidget* CWorkshopContext::AddSprite(const char* name, int x, int y, int width, 
   std::unique_ptr<CSprItem> sprite = MakeSprite(item, file, period, false);
   if (sprite != nullptr) {
     sprite->Animate(false);
-    widget->SetItem(sprite.release());
+    widget->SetItem(std::move(sprite));
   }
   return widget;
 }

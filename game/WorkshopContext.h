@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "game/ModuleInterface.h"
+
 class CMainInterface;
 class CSoundManagerEx;
 class CSprItem;
@@ -15,11 +17,12 @@ class CWidgetContainer;
 // and texts it borrows. Positions are pixels of the 1024 x 768 layout.
 class CWorkshopContext {
  public:
-  static constexpr int kDesignWidth = 1024;
-  static constexpr int kDesignHeight = 768;
+  // The module screens' design size.
+  static constexpr int kDesignWidth = CModuleInterface::kDesignWidth;
+  static constexpr int kDesignHeight = CModuleInterface::kDesignHeight;
 
-  static float LayoutX(int x) { return float(x) / kDesignWidth; }
-  static float LayoutY(int y) { return float(y) / kDesignHeight; }
+  static float LayoutX(int x) { return CModuleInterface::DesignX(x); }
+  static float LayoutY(int y) { return CModuleInterface::DesignY(y); }
   // A visible sprite of the file on the layout; null when the file fails.
   static std::unique_ptr<CSprItem> MakeSprite(const std::string& name, const std::string& file, int period,
                                               bool ownPlace);

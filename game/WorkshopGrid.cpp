@@ -1,6 +1,7 @@
 #include "game/WorkshopGrid.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "game/WorkshopContext.h"
@@ -74,20 +75,19 @@ void CWorkshopGrid::BuildHandSlots() {
   const auto& pile = workshop::GetHandPile();
   size_t fromBack = 0;
   for (int n = kHandSlots - 1; n >= 0; --n) {
-    auto* slot = new CWidget("", 0.86875f + 0.00625f * float(n), 0.083333336f + 0.025f * float(n),
-                             CWorkshopContext::LayoutX(78), CWorkshopContext::LayoutY(78), 0, CWidget::kNoText, true,
-                             false);
+    auto slot = std::make_unique<CWidget>("", 0.86875f + 0.00625f * float(n), 0.083333336f + 0.025f * float(n),
+                                          CWorkshopContext::LayoutX(78), CWorkshopContext::LayoutY(78), 0,
+                                          CWidget::kNoText, true, false);
     slot->SetVisible(true);
     slot->SetEnabled(n == 0);
     if (fromBack < pile.size()) {
       const std::string& object = pile[pile.size() - 1 - fromBack++].name;
-      m_context.SetSlotObject(slot, HandName(object, n), object,
+      m_context.SetSlotObject(slot.get(), HandName(object, n), object,
                               n == 0 ? workshop::GetNameTextId(object) : CWidget::kNoText);
     } else {
-      m_context.SetSlotObject(slot, "voidcaph(" + std::to_string(n) + ")", "", kHintEmptyHand);
+      m_context.SetSlotObject(slot.get(), "voidcaph(" + std::to_string(n) + ")", "", kHintEmptyHand);
     }
-    m_context.Root()->AddChild(slot);
-    m_hand[size_t(n)] = slot;
+    m_hand[size_t(n)] = m_context.Root()->AddChild(std::move(slot));
   }
 }
 

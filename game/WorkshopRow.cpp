@@ -1,5 +1,7 @@
 #include "game/WorkshopRow.h"
 
+#include <memory>
+
 #include "game/MainInterface.h"
 #include "game/WorkshopFlights.h"
 #include "game/WorkshopRules.h"
@@ -35,20 +37,18 @@ void CWorkshopRow::MakeSprites() {
 void CWorkshopRow::BuildRow() {
   const float rowY = 631.0f / 1024.0f;
   for (int i = 0; i < kSlots; ++i) {
-    auto* slot = new CWidget(EmptySlotName("voidcmb", i), CWorkshopContext::LayoutX(221 + 106 * i), rowY,
-                             CWorkshopContext::LayoutX(78), CWorkshopContext::LayoutY(78), 0, kHintEmptySlot, true,
-                             false);
+    auto slot = std::make_unique<CWidget>(EmptySlotName("voidcmb", i), CWorkshopContext::LayoutX(221 + 106 * i), rowY,
+                                          CWorkshopContext::LayoutX(78), CWorkshopContext::LayoutY(78), 0,
+                                          kHintEmptySlot, true, false);
     slot->SetVisible(true);
-    m_context.Root()->AddChild(slot);
-    m_row[size_t(i)] = slot;
+    m_row[size_t(i)] = m_context.Root()->AddChild(std::move(slot));
     if (i == kSlots - 1) break;
-    auto* sign = new CWidget(EmptySlotName("punc", i), CWorkshopContext::LayoutX(221 + 106 * i + 78),
-                             rowY + CWorkshopContext::LayoutY(25), CWorkshopContext::LayoutX(28),
-                             CWorkshopContext::LayoutY(28), 0, CWidget::kNoText, true, false);
+    auto sign = std::make_unique<CWidget>(EmptySlotName("punc", i), CWorkshopContext::LayoutX(221 + 106 * i + 78),
+                                          rowY + CWorkshopContext::LayoutY(25), CWorkshopContext::LayoutX(28),
+                                          CWorkshopContext::LayoutY(28), 0, CWidget::kNoText, true, false);
     sign->SetVisible(true);
     sign->SetEnabled(false);
-    m_context.Root()->AddChild(sign);
-    m_punct[size_t(i)] = sign;
+    m_punct[size_t(i)] = m_context.Root()->AddChild(std::move(sign));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "core/Core.h"
 #include "display/InputDispatch.h"
@@ -62,9 +63,8 @@ void CWorkshopTabs::AddTabsWidget() {
     right = std::max(right, x + (lit != nullptr ? lit->GetWidth() : 0));
     bottom = std::max(bottom, y + (lit != nullptr ? lit->GetHeight() : 0));
   }
-  m_tabsWidget = new CWidget("onglets", left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top), 0,
-                             kHintTabs, true, false);
-  m_context.Root()->AddChild(m_tabsWidget);
+  m_tabsWidget = m_context.Root()->AddChild(std::make_unique<CWidget>(
+      "onglets", left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top), 0, kHintTabs, true, false));
 }
 
 void CWorkshopTabs::DrawTabs() const {
