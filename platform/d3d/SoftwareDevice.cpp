@@ -1411,7 +1411,7 @@ struct Edge {
   double a = 0;  // change per pixel to the right
   double b = 0;  // change per row down
   double c = 0;
-  double perA = 0;  // 1 / a, for the estimate in Narrow
+  double perA = 0;  // 1 / a, for the estimates of the crossings
   bool topLeft = false;
 
   Edge(const TLVertex& from, const TLVertex& to) {
@@ -1429,18 +1429,25 @@ struct Edge {
     return w > 0 || (w == 0 && topLeft);
   }
 
-  // Narrows [first, last] of row y to the pixels inside this edge. The
-  // edge function is monotonic along a row even as rounded, so the inside
-  // is one run; its end is estimated, then settled by the test itself.
-  void Narrow(int y, int& first, int& last) const {
+  // Where the edge crosses row y, and how far that moves a row down: the
+  // estimates Narrow starts from.
+  double CrossingAt(int y) const { return -(b * y + c) * perA; }
+  double CrossingStep() const { return -b * perA; }
+
+  // Narrows [first, last] of row y to the pixels inside this edge, from
+  // `crossing`, an estimate of where the edge crosses the row. The edge
+  // function is monotonic along a row even as rounded, so the inside is one
+  // run, and the test itself settles its end from any estimate: the
+  // estimate only decides how many tests that takes, two for an estimate
+  // off by less than a pixel.
+  void Narrow(int y, double crossing, int& first, int& last) const {
     if (a == 0) {
       if (!Inside(first, y)) last = first - 1;
       return;
     }
-    const double crossing = -(b * y + c) * perA;
-    const int bound = static_cast<int>(std::clamp(std::floor(crossing), static_cast<double>(first) - 1, static_cast<double>(last) + 1));
+    const int bound = static_cast<int>(std::clamp(crossing, first - 1.0, last + 1.0));
     if (a > 0) {
-      int x = bound;
+      int x = bound + 1;
       while (x > first && Inside(x - 1, y)) --x;
       while (x <= last && !Inside(x, y)) ++x;
       first = std::max(first, x);
@@ -1507,9 +1514,17 @@ class TriangleRasterizer {
     const int right = std::min(m_clip.right - 1, static_cast<int>(std::floor(std::max({v0.x, v1->x, v2->x}))));
     const int top = std::max(m_clip.top, static_cast<int>(std::ceil(std::min({v0.y, v1->y, v2->y}))));
     const int bottom = std::min(m_clip.bottom - 1, static_cast<int>(std::floor(std::max({v0.y, v1->y, v2->y}))));
+    double crossing[3], crossingStep[3];
+    for (int e = 0; e < 3; ++e) {
+      crossing[e] = edges[e].CrossingAt(top);
+      crossingStep[e] = edges[e].CrossingStep();
+    }
     for (int y = top; y <= bottom; ++y) {
       int first = left, last = right;
-      for (const Edge& edge : edges) edge.Narrow(y, first, last);
+      for (int e = 0; e < 3; ++e) {
+        edges[e].Narrow(y, crossing[e], first, last);
+        crossing[e] += crossingStep[e];
+      }
       if (first > last) continue;
       // Each span starts from the plane itself, so stepping errors never
       // carry from one row to the next.
