@@ -808,6 +808,12 @@ bool DepthStaysInRange(float z, float step, int count) {
 // lies halfway between two units. The depth k pixels on is then z plus k
 // such steps, exactly. False where that does not hold.
 bool EvenDepthStep(float z, float step, int count, float& rounded) {
+  // A level plane (a sprite, a quad facing the screen) keeps its depth, at
+  // a power of two too; not a zero depth, whose sign adding a zero can flip.
+  if (step == 0.0f) {
+    rounded = step;
+    return std::isfinite(z) && z != 0.0f;
+  }
   if (!(z >= 0x1p-120f && z < 0x1p100f)) return false;
   // The power of two at or below z: its exponent bits alone.
   const double low = std::bit_cast<float>(std::bit_cast<uint32_t>(z) & 0x7F800000u), high = 2 * low;
@@ -877,12 +883,14 @@ template <bool kZTest>
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256 any = _mm256_setzero_ps();
   for (int i = 0; i < count; i += 8) {
+    const bool whole = i + 8 <= count;
     const __m256i inSpan = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
     const __m256 here = _mm256_add_ps(start, _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), ramp), step));
-    __m256 pass = _mm256_and_ps(_mm256_and_ps(_mm256_castsi256_ps(inSpan), _mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GE_OQ)),
-                                _mm256_cmp_ps(here, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                         _mm256_cmp_ps(here, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    __m256 pass = _mm256_and_ps(_mm256_castsi256_ps(inSpan), inRange);
     if (kZTest) {
-      const __m256 buffer = _mm256_maskload_ps(depths + i, inSpan);
+      const __m256 buffer = whole ? _mm256_loadu_ps(depths + i) : _mm256_maskload_ps(depths + i, inSpan);
       const __m256 test = _mm256_or_ps(
           _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_UNORD_Q), unordered),
                        _mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_LT_OQ), less)),
@@ -1198,8 +1206,11 @@ template <Filter kFilter>
   const Wide step = _mm256_broadcastsi128_si256(segment.diffuseStep);
   out[0] = _mm256_set_m128i(halfway, segment.diffuse);
   for (int k = 1; k < 4; ++k) out[k] = _mm256_add_epi32(out[k - 1], step);
-  if (last >= 0 && last < 4) out[last] = _mm256_inserti128_si256(out[last], lastDiffuse, 0);
-  if (last >= 4 && last < 8) out[last - 4] = _mm256_inserti128_si256(out[last - 4], lastDiffuse, 1);
+  // Indexed by constants alone, the colours stay in registers.
+  for (int k = 0; k < 4; ++k) {
+    if (last == k) out[k] = _mm256_inserti128_si256(out[k], lastDiffuse, 0);
+    if (last == k + 4) out[k] = _mm256_inserti128_si256(out[k], lastDiffuse, 1);
+  }
 }
 
 // The stage as CombineFixed and CombineConstant apply it; `whole` is read
@@ -1277,14 +1288,15 @@ template <bool kDiffuse>
 }
 
 // Eight pixels of a stretch from `first` on, as ShadePairs shades them,
-// those of `lanes` alone (all bits set or none); `pixels` and `depths` are
-// theirs.
-template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+// those of `lanes` alone (all bits set or none, all of them where the eight
+// are `kWhole`); `pixels` and `depths` are theirs.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse, bool kWhole>
 [[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first, Wide lanes,
                                        typename Layout::Pixel* pixels, float* depths) {
   Wide mask = lanes;
   if (!stretch.allKept) {
-    mask = _mm256_maskload_epi32(stretch.kept + first, lanes);
+    const int32_t* kept = stretch.kept + first;
+    mask = kWhole ? _mm256_loadu_si256(reinterpret_cast<const Wide*>(kept)) : _mm256_maskload_epi32(kept, lanes);
     if (_mm256_testz_si256(mask, mask)) return;
   }
   const Interpolated& along = stretch.along;
@@ -1311,7 +1323,10 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   }
   if (p.alphaTest) mask = _mm256_and_si256(mask, AlphaPassesEight(p, alpha));
   WriteEight(pixels, old, _mm256_packus_epi16(colour.low, colour.high), mask);
-  if (kZTest && p.zWrite) _mm256_maskstore_ps(depths, mask, _mm256_maskload_ps(stretch.z + first, lanes));
+  if (kZTest && p.zWrite) {
+    const float* z = stretch.z + first;
+    _mm256_maskstore_ps(depths, mask, kWhole ? _mm256_loadu_ps(z) : _mm256_maskload_ps(z, lanes));
+  }
 }
 
 // The last pixels of a stretch, fewer than eight, shaded as eight over a
@@ -1322,7 +1337,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   const Wide lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
   typename Layout::Pixel copy[8] = {};
   std::copy_n(pixels, count, copy);
-  ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, first, lanes, copy, depths);
+  ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse, false>(p, stretch, first, lanes, copy, depths);
   std::copy_n(copy, count, pixels);
 }
 
@@ -1339,8 +1354,8 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     float* depths = span.depth + first;
     int done = 0;
     for (; done + 8 <= count; done += 8) {
-      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, _mm256_set1_epi32(-1), pixels + done,
-                                                            depths + done);
+      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse, true>(p, stretch, done, _mm256_set1_epi32(-1),
+                                                                  pixels + done, depths + done);
     }
     if (done == count) continue;
     ShadeFewerThanEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, count - done, pixels + done,

@@ -956,15 +956,19 @@ TEST(SoftwareDevice, TrianglesCoverWhatTheirEdgeFunctionsHold) {
 
 namespace {
 
-// Every triangle of the cases with depth, rhw, colours and texture pairs
-// changing over it.
+// Every triangle of the cases with rhw, colours and texture pairs changing
+// over it, and its depth too but for every third, which lies level at a
+// power of two (where depths step apart on either side of it).
 void DrawCases(SoftwareDevice& device, const std::vector<TriangleCase>& cases, Numbers& numbers) {
+  int drawn = 0;
   for (const TriangleCase& c : cases) {
     for (const Corners& t : c.triangles) {
+      const float level = drawn++ % 6 == 0 ? 0.5f : 0.25f;
       TLVertex v[3];
       for (int k = 0; k < 3; ++k) {
         v[k] = {t.x[k], t.y[k], numbers.Between(0.05f, 0.95f), numbers.Between(0.3f, 1.0f),
                 numbers.Next() * 2654435761u, 0, numbers.Between(-1, 2), numbers.Between(-1, 2)};
+        if (drawn % 3 == 1) v[k].z = level;
       }
       device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0);
     }
@@ -986,14 +990,14 @@ TEST(SoftwareDevice, TheSetUpGivesEveryCaseTheSameBits) {
     uint64_t hash;
   };
   const Expected expected[] = {
-      {TargetLayout::Xrgb8888, false, Spans::kExact, 0x00110C43ED70397Bull},
-      {TargetLayout::Xrgb8888, false, Spans::kPairs, 0x6ECD16902250033Cull},
-      {TargetLayout::Xrgb8888, true, Spans::kExact, 0x7247CE816A94B9D2ull},
-      {TargetLayout::Xrgb8888, true, Spans::kPairs, 0x3388DF851D01D24Aull},
-      {TargetLayout::Rgb565, false, Spans::kExact, 0x8098696BDB74B843ull},
-      {TargetLayout::Rgb565, false, Spans::kPairs, 0x4E4FDD0D26D71BABull},
-      {TargetLayout::Rgb565, true, Spans::kExact, 0xF0A1991B5EA966EFull},
-      {TargetLayout::Rgb565, true, Spans::kPairs, 0xBE0ED67DD0062202ull},
+      {TargetLayout::Xrgb8888, false, Spans::kExact, 0xB93EBC4DE3490F91ull},
+      {TargetLayout::Xrgb8888, false, Spans::kPairs, 0xD2D825989DC340ECull},
+      {TargetLayout::Xrgb8888, true, Spans::kExact, 0x062653CEAB760046ull},
+      {TargetLayout::Xrgb8888, true, Spans::kPairs, 0x736877355103C64Aull},
+      {TargetLayout::Rgb565, false, Spans::kExact, 0xA380400B57D7DDCAull},
+      {TargetLayout::Rgb565, false, Spans::kPairs, 0xE7B5FA7552020D65ull},
+      {TargetLayout::Rgb565, true, Spans::kExact, 0x8D1669FF717ADDC0ull},
+      {TargetLayout::Rgb565, true, Spans::kPairs, 0xE5CFDD7EF67B888Full},
   };
   const DeviceTexture texture = Noise();
   const std::vector<TriangleCase> cases = TriangleCases();
