@@ -1535,9 +1535,14 @@ class TriangleRasterizer {
       crossingStep[e] = edges[e].CrossingStep();
     }
     for (int y = top; y <= bottom; ++y) {
+      // Each edge narrows the whole row on its own, so that the three
+      // run side by side; the inside is where all three hold.
       int first = left, last = right;
       for (int e = 0; e < 3; ++e) {
-        edges[e].Narrow(y, crossing[e], first, last);
+        int from = left, to = right;
+        edges[e].Narrow(y, crossing[e], from, to);
+        first = std::max(first, from);
+        last = std::min(last, to);
         crossing[e] += crossingStep[e];
       }
       if (first > last) continue;
