@@ -617,9 +617,9 @@ template <Filter kFilter, bool kDiffuse>
 // pixel and their steps per pixel: pixel j of it takes the value plus j
 // steps, as a running sum of the steps in 32-bit integers would, but the
 // last pixel of the span, which is a knot of its own. Interpolate sets
-// every member that is read: a span fills a few hundred bytes of segments
-// and depths per row, and clearing them first cost more than the row's
-// set-up.
+// every member that is read, and nothing else is cleared: a stretch's
+// segments and depths are a few hundred bytes, too many to clear for each
+// row of a small triangle.
 struct Segment {
   int32_t s;
   int32_t t;
@@ -653,6 +653,8 @@ template <bool kDiffuse>
 [[gnu::always_inline]] inline void SetKnot(Segment& out, const Knot& knot) {
   out.s = Fixed(knot.s);
   out.t = Fixed(knot.t);
+  // Until the next knot gives them: a segment that starts at the span's
+  // last pixel is read there alone, its steps taken zero times.
   out.sStep = out.tStep = 0;
   if (kDiffuse) {
     out.diffuse = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
@@ -671,7 +673,7 @@ template <Filter kFilter, bool kDiffuse>
                                                int first, int count, int length, Knot& from, Interpolated& out) {
   SetKnot<kDiffuse>(out.segment[0], from);
   out.last = kStretch;
-  out.lastPixel.s = out.lastPixel.t = 0;
+  out.lastPixel.s = out.lastPixel.t = 0;  // read by the eight-pixel spans wherever the span ends
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
@@ -995,15 +997,15 @@ class IntegerStretches {
   bool m_haveFrom = false;
 };
 
-// The fragments of a stretch from its pixel `first` on, two at a time. An
-// odd last fragment is shaded twice, as the second of its pair too: it
-// reads the same target both times.
+// The fragments of the `count` pixels of a stretch, two at a time. An odd
+// last fragment is shaded twice, as the second of its pair too: it reads
+// the same target both times.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
-[[gnu::always_inline]] inline void ShadePairs(const Pipeline& p, const IntegerStretch& stretch, int first, int count,
+[[gnu::always_inline]] inline void ShadePairs(const Pipeline& p, const IntegerStretch& stretch, int count,
                                               typename Layout::Pixel* pixels, float* depths) {
   int index[kStretch + 1];
   int fragments = 0;
-  for (int i = first; i < count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (stretch.allKept || stretch.kept[i] != 0) index[fragments++] = i;
   }
   if (fragments == 0) return;
@@ -1045,7 +1047,7 @@ void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gr
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
     if (!stretches.Ready(p, first, count, stretch)) continue;
-    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, 0, count, stretches.Pixels(first),
+    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, count, stretches.Pixels(first),
                                                           span.depth + first);
   }
 }
