@@ -957,13 +957,15 @@ TEST(SoftwareDevice, TrianglesCoverWhatTheirEdgeFunctionsHold) {
 namespace {
 
 // Every triangle of the cases with rhw, colours and texture pairs changing
-// over it, and its depth too but for every third, which lies level at a
-// power of two (where depths step apart on either side of it).
+// over it, and its depth too but for every third, which lies level: at a
+// power of two (where depths step apart on either side of it) or at zero
+// of either sign.
 void DrawCases(SoftwareDevice& device, const std::vector<TriangleCase>& cases, Numbers& numbers) {
+  const float levels[] = {0.5f, 0.25f, 0.0f, -0.0f};
   int drawn = 0;
   for (const TriangleCase& c : cases) {
     for (const Corners& t : c.triangles) {
-      const float level = drawn++ % 6 == 0 ? 0.5f : 0.25f;
+      const float level = levels[drawn++ / 3 % 4];
       TLVertex v[3];
       for (int k = 0; k < 3; ++k) {
         v[k] = {t.x[k], t.y[k], numbers.Between(0.05f, 0.95f), numbers.Between(0.3f, 1.0f),
@@ -990,14 +992,14 @@ TEST(SoftwareDevice, TheSetUpGivesEveryCaseTheSameBits) {
     uint64_t hash;
   };
   const Expected expected[] = {
-      {TargetLayout::Xrgb8888, false, Spans::kExact, 0xB93EBC4DE3490F91ull},
-      {TargetLayout::Xrgb8888, false, Spans::kPairs, 0xD2D825989DC340ECull},
-      {TargetLayout::Xrgb8888, true, Spans::kExact, 0x062653CEAB760046ull},
-      {TargetLayout::Xrgb8888, true, Spans::kPairs, 0x736877355103C64Aull},
-      {TargetLayout::Rgb565, false, Spans::kExact, 0xA380400B57D7DDCAull},
-      {TargetLayout::Rgb565, false, Spans::kPairs, 0xE7B5FA7552020D65ull},
-      {TargetLayout::Rgb565, true, Spans::kExact, 0x8D1669FF717ADDC0ull},
-      {TargetLayout::Rgb565, true, Spans::kPairs, 0xE5CFDD7EF67B888Full},
+      {TargetLayout::Xrgb8888, false, Spans::kExact, 0x1C173D0D09D16C7Dull},
+      {TargetLayout::Xrgb8888, false, Spans::kPairs, 0xEEA89421D3637020ull},
+      {TargetLayout::Xrgb8888, true, Spans::kExact, 0x647F3D4BC7F1FF9Eull},
+      {TargetLayout::Xrgb8888, true, Spans::kPairs, 0x8F99F3F68D58EFBDull},
+      {TargetLayout::Rgb565, false, Spans::kExact, 0x4FCE66E7CEC95C72ull},
+      {TargetLayout::Rgb565, false, Spans::kPairs, 0xC90EF7E7FF35BBE1ull},
+      {TargetLayout::Rgb565, true, Spans::kExact, 0xC6DE05B10CDB7F7Cull},
+      {TargetLayout::Rgb565, true, Spans::kPairs, 0x622510646D0E684Bull},
   };
   const DeviceTexture texture = Noise();
   const std::vector<TriangleCase> cases = TriangleCases();
