@@ -616,14 +616,17 @@ template <Filter kFilter, bool kDiffuse>
 // rounded. Each segment between two knots holds the values at its first
 // pixel and their steps per pixel: pixel j of it takes the value plus j
 // steps, as a running sum of the steps in 32-bit integers would, but the
-// last pixel of the span, which is a knot of its own.
+// last pixel of the span, which is a knot of its own. Interpolate sets
+// every member that is read, and nothing else is cleared: a stretch's
+// segments and depths are a few hundred bytes, too many to clear for each
+// row of a small triangle.
 struct Segment {
-  int32_t s = 0;
-  int32_t t = 0;
-  int32_t sStep = 0;
-  int32_t tStep = 0;
-  Lanes diffuse = _mm_setzero_si128();
-  Lanes diffuseStep = _mm_setzero_si128();
+  int32_t s;
+  int32_t t;
+  int32_t sStep;
+  int32_t tStep;
+  Lanes diffuse;
+  Lanes diffuseStep;
 };
 
 struct Interpolated {
@@ -650,7 +653,13 @@ template <bool kDiffuse>
 [[gnu::always_inline]] inline void SetKnot(Segment& out, const Knot& knot) {
   out.s = Fixed(knot.s);
   out.t = Fixed(knot.t);
-  if (kDiffuse) out.diffuse = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
+  // Until the next knot gives them: a segment that starts at the span's
+  // last pixel is read there alone, its steps taken zero times.
+  out.sStep = out.tStep = 0;
+  if (kDiffuse) {
+    out.diffuse = _mm_cvtps_epi32((knot.diffuse + Splat(0.5f)) * Splat(256.0f));
+    out.diffuseStep = _mm_setzero_si128();
+  }
 }
 
 // The `count` pixels of the stretch at `first` of a span of `length`
@@ -664,6 +673,7 @@ template <Filter kFilter, bool kDiffuse>
                                                int first, int count, int length, Knot& from, Interpolated& out) {
   SetKnot<kDiffuse>(out.segment[0], from);
   out.last = kStretch;
+  out.lastPixel.s = out.lastPixel.t = 0;  // read by the eight-pixel spans wherever the span ends
   for (int at = 0; at < count && first + at + 1 < length; at += kCorrectionStep) {
     const int end = std::min(at + kCorrectionStep, length - 1 - first);
     const Knot previous = from;
@@ -800,6 +810,12 @@ bool DepthStaysInRange(float z, float step, int count) {
 // lies halfway between two units. The depth k pixels on is then z plus k
 // such steps, exactly. False where that does not hold.
 bool EvenDepthStep(float z, float step, int count, float& rounded) {
+  // A level plane (a sprite, a quad facing the screen) keeps its depth, at
+  // a power of two too; not a zero depth, whose sign adding a zero can flip.
+  if (step == 0.0f) {
+    rounded = step;
+    return std::isfinite(z) && z != 0.0f;
+  }
   if (!(z >= 0x1p-120f && z < 0x1p100f)) return false;
   // The power of two at or below z: its exponent bits alone.
   const double low = std::bit_cast<float>(std::bit_cast<uint32_t>(z) & 0x7F800000u), high = 2 * low;
@@ -818,15 +834,16 @@ int32_t OutcomeMask(const Pipeline& p, uint32_t outcome) { return p.zPasses & ou
 // The depths of the `count` pixels of a stretch from `z` by even steps, and
 // which of them lie inside 0..1 and pass the depth test against `depths`,
 // four lanes at a time; the last few one at a time, so that no depth past
-// the span is read.
+// the span is read. Whether any of them is kept.
 template <bool kZTest>
-void DepthsInFour(const Pipeline& p, float z, float rounded, int count, const float* depths, float* out,
+bool DepthsInFour(const Pipeline& p, float z, float rounded, int count, const float* depths, float* out,
                   int32_t* kept) {
   const __m128 unordered = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 1)));
   const __m128 less = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 2)));
   const __m128 equal = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 4)));
   const __m128 greater = _mm_castsi128_ps(_mm_set1_epi32(OutcomeMask(p, 16)));
   const __m128 start = _mm_set1_ps(z), step = _mm_set1_ps(rounded), ramp = _mm_setr_ps(0, 1, 2, 3);
+  __m128 any = _mm_setzero_ps();
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     const __m128 here = start + (_mm_set1_ps(static_cast<float>(i)) + ramp) * step;
@@ -842,17 +859,22 @@ void DepthsInFour(const Pipeline& p, float z, float rounded, int count, const fl
     }
     _mm_storeu_ps(out + i, here);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + i), _mm_castps_si128(pass));
+    any = _mm_or_ps(any, pass);
   }
+  int32_t anyLeft = 0;
   for (; i < count; ++i) {
     out[i] = z + static_cast<float>(i) * rounded;
     const bool inRange = out[i] >= 0.0f && out[i] <= 1.0f;
     kept[i] = inRange && (!kZTest || Passes(p.zPasses, out[i], depths[i])) ? -1 : 0;
+    anyLeft |= kept[i];
   }
+  return _mm_movemask_ps(any) != 0 || anyLeft != 0;
 }
 
-// DepthsInFour eight lanes at a time.
+// DepthsInFour eight lanes at a time, the last few too: the depths past the
+// span are not read, and their pixels are not kept.
 template <bool kZTest>
-[[gnu::target("avx2")]] void DepthsInEight(const Pipeline& p, float z, float rounded, int count, const float* depths,
+[[gnu::target("avx2")]] bool DepthsInEight(const Pipeline& p, float z, float rounded, int count, const float* depths,
                                            float* out, int32_t* kept) {
   const __m256 unordered = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 1)));
   const __m256 less = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 2)));
@@ -860,13 +882,17 @@ template <bool kZTest>
   const __m256 greater = _mm256_castsi256_ps(_mm256_set1_epi32(OutcomeMask(p, 16)));
   const __m256 start = _mm256_set1_ps(z), step = _mm256_set1_ps(rounded);
   const __m256 ramp = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256 any = _mm256_setzero_ps();
+  for (int i = 0; i < count; i += 8) {
+    const bool whole = i + 8 <= count;
+    const __m256i inSpan = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane);
     const __m256 here = _mm256_add_ps(start, _mm256_mul_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(i)), ramp), step));
-    __m256 pass = _mm256_and_ps(_mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                _mm256_cmp_ps(here, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    const __m256 inRange = _mm256_and_ps(_mm256_cmp_ps(here, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                         _mm256_cmp_ps(here, _mm256_set1_ps(1.0f), _CMP_LE_OQ));
+    __m256 pass = _mm256_and_ps(_mm256_castsi256_ps(inSpan), inRange);
     if (kZTest) {
-      const __m256 buffer = _mm256_loadu_ps(depths + i);
+      const __m256 buffer = whole ? _mm256_loadu_ps(depths + i) : _mm256_maskload_ps(depths + i, inSpan);
       const __m256 test = _mm256_or_ps(
           _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_UNORD_Q), unordered),
                        _mm256_and_ps(_mm256_cmp_ps(here, buffer, _CMP_LT_OQ), less)),
@@ -876,8 +902,9 @@ template <bool kZTest>
     }
     _mm256_storeu_ps(out + i, here);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + i), _mm256_castps_si256(pass));
+    any = _mm256_or_ps(any, pass);
   }
-  DepthsInFour<kZTest>(p, z + static_cast<float>(i) * rounded, rounded, count - i, depths + i, out + i, kept + i);
+  return !_mm256_testz_ps(any, any);
 }
 
 // The stretches of one integer span in turn, shared by the spans of both
@@ -898,40 +925,34 @@ class IntegerStretches {
         m_depthsInRange(!kZTest && DepthStaysInRange(at.z, step.z, span.count)) {}
 
   // Readies the `count` pixels at `first`, the stretch after the last one;
-  // false where they were drawn exactly.
+  // false where they were drawn exactly, or where none of them is kept. The
+  // depths are decided first: under a depth test most stretches of a heap
+  // of triangles are hidden, and a hidden one needs no knots.
   bool Ready(const Pipeline& p, int first, int count, IntegerStretch& stretch) {
+    stretch.allKept = m_depthsInRange;
+    float z = 0;
+    if (!m_depthsInRange) {
+      StepDepthTo(first);
+      z = m_z;
+      if (!KeepDepths(p, first, count, stretch)) {
+        m_haveFrom = false;
+        return false;
+      }
+    }
     m_haveFrom = m_haveFrom || KnotAt<kFilter, kDiffuse>(p, Along(m_start, m_step, first), m_from);
     if (!m_haveFrom ||
         !Interpolate<kFilter, kDiffuse>(p, m_start, m_step, first, count, m_span.count, m_from, stretch.along)) {
-      StepDepthTo(first);
+      if (m_depthsInRange) {
+        StepDepthTo(first);
+        z = m_z;
+      }
       Gradient here = Along(m_start, m_step, first);
-      here.z = m_z;
+      here.z = z;
       ShadeSpan<Layout, kFilter, kBlend, kZTest>(p, Span{Pixels(first), m_span.depth + first, count}, here, m_step);
       StepDepthTo(first + count);
       m_haveFrom = false;
       return false;
     }
-    stretch.allKept = m_depthsInRange;
-    if (m_depthsInRange) return true;
-    StepDepthTo(first);
-    const float* depths = m_span.depth + first;
-    float rounded = 0;
-    if (EvenDepthStep(m_z, m_step.z, count, rounded)) {
-      if (kEight) {
-        DepthsInEight<kZTest>(p, m_z, rounded, count, depths, stretch.z, stretch.kept);
-      } else {
-        DepthsInFour<kZTest>(p, m_z, rounded, count, depths, stretch.z, stretch.kept);
-      }
-      m_z += static_cast<float>(count) * rounded;
-      m_zAt = first + count;
-      return true;
-    }
-    for (int i = 0; i < count; ++i, m_z += m_step.z) {
-      stretch.z[i] = m_z;
-      const bool inRange = m_z >= 0.0f && m_z <= 1.0f;
-      stretch.kept[i] = inRange && (!kZTest || Passes(p.zPasses, m_z, depths[i])) ? -1 : 0;
-    }
-    m_zAt = first + count;
     return true;
   }
 
@@ -944,6 +965,28 @@ class IntegerStretches {
     for (; m_zAt < pixel; ++m_zAt) m_z += m_step.z;
   }
 
+  // The depths of the `count` pixels at `first`, from the depth stepped to
+  // it, and which of them are kept; whether any is.
+  bool KeepDepths(const Pipeline& p, int first, int count, IntegerStretch& stretch) {
+    const float* depths = m_span.depth + first;
+    m_zAt = first + count;
+    float rounded = 0;
+    if (EvenDepthStep(m_z, m_step.z, count, rounded)) {
+      const float z = m_z;
+      m_z += static_cast<float>(count) * rounded;
+      if (kEight) return DepthsInEight<kZTest>(p, z, rounded, count, depths, stretch.z, stretch.kept);
+      return DepthsInFour<kZTest>(p, z, rounded, count, depths, stretch.z, stretch.kept);
+    }
+    int32_t any = 0;
+    for (int i = 0; i < count; ++i, m_z += m_step.z) {
+      stretch.z[i] = m_z;
+      const bool inRange = m_z >= 0.0f && m_z <= 1.0f;
+      stretch.kept[i] = inRange && (!kZTest || Passes(p.zPasses, m_z, depths[i])) ? -1 : 0;
+      any |= stretch.kept[i];
+    }
+    return any != 0;
+  }
+
   const Span& m_span;
   const Gradient m_start;
   const Gradient& m_step;
@@ -954,15 +997,15 @@ class IntegerStretches {
   bool m_haveFrom = false;
 };
 
-// The fragments of a stretch from its pixel `first` on, two at a time. An
-// odd last fragment is shaded twice, as the second of its pair too: it
-// reads the same target both times.
+// The fragments of the `count` pixels of a stretch, two at a time. An odd
+// last fragment is shaded twice, as the second of its pair too: it reads
+// the same target both times.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
-[[gnu::always_inline]] inline void ShadePairs(const Pipeline& p, const IntegerStretch& stretch, int first, int count,
+[[gnu::always_inline]] inline void ShadePairs(const Pipeline& p, const IntegerStretch& stretch, int count,
                                               typename Layout::Pixel* pixels, float* depths) {
   int index[kStretch + 1];
   int fragments = 0;
-  for (int i = first; i < count; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (stretch.allKept || stretch.kept[i] != 0) index[fragments++] = i;
   }
   if (fragments == 0) return;
@@ -1004,7 +1047,7 @@ void ShadeSpanInteger(const Pipeline& p, const Span& span, Gradient at, const Gr
   for (int first = 0; first < span.count; first += kStretch) {
     const int count = std::min(kStretch, span.count - first);
     if (!stretches.Ready(p, first, count, stretch)) continue;
-    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, 0, count, stretches.Pixels(first),
+    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, count, stretches.Pixels(first),
                                                           span.depth + first);
   }
 }
@@ -1165,9 +1208,11 @@ template <Filter kFilter>
   const Wide step = _mm256_broadcastsi128_si256(segment.diffuseStep);
   out[0] = _mm256_set_m128i(halfway, segment.diffuse);
   for (int k = 1; k < 4; ++k) out[k] = _mm256_add_epi32(out[k - 1], step);
-  // Eight pixels are shaded together only where the stretch holds all
-  // eight, so the span's last pixel can only be the eighth.
-  if (last == 7) out[3] = _mm256_inserti128_si256(out[3], lastDiffuse, 1);
+  // Indexed by constants alone, the colours stay in registers.
+  for (int k = 0; k < 4; ++k) {
+    if (last == k) out[k] = _mm256_inserti128_si256(out[k], lastDiffuse, 0);
+    if (last == k + 4) out[k] = _mm256_inserti128_si256(out[k], lastDiffuse, 1);
+  }
 }
 
 // The stage as CombineFixed and CombineConstant apply it; `whole` is read
@@ -1244,13 +1289,16 @@ template <bool kDiffuse>
   return _mm256_or_si256(_mm256_or_si256(less, equal), greater);
 }
 
-// Eight pixels of a stretch from `first` on, as ShadePairs shades them.
-template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
-[[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first,
+// Eight pixels of a stretch from `first` on, as ShadePairs shades them,
+// those of `lanes` alone (all bits set or none, all of them where the eight
+// are `kWhole`); `pixels` and `depths` are theirs.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse, bool kWhole>
+[[AVX2_INLINE]] inline void ShadeEight(const Pipeline& p, const IntegerStretch& stretch, int first, Wide lanes,
                                        typename Layout::Pixel* pixels, float* depths) {
-  Wide mask = _mm256_set1_epi32(-1);
+  Wide mask = lanes;
   if (!stretch.allKept) {
-    mask = _mm256_loadu_si256(reinterpret_cast<const Wide*>(stretch.kept + first));
+    const int32_t* kept = stretch.kept + first;
+    mask = kWhole ? _mm256_loadu_si256(reinterpret_cast<const Wide*>(kept)) : _mm256_maskload_epi32(kept, lanes);
     if (_mm256_testz_si256(mask, mask)) return;
   }
   const Interpolated& along = stretch.along;
@@ -1268,7 +1316,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     colour.high = CombineEight<false>(p, colour.high, colour.high);
   }
   const Wide alpha = _mm256_srli_epi32(_mm256_packus_epi16(colour.low, colour.high), 24);
-  const Wide old = LoadEight(pixels + first);
+  const Wide old = LoadEight(pixels);
   if (kBlend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) != -1) {
     const Wide destination = ReadEight(old, typename Layout::Pixel{});
     const Wide zero = _mm256_setzero_si256();
@@ -1276,12 +1324,26 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     colour.high = OverEight(p, colour.high, _mm256_unpackhi_epi8(destination, zero));
   }
   if (p.alphaTest) mask = _mm256_and_si256(mask, AlphaPassesEight(p, alpha));
-  WriteEight(pixels + first, old, _mm256_packus_epi16(colour.low, colour.high), mask);
-  if (kZTest && p.zWrite) _mm256_maskstore_ps(depths + first, mask, _mm256_loadu_ps(stretch.z + first));
+  WriteEight(pixels, old, _mm256_packus_epi16(colour.low, colour.high), mask);
+  if (kZTest && p.zWrite) {
+    const float* z = stretch.z + first;
+    _mm256_maskstore_ps(depths, mask, kWhole ? _mm256_loadu_ps(z) : _mm256_maskload_ps(z, lanes));
+  }
 }
 
-// ShadeSpanInteger with eight pixels at a time, and the pairs for the
-// stretch's last few.
+// The last pixels of a stretch, fewer than eight, shaded as eight over a
+// copy of them, so that no pixel past the span is read or written.
+template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
+[[AVX2_INLINE]] inline void ShadeFewerThanEight(const Pipeline& p, const IntegerStretch& stretch, int first, int count,
+                                                typename Layout::Pixel* pixels, float* depths) {
+  const Wide lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  typename Layout::Pixel copy[8] = {};
+  std::copy_n(pixels, count, copy);
+  ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse, false>(p, stretch, first, lanes, copy, depths);
+  std::copy_n(copy, count, pixels);
+}
+
+// ShadeSpanInteger with eight pixels at a time, a stretch's last few too.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
 [[gnu::target("avx2")]] void ShadeSpanIntegerEight(const Pipeline& p, const Span& span, Gradient at,
                                                    const Gradient& step) {
@@ -1293,9 +1355,13 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     auto* pixels = stretches.Pixels(first);
     float* depths = span.depth + first;
     int done = 0;
-    for (; done + 8 <= count; done += 8)
-      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, pixels, depths);
-    ShadePairs<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, count, pixels, depths);
+    for (; done + 8 <= count; done += 8) {
+      ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse, true>(p, stretch, done, _mm256_set1_epi32(-1),
+                                                                  pixels + done, depths + done);
+    }
+    if (done == count) continue;
+    ShadeFewerThanEight<Layout, kFilter, kBlend, kZTest, kDiffuse>(p, stretch, done, count - done, pixels + done,
+                                                                   depths + done);
   }
 }
 
@@ -1362,7 +1428,7 @@ struct Edge {
   double a = 0;  // change per pixel to the right
   double b = 0;  // change per row down
   double c = 0;
-  double perA = 0;  // 1 / a, for the estimate in Narrow
+  double perA = 0;  // 1 / a, for the estimates of the crossings
   bool topLeft = false;
 
   Edge(const TLVertex& from, const TLVertex& to) {
@@ -1380,18 +1446,25 @@ struct Edge {
     return w > 0 || (w == 0 && topLeft);
   }
 
-  // Narrows [first, last] of row y to the pixels inside this edge. The
-  // edge function is monotonic along a row even as rounded, so the inside
-  // is one run; its end is estimated, then settled by the test itself.
-  void Narrow(int y, int& first, int& last) const {
+  // Where the edge crosses row y, and how far that moves a row down: the
+  // estimates Narrow starts from.
+  double CrossingAt(int y) const { return -(b * y + c) * perA; }
+  double CrossingStep() const { return -b * perA; }
+
+  // Narrows [first, last] of row y to the pixels inside this edge, from
+  // `crossing`, an estimate of where the edge crosses the row. The edge
+  // function is monotonic along a row even as rounded, so the inside is one
+  // run, and the test itself settles its end from any estimate: the
+  // estimate only decides how many tests that takes, two for an estimate
+  // off by less than a pixel.
+  void Narrow(int y, double crossing, int& first, int& last) const {
     if (a == 0) {
       if (!Inside(first, y)) last = first - 1;
       return;
     }
-    const double crossing = -(b * y + c) * perA;
-    const int bound = static_cast<int>(std::clamp(std::floor(crossing), static_cast<double>(first) - 1, static_cast<double>(last) + 1));
+    const int bound = static_cast<int>(std::clamp(crossing, first - 1.0, last + 1.0));
     if (a > 0) {
-      int x = bound;
+      int x = bound + 1;
       while (x > first && Inside(x - 1, y)) --x;
       while (x <= last && !Inside(x, y)) ++x;
       first = std::max(first, x);
@@ -1458,9 +1531,22 @@ class TriangleRasterizer {
     const int right = std::min(m_clip.right - 1, static_cast<int>(std::floor(std::max({v0.x, v1->x, v2->x}))));
     const int top = std::max(m_clip.top, static_cast<int>(std::ceil(std::min({v0.y, v1->y, v2->y}))));
     const int bottom = std::min(m_clip.bottom - 1, static_cast<int>(std::floor(std::max({v0.y, v1->y, v2->y}))));
+    double crossing[3], crossingStep[3];
+    for (int e = 0; e < 3; ++e) {
+      crossing[e] = edges[e].CrossingAt(top);
+      crossingStep[e] = edges[e].CrossingStep();
+    }
     for (int y = top; y <= bottom; ++y) {
+      // Each edge narrows the whole row on its own, so that the three
+      // run side by side; the inside is where all three hold.
       int first = left, last = right;
-      for (const Edge& edge : edges) edge.Narrow(y, first, last);
+      for (int e = 0; e < 3; ++e) {
+        int from = left, to = right;
+        edges[e].Narrow(y, crossing[e], from, to);
+        first = std::max(first, from);
+        last = std::min(last, to);
+        crossing[e] += crossingStep[e];
+      }
       if (first > last) continue;
       // Each span starts from the plane itself, so stepping errors never
       // carry from one row to the next.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d/SoftwareDevice.h"
@@ -725,6 +726,298 @@ TEST(SoftwareDevice, ClearsFillTheViewportOfEveryWidthAndKeepTheTopByte) {
           }
         }
       }
+    }
+  }
+}
+
+namespace {
+
+constexpr int kSetUpWidth = 48, kSetUpHeight = 40;
+
+// A triangle's corners by position alone; the rest is filled in per draw.
+struct Corners {
+  float x[3];
+  float y[3];
+};
+
+// Triangles that try the set-up: named lists of them, and where the list is
+// a mesh whose triangles share their edges, the convex outline they fill.
+struct TriangleCase {
+  const char* name;
+  std::vector<Corners> triangles;
+  std::vector<std::pair<float, float>> outline;  // a mesh's convex outline, in turn; empty for the rest
+};
+
+// The edge function of a corner pair in double, and the top-left rule
+// that gives a pixel centre on an edge to exactly one of the two triangles
+// sharing it.
+double EdgeAt(float fromX, float fromY, float toX, float toY, double x, double y) {
+  const double a = -(static_cast<double>(toY) - fromY), b = static_cast<double>(toX) - fromX;
+  const double c = -(a * fromX + b * fromY);
+  return a * x + b * y + c;
+}
+
+bool OwnsEdge(float fromX, float fromY, float toX, float toY) {
+  const double a = -(static_cast<double>(toY) - fromY), b = static_cast<double>(toX) - fromX;
+  return a > 0 || (a == 0 && b > 0);
+}
+
+// Whether pixel (x, y) is inside the triangle: every edge, walked with the
+// triangle turned clockwise on the screen, holds the centre on its inner
+// side, or on the edge where the edge owns it.
+bool Covers(const Corners& t, int x, int y) {
+  int order[3] = {0, 1, 2};
+  double area = EdgeAt(t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2]);
+  if (area < 0) {
+    std::swap(order[1], order[2]);
+    area = -area;
+  }
+  if (!(area > 0)) return false;
+  for (int e = 0; e < 3; ++e) {
+    const int from = order[(e + 1) % 3], to = order[(e + 2) % 3];
+    const double w = EdgeAt(t.x[from], t.y[from], t.x[to], t.y[to], x, y);
+    if (!(w > 0 || (w == 0 && OwnsEdge(t.x[from], t.y[from], t.x[to], t.y[to])))) return false;
+  }
+  return true;
+}
+
+// Whether (x, y) lies strictly inside a convex outline.
+bool StrictlyInside(const std::vector<std::pair<float, float>>& outline, int x, int y) {
+  int sides[2] = {0, 0};
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const auto [fromX, fromY] = outline[i];
+    const auto [toX, toY] = outline[(i + 1) % outline.size()];
+    const double w = EdgeAt(fromX, fromY, toX, toY, x, y);
+    if (w == 0) return false;
+    ++sides[w > 0];
+  }
+  return sides[0] == 0 || sides[1] == 0;
+}
+
+// A fan of `count` triangles around (cx, cy) on a circle of `radius`,
+// its corners at whole or half coordinates so that edges run through pixel
+// centres.
+TriangleCase Fan(const char* name, float cx, float cy, float radius, int count) {
+  TriangleCase fan{name, {}, {}};
+  for (int i = 0; i < count; ++i) {
+    const double angle = 2 * 3.14159265358979 * i / count;
+    fan.outline.emplace_back(cx + static_cast<float>(std::round(radius * std::cos(angle) * 2) / 2),
+                             cy + static_cast<float>(std::round(radius * std::sin(angle) * 2) / 2));
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto [x1, y1] = fan.outline[i];
+    const auto [x2, y2] = fan.outline[(i + 1) % count];
+    fan.triangles.push_back({{cx, x1, x2}, {cy, y1, y2}});
+  }
+  return fan;
+}
+
+// A grid of `columns` x `rows` cells from (x0, y0), each cut along a
+// diagonal that alternates, every corner nudged by `jitter`.
+TriangleCase Grid(const char* name, float x0, float y0, float cell, int columns, int rows, float jitter) {
+  const auto at = [&](int i, int j, int axis) {
+    const bool inner = i > 0 && i < columns && j > 0 && j < rows;
+    const float nudge = inner ? jitter * static_cast<float>((i * 7 + j * 3) % 5 - 2) : 0.0f;
+    return (axis == 0 ? x0 + cell * static_cast<float>(i) : y0 + cell * static_cast<float>(j)) + nudge;
+  };
+  TriangleCase grid{name, {}, {{at(0, 0, 0), at(0, 0, 1)}, {at(columns, 0, 0), at(columns, 0, 1)},
+                              {at(columns, rows, 0), at(columns, rows, 1)}, {at(0, rows, 0), at(0, rows, 1)}}};
+  std::vector<Corners>& cells = grid.triangles;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i) {
+      const float x[4] = {at(i, j, 0), at(i + 1, j, 0), at(i + 1, j + 1, 0), at(i, j + 1, 0)};
+      const float y[4] = {at(i, j, 1), at(i + 1, j, 1), at(i + 1, j + 1, 1), at(i, j + 1, 1)};
+      if ((i + j) % 2 == 0) {
+        cells.push_back({{x[0], x[1], x[2]}, {y[0], y[1], y[2]}});
+        cells.push_back({{x[0], x[2], x[3]}, {y[0], y[2], y[3]}});
+      } else {
+        cells.push_back({{x[0], x[1], x[3]}, {y[0], y[1], y[3]}});
+        cells.push_back({{x[1], x[2], x[3]}, {y[1], y[2], y[3]}});
+      }
+    }
+  }
+  return grid;
+}
+
+std::vector<TriangleCase> TriangleCases() {
+  Numbers numbers;
+  std::vector<Corners> random, small;
+  for (int i = 0; i < 60; ++i) {
+    Corners t;
+    for (int k = 0; k < 3; ++k) {
+      t.x[k] = numbers.Between(-12, kSetUpWidth + 12);
+      t.y[k] = numbers.Between(-12, kSetUpHeight + 12);
+    }
+    random.push_back(t);
+    const float x = numbers.Between(0, kSetUpWidth), y = numbers.Between(0, kSetUpHeight);
+    small.push_back({{x, x + numbers.Between(-3, 3), x + numbers.Between(-3, 3)},
+                     {y, y + numbers.Between(-3, 3), y + numbers.Between(-3, 3)}});
+  }
+  return {
+      {"slivers",
+       {{{2.0f, 45.7f, 45.9f}, {3.0f, 5.1f, 5.3f}},
+        {{3.3f, 3.4f, 4.1f}, {1.0f, 38.5f, 38.0f}},
+        {{1.0f, 47.0f, 24.0f}, {20.0f, 20.0f, 20.001f}},
+        {{0.5f, 46.5f, 46.5f}, {0.5f, 39.49f, 39.5f}}},
+       {}},
+      {"tiny",
+       {{{10.2f, 10.8f, 10.4f}, {10.2f, 10.3f, 10.9f}},
+        {{9.9f, 10.1f, 10.0f}, {9.9f, 9.9f, 10.1f}},
+        {{20.0f, 21.0f, 20.0f}, {20.0f, 20.0f, 21.0f}},
+        {{30.0f, 30.0f, 31.0f}, {5.0f, 6.0f, 6.0f}},
+        {{40.5f, 40.5f, 40.5001f}, {30.5f, 30.5001f, 30.5f}}},
+       {}},
+      {"edge-on",
+       {{{5.0f, 20.0f, 35.0f}, {5.0f, 20.0f, 35.0f}},
+        {{5.0f, 5.0f, 30.0f}, {5.0f, 5.0f, 7.0f}},
+        {{12.0f, 12.0f, 12.0f}, {2.0f, 30.0f, 17.0f}},
+        {{3.0f, 44.0f, 20.0f}, {25.0f, 25.0f, 25.0f}}},
+       {}},
+      {"clipped at the edges",
+       {{{-20.0f, 60.0f, 10.0f}, {-10.0f, 5.0f, 70.0f}},
+        {{-1e6f, 1e6f, 0.0f}, {5.5f, 6.5f, 30.0f}},
+        {{47.5f, 90.0f, 47.5f}, {-30.0f, 20.0f, 70.0f}},
+        {{-0.5f, 0.5f, -0.5f}, {-0.5f, 39.5f, 39.5f}},
+        {{60.0f, -5.0f, 30.0f}, {45.0f, 39.0f, -200.0f}}},
+       {}},
+      {"random", random, {}},
+      {"small", small, {}},
+      Fan("fan", 24.0f, 20.0f, 15.0f, 12),
+      Fan("fan off the centres", 23.7f, 19.3f, 14.2f, 7),
+      Grid("grid", -3.0f, -2.0f, 6.0f, 9, 8, 0.0f),
+      Grid("nudged grid", 1.5f, 0.5f, 5.5f, 8, 7, 0.37f),
+  };
+}
+
+// The viewports the cases are drawn in: none (the whole target) and one
+// that clips every side.
+const DeviceViewport kSetUpViewports[] = {{0, 0, 0, 0}, {3, 2, 41, 35}};
+
+bool InViewport(const DeviceViewport& viewport, int x, int y) {
+  if (viewport.width == 0) return true;
+  return x >= viewport.x && x < viewport.x + static_cast<int>(viewport.width) && y >= viewport.y &&
+         y < viewport.y + static_cast<int>(viewport.height);
+}
+
+// Each triangle of a case drawn alone, adding one to blue at every pixel
+// it covers.
+std::vector<uint32_t> CoverageOf(const TriangleCase& c, const DeviceViewport& viewport) {
+  std::vector<uint32_t> pixels(kSetUpWidth * kSetUpHeight, 0);
+  SoftwareDevice device(
+      [&] { return RenderTarget{pixels.data(), kSetUpWidth, kSetUpHeight, kSetUpWidth * 4, TargetLayout::Xrgb8888}; });
+  SelectDiffuse(device);
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device.SetViewport(viewport);
+  device.BeginScene();
+  for (const Corners& t : c.triangles) {
+    TLVertex v[3];
+    for (int k = 0; k < 3; ++k) v[k] = {t.x[k], t.y[k], 0.5f, 1.0f, 0xFF000001};
+    device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0);
+  }
+  device.EndScene();
+  return pixels;
+}
+
+}  // namespace
+
+// Slivers, tiny and edge-on triangles, triangles far past the target's
+// edges and meshes whose triangles share edges through pixel centres, in
+// the whole target and in a viewport: each pixel is drawn once for every
+// triangle whose edge functions hold its centre by the top-left rule, and
+// a mesh draws every pixel of its outline once, with no gap and no pixel
+// twice.
+TEST(SoftwareDevice, TrianglesCoverWhatTheirEdgeFunctionsHold) {
+  for (const TriangleCase& c : TriangleCases()) {
+    for (const DeviceViewport& viewport : kSetUpViewports) {
+      SCOPED_TRACE(testing::Message() << c.name << ", viewport width " << viewport.width);
+      const std::vector<uint32_t> coverage = CoverageOf(c, viewport);
+      int covered = 0;
+      for (int y = 0; y < kSetUpHeight; ++y) {
+        for (int x = 0; x < kSetUpWidth; ++x) {
+          uint32_t expected = 0;
+          for (const Corners& t : c.triangles) expected += InViewport(viewport, x, y) && Covers(t, x, y);
+          ASSERT_EQ(coverage[y * kSetUpWidth + x], expected) << "pixel " << x << ", " << y;
+          if (c.outline.empty()) continue;
+          ASSERT_LE(expected, 1u) << "pixel " << x << ", " << y;
+          if (InViewport(viewport, x, y) && StrictlyInside(c.outline, x, y)) {
+            ASSERT_EQ(expected, 1u) << "gap at " << x << ", " << y;
+          }
+          covered += expected != 0;
+        }
+      }
+      if (!c.outline.empty()) {
+        EXPECT_GT(covered, 300);
+      }
+    }
+  }
+}
+
+namespace {
+
+// Every triangle of the cases with rhw, colours and texture pairs changing
+// over it, and its depth too but for every third, which lies level: at a
+// power of two (where depths step apart on either side of it) or at zero
+// of either sign.
+void DrawCases(SoftwareDevice& device, const std::vector<TriangleCase>& cases, Numbers& numbers) {
+  const float levels[] = {0.5f, 0.25f, 0.0f, -0.0f};
+  int drawn = 0;
+  for (const TriangleCase& c : cases) {
+    for (const Corners& t : c.triangles) {
+      const float level = levels[drawn++ / 3 % 4];
+      TLVertex v[3];
+      for (int k = 0; k < 3; ++k) {
+        v[k] = {t.x[k], t.y[k], numbers.Between(0.05f, 0.95f), numbers.Between(0.3f, 1.0f),
+                numbers.Next() * 2654435761u, 0, numbers.Between(-1, 2), numbers.Between(-1, 2)};
+        if (drawn % 3 == 1) v[k].z = level;
+      }
+      device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, v, 3, 0);
+    }
+  }
+}
+
+}  // namespace
+
+// Every case above drawn textured, depth-tested and blended, with depth,
+// rhw, colours and texture pairs changing over each triangle, into one
+// picture per target layout, filter and kind of span: the pixels and depths
+// as the set-up has always given them. The eight-pixel spans give the
+// pairs' bits.
+TEST(SoftwareDevice, TheSetUpGivesEveryCaseTheSameBits) {
+  struct Expected {
+    TargetLayout layout;
+    bool linear;
+    Spans spans;
+    uint64_t hash;
+  };
+  const Expected expected[] = {
+      {TargetLayout::Xrgb8888, false, Spans::kExact, 0x1C173D0D09D16C7Dull},
+      {TargetLayout::Xrgb8888, false, Spans::kPairs, 0xEEA89421D3637020ull},
+      {TargetLayout::Xrgb8888, true, Spans::kExact, 0x647F3D4BC7F1FF9Eull},
+      {TargetLayout::Xrgb8888, true, Spans::kPairs, 0x8F99F3F68D58EFBDull},
+      {TargetLayout::Rgb565, false, Spans::kExact, 0x4FCE66E7CEC95C72ull},
+      {TargetLayout::Rgb565, false, Spans::kPairs, 0xC90EF7E7FF35BBE1ull},
+      {TargetLayout::Rgb565, true, Spans::kExact, 0xC6DE05B10CDB7F7Cull},
+      {TargetLayout::Rgb565, true, Spans::kPairs, 0x622510646D0E684Bull},
+  };
+  const DeviceTexture texture = Noise();
+  const std::vector<TriangleCase> cases = TriangleCases();
+  const auto draw = [&](const Expected& e, Spans spans) {
+    Numbers numbers;
+    const Drawing drawing{e.layout, e.linear, true, spans, kAlphaRef};
+    const Picture picture = DrawPicture(kIntegerStates[0], texture, drawing, kSetUpWidth, kSetUpHeight, numbers,
+                                        [&](SoftwareDevice& device) { DrawCases(device, cases, numbers); });
+    return Hash(picture.depths.data(), picture.depths.size() * sizeof(float),
+                Hash(picture.pixels.data(), picture.pixels.size()));
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(testing::Message() << "layout " << int(e.layout) << ", linear " << e.linear << ", spans "
+                                    << int(e.spans));
+    const uint64_t hash = draw(e, e.spans);
+    EXPECT_EQ(hash, e.hash) << std::hex << hash;
+    if (e.spans == Spans::kPairs && HasAvx2()) {
+      EXPECT_EQ(draw(e, Spans::kFastest), e.hash);
     }
   }
 }
