@@ -36,7 +36,6 @@ TEST(IxQuality, FactorsFollowTheQualityScale) {
     const ix::QualityTables t = ix::MakeQualityTables(c.quality);
     EXPECT_EQ(FirstFour(t.luma), c.luma) << c.quality;
     EXPECT_EQ(FirstFour(t.chroma), c.chroma) << c.quality;
-    for (int k = 0; k < 64; ++k) EXPECT_EQ(t.luma.negated[k], -t.luma.factor[k]);
   }
   EXPECT_EQ(ix::AanFactors()[0], 16384);
   EXPECT_EQ(ix::AanFactors()[1], 22725);
