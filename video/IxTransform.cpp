@@ -201,16 +201,40 @@ template <int kLines>
   Butterflies(x);
 }
 
+// The lines of the first pass: rows, or columns where rows go first. The
+// coefficients were just stored one at a time, and a wider read of them
+// would wait for those stores to land, so where a line holds at most four
+// of them it is put together from single values, each read into every lane
+// and blended into its own.
+template <bool kRowsFirst, int kLines, int kValues>
+[[gnu::target("avx2"), gnu::always_inline]] inline void LoadFirstLines(const int32_t* b, Line (&x)[8]) {
+  if constexpr (kValues > 4) {
+    for (int i = 0; i < 8; ++i) x[i] = Line(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 8 * i)));
+    if (kRowsFirst) TransposeLines(x);
+  } else {
+    constexpr int kAcross = kRowsFirst ? 8 : 1, kAlong = kRowsFirst ? 1 : 8;
+    for (int i = 0; i < kLines; ++i) {
+      __m256i line = _mm256_setzero_si256();
+      line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong]), 1);
+      line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + kAcross]), 2);
+      if constexpr (kValues > 2) {
+        line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + 2 * kAcross]), 4);
+        line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + 3 * kAcross]), 8);
+      }
+      x[i] = Line(line);
+    }
+  }
+}
+
 template <bool kRowsFirst, int kFirstLines, int kSecondLines>
 [[gnu::target("avx2")]] void PassesInRegisters(int32_t* b) {
   Line x[8];
-  for (int i = 0; i < 8; ++i) std::memcpy(&x[i], b + 8 * i, sizeof(Line));
-  if (kRowsFirst) TransposeLines(x);
+  LoadFirstLines<kRowsFirst, kFirstLines, kSecondLines>(b, x);
   TransformLines<kFirstLines>(x);
   TransposeLines(x);
   TransformLines<kSecondLines>(x);
   if (!kRowsFirst) TransposeLines(x);
-  for (int i = 0; i < 8; ++i) std::memcpy(b + 8 * i, &x[i], sizeof(Line));
+  for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + 8 * i), __m256i(x[i]));
 }
 
 // The passes for every number of lines each may hold: 2, 4 or 8.
