@@ -8,12 +8,12 @@ namespace ix {
 
 namespace {
 
-int SmallValue(int code) {
+[[gnu::always_inline]] inline int SmallValue(int code) {
   static constexpr int kValues[4] = {1, 2, -2, -1};
   return kValues[code & 3];
 }
 
-int MediumValue(int nibble) { return nibble < 8 ? nibble + 1 : nibble - 16; }
+[[gnu::always_inline]] inline int MediumValue(int nibble) { return nibble < 8 ? nibble + 1 : nibble - 16; }
 
 // Places values at increasing zigzag positions of one block.
 class CBlockWriter {
@@ -21,10 +21,10 @@ class CBlockWriter {
   CBlockWriter(std::array<int32_t, 64>& block, uint16_t& mask, const Dequantisers& d)
       : m_block(block), m_mask(mask), m_d(d) {}
 
-  bool Value(int v) {
+  [[gnu::always_inline]] bool Value(int v) {
     if (m_k >= 64) return false;
     const int p = kZigzag[m_k];
-    m_block[p] = v == 1 ? m_d.factor[m_k] : v == -1 ? m_d.negated[m_k] : v * m_d.factor[m_k];
+    m_block[p] = v * m_d.factor[m_k];
     m_mask |= static_cast<uint16_t>(1u << (p & 7) | 1u << (8 + (p >> 3)));
     ++m_k;
     return true;
@@ -39,14 +39,14 @@ class CBlockWriter {
   int m_k = 0;
 };
 
-bool SignedByte(CNibbleReader& stream, int& value) {
+[[gnu::always_inline]] inline bool SignedByte(CNibbleReader& stream, int& value) {
   int high, low;
   if (!stream.Next(high) || !stream.Next(low)) return false;
   value = static_cast<int8_t>(high << 4 | low);
   return true;
 }
 
-bool SmallValues(CNibbleReader& stream, CBlockWriter& out, int count) {
+[[gnu::always_inline]] inline bool SmallValues(CNibbleReader& stream, CBlockWriter& out, int count) {
   for (int i = 0; i < count; i += 2) {
     int nibble;
     if (!stream.Next(nibble) || !out.Value(SmallValue(nibble >> 2))) return false;
@@ -55,7 +55,7 @@ bool SmallValues(CNibbleReader& stream, CBlockWriter& out, int count) {
   return true;
 }
 
-bool MediumValues(CNibbleReader& stream, CBlockWriter& out, int count) {
+[[gnu::always_inline]] inline bool MediumValues(CNibbleReader& stream, CBlockWriter& out, int count) {
   for (int i = 0; i < count; ++i) {
     int nibble;
     if (!stream.Next(nibble) || !out.Value(MediumValue(nibble))) return false;
@@ -64,7 +64,7 @@ bool MediumValues(CNibbleReader& stream, CBlockWriter& out, int count) {
 }
 
 // Carries out one token; `ended` is set by the end-of-block token.
-bool Token(CNibbleReader& stream, CBlockWriter& out, int token, bool& ended) {
+[[gnu::always_inline]] inline bool Token(CNibbleReader& stream, CBlockWriter& out, int token, bool& ended) {
   int operand, literal;
   switch (token) {
     case 0:
@@ -100,7 +100,7 @@ constexpr Run kRuns[16] = {{0, 0},  {5, 0}, {1, 1}, {1, -1}, {2, 1}, {2, -1}, {3
                            {0, 0},  {0, 0}, {0, 0}, {0, 0},  {0, 0}, {0, 0},  {1, 0}, {0, 0}};
 constexpr unsigned kRunTokens = 0b0100'0000'1111'1110;
 
-bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t, 64>& block, uint16_t& mask) {
+[[gnu::always_inline]] inline bool ReadBlock(CNibbleReader& stream, const Dequantisers& d, std::array<int32_t, 64>& block, uint16_t& mask) {
   CBlockWriter out(block, mask, d);
   int dc;
   if (!SignedByte(stream, dc)) return false;
@@ -138,11 +138,16 @@ void ClearBlocks(CoefficientBlocks& out) {
 
 }  // namespace
 
+// The reader is worked on as a local copy, so that its cursor stays in a
+// register through the three blocks.
 bool ReadCoefficientBlocks(CNibbleReader& stream, const QualityTables& tables, CoefficientBlocks& out) {
   ClearBlocks(out);
-  return ReadBlock(stream, tables.luma, out.block[0], out.mask[0]) &&
-         ReadBlock(stream, tables.chroma, out.block[1], out.mask[1]) &&
-         ReadBlock(stream, tables.chroma, out.block[2], out.mask[2]);
+  CNibbleReader reader = stream;
+  const bool read = ReadBlock(reader, tables.luma, out.block[0], out.mask[0]) &&
+                    ReadBlock(reader, tables.chroma, out.block[1], out.mask[1]) &&
+                    ReadBlock(reader, tables.chroma, out.block[2], out.mask[2]);
+  stream = reader;
+  return read;
 }
 
 }  // namespace ix

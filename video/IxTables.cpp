@@ -50,7 +50,6 @@ Dequantisers MakeDequantisers(const std::array<uint8_t, 64>& base, int quality) 
   for (int k = 0; k < 64; ++k) {
     const int p = kZigzag[k];
     d.factor[k] = (t[p] * AanFactors()[p]) >> 13;
-    d.negated[k] = -d.factor[k];
   }
   return d;
 }

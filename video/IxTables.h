@@ -20,11 +20,9 @@ const std::array<int32_t, 64>& AanFactors();
 // factors: the base table scaled by the quality, kept within 8..255.
 std::array<int32_t, 64> Quantisers(const std::array<uint8_t, 64>& base, int quality);
 
-// Dequantisation factors of one frame, zigzag order, with their negations so
-// that a value of -1 needs no multiplication.
+// Dequantisation factors of one frame, zigzag order.
 struct Dequantisers {
   std::array<int32_t, 64> factor;
-  std::array<int32_t, 64> negated;
 };
 
 struct QualityTables {

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/system/CpuFeatures.h"
 #include "video/IxTables.h"
 
@@ -11,35 +15,43 @@ namespace ix {
 
 namespace {
 
-// The fast AAN inverse transform of eight values `step` apart, its four
-// multiplications replaced by shift-and-add fractions. Right shifts are
-// arithmetic, as the decoded result depends on it. `kLanes` neighbouring
-// sets are transformed side by side, a loop the compiler turns into vector
-// code when they are the eight columns of a block.
+// The fast AAN inverse transform of eight values, its four multiplications
+// replaced by shift-and-add fractions. Right shifts are arithmetic, as the
+// decoded result depends on it. The values are single numbers or vectors of
+// lines transformed side by side; in a vector a value known to be zero folds
+// away.
+template <class T>
+[[gnu::always_inline]] inline void Butterflies(T (&x)[8]) {
+  const T t10 = x[0] + x[4], t11 = x[0] - x[4], t13 = x[2] + x[6];
+  const T t12 = ((3 * (x[2] - x[6])) >> 1) - t13;
+  const T e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+  const T z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
+  const T s = z10 + z12;
+  const T o7 = z11 + z13;
+  const T o11 = (3 * (z11 - z13)) >> 1;
+  const T o10 = (17 * z12 - 30 * s) >> 4;
+  const T o12 = (30 * s - 40 * z10) >> 4;
+  const T o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
+  x[0] = e0 + o7;
+  x[7] = e0 - o7;
+  x[1] = e1 + o6;
+  x[6] = e1 - o6;
+  x[2] = e2 + o5;
+  x[5] = e2 - o5;
+  x[4] = e3 + o4;
+  x[3] = e3 - o4;
+}
+
+// The transform of eight values `step` apart, for `kLanes` neighbouring sets
+// side by side: a loop the compiler turns into vector code when they are the
+// eight columns of a block.
 template <int kLanes>
 [[gnu::always_inline]] inline void Transform(int32_t* b, int step) {
   for (int lane = 0; lane < kLanes; ++lane) {
-    int32_t* x = b + lane;
-    const int32_t x0 = x[0], x1 = x[step], x2 = x[2 * step], x3 = x[3 * step];
-    const int32_t x4 = x[4 * step], x5 = x[5 * step], x6 = x[6 * step], x7 = x[7 * step];
-    const int32_t t10 = x0 + x4, t11 = x0 - x4, t13 = x2 + x6;
-    const int32_t t12 = ((3 * (x2 - x6)) >> 1) - t13;
-    const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-    const int32_t z13 = x5 + x3, z10 = x5 - x3, z11 = x1 + x7, z12 = x1 - x7;
-    const int32_t s = z10 + z12;
-    const int32_t o7 = z11 + z13;
-    const int32_t o11 = (3 * (z11 - z13)) >> 1;
-    const int32_t o10 = (17 * z12 - 30 * s) >> 4;
-    const int32_t o12 = (30 * s - 40 * z10) >> 4;
-    const int32_t o6 = o12 - o7, o5 = o11 - o6, o4 = o10 + o5;
-    x[0] = e0 + o7;
-    x[7 * step] = e0 - o7;
-    x[step] = e1 + o6;
-    x[6 * step] = e1 - o6;
-    x[2 * step] = e2 + o5;
-    x[5 * step] = e2 - o5;
-    x[4 * step] = e3 + o4;
-    x[3 * step] = e3 - o4;
+    int32_t x[8];
+    for (int i = 0; i < 8; ++i) x[i] = b[lane + i * step];
+    Butterflies(x);
+    for (int i = 0; i < 8; ++i) b[lane + i * step] = x[i];
   }
 }
 
@@ -92,37 +104,41 @@ namespace {
 // columns of the transposed block. Storing one value at a time and then
 // reading a line whole stalls on every line, so the passes stay whole-line
 // except where one line is all there is.
+struct WholeLinePasses {
+  [[gnu::always_inline]] static void Run(int32_t* b, bool rowsFirst, uint8_t, uint8_t) {
+    if (rowsFirst) Transpose(b);
+    Transform<8>(b, 8);
+    Transpose(b);
+    Transform<8>(b, 8);
+    if (!rowsFirst) Transpose(b);
+  }
+};
+
+// The shortcuts for a block of one value and for one line, then both passes
+// in the order the masks choose, `Passes` doing them.
 //
 // Always inlined, so that each build compiles its own copy.
+template <class Passes>
 [[gnu::always_inline]] inline void Inverse(std::array<int32_t, 64>& block, uint16_t mask) {
   if (mask == 0x0101) {
     block.fill(block[0]);
     return;
   }
   const uint8_t rows = mask >> 8, columns = mask & 0xFF;
+  const bool rowsFirst = static_cast<int8_t>(rows) < static_cast<int8_t>(columns);
   int32_t* b = block.data();
-  if (static_cast<int8_t>(rows) < static_cast<int8_t>(columns)) {
-    if (rows == 1) {
-      Transform<1>(b, 1);
-      for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
-    } else {
-      Transpose(b);
-      Transform<8>(b, 8);
-      Transpose(b);
-      Transform<8>(b, 8);
-    }
-  } else if (columns == 1) {
+  if (rowsFirst && rows == 1) {
+    Transform<1>(b, 1);
+    for (int r = 1; r < 8; ++r) std::memcpy(b + r * 8, b, 8 * sizeof(int32_t));
+  } else if (!rowsFirst && columns == 1) {
     Transform<1>(b, 8);
     for (int r = 0; r < 8; ++r) std::fill(b + r * 8 + 1, b + r * 8 + 8, b[r * 8]);
   } else {
-    Transform<8>(b, 8);
-    Transpose(b);
-    Transform<8>(b, 8);
-    Transpose(b);
+    Passes::Run(b, rowsFirst, rows, columns);
   }
 }
 
-void PortableInverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+void PortableInverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse<WholeLinePasses>(block, mask); }
 
 }  // namespace
 
@@ -153,9 +169,94 @@ template <Format F>
   Convert<F>(s, target, pitch);
 }
 
-// The transform inlined into a function compiled for AVX2, where the eight
-// lines of a pass go in one register.
-[[gnu::target("avx2")]] void Avx2Inverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse(block, mask); }
+// The passes built for AVX2 with the block in eight registers, a line's
+// eight values side by side, and transposed there. Most blocks hold their
+// coefficients in a corner of two or four lines each way: each pass is built
+// for the lines that may hold values, the others known zero, so their terms
+// fold away.
+typedef int32_t Line __attribute__((vector_size(32)));
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void TransposeLines(Line (&x)[8]) {
+  __m256i pairs[8], quads[8];
+  for (int i = 0; i < 8; i += 2) {
+    pairs[i] = _mm256_unpacklo_epi32(__m256i(x[i]), __m256i(x[i + 1]));
+    pairs[i + 1] = _mm256_unpackhi_epi32(__m256i(x[i]), __m256i(x[i + 1]));
+  }
+  for (int i = 0; i < 8; i += 4) {
+    quads[i] = _mm256_unpacklo_epi64(pairs[i], pairs[i + 2]);
+    quads[i + 1] = _mm256_unpackhi_epi64(pairs[i], pairs[i + 2]);
+    quads[i + 2] = _mm256_unpacklo_epi64(pairs[i + 1], pairs[i + 3]);
+    quads[i + 3] = _mm256_unpackhi_epi64(pairs[i + 1], pairs[i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    x[i] = Line(_mm256_permute2x128_si256(quads[i], quads[i + 4], 0x20));
+    x[i + 4] = Line(_mm256_permute2x128_si256(quads[i], quads[i + 4], 0x31));
+  }
+}
+
+// One pass over the first `kLines` lines, the others zero.
+template <int kLines>
+[[gnu::target("avx2"), gnu::always_inline]] inline void TransformLines(Line (&x)[8]) {
+  for (int i = kLines; i < 8; ++i) x[i] = Line{};
+  Butterflies(x);
+}
+
+// The lines of the first pass: rows, or columns where rows go first. The
+// coefficients were just stored one at a time, and a wider read of them
+// would wait for those stores to land, so where a line holds at most four
+// of them it is put together from single values, each read into every lane
+// and blended into its own.
+template <bool kRowsFirst, int kLines, int kValues>
+[[gnu::target("avx2"), gnu::always_inline]] inline void LoadFirstLines(const int32_t* b, Line (&x)[8]) {
+  if constexpr (kValues > 4) {
+    for (int i = 0; i < 8; ++i) x[i] = Line(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 8 * i)));
+    if (kRowsFirst) TransposeLines(x);
+  } else {
+    constexpr int kAcross = kRowsFirst ? 8 : 1, kAlong = kRowsFirst ? 1 : 8;
+    for (int i = 0; i < kLines; ++i) {
+      __m256i line = _mm256_setzero_si256();
+      line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong]), 1);
+      line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + kAcross]), 2);
+      if constexpr (kValues > 2) {
+        line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + 2 * kAcross]), 4);
+        line = _mm256_blend_epi32(line, _mm256_set1_epi32(b[i * kAlong + 3 * kAcross]), 8);
+      }
+      x[i] = Line(line);
+    }
+  }
+}
+
+template <bool kRowsFirst, int kFirstLines, int kSecondLines>
+[[gnu::target("avx2")]] void PassesInRegisters(int32_t* b) {
+  Line x[8];
+  LoadFirstLines<kRowsFirst, kFirstLines, kSecondLines>(b, x);
+  TransformLines<kFirstLines>(x);
+  TransposeLines(x);
+  TransformLines<kSecondLines>(x);
+  if (!kRowsFirst) TransposeLines(x);
+  for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(b + 8 * i), __m256i(x[i]));
+}
+
+// The passes for every number of lines each may hold: 2, 4 or 8.
+template <bool kRowsFirst>
+constexpr void (*kPassesInRegisters[3][3])(int32_t*) = {
+    {&PassesInRegisters<kRowsFirst, 2, 2>, &PassesInRegisters<kRowsFirst, 2, 4>, &PassesInRegisters<kRowsFirst, 2, 8>},
+    {&PassesInRegisters<kRowsFirst, 4, 2>, &PassesInRegisters<kRowsFirst, 4, 4>, &PassesInRegisters<kRowsFirst, 4, 8>},
+    {&PassesInRegisters<kRowsFirst, 8, 2>, &PassesInRegisters<kRowsFirst, 8, 4>, &PassesInRegisters<kRowsFirst, 8, 8>}};
+
+struct RegisterPasses {
+  // The lines a mask marks as 2, 4 or 8, as an index of 0, 1 or 2.
+  static int Extent(uint8_t lines) { return lines & 0xF0 ? 2 : lines & 0x0C ? 1 : 0; }
+  static void Run(int32_t* b, bool rowsFirst, uint8_t rows, uint8_t columns) {
+    if (rowsFirst) {
+      kPassesInRegisters<true>[Extent(columns)][Extent(rows)](b);
+    } else {
+      kPassesInRegisters<false>[Extent(rows)][Extent(columns)](b);
+    }
+  }
+};
+
+[[gnu::target("avx2")]] void Avx2Inverse(std::array<int32_t, 64>& block, uint16_t mask) { Inverse<RegisterPasses>(block, mask); }
 
 }  // namespace
 

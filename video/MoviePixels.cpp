@@ -655,9 +655,7 @@ struct FromRgb24Avx2 {
   }
 };
 
-// The vertical pass sixteen pixels a step, with the byte halving above; 565
-// is cut from the channels by masks, one multiply-add that places blue and
-// red, and shifts.
+// The vertical pass sixteen pixels a step, with the byte halving above.
 struct Avx2Mixer {
   template <int kLevels>
   [[gnu::target("avx2")]] static __m256i Mix(const uint8_t* const* inputs, int x) {
@@ -667,27 +665,157 @@ struct Avx2Mixer {
     }
     return mixed;
   }
-  [[gnu::target("avx2")]] static __m256i To565(__m256i pixels) {
-    const __m256i blueRed = _mm256_madd_epi16(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00F800F8)),
-                                              _mm256_set1_epi32(0x08000001));
-    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(pixels, 5), _mm256_set1_epi32(0x07E0));
-    return _mm256_or_si256(_mm256_srli_epi32(blueRed, 3), green);
-  }
   template <int kLevels, class Out, int kWidth>
   [[gnu::target("avx2")]] static void Row(const uint8_t* const* inputs, uint8_t* out) {
-    static_assert(kWidth % 16 == 0);
+    static_assert(kWidth % 16 == 0 && Out::kBytes == 4);
     for (int x = 0; x < kWidth; x += 16) {
-      const __m256i low = Mix<kLevels>(inputs, x), high = Mix<kLevels>(inputs, x + 8);
-      if constexpr (Out::kBytes == 4) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), high);
-      } else {
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(To565(low), To565(high)), 0xD8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * x), packed);
-      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), Mix<kLevels>(inputs, x));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32), Mix<kLevels>(inputs, x + 8));
     }
   }
 };
+
+// 565 in the low half of each 32-bit pixel, cut from its channels by a mask
+// and placed by two multiply-adds: blue + 64 x green and 32 x red side by
+// side, then the pair summed with red's half weighed 64, which is the 565
+// value eight times over.
+[[gnu::target("avx2")]] inline __m256i Pack565(__m256i pixels) {
+  const __m256i fields = _mm256_and_si256(pixels, _mm256_set1_epi32(0x00F8FCF8));
+  const __m256i sides = _mm256_maddubs_epi16(fields, _mm256_set1_epi32(0x00204001));
+  return _mm256_srli_epi32(_mm256_madd_epi16(sides, _mm256_set1_epi32(0x00400001)), 3);
+}
+
+// Packed 24-bit rows to 565 in one pass over column strips: each step
+// stretches eight outputs of the group's source rows straight from their
+// bytes, and every output row of the group is mixed and packed from those
+// registers, so no row is widened or stretched into memory first. A
+// truncating halving is a rounding one on complemented bytes,
+// ~avg(~x, ~y) = (x + y) >> 1, so the strip is complemented as it is read
+// and every halving is one instruction; the packed fields of complemented
+// channels are the complemented fields, undone by one xor before the store.
+template <const Ratio& ratio>
+struct PackedStretchPlan {
+  // Whole periods of the pattern in pairs of eight-output steps.
+  static constexpr int kOutputs = ratio.out * 16;
+  static constexpr int kSources = kOutputs / ratio.out * ratio.in;
+  static constexpr int kSteps = kOutputs / 8;
+  // Each half step (four outputs) reads sixteen bytes from its own source
+  // pixel and picks each level's channels by a byte shuffle; the fourth byte
+  // of each pixel is left clear.
+  int start[kSteps][2] = {};
+  alignas(32) uint8_t pick[4][kSteps][32] = {};
+  bool fits = true;
+  // How many bytes from a period's start its reads take.
+  int reach = 0;
+  constexpr PackedStretchPlan() {
+    for (int step = 0; step < kSteps; ++step) {
+      for (int half = 0; half < 2; ++half) {
+        const int first = 8 * step + 4 * half;
+        start[step][half] = Source(first, 0);
+        for (int i = 0; i < 4; ++i) {
+          for (int level = 0; level <= ratio.shift; ++level) {
+            start[step][half] = std::min(start[step][half], Source(first + i, level));
+          }
+        }
+        reach = std::max(reach, 3 * start[step][half] + 16);
+        for (int i = 0; i < 4; ++i) {
+          for (int level = 0; level <= ratio.shift; ++level) {
+            const int at = 3 * (Source(first + i, level) - start[step][half]);
+            fits = fits && at + 3 <= 16;
+            for (int c = 0; c < 4; ++c) pick[level][step][16 * half + 4 * i + c] = static_cast<uint8_t>(c < 3 ? at + c : 0x80);
+          }
+        }
+      }
+    }
+  }
+  static constexpr int Source(int output, int level) {
+    return output / ratio.out * ratio.in + Pick(ratio.taps[output % ratio.out], level);
+  }
+};
+
+template <const Ratio& ratio>
+constexpr PackedStretchPlan<ratio> kPackedStretchPlan{};
+
+// Eight complemented 32-bit outputs of one source row.
+template <const Ratio& ratio>
+[[gnu::target("avx2")]] inline __m256i StretchPacked(const uint8_t* source, int step) {
+  using Plan = PackedStretchPlan<ratio>;
+  constexpr const Plan& plan = kPackedStretchPlan<ratio>;
+  const __m256i read = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(source + 3 * plan.start[step][1]),
+                                            reinterpret_cast<const __m128i*>(source + 3 * plan.start[step][0]));
+  const __m256i bytes = _mm256_xor_si256(read, _mm256_set1_epi8(-1));
+  const __m256i* picks = reinterpret_cast<const __m256i*>(plan.pick);
+  __m256i mixed = _mm256_shuffle_epi8(bytes, _mm256_load_si256(picks + step));
+#pragma GCC unroll 4
+  for (int level = 1; level <= ratio.shift; ++level) {
+    mixed = _mm256_avg_epu8(mixed, _mm256_shuffle_epi8(bytes, _mm256_load_si256(picks + level * Plan::kSteps + step)));
+  }
+  return mixed;
+}
+
+// One period of every output row of a group, from the group's source rows at
+// the period's start.
+template <const Ratio& ratio>
+[[gnu::target("avx2")]] inline void ScalePackedPeriod(const uint8_t* const (&sources)[5], uint8_t* const (&outputs)[8]) {
+  using Plan = PackedStretchPlan<ratio>;
+  for (int step = 0; step < Plan::kSteps; step += 2) {
+    __m256i low[5], high[5];
+#pragma GCC unroll 8
+    for (int r = 0; r < ratio.in; ++r) {
+      low[r] = StretchPacked<ratio>(sources[r], step);
+      high[r] = StretchPacked<ratio>(sources[r], step + 1);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < ratio.out; ++k) {
+      const Tap& tap = ratio.taps[k];
+      __m256i mixedLow = low[Pick(tap, 0)], mixedHigh = high[Pick(tap, 0)];
+      // Halving a row with itself leaves it as it is: the levels that pick
+      // the starting row again are left out.
+      bool halved = false;
+#pragma GCC unroll 4
+      for (int level = 1; level <= ratio.shift; ++level) {
+        if (!halved && Pick(tap, level) == Pick(tap, 0)) continue;
+        halved = true;
+        mixedLow = _mm256_avg_epu8(mixedLow, low[Pick(tap, level)]);
+        mixedHigh = _mm256_avg_epu8(mixedHigh, high[Pick(tap, level)]);
+      }
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(Pack565(mixedLow), Pack565(mixedHigh)), 0xD8);
+      const __m256i uncomplemented = _mm256_xor_si256(packed, _mm256_set1_epi8(-1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outputs[k] + 16 * step), uncomplemented);
+    }
+  }
+}
+
+template <const Ratio& ratio>
+[[gnu::target("avx2"), gnu::flatten]] void ScalePackedTo565Avx2(const void* source, void* destination, int rows, int pitch) {
+  using Plan = PackedStretchPlan<ratio>;
+  constexpr const Plan& plan = kPackedStretchPlan<ratio>;
+  static_assert(plan.fits && kScaleSourceWidth % Plan::kSources == 0);
+  constexpr int kRowBytes = 3 * kScaleSourceWidth;
+  // The last period's reads pass the end of its rows: they are read from
+  // copies with room behind them.
+  alignas(32) uint8_t tails[5][plan.reach] = {};
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  for (int group = 0; group + ratio.in <= rows; group += ratio.in) {
+    const uint8_t* sources[5] = {};
+    uint8_t* outputs[8] = {};
+    for (int r = 0; r < ratio.in; ++r) sources[r] = src + size_t(group + r) * kRowBytes;
+    for (int k = 0; k < ratio.out; ++k) {
+      outputs[k] = static_cast<uint8_t*>(destination) + (int64_t(group) / ratio.in * ratio.out + k) * pitch * 2;
+    }
+    for (int x = 0; x < kScaleSourceWidth; x += Plan::kSources) {
+      if (3 * x + plan.reach > kRowBytes) {
+        for (int r = 0; r < ratio.in; ++r) {
+          std::memcpy(tails[r], sources[r], size_t(kRowBytes - 3 * x));
+          sources[r] = tails[r];
+        }
+      }
+      ScalePackedPeriod<ratio>(sources, outputs);
+      for (int r = 0; r < ratio.in; ++r) sources[r] += 3 * Plan::kSources;
+      for (int k = 0; k < ratio.out; ++k) outputs[k] += 2 * Plan::kOutputs;
+    }
+  }
+}
 
 // The same passes built for AVX2: the vertical pass runs in 256-bit lanes
 // and the stretch permutes lanes.
@@ -699,7 +827,7 @@ template <const Ratio& ratio, class In, class Out>
 constexpr MovieScalers32 kAvx2Scalers32 = {
     &ScaleRows32Avx2<k4to5, FromArgb32, ToArgb32>,
     &ScaleRows32Avx2<k5to8Argb, FromArgb32, ToArgb32>,
-    &ScaleRows32Avx2<k4to5, FromRgb24Avx2, To565>,
+    &ScalePackedTo565Avx2<k4to5>,
     &ScaleRows32Avx2<k4to5, FromRgb24Avx2, ToArgb32>,
 };
 #endif

@@ -36,7 +36,6 @@ TEST(IxQuality, FactorsFollowTheQualityScale) {
     const ix::QualityTables t = ix::MakeQualityTables(c.quality);
     EXPECT_EQ(FirstFour(t.luma), c.luma) << c.quality;
     EXPECT_EQ(FirstFour(t.chroma), c.chroma) << c.quality;
-    for (int k = 0; k < 64; ++k) EXPECT_EQ(t.luma.negated[k], -t.luma.factor[k]);
   }
   EXPECT_EQ(ix::AanFactors()[0], 16384);
   EXPECT_EQ(ix::AanFactors()[1], 22725);
@@ -237,6 +236,43 @@ TEST(IxTransform, SparseBlocksKeepTheValuesOfTheFirstTransform) {
       h = h * 31 + Hash(reinterpret_cast<const uint8_t*>(block.data()), sizeof(block));
     }
     EXPECT_EQ(h, 0x3430c697e7f3e1c5ull) << name << " 0x" << std::hex << h;
+  }
+}
+
+// Blocks whose values fill every corner of rows x columns, under their own
+// mask and with a far row or column marked as well (which turns the pass
+// order round): every build gives the portable transform's values.
+TEST(IxTransform, EveryBuildAgreesOverEveryCornerAndPassOrder) {
+  std::vector<std::pair<const char*, ix::BlockTransformer>> builds = {{"chosen", &ix::InverseTransform}};
+  if (ix::Avx2BlockTransformer()) builds.push_back({"avx2", ix::Avx2BlockTransformer()});
+  std::mt19937 random(23);
+  for (int rows = 1; rows <= 8; ++rows) {
+    for (int columns = 1; columns <= 8; ++columns) {
+      for (int round = 0; round < 12; ++round) {
+        std::array<int32_t, 64> block{};
+        const int32_t range = round % 3 == 0 ? 60001 : 4001;
+        for (int r = 0; r < rows; ++r) {
+          for (int c = 0; c < columns; ++c) {
+            const bool edge = r == rows - 1 || c == columns - 1;
+            if (edge || random() % 2) block[r * 8 + c] = static_cast<int32_t>(random() % range) - range / 2;
+          }
+        }
+        block[(rows - 1) * 8 + columns - 1] |= 1;  // the corner's far lines hold a value
+        uint16_t mask = 0;
+        for (int p = 0; p < 64; ++p) {
+          if (block[p] != 0) mask |= static_cast<uint16_t>(1u << (p & 7) | 1u << (8 + (p >> 3)));
+        }
+        for (const uint16_t marked : {mask, uint16_t(mask | 0x8000), uint16_t(mask | 0x0080)}) {
+          std::array<int32_t, 64> expected = block;
+          ix::PortableBlockTransformer()(expected, marked);
+          for (const auto& [name, transform] : builds) {
+            std::array<int32_t, 64> out = block;
+            transform(out, marked);
+            ASSERT_EQ(out, expected) << name << " rows " << rows << " columns " << columns << " mask 0x" << std::hex << marked;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -131,15 +131,24 @@ void ReferenceScale(const ScalerWeights& w, const uint8_t* source, int inBytes, 
   }
 }
 
-// Every build of every 32-bit scaler, on noise with saturated runs, for row
+// Every build of every 32-bit scaler, on noise with saturated runs and on
+// all-black and all-white pictures, read at every byte alignment, for row
 // counts that end on a whole group and on every kind of incomplete one.
 TEST(MovieScalers, Every32BitBuildGivesWhatTheWeightsGive) {
   std::vector<std::pair<const char*, const MovieScalers32*>> builds = {{"baseline", &BaselineMovieScalers32()}};
   if (const MovieScalers32* avx2 = Avx2MovieScalers32()) builds.emplace_back("avx2", avx2);
-  constexpr int kMaxRows = 13;
+  constexpr int kMaxRows = 13, kAlignments = 4;
+  const size_t pictureBytes = size_t(kScaleSourceWidth) * kMaxRows * 4;
   std::mt19937 random(11);
-  std::vector<uint8_t> source(size_t(kScaleSourceWidth) * kMaxRows * 4);
-  for (size_t i = 0; i < source.size(); ++i) source[i] = i % 7 == 0 ? uint8_t(i % 2 * 255) : uint8_t(random());
+  std::vector<uint8_t> noise(pictureBytes);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = i % 7 == 0 ? uint8_t(i % 2 * 255) : uint8_t(random());
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } pictures[] = {{"noise", noise},
+                  {"black", std::vector<uint8_t>(pictureBytes, 0)},
+                  {"white", std::vector<uint8_t>(pictureBytes, 255)}};
+  std::vector<uint8_t> buffer(pictureBytes + kAlignments);
   for (const auto& [name, build] : builds) {
     const struct {
       const char* name;
@@ -151,14 +160,21 @@ TEST(MovieScalers, Every32BitBuildGivesWhatTheWeightsGive) {
                    {"RGB24 to 565 4:5", build->rgb24To565x4to5, k4to5, 3, 2},
                    {"RGB24 to ARGB32 4:5", build->rgb24ToArgb32x4to5, k4to5, 3, 4}};
     for (const auto& s : scalers) {
-      for (int rows = 0; rows <= kMaxRows; ++rows) {
-        SCOPED_TRACE(testing::Message() << name << " " << s.name << " rows " << rows);
-        const int pitch = kScaleSourceWidth / s.weights.in * s.weights.out + 3;
-        const size_t size = size_t(pitch) * (kMaxRows / s.weights.in + 1) * s.weights.out * s.outBytes;
-        std::vector<uint8_t> expected(size, 0xA5), out(size, 0xA5);
-        ReferenceScale(s.weights, source.data(), s.inBytes, expected.data(), s.outBytes, rows, pitch);
-        s.scale(source.data(), out.data(), rows, pitch);
-        ASSERT_EQ(out, expected);
+      for (const auto& picture : pictures) {
+        for (int alignment = 0; alignment < kAlignments; ++alignment) {
+          uint8_t* source = buffer.data() + alignment;
+          std::copy(picture.bytes.begin(), picture.bytes.end(), source);
+          for (int rows = 0; rows <= kMaxRows; ++rows) {
+            SCOPED_TRACE(testing::Message() << name << " " << s.name << " " << picture.name << " alignment " << alignment
+                                            << " rows " << rows);
+            const int pitch = kScaleSourceWidth / s.weights.in * s.weights.out + 3;
+            const size_t size = size_t(pitch) * (kMaxRows / s.weights.in + 1) * s.weights.out * s.outBytes;
+            std::vector<uint8_t> expected(size, 0xA5), out(size, 0xA5);
+            ReferenceScale(s.weights, source, s.inBytes, expected.data(), s.outBytes, rows, pitch);
+            s.scale(source, out.data(), rows, pitch);
+            ASSERT_EQ(out, expected);
+          }
+        }
       }
     }
   }
