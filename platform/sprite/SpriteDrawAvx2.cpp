@@ -16,6 +16,8 @@ namespace plat {
 
 namespace {
 
+using Wide = __m256i;
+
 // Eight palette indices, one a lane.
 [[gnu::always_inline]] inline Wide LoadIndices(const uint8_t* indices) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices)));
@@ -148,7 +150,7 @@ struct GroupSpan {
 template <class Span>
 void DrawGroups(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const SpriteRect& clip,
                 const Span& span) {
-  WithGroup(span, [&](const auto& group) {
+  WithGroup<LaneOps<256>>(span, [&](const auto& group) {
     using Pixel = std::remove_pointer_t<decltype(span.pixels)>;
     ForEachOpaqueSpan(block, piece, x, y, IdentityMap{}, clip,
                       GroupSpan<Pixel, std::decay_t<decltype(group)>>{span.pixels, span.pitch, group});

@@ -3,7 +3,7 @@
 // across registers that hold it split into byte planes: where AVX2 fetches
 // each colour with a gather, which holds the drawing near one pixel per
 // cycle, this takes a few permutations per 64 pixels. The groups of
-// SpriteBlendGroups.h then draw the colours 256 bits at a time, so that the
+// SpriteBlendGroups.h then draw the colours 512 bits at a time, so that the
 // pixels stay bit for bit those of the other routines. Masked loads and
 // stores cut each step to its run: nothing before or after a run is read or
 // written, whatever its length.
@@ -70,66 +70,54 @@ struct PalettePlanes {
 template <class Pixel>
 struct StepColours;
 
-// Sixteen 16-bit pixels a group.
+// Thirty-two 16-bit pixels a group.
 template <>
 struct StepColours<uint16_t> {
   using Planes = PalettePlanes<2>;
+  using Mask = __mmask32;
+  static constexpr int kGroups = 2;
+  static constexpr int64_t kWidth = 32;
+
+  [[gnu::always_inline]] static void Make(const Planes& planes, Step indices, Step* groups) {
+    indices = _mm512_permutexvar_epi64(_mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0), indices);
+    const __mmask64 upper = _mm512_movepi8_mask(indices);
+    const Step low = planes.Plane(0, indices, upper), high = planes.Plane(1, indices, upper);
+    groups[0] = _mm512_unpacklo_epi8(low, high);
+    groups[1] = _mm512_unpackhi_epi8(low, high);
+  }
+  [[gnu::always_inline]] static Step Load(Mask mask, const uint16_t* pixels) {
+    return _mm512_maskz_loadu_epi16(mask, pixels);
+  }
+  [[gnu::always_inline]] static void Store(uint16_t* pixels, Mask mask, Step lanes) {
+    _mm512_mask_storeu_epi16(pixels, mask, lanes);
+  }
+};
+
+// Sixteen 32-bit pixels a group.
+template <>
+struct StepColours<uint32_t> {
+  using Planes = PalettePlanes<4>;
   using Mask = __mmask16;
   static constexpr int kGroups = 4;
   static constexpr int64_t kWidth = 16;
 
-  [[gnu::always_inline]] static void Make(const Planes& planes, Step indices, Wide* groups) {
-    indices = _mm512_permutexvar_epi64(_mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0), indices);
-    const __mmask64 upper = _mm512_movepi8_mask(indices);
-    const Step low = planes.Plane(0, indices, upper), high = planes.Plane(1, indices, upper);
-    Halves(_mm512_unpacklo_epi8(low, high), groups);
-    Halves(_mm512_unpackhi_epi8(low, high), groups + 2);
-  }
-  [[gnu::always_inline]] static Wide Load(Mask mask, const uint16_t* pixels) {
-    return _mm256_maskz_loadu_epi16(mask, pixels);
-  }
-  [[gnu::always_inline]] static void Store(uint16_t* pixels, Mask mask, Wide lanes) {
-    _mm256_mask_storeu_epi16(pixels, mask, lanes);
-  }
-
- private:
-  [[gnu::always_inline]] static void Halves(Step lanes, Wide* groups) {
-    groups[0] = _mm512_castsi512_si256(lanes);
-    groups[1] = _mm512_extracti64x4_epi64(lanes, 1);
-  }
-};
-
-// Eight 32-bit pixels a group.
-template <>
-struct StepColours<uint32_t> {
-  using Planes = PalettePlanes<4>;
-  using Mask = __mmask8;
-  static constexpr int kGroups = 8;
-  static constexpr int64_t kWidth = 8;
-
-  [[gnu::always_inline]] static void Make(const Planes& planes, Step indices, Wide* groups) {
+  [[gnu::always_inline]] static void Make(const Planes& planes, Step indices, Step* groups) {
     indices = _mm512_permutexvar_epi32(_mm512_set_epi32(15, 11, 7, 3, 14, 10, 6, 2, 13, 9, 5, 1, 12, 8, 4, 0), indices);
     const __mmask64 upper = _mm512_movepi8_mask(indices);
     Step bytes[4];
     for (int p = 0; p < 4; ++p) bytes[p] = planes.Plane(p, indices, upper);
     const Step low01 = _mm512_unpacklo_epi8(bytes[0], bytes[1]), high01 = _mm512_unpackhi_epi8(bytes[0], bytes[1]);
     const Step low23 = _mm512_unpacklo_epi8(bytes[2], bytes[3]), high23 = _mm512_unpackhi_epi8(bytes[2], bytes[3]);
-    Halves(_mm512_unpacklo_epi16(low01, low23), groups);
-    Halves(_mm512_unpackhi_epi16(low01, low23), groups + 2);
-    Halves(_mm512_unpacklo_epi16(high01, high23), groups + 4);
-    Halves(_mm512_unpackhi_epi16(high01, high23), groups + 6);
+    groups[0] = _mm512_unpacklo_epi16(low01, low23);
+    groups[1] = _mm512_unpackhi_epi16(low01, low23);
+    groups[2] = _mm512_unpacklo_epi16(high01, high23);
+    groups[3] = _mm512_unpackhi_epi16(high01, high23);
   }
-  [[gnu::always_inline]] static Wide Load(Mask mask, const uint32_t* pixels) {
-    return _mm256_maskz_loadu_epi32(mask, pixels);
+  [[gnu::always_inline]] static Step Load(Mask mask, const uint32_t* pixels) {
+    return _mm512_maskz_loadu_epi32(mask, pixels);
   }
-  [[gnu::always_inline]] static void Store(uint32_t* pixels, Mask mask, Wide lanes) {
-    _mm256_mask_storeu_epi32(pixels, mask, lanes);
-  }
-
- private:
-  [[gnu::always_inline]] static void Halves(Step lanes, Wide* groups) {
-    groups[0] = _mm512_castsi512_si256(lanes);
-    groups[1] = _mm512_extracti64x4_epi64(lanes, 1);
+  [[gnu::always_inline]] static void Store(uint32_t* pixels, Mask mask, Step lanes) {
+    _mm512_mask_storeu_epi32(pixels, mask, lanes);
   }
 };
 
@@ -147,7 +135,7 @@ struct StepSpan {
     for (int64_t done = 0; done < count; done += kStep) {
       const int64_t left = count - done;
       const uint64_t mask = left >= kStep ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
-      Wide colours[Colours::kGroups];
+      Step colours[Colours::kGroups];
       Colours::Make(planes, _mm512_maskz_loadu_epi8(mask, indices + done), colours);
       for (int g = 0; g < Colours::kGroups && g * Colours::kWidth < left; ++g) {
         const auto lanes = static_cast<typename Colours::Mask>(mask >> (g * Colours::kWidth));
@@ -162,7 +150,7 @@ struct StepSpan {
 template <class Span>
 void DrawSteps(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const SpriteRect& clip,
                const Span& span) {
-  WithGroup(span, [&](const auto& group) {
+  WithGroup<LaneOps<512>>(span, [&](const auto& group) {
     using Pixel = std::remove_pointer_t<decltype(span.pixels)>;
     using Group = std::decay_t<decltype(group)>;
     const StepSpan<Pixel, Group> steps{span.pixels, span.pitch, group,
