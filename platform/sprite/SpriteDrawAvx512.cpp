@@ -35,21 +35,26 @@ using Step = __m512i;
 constexpr int64_t kStep = 64;
 
 // The palette split into byte planes, plane p holding byte p of every
-// colour in four registers.
-template <int kPlanes>
+// colour in four registers. Only the first kLookedUp planes are looked up:
+// a 16-bit screen's colours have two bytes, and on the usual 32-bit screens
+// all colours share their top byte, which then needs neither registers nor
+// permutations.
+template <int kLookedUp>
 struct PalettePlanes {
-  Step table[kPlanes][4];
+  Step table[kLookedUp][4];
+  Step top;
 
-  [[gnu::always_inline]] explicit PalettePlanes(const uint32_t* colours) {
-    alignas(64) uint8_t planes[kPlanes][256];
+  [[gnu::always_inline]] explicit PalettePlanes(const uint32_t* colours)
+      : top(_mm512_set1_epi8(static_cast<char>(colours[0] >> 24))) {
+    alignas(64) uint8_t planes[kLookedUp][256];
     for (int part = 0; part < 16; ++part) {
       const Step sixteen = _mm512_loadu_si512(colours + 16 * part);
-      for (int p = 0; p < kPlanes; ++p) {
+      for (int p = 0; p < kLookedUp; ++p) {
         _mm_store_si128(reinterpret_cast<__m128i*>(&planes[p][16 * part]),
                         _mm512_cvtepi32_epi8(_mm512_srli_epi32(sixteen, 8 * p)));
       }
     }
-    for (int p = 0; p < kPlanes; ++p) {
+    for (int p = 0; p < kLookedUp; ++p) {
       for (int q = 0; q < 4; ++q) table[p][q] = _mm512_load_si512(&planes[p][64 * q]);
     }
   }
@@ -57,22 +62,31 @@ struct PalettePlanes {
   // Byte p of the colour of each index: the low seven bits pick one of the
   // 128 bytes of each half of the plane, the top bit the half.
   [[gnu::always_inline]] Step Plane(int p, Step indices, __mmask64 upper) const {
+    if (p >= kLookedUp) return top;
     const Step low = _mm512_permutex2var_epi8(table[p][0], indices, table[p][1]);
     const Step high = _mm512_permutex2var_epi8(table[p][2], indices, table[p][3]);
     return _mm512_mask_blend_epi8(upper, low, high);
   }
 };
 
+// True when all 256 colours have the same top byte.
+bool ShareTopByte(const uint32_t* colours) {
+  uint32_t differ = 0;
+  for (int i = 1; i < 256; ++i) differ |= (colours[i] ^ colours[0]) >> 24;
+  return differ == 0;
+}
+
 // The colours of a step's 64 indices as the groups take them, and the masked
 // moves of a group's pixels. The planes are interleaved within each 128-bit
 // lane, so that the indices are first moved to where the interleaving brings
 // their colours back into order.
-template <class Pixel>
+template <class Pixel, int kLookedUp>
 struct StepColours;
 
 // Thirty-two 16-bit pixels a group.
 template <>
-struct StepColours<uint16_t> {
+struct StepColours<uint16_t, 2> {
+  using Pixel = uint16_t;
   using Planes = PalettePlanes<2>;
   using Mask = __mmask32;
   static constexpr int kGroups = 2;
@@ -94,9 +108,10 @@ struct StepColours<uint16_t> {
 };
 
 // Sixteen 32-bit pixels a group.
-template <>
-struct StepColours<uint32_t> {
-  using Planes = PalettePlanes<4>;
+template <int kLookedUp>
+struct StepColours<uint32_t, kLookedUp> {
+  using Pixel = uint32_t;
+  using Planes = PalettePlanes<kLookedUp>;
   using Mask = __mmask16;
   static constexpr int kGroups = 4;
   static constexpr int64_t kWidth = 16;
@@ -122,9 +137,9 @@ struct StepColours<uint32_t> {
 };
 
 // A screen span's pixels a step at a time, each step's groups cut to the run.
-template <class Pixel, class Group>
+template <class Colours, class Group>
 struct StepSpan {
-  using Colours = StepColours<Pixel>;
+  using Pixel = typename Colours::Pixel;
   Pixel* pixels;
   int64_t pitch;
   Group group;
@@ -146,16 +161,25 @@ struct StepSpan {
   }
 };
 
+template <class Colours, class Group>
+void WalkSteps(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const SpriteRect& clip,
+               typename Colours::Pixel* pixels, int64_t pitch, const Group& group) {
+  const StepSpan<Colours, Group> steps{pixels, pitch, group, typename Colours::Planes(group.colours)};
+  ForEachOpaqueSpan(block, piece, x, y, IdentityMap{}, clip, steps);
+}
+
 // The piece's spans, each drawn by the group that draws the span's pixels.
 template <class Span>
 void DrawSteps(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const SpriteRect& clip,
                const Span& span) {
   WithGroup<LaneOps<512>>(span, [&](const auto& group) {
-    using Pixel = std::remove_pointer_t<decltype(span.pixels)>;
-    using Group = std::decay_t<decltype(group)>;
-    const StepSpan<Pixel, Group> steps{span.pixels, span.pitch, group,
-                                       typename StepColours<Pixel>::Planes(group.colours)};
-    ForEachOpaqueSpan(block, piece, x, y, IdentityMap{}, clip, steps);
+    if constexpr (sizeof(*span.pixels) == 2) {
+      WalkSteps<StepColours<uint16_t, 2>>(block, piece, x, y, clip, span.pixels, span.pitch, group);
+    } else if (ShareTopByte(group.colours)) {
+      WalkSteps<StepColours<uint32_t, 3>>(block, piece, x, y, clip, span.pixels, span.pitch, group);
+    } else {
+      WalkSteps<StepColours<uint32_t, 4>>(block, piece, x, y, clip, span.pixels, span.pitch, group);
+    }
   });
 }
 
