@@ -130,16 +130,27 @@ function(engine_link_program target name)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# engine_avx2_sources(FOLDER file...)
-# Files of a floor built for AVX2 as a whole: each takes -mavx2 of its own,
-# since a target pragma in the file is GCC's alone (clang ignores it). Each
-# is listed for tests/fuzz, which compiles it with clang: the fuzz build is
-# the one clang build, and CI does not make it.
-function(engine_avx2_sources folder)
+# engine_avx2_sources(FOLDER file...), engine_avx512_sources(FOLDER file...)
+# Files of a floor built for a wider instruction set as a whole: each takes
+# the set's compile flags of its own, since a target pragma in the file is
+# GCC's alone (clang ignores it). Each is listed for tests/fuzz, which
+# compiles it with clang: the fuzz build is the one clang build, and CI does
+# not make it.
+function(engine_simd_sources folder options)
   engine_floor_target(${folder} target)
   foreach(file ${ARGN})
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${folder}/${file} TARGET_DIRECTORY ${target}
-      PROPERTIES COMPILE_OPTIONS -mavx2)
-    set_property(GLOBAL APPEND PROPERTY ENGINE_AVX2_SOURCES ${folder}/${file})
+      PROPERTIES COMPILE_OPTIONS "${options}")
+    set_property(GLOBAL APPEND PROPERTY ENGINE_SIMD_SOURCES ${folder}/${file})
   endforeach()
+endfunction()
+
+function(engine_avx2_sources folder)
+  engine_simd_sources(${folder} -mavx2 ${ARGN})
+endfunction()
+
+# The AVX-512 of the byte-permuting loops: foundation, byte and word lanes,
+# 256-bit forms and byte permutations (callers check HasAvx512Vbmi()).
+function(engine_avx512_sources folder)
+  engine_simd_sources(${folder} "-mavx512f;-mavx512bw;-mavx512vl;-mavx512vbmi" ${ARGN})
 endfunction()

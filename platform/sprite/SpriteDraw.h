@@ -243,12 +243,28 @@ void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t 
 void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
                    const SpriteRect& clip, const X8R8G8B8BlendSpan& span);
 
-// Draws the piece's opaque spans with one of the screen spans above, in
-// AVX2 where the processor has it and the piece is drawn at its own size.
+// The same again with AVX-512, the palette looked up by byte permutations
+// rather than gathers (SpriteDrawAvx512.cpp): call them only where
+// HasAvx512Vbmi().
+void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                     const SpriteRect& clip, const CopySpan<uint16_t>& span);
+void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                     const SpriteRect& clip, const CopySpan<uint32_t>& span);
+void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                     const SpriteRect& clip, const BlendSpan<uint16_t>& span);
+void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                     const SpriteRect& clip, const BlendSpan<uint32_t>& span);
+void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
+                     const SpriteRect& clip, const X8R8G8B8BlendSpan& span);
+
+// Draws the piece's opaque spans with one of the screen spans above, with
+// the widest instructions the processor has where the piece is drawn at its
+// own size.
 template <class Map, class Span>
 void DrawOpaqueSpans(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y, const Map& map,
                      const SpriteRect& clip, const Span& span) {
   if constexpr (Map::kIdentity) {
+    if (HasAvx512Vbmi()) return DrawPieceAvx512(block, piece, x, y, clip, span);
     if (HasAvx2()) return DrawPieceAvx2(block, piece, x, y, clip, span);
   }
   ForEachOpaqueSpan(block, piece, x, y, map, clip, span);

@@ -17,4 +17,20 @@ inline bool HasAvx2() {
 #endif
 }
 
+// Whether the processor runs the AVX-512 instructions of the byte-permuting
+// loops: the foundation, byte and word lanes, 256-bit forms, and byte
+// permutations across registers.
+inline bool HasAvx512Vbmi() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
 }  // namespace plat

@@ -12,11 +12,6 @@ using namespace sprite_test;
 
 namespace {
 
-// Layouts the engine does not send, drawn by the groups that read the
-// channels' places from the layout.
-const Layout k16Bgr{"16Bgr", {0, 0, 3, 5, 2, 11, 3}, 16};
-const Layout k32Apart{"32Apart", {2, 20, 0, 10, 1, 0, 2}, 32};
-
 constexpr int kLongest = 140;
 constexpr int kFirstSkip = 1, kSecondSkip = 3;
 
@@ -52,34 +47,28 @@ struct GuardedRow {
   }
 };
 
-// The screen's palette and blend terms for 256 colours of every kind.
-struct Palette {
-  plat::SpriteScreen screen;
-  uint32_t colours[256];
-
-  explicit Palette(const Layout& layout) {
-    EXPECT_TRUE(plat::SpriteScreen::FromLayout(layout.bytes, screen));
-    for (uint32_t i = 0; i < 256; ++i) colours[i] = screen.Colour(0xFF000000 | (i * 0x9E3779B9u >> 8));
-  }
-};
-
-// Draws `row` over a guarded destination row twice, through the span's own
-// loop and in AVX2, and expects the same pixels.
+// Draws `row` over a guarded destination row through the span's own loop
+// and through each fast path the processor runs, and expects the same pixels.
 template <class Pixel, class MakeSpan>
-void ExpectAvx2DrawsAsTheLoop(const GuardedRow& row, const plat::SpriteRect& clip, MakeSpan&& makeSpan,
-                              const std::string& why) {
+void ExpectFastPathsDrawAsTheLoop(const GuardedRow& row, const plat::SpriteRect& clip, MakeSpan&& makeSpan,
+                                  const std::string& why) {
   const size_t width = size_t(row.piece.width);
-  GuardedBytes memory[2] = {GuardedBytes(width * sizeof(Pixel)), GuardedBytes(width * sizeof(Pixel))};
-  Pixel* pixels[2];
-  for (int i = 0; i < 2; ++i) {
-    pixels[i] = reinterpret_cast<Pixel*>(memory[i].AtTheEnd(width * sizeof(Pixel)));
-    ASSERT_NE(pixels[i], nullptr);
-    for (size_t x = 0; x < width; ++x) pixels[i][x] = Pixel(0xFF000000 | uint32_t(x * 0x3F1E2D));
-  }
   const plat::CSpriteBlock block(row.block);
-  plat::ForEachOpaqueSpan(block, row.piece, 0, 0, plat::IdentityMap{}, clip, makeSpan(pixels[0]));
-  plat::DrawPieceAvx2(block, row.piece, 0, 0, clip, makeSpan(pixels[1]));
-  for (size_t x = 0; x < width; ++x) ASSERT_EQ(pixels[1][x], pixels[0][x]) << why << " at " << x;
+  for (const FastPath path : kFastPaths) {
+    if (!Runs(path)) continue;
+    GuardedBytes memory[2] = {GuardedBytes(width * sizeof(Pixel)), GuardedBytes(width * sizeof(Pixel))};
+    Pixel* pixels[2];
+    for (int i = 0; i < 2; ++i) {
+      pixels[i] = reinterpret_cast<Pixel*>(memory[i].AtTheEnd(width * sizeof(Pixel)));
+      ASSERT_NE(pixels[i], nullptr);
+      for (size_t x = 0; x < width; ++x) pixels[i][x] = Pixel(0xFF000000 | uint32_t(x * 0x3F1E2D));
+    }
+    plat::ForEachOpaqueSpan(block, row.piece, 0, 0, plat::IdentityMap{}, clip, makeSpan(pixels[0]));
+    DrawFast(path, block, row.piece, 0, 0, clip, makeSpan(pixels[1]));
+    for (size_t x = 0; x < width; ++x) {
+      ASSERT_EQ(pixels[1][x], pixels[0][x]) << NameOf(path) << " " << why << " at " << x;
+    }
+  }
 }
 
 class SpriteDrawAvx2Test : public ::testing::TestWithParam<const Layout*> {
@@ -91,8 +80,8 @@ class SpriteDrawAvx2Test : public ::testing::TestWithParam<const Layout*> {
 
 // Runs of every length, whole and cut by the clip on either side, opaque
 // and at several levels, each row ending at an unreadable page under a
-// destination row that ends at one too: the AVX2 drawing gives the loop's
-// pixels and reads nothing past the row.
+// destination row that ends at one too: the AVX2 and AVX-512 drawings give
+// the loop's pixels and read nothing past the row.
 TEST_P(SpriteDrawAvx2Test, RunsOfEveryLengthDrawAsTheLoopWithoutReadingPastTheRow) {
   const Layout& layout = *GetParam();
   const Palette palette(layout);
@@ -107,16 +96,16 @@ TEST_P(SpriteDrawAvx2Test, RunsOfEveryLengthDrawAsTheLoopWithoutReadingPastTheRo
                               std::to_string(clip.left) + ".." + std::to_string(clip.right);
       const auto draw = [&](auto pixel) {
         using Pixel = decltype(pixel);
-        ExpectAvx2DrawsAsTheLoop<Pixel>(
+        ExpectFastPathsDrawAsTheLoop<Pixel>(
             row, clip, [&](Pixel* p) { return plat::CopySpan<Pixel>{p, width, palette.colours}; }, why + " opaque");
         for (const uint32_t alpha : {7u, 135u, 247u}) {
           const plat::BlendTerms terms(screen, palette.colours, alpha);
-          ExpectAvx2DrawsAsTheLoop<Pixel>(
+          ExpectFastPathsDrawAsTheLoop<Pixel>(
               row, clip, [&](Pixel* p) { return plat::BlendSpan<Pixel>{p, width, &terms, &screen}; },
               why + " alpha " + std::to_string(alpha));
           if constexpr (sizeof(Pixel) == 4) {
             if (!plat::X8R8G8B8BlendSpan::Fits(screen)) continue;
-            ExpectAvx2DrawsAsTheLoop<Pixel>(
+            ExpectFastPathsDrawAsTheLoop<Pixel>(
                 row, clip, [&](Pixel* p) { return plat::X8R8G8B8BlendSpan{p, width, &terms, &screen}; },
                 why + " x8r8g8b8 alpha " + std::to_string(alpha));
           }

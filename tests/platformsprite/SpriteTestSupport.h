@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/sprite/SpriteDraw.h"
 #include "platform/sprite/SpriteLibrary.h"
 #include "platform/sprite/SpriteMemoryFiles.h"
 #include "platform/sprite/SpriteWriter.h"
@@ -24,6 +25,41 @@ inline const Layout k555{"555", {1, 10, 3, 5, 3, 0, 3}, 16};
 inline const Layout k32{"32", {2, 16, 0, 8, 0, 0, 0}, 32};
 // A 32-bit layout with red and blue swapped, drawn by the general routines.
 inline const Layout k32Bgr{"32Bgr", {2, 0, 0, 8, 0, 16, 0}, 32};
+
+// Layouts the engine does not send, drawn by the groups that read the
+// channels' places from the layout.
+inline const Layout k16Bgr{"16Bgr", {0, 0, 3, 5, 2, 11, 3}, 16};
+inline const Layout k32Apart{"32Apart", {2, 20, 0, 10, 1, 0, 2}, 32};
+
+// A screen and a palette of 256 colours of every kind in its layout, for
+// drawing with the spans directly.
+struct Palette {
+  plat::SpriteScreen screen;
+  uint32_t colours[256];
+
+  explicit Palette(const Layout& layout) {
+    EXPECT_TRUE(plat::SpriteScreen::FromLayout(layout.bytes, screen));
+    for (uint32_t i = 0; i < 256; ++i) colours[i] = screen.Colour(0xFF000000 | (i * 0x9E3779B9u >> 8));
+  }
+};
+
+// The routines that draw a piece faster than the plain walk of its runs.
+enum class FastPath { Avx2, Avx512 };
+inline constexpr FastPath kFastPaths[] = {FastPath::Avx2, FastPath::Avx512};
+
+inline const char* NameOf(FastPath path) { return path == FastPath::Avx2 ? "AVX2" : "AVX-512"; }
+// Whether this processor runs the path.
+inline bool Runs(FastPath path) { return path == FastPath::Avx2 ? plat::HasAvx2() : plat::HasAvx512Vbmi(); }
+
+template <class Span>
+void DrawFast(FastPath path, const plat::CSpriteBlock& block, const plat::SpritePiece& piece, int64_t x, int64_t y,
+              const plat::SpriteRect& clip, const Span& span) {
+  if (path == FastPath::Avx2) {
+    plat::DrawPieceAvx2(block, piece, x, y, clip, span);
+  } else {
+    plat::DrawPieceAvx512(block, piece, x, y, clip, span);
+  }
+}
 
 inline uint32_t Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
 inline uint32_t Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
