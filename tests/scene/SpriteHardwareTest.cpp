@@ -272,5 +272,39 @@ TEST_F(SpriteHardwarePath, ASpriteWhosePictureChangesShowsTheNewPicture) {
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'W');
 }
 
+// With more frames than textures of their side, the one drawn least lately
+// gives its texture over: a smaller frame written where a larger one was
+// has its border clear on the device too, and an evicted frame drawn again
+// is written again.
+TEST_F(SpriteHardwarePath, FramesBeyondTheKeptTexturesAreWrittenAgain) {
+  std::vector<plat::SpriteFrame> frames(CSpriteTextureCache::kTexturesPerSide, {Block(28, 14, kRed), 0, 0});
+  frames.push_back({Block(20, 10, kBlue), 0, 0});
+  PutSprite("Spr\Many.spr", frames);
+  ASSERT_TRUE(sprite.Load("Spr\Many.spr"));
+  for (int frame = 0; frame < int(frames.size()) - 1; ++frame) DrawFrame(frame);
+  const RecordingDevice::Entry& small = DrawFrame(int(frames.size()) - 1);
+  EXPECT_EQ(TextureSide(small), 32);
+  EXPECT_EQ(Hue(Texel(small, 20, 10)), 'B');
+  EXPECT_EQ(Hue(Texel(small, 21, 5)), '.') << "the border, where the first frame was";
+  EXPECT_EQ(Hue(Texel(small, 5, 11)), '.');
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 28, 14)), 'R');
+}
+
+// Offsets moved to (0, 0) change what a tile placed alike shows: eight red
+// columns then twelve green ones, drawn at design 160 with an offset of 8
+// and cut at design 176, show the red ones; without the offset, cut the
+// same, the first eight green ones.
+TEST_F(SpriteHardwarePath, ClearedOffsetsShowTheColumnsNowUnderTheTile) {
+  PutSprite("Spr\Columns.spr", {{Picture({"RRRRRRRRGGGGGGGGGGGG"}), 8, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\Columns.spr"));
+  sprite.clipRight = 110;  // design 176
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'R');
+  sprite.ClearExportOffsets();
+  sprite.clipLeft = 105;  // design 168
+  const RecordingDevice::Entry& draw = DrawFrame(0);
+  EXPECT_NEAR(Extent(draw.vertices).left, 105.0f, 0.01f);
+  EXPECT_EQ(Hue(Texel(draw, 1, 1)), 'G');
+}
+
 }  // namespace
 }  // namespace spritetest
