@@ -6,10 +6,10 @@
 class CDirectDrawSurface;
 class CMipmapSurface;
 
-// A square texture the sprite object and the sprite-world figures draw
-// through with the hardware renderer; the core keeps one per size from 16
-// to 256 pixels. Both surfaces are built empty; the texture surface is made
-// only while the hardware renderer runs.
+// A square texture the sprite-world figures draw through with the hardware
+// renderer; the core keeps one per size from 16 to 256 pixels. Both
+// surfaces are built empty; the texture surface is made only while the
+// hardware renderer runs.
 class CScratchTexture {
  public:
   CScratchTexture();

@@ -50,7 +50,7 @@ void CDirectDrawSurface::Initialize(unsigned w, unsigned h, const CPixelFormat& 
   if (pixelFormat.flags & PF_PALETTED) m_palette.Initialize(1u << pixelFormat.bitsPerPixel);
   if ((creationFlags & DDSURFACE_TEXTURE) && CDirect3D::Device() != nullptr) {
     m_texture = std::make_unique<plat::DeviceTexture>(w, h);
-    UploadTexture();
+    UploadTexture(WholeRect());
   }
 }
 
@@ -76,6 +76,7 @@ void CDirectDrawSurface::Lock(int level) {
   if (m_surface == nullptr) ThrowDirectDrawError("CDirectDrawSurface::Lock", DDERR_INVALIDOBJECT);
   // Only level 0 has a device copy, and a lock for reading leaves it as it is.
   m_uploadOnUnlock = level == 0 && (flags & SURFACE_LOCK_MASK) != SURFACE_LOCK_READ;
+  m_uploadRect = WholeRect();
   m_surface->Lock(level);
   m_savedWidth = width;
   m_savedHeight = height;
@@ -91,7 +92,17 @@ void CDirectDrawSurface::Unlock() {
   pixels = m_surface->pixels;
   width = m_savedWidth;
   height = m_savedHeight;
-  if (m_uploadOnUnlock) UploadTexture();
+  if (m_uploadOnUnlock) UploadTexture(m_uploadRect);
+}
+
+void CDirectDrawSurface::LimitUploadTo(const CRect& rect) {
+  const CRect bounds = WholeRect();
+  m_uploadRect = CRect(std::max(rect.left, bounds.left), std::max(rect.top, bounds.top),
+                       std::min(rect.right, bounds.right), std::min(rect.bottom, bounds.bottom));
+}
+
+CRect CDirectDrawSurface::WholeRect() const {
+  return m_surface != nullptr ? CRect(0, 0, int(m_surface->width) - 1, int(m_surface->height) - 1) : CRect();
 }
 
 namespace {
@@ -196,21 +207,23 @@ UploadRow UploadRowFor(const CPixelFormat& format) {
 
 }  // namespace
 
-void CDirectDrawSurface::UploadTexture() {
-  if (!m_texture || m_surface->pixels == nullptr) return;
+void CDirectDrawSurface::UploadTexture(const CRect& rect) {
+  if (!m_texture || m_surface->pixels == nullptr || rect.left > rect.right || rect.top > rect.bottom) return;
   const CPixelFormat& source = m_surface->format;
   const int bytes = source.BytesPerPixel();
-  uint32_t* texel = m_texture->Lock();
+  uint32_t* texels = m_texture->Lock();
   if (!(source.flags & PF_RGB) || bytes < 1 || bytes > 4) {
-    CMemorySurface texels(m_texture->Width(), m_texture->Height(), CPixelFormat(PIXEL_A8R8G8B8), texel);
-    ConvertSurface(texels, *m_surface, nullptr, false, 0);
+    // Formats no texture is made in are converted whole.
+    CMemorySurface whole(m_texture->Width(), m_texture->Height(), CPixelFormat(PIXEL_A8R8G8B8), texels);
+    ConvertSurface(whole, *m_surface, nullptr, false, 0);
     m_texture->Unlock();
     return;
   }
   const UploadRow row = UploadRowFor(source);
-  const uint32_t width = m_texture->Width();
-  for (uint32_t y = 0; y < m_texture->Height(); ++y, texel += width) {
-    row(texel, m_surface->Row(static_cast<int>(y)), width, source);
+  const size_t width = m_texture->Width();
+  const uint32_t count = static_cast<uint32_t>(rect.right - rect.left + 1);
+  for (int y = rect.top; y <= rect.bottom; ++y) {
+    row(texels + size_t(y) * width + size_t(rect.left), m_surface->Row(y) + rect.left * bytes, count, source);
   }
   m_texture->Unlock();
 }

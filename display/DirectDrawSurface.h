@@ -66,6 +66,10 @@ class CDirectDrawSurface : public CSurface {
 
   void Lock(int level) override;
   void Unlock() override;
+  // While the surface is locked for writing: the unlock brings only `rect`
+  // (inclusive, cut to the surface) to the device's copy, for a writer
+  // that changed no more than that.
+  void LimitUploadTo(const CRect& rect);
 
   // A text device drawing into the surface, until ReleaseDC. One at a time.
   plat::CTextContext* GetDC();
@@ -82,11 +86,13 @@ class CDirectDrawSurface : public CSurface {
   uint32_t m_savedWidth = 0;
   uint32_t m_savedHeight = 0;
   bool m_uploadOnUnlock = true;
+  CRect m_uploadRect;  // what the next unlock uploads
   CDirectDrawPalette m_palette;
   std::unique_ptr<CSurfaceTextContext> m_dc;
   std::unique_ptr<plat::DeviceTexture> m_texture;
 
-  void UploadTexture();
+  void UploadTexture(const CRect& rect);
+  CRect WholeRect() const;
 };
 
 // Colour fills of the whole surface or of an inclusive rectangle, in the

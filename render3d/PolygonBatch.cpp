@@ -22,11 +22,30 @@ uint32_t DepthKey(float depth) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
+// Up to this many keys are sorted by insertion: the radix passes clear and
+// sum bucket tables that cost more than a few keys (a sprite's one quad).
+constexpr size_t kInsertionSortLimit = 32;
+
+// A stable sort of the upper halves: equal keys keep the order of their
+// lower halves.
+void InsertUpperHalves(std::vector<uint64_t>& keys) {
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const uint64_t key = keys[i];
+    size_t at = i;
+    for (; at > 0 && keys[at - 1] >> 32 > key >> 32; --at) keys[at] = keys[at - 1];
+    keys[at] = key;
+  }
+}
+
 // A least-significant-digit radix sort of the upper halves, 11 bits a pass:
 // each pass is stable, so equal keys keep the order of their lower halves.
 void SortUpperHalves(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
   constexpr int kDigitBits = 11;
   constexpr size_t kBuckets = size_t{1} << kDigitBits;
+  if (keys.size() <= kInsertionSortLimit) {
+    InsertUpperHalves(keys);
+    return;
+  }
   scratch.resize(keys.size());
   for (int shift = 32; shift < 64; shift += kDigitBits) {
     std::array<size_t, kBuckets> start{};

@@ -78,31 +78,42 @@ void CDirect3DSpriteDrawer::Draw(CSprite& sprite, CSurface& destination, int x, 
   SprTarget zoneTarget = drawTarget;
   if (Spr_zonetexture(sprite.Block(), &zoneTarget, dx, dy, frame, &zone) != 0) return;
   if (zone.width <= 0 || zone.height <= 0) return;
+  if (m_hardware.renderer->Device() == nullptr) return;
   ForEachScratchTile(drawTarget, zone, [&](int side, const SprTarget& target, const SprZone& tile) {
-    CDirectDrawSurface* texture = m_hardware.Scratch(side);
-    if (texture != nullptr) DrawTextured(sprite, *texture, target, tile, dx, dy, frame);
+    // The tile's texels are the frame's over the tile, placed relative to
+    // the frame: where the frame is drawn does not change them.
+    const SpriteTextureKey key{sprite.GetPictureId(), frame, side, tile.x - dx, tile.y - dy, tile.width, tile.height};
+    if (CDirectDrawSurface* texture = TextureHolding(key, sprite, target, dx, dy)) {
+      DrawTextured(sprite, *texture, tile);
+    }
   });
 }
 
-void CDirect3DSpriteDrawer::DrawTextured(CSprite& sprite, CDirectDrawSurface& texture, SprTarget target,
-                                         const SprZone& rect, int x, int y, int frame) {
-  CRenderer3D& renderer = *m_hardware.renderer;
-  plat::IDevice3D* device = renderer.Device();
-  if (device == nullptr) return;
+// The texture holding the tile `key` names, written and uploaded only when
+// no kept texture holds it; null when it cannot be written.
+CDirectDrawSurface* CDirect3DSpriteDrawer::TextureHolding(const SpriteTextureKey& key, CSprite& sprite,
+                                                          SprTarget target, int x, int y) {
+  CSpriteTextureCache::Slot& slot = m_textures.SlotFor(key);
+  if (slot.key == key) return slot.texture.get();
+  slot.key = {};
+  CDirectDrawSurface& texture = *slot.texture;
   {
     CSurfaceLock lock(texture, SURFACE_LOCK_WRITE);
-    if (texture.pixels == nullptr) return;
-    // What an earlier sprite left in the texture would show in the border
-    // the quad samples.
-    const int clearWidth = std::min(rect.width + 2, int(texture.width));
-    const int clearHeight = std::min(rect.height + 2, int(texture.height));
-    for (int row = 0; row < clearHeight; ++row) {
-      std::memset(texture.Row(row), 0, size_t(clearWidth) * size_t(texture.BytesPerPixel()));
-    }
+    if (texture.pixels == nullptr) return nullptr;
+    // The library clears the tile's texels and their one-texel border
+    // before it writes the frame; nothing else changes.
+    texture.LimitUploadTo(CRect(0, 0, key.width + 1, key.height + 1));
     target.pixels = texture.pixels;
     target.pitch = texture.pitch;
-    Spr_AffTexture(sprite.Block(), &target, x, y, frame);
+    if (Spr_AffTexture(sprite.Block(), &target, x, y, key.frame) != 0) return nullptr;
   }
+  slot.key = key;
+  return &texture;
+}
+
+void CDirect3DSpriteDrawer::DrawTextured(const CSprite& sprite, CDirectDrawSurface& texture, const SprZone& rect) {
+  CRenderer3D& renderer = *m_hardware.renderer;
+  plat::IDevice3D* device = renderer.Device();
   device->BeginScene();
   renderer.Flush();
   CPolygonBatch& batch = renderer.Batch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/SpriteDrawer.h"
+#include "scene/SpriteTextureCache.h"
 
 class CCamera;
 class CDirectDrawSurface;
@@ -9,8 +10,8 @@ class CRenderer3D;
 // What the hardware path draws through: the renderer object with its
 // device, the screen camera (the screen's size), the interface camera (the
 // design size sprites are placed in) and the scratch textures of 16, 32, 64
-// and 128 pixels. Borrowed from the core, which keeps them while the
-// hardware renderer runs.
+// and 128 pixels (the sprite-world figures'). Borrowed from the core, which
+// keeps them while the hardware renderer runs.
 struct SpriteHardware {
   CRenderer3D* renderer = nullptr;
   const CCamera* screenCamera = nullptr;
@@ -28,8 +29,10 @@ struct SpriteHardware {
 void UseTexturePalette(uint8_t* block);
 
 // Hardware mode: a frame is placed in the interface's design pixels,
-// written into the scratch texture its size takes and drawn as one
-// textured quad scaled to the screen.
+// written into a texture of the size it takes and drawn as one textured
+// quad scaled to the screen. The texture is kept: a frame drawn again as it
+// was (the same picture, the same part of it shown) is drawn from it
+// without writing or uploading it again.
 class CDirect3DSpriteDrawer : public ISpriteDrawer {
  public:
   explicit CDirect3DSpriteDrawer(const SpriteHardware& hardware) : m_hardware(hardware) {}
@@ -42,8 +45,9 @@ class CDirect3DSpriteDrawer : public ISpriteDrawer {
   bool HitTest(const uint8_t* block, int px, int py, int x, int y, int frame) const override;
 
  private:
-  void DrawTextured(CSprite& sprite, CDirectDrawSurface& texture, SprTarget target, const SprZone& rect, int x,
-                    int y, int frame);
+  CDirectDrawSurface* TextureHolding(const SpriteTextureKey& key, CSprite& sprite, SprTarget target, int x, int y);
+  void DrawTextured(const CSprite& sprite, CDirectDrawSurface& texture, const SprZone& rect);
 
   SpriteHardware m_hardware;
+  CSpriteTextureCache m_textures;
 };

@@ -1,6 +1,7 @@
 #include "scene/Sprite.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/Core.h"
@@ -10,6 +11,11 @@
 namespace {
 
 ISpriteDrawer* g_drawer = nullptr;
+
+uint64_t NewPictureId() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
 
 }  // namespace
 
@@ -26,6 +32,7 @@ void CSprite::Free() {
   m_block.reset();
   m_fileName.clear();
   m_frameCount = 0;
+  m_pictureId = 0;
 }
 
 bool CSprite::Load(const char* name) {
@@ -49,6 +56,7 @@ bool CSprite::Load(const char* name) {
     Free();
     return false;
   }
+  m_pictureId = NewPictureId();
   return true;
 }
 
@@ -115,6 +123,7 @@ bool CSprite::GetFrameSize(int frame, int& width, int& height) const {
 
 void CSprite::ClearExportOffsets() {
   for (int frame = 0; frame < m_frameCount; ++frame) Spr_Modoff(m_block.get(), 0, 0, frame);
+  if (m_block) m_pictureId = NewPictureId();
 }
 
 int CSprite::DrawOnPrimary(int x, int y, int frame) {

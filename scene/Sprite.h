@@ -39,6 +39,9 @@ class CSprite {
   const std::string& GetFileName() const { return m_fileName; }
   bool IsLoaded() const { return m_block != nullptr; }
   uint8_t* Block() const { return m_block.get(); }
+  // Names the frames' pictures as they are: a new name, never given before,
+  // at every load and change of offsets; 0 while nothing is loaded.
+  uint64_t GetPictureId() const { return m_pictureId; }
   // 0 to 30 draw translucent, 31 opaque; other values are ignored.
   void SetTransparency(int level);
   unsigned GetTransparency() const { return m_transparency; }
@@ -79,6 +82,7 @@ class CSprite {
   std::string m_fileName;
   int m_frameCount = 0;
   unsigned m_transparency = kOpaque;
+  uint64_t m_pictureId = 0;
 };
 
 // The size of a sprite file, loose or in an archive; false for a file that

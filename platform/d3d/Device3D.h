@@ -137,7 +137,8 @@ struct DeviceCaps {
 };
 
 // A texture the device samples: 32-bit a8r8g8b8 texels, rows of `width`.
-// Writers lock it, fill the texels and unlock.
+// Writers lock it, fill the texels and unlock; each unlock counts as one
+// upload, so that a device, or a test, can tell how often it was written.
 class DeviceTexture {
  public:
   DeviceTexture(uint32_t w, uint32_t h) : m_width(w), m_height(h), m_texels(size_t{w} * h) {}
@@ -145,13 +146,15 @@ class DeviceTexture {
   uint32_t Width() const { return m_width; }
   uint32_t Height() const { return m_height; }
   uint32_t* Lock() { return m_texels.data(); }
-  void Unlock() {}
+  void Unlock() { ++m_uploads; }
   const uint32_t* Texels() const { return m_texels.data(); }
+  uint64_t Uploads() const { return m_uploads; }
 
  private:
   uint32_t m_width;
   uint32_t m_height;
   std::vector<uint32_t> m_texels;
+  uint64_t m_uploads = 0;
 };
 
 struct DeviceViewport {

@@ -140,4 +140,59 @@ TEST_F(DirectDrawSurfaceTest, TexturesReachTheDeviceWithEveryChannelWidened) {
   }
 }
 
+// A writer that names the rectangle it changed has only that rectangle
+// (cut to the surface; none where it is empty) brought to the device's
+// copy, once: the next lock uploads the whole surface again. Each unlock
+// after writing is one upload; one for reading is none.
+TEST_F(DirectDrawSurfaceTest, AnUploadLimitedToARectangleLeavesTheRestOfTheDevicesCopy) {
+  InstallDevice3D(std::make_unique<plat::RecordingDevice>(plat::FullCaps()));
+  CDirectDraw::Driver(*CDirectDraw::DriverBegin());
+  CDirect3D::SetDevice(&CDirect3D::Devices().front());
+  constexpr int kWidth = 9, kHeight = 6;
+  struct Case {
+    CRect rect;
+    CRect uploaded;  // inclusive; left > right for none
+  };
+  const Case cases[] = {
+      {CRect(2, 1, 4, 3), CRect(2, 1, 4, 3)},       {CRect(0, 0, 0, 0), CRect(0, 0, 0, 0)},
+      {CRect(0, 0, 8, 5), CRect(0, 0, 8, 5)},       {CRect(6, 4, 20, 9), CRect(6, 4, 8, 5)},
+      {CRect(-3, -2, 1, 0), CRect(0, 0, 1, 0)},     {CRect(5, 2, 4, 3), CRect(5, 2, 4, 3)},
+      {CRect(12, 1, 14, 3), CRect(12, 1, 8, 3)},
+  };
+  const auto fill = [](CDirectDrawSurface& surface, uint32_t value) {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) std::memcpy(surface.Row(y) + x * 4, &value, 4);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rect " << c.rect.left << "," << c.rect.top << "-" << c.rect.right << ","
+                                    << c.rect.bottom);
+    CDirectDrawSurface surface(kWidth, kHeight, CPixelFormat(PIXEL_A8R8G8B8), DDSURFACE_TEXTURE);
+    const plat::DeviceTexture& texture = *surface.GetTexture();
+    {
+      CSurfaceLock lock(surface, SURFACE_LOCK_WRITE);
+      fill(surface, 0x11111111);
+    }
+    const uint64_t uploads = texture.Uploads();
+    {
+      CSurfaceLock lock(surface, SURFACE_LOCK_WRITE);
+      fill(surface, 0x22222222);
+      surface.LimitUploadTo(c.rect);
+    }
+    const uint64_t limited = uploads + (c.uploaded.left <= c.uploaded.right ? 1 : 0);
+    EXPECT_EQ(texture.Uploads(), limited);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= c.uploaded.left && x <= c.uploaded.right && y >= c.uploaded.top && y <= c.uploaded.bottom;
+        ASSERT_EQ(texture.Texels()[y * kWidth + x], inside ? 0x22222222u : 0x11111111u) << x << ", " << y;
+      }
+    }
+    { CSurfaceLock lock(surface, SURFACE_LOCK_READ); }
+    EXPECT_EQ(texture.Uploads(), limited) << "reading uploads nothing";
+    { CSurfaceLock lock(surface, SURFACE_LOCK_WRITE); }
+    EXPECT_EQ(texture.Uploads(), limited + 1) << "writing uploads once";
+    for (int i = 0; i < kWidth * kHeight; ++i) ASSERT_EQ(texture.Texels()[i], 0x22222222u) << "texel " << i;
+  }
+}
+
 }  // namespace

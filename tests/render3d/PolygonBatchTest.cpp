@@ -60,6 +60,7 @@ class PolygonBatchTest : public RendererFixture {
     batch->FlushDeferredPolygons();
     return m_device->Draws();
   }
+  void DrawsInStableOrder(int count);
 
   CRenderer3D* renderer = nullptr;
   CPolygonBatch* batch = nullptr;
@@ -170,14 +171,24 @@ TEST_F(PolygonBatchTest, FarthestFirstAndEqualDepthsInOrderOfAddition) {
   EXPECT_EQ(firstCorners, (std::vector<float>{10, 30, 0, 20}));
 }
 
-// Thousands of depths, among them repeats, both zeros, negatives and
-// infinities, come out in the order a stable sort by `<` gives them.
+// Thousands of depths, or a few (sorted another way), among them repeats,
+// both zeros, negatives and infinities, come out in the order a stable
+// sort by `<` gives them.
 TEST_F(PolygonBatchTest, ManyDepthsDrawInTheOrderOfAStableSort) {
+  for (int count : {2, 3, 17, 31, 32, 33, 3000}) {
+    SCOPED_TRACE(count);
+    DrawsInStableOrder(count);
+  }
+}
+
+void PolygonBatchTest::DrawsInStableOrder(int count) {
+  batch->Clear();
+  m_device->ClearLog();
   const CMaterial one = Material(Texture("alpha.tga"), 0);
   const float special[] = {0.0f, -0.0f, -1.0f, 1e-30f, -1e-30f, INFINITY, -INFINITY, 3.0f, 0.5f};
   std::mt19937 random(5);
   std::vector<float> depths;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < count; ++i) {
     const float depth = i % 3 == 0 ? special[random() % std::size(special)]
                                    : std::ldexp(static_cast<float>(random() % 1000) - 300.0f, -int(random() % 40));
     depths.push_back(depth);

@@ -1,7 +1,8 @@
 // The sprite object's hardware path over the recording device: each draw is
-// a scene of its own with one textured quad from a scratch texture chosen by
-// the frame's size (tiles above 125 pixels), placed in design pixels and
-// scaled to the screen, with the filter and blend states of its settings.
+// a scene of its own with one textured quad from a texture chosen by the
+// frame's size (tiles above 125 pixels), placed in design pixels and scaled
+// to the screen, with the filter and blend states of its settings. The
+// texture is kept while the picture it holds is drawn as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,6 @@ constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kDesignWidth = 1024;
 constexpr int kDesignHeight = 768;
-constexpr int kSides[] = {16, 32, 64, 128};
 
 // The rectangle a draw's vertices span, and the span of their first
 // texture coordinates.
@@ -55,11 +55,6 @@ class SpriteHardwarePath : public RendererFixture, public SpriteEnvironment {
     hardware.renderer = m_renderer.get();
     hardware.screenCamera = &screenCamera;
     hardware.interfaceCamera = &designCamera;
-    for (int i = 0; i < 4; ++i) {
-      scratch[i] = std::make_unique<CDirectDrawSurface>(kSides[i], kSides[i], CPixelFormat(PIXEL_A8R8G8B8),
-                                                        DDSURFACE_TEXTURE | DDSURFACE_MANAGED);
-      hardware.scratch[i] = scratch[i].get();
-    }
     drawer = std::make_unique<CDirect3DSpriteDrawer>(hardware);
     CSprite::SetDrawer(drawer.get());
     ASSERT_TRUE(screen.Create(kScreenWidth, kScreenHeight, CPixelFormat(PIXEL_X8R8G8B8)));
@@ -78,17 +73,23 @@ class SpriteHardwarePath : public RendererFixture, public SpriteEnvironment {
     return m_device->Draws();
   }
 
-  int TextureSide(const RecordingDevice::Entry& draw) const {
-    for (int i = 0; i < 4; ++i) {
-      if (draw.state.texture == scratch[i]->GetTexture()) return kSides[i];
-    }
-    return 0;
+  static int TextureSide(const RecordingDevice::Entry& draw) {
+    const plat::DeviceTexture* texture = draw.state.texture;
+    return texture != nullptr && texture->Width() == texture->Height() ? int(texture->Width()) : 0;
+  }
+
+  // The frame of the sprite drawn at screen (100, 100) alone: its one draw.
+  const RecordingDevice::Entry& DrawFrame(int frame) {
+    m_device->ClearLog();
+    sprite.Draw(screen, 100, 100, frame, false);
+    const auto draws = m_device->Draws();
+    EXPECT_EQ(draws.size(), 1u);
+    return *draws.at(0);
   }
 
   CCamera screenCamera, designCamera;
   SpriteHardware hardware;
   std::unique_ptr<CDirect3DSpriteDrawer> drawer;
-  std::unique_ptr<CDirectDrawSurface> scratch[4];
   CMemorySurface screen;
   CSprite sprite;
 };
@@ -113,7 +114,7 @@ TEST_F(SpriteHardwarePath, AnOpaqueFrameIsOneTexturedQuadScaledFromTheDesignSize
   EXPECT_FLOAT_EQ(quad.u0, 1.5f / 16);
   EXPECT_FLOAT_EQ(quad.u1, 11.5f / 16);
   // The frame starts at texel (1, 1) inside a clear border.
-  const uint32_t* texels = scratch[0]->GetTexture()->Texels();
+  const uint32_t* texels = draw.state.texture->Texels();
   // Red as a 16-bit screen holds it, widened to eight bits.
   EXPECT_EQ(texels[1 * 16 + 1], 0xFFFF0000u);
   EXPECT_EQ(texels[8 * 16 + 10], 0xFFFF0000u);
@@ -204,6 +205,105 @@ TEST_F(SpriteHardwarePath, ASpriteItemsBoxAndPixelsAreHitWhereTheQuadLies) {
   EXPECT_TRUE(halfItem.HitTest(0.5f + 18.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight));
   EXPECT_FALSE(halfItem.HitTest(0.5f + 30.0f / kScreenWidth, 0.5f + 10.0f / kScreenHeight))
       << "the quad's transparent half, though the frame's own pixel 30 is opaque";
+}
+
+// The texel at (x, y) of the texture a draw samples, (1, 1) being the
+// frame's top-left.
+uint32_t Texel(const RecordingDevice::Entry& draw, int x, int y) {
+  const plat::DeviceTexture& texture = *draw.state.texture;
+  return texture.Texels()[size_t(y) * texture.Width() + size_t(x)];
+}
+
+// Which of the fixture's colours a texel shows: R, G, B, W, or '.' where it
+// is transparent.
+char Hue(uint32_t texel) {
+  if (texel >> 24 == 0) return '.';
+  const bool red = (texel >> 16 & 0xFF) >= 0x80, green = (texel >> 8 & 0xFF) >= 0x80, blue = (texel & 0xFF) >= 0x80;
+  return red && green && blue ? 'W' : red ? 'R' : green ? 'G' : blue ? 'B' : '?';
+}
+
+// A frame drawn again as it was, wherever it is drawn, comes from the
+// texture it was written into the first time, neither written nor uploaded
+// again; cut by its clip it is other texels, written anew.
+TEST_F(SpriteHardwarePath, AFrameDrawnAgainAsItWasIsNotUploadedAgain) {
+  const auto first = DrawBlock(20, 10, 100, 100);
+  ASSERT_EQ(first.size(), 1u);
+  const plat::DeviceTexture* texture = first[0]->state.texture;
+  const uint64_t uploads = texture->Uploads();
+  const std::pair<int, int> places[] = {{100, 100}, {300, 200}, {7, 9}, {100, 100}};
+  for (const auto& [x, y] : places) {
+    m_device->ClearLog();
+    sprite.Draw(screen, x, y, 0, false);
+    const auto draws = m_device->Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->state.texture, texture) << "drawn at " << x << ", " << y;
+    EXPECT_EQ(texture->Uploads(), uploads) << "drawn at " << x << ", " << y;
+  }
+  // Screen 110 is design 176: of the 20 columns from design 160, 16 are left.
+  sprite.clipRight = 110;
+  const RecordingDevice::Entry& cut = DrawFrame(0);
+  EXPECT_EQ(Hue(Texel(cut, 16, 1)), 'R');
+  EXPECT_EQ(Hue(Texel(cut, 17, 1)), '.') << "the border of the cut frame, not its 17th column";
+  sprite.clipRight = -1;
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 17, 1)), 'R') << "the whole frame again";
+}
+
+// A sprite whose picture changes shows the new one: another frame, another
+// file loaded into the same sprite, the same file changed and loaded again.
+TEST_F(SpriteHardwarePath, ASpriteWhosePictureChangesShowsTheNewPicture) {
+  PutSprite("Spr\Two.spr", {{Block(20, 10, kRed), 0, 0}, {Block(20, 10, kBlue), 0, 0}});
+  PutSprite("Spr\Other.spr", {{Block(20, 10, kGreen), 0, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\Two.spr"));
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'R');
+  EXPECT_EQ(Hue(Texel(DrawFrame(1), 1, 1)), 'B');
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 20, 10)), 'R');
+  ASSERT_TRUE(sprite.Load("Spr\Other.spr"));
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'G');
+  PutSprite("Spr\Other.spr", {{Block(20, 10, kWhite), 0, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\Other.spr"));
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 20, 10)), 'W');
+  // Another sprite of the same frame size elsewhere in memory.
+  CSprite other;
+  ASSERT_TRUE(other.Load("Spr\Two.spr"));
+  m_device->ClearLog();
+  other.Draw(screen, 100, 100, 1, false);
+  ASSERT_EQ(m_device->Draws().size(), 1u);
+  EXPECT_EQ(Hue(Texel(*m_device->Draws()[0], 1, 1)), 'B');
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'W');
+}
+
+// With more frames than textures of their side, the one drawn least lately
+// gives its texture over: a smaller frame written where a larger one was
+// has its border clear on the device too, and an evicted frame drawn again
+// is written again.
+TEST_F(SpriteHardwarePath, FramesBeyondTheKeptTexturesAreWrittenAgain) {
+  std::vector<plat::SpriteFrame> frames(CSpriteTextureCache::kTexturesPerSide, {Block(28, 14, kRed), 0, 0});
+  frames.push_back({Block(20, 10, kBlue), 0, 0});
+  PutSprite("Spr\Many.spr", frames);
+  ASSERT_TRUE(sprite.Load("Spr\Many.spr"));
+  for (int frame = 0; frame < int(frames.size()) - 1; ++frame) DrawFrame(frame);
+  const RecordingDevice::Entry& small = DrawFrame(int(frames.size()) - 1);
+  EXPECT_EQ(TextureSide(small), 32);
+  EXPECT_EQ(Hue(Texel(small, 20, 10)), 'B');
+  EXPECT_EQ(Hue(Texel(small, 21, 5)), '.') << "the border, where the first frame was";
+  EXPECT_EQ(Hue(Texel(small, 5, 11)), '.');
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 28, 14)), 'R');
+}
+
+// Offsets moved to (0, 0) change what a tile placed alike shows: eight red
+// columns then twelve green ones, drawn at design 160 with an offset of 8
+// and cut at design 176, show the red ones; without the offset, cut the
+// same, the first eight green ones.
+TEST_F(SpriteHardwarePath, ClearedOffsetsShowTheColumnsNowUnderTheTile) {
+  PutSprite("Spr\Columns.spr", {{Picture({"RRRRRRRRGGGGGGGGGGGG"}), 8, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\Columns.spr"));
+  sprite.clipRight = 110;  // design 176
+  EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'R');
+  sprite.ClearExportOffsets();
+  sprite.clipLeft = 105;  // design 168
+  const RecordingDevice::Entry& draw = DrawFrame(0);
+  EXPECT_NEAR(Extent(draw.vertices).left, 105.0f, 0.01f);
+  EXPECT_EQ(Hue(Texel(draw, 1, 1)), 'G');
 }
 
 }  // namespace
