@@ -9,6 +9,7 @@
 // ends at once, and reading the bytes of every file of the sample data.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,33 +99,67 @@ class SampleFolder {
   _exit(kLoopEnded);
 }
 
+// What the children used, summed over the runs: on a busy machine their
+// processor time and page faults say more than the wall time.
+struct ChildUse {
+  double cpuSeconds = 0;
+  double pageFaults = 0;
+
+  void Report(benchmark::State& state) const {
+    using Counter = benchmark::Counter;
+    state.counters["child_cpu_ms"] = Counter(cpuSeconds * 1e3, Counter::kAvgIterations);
+    state.counters["child_faults"] = Counter(pageFaults, Counter::kAvgIterations);
+  }
+};
+
+double Seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
 // Runs `child` in a forked process and gives its exit code.
 template <typename Child>
-int RunInChild(Child child) {
+int RunInChild(Child child, ChildUse& use) {
   const pid_t pid = fork();
   if (pid == 0) child();
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) return -1;
+  use.cpuSeconds += Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  use.pageFaults += double(usage.ru_minflt + usage.ru_majflt);
   return WEXITSTATUS(status);
 }
 
+// The folder, made once and started in once untimed: a player's later
+// starts find the settings and the profile that the first one wrote.
+const SampleFolder& StartedSample() {
+  static const SampleFolder* const folder = [] {
+    static const SampleFolder made;
+    ChildUse ignored;
+    RunInChild(&StartToFirstFrame, ignored);
+    return &made;
+  }();
+  return *folder;
+}
+
 void BM_StartToFirstFrame(benchmark::State& state) {
-  const SampleFolder folder;
+  StartedSample();
+  ChildUse use;
   for (auto _ : state) {
-    const int code = RunInChild(&StartToFirstFrame);
+    const int code = RunInChild(&StartToFirstFrame, use);
     if (code != kShown) {
       state.SkipWithError(code == kNotStarted ? "the game did not start" : "no frame was shown");
       break;
     }
   }
+  use.Report(state);
 }
 
 void BM_ProcessStart(benchmark::State& state) {
-  for (auto _ : state) RunInChild([] { _exit(0); });
+  ChildUse use;
+  for (auto _ : state) RunInChild([] { _exit(0); }, use);
+  use.Report(state);
 }
 
 void BM_ReadSampleData(benchmark::State& state) {
-  const SampleFolder folder;
+  const SampleFolder& folder = StartedSample();
   std::vector<char> bytes;
   for (auto _ : state) {
     size_t total = 0;
