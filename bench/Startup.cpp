@@ -23,6 +23,7 @@
 #include "game/GameCore.h"
 #include "platform/display/Display.h"
 #include "platform/input/Input.h"
+#include "platform/system/Allocator.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Time.h"
 
@@ -91,6 +92,7 @@ class SampleFolder {
 };
 
 [[noreturn]] void StartToFirstFrame() {
+  plat::KeepFreedMemoryForReuse();
   auto display = std::make_unique<FirstFrameDisplay>(plat::CreateDisplay());
   const bool headless = display->IsHeadless();
   InstallDisplayBackends(std::move(display), plat::CreateInput(headless));
