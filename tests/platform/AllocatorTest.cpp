@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -14,19 +15,19 @@ long PageFaults() {
   return usage.ru_minflt + usage.ru_majflt;
 }
 
-// A frame-sized block freed and made again is written without faulting its
-// pages in anew: the freed memory stayed with the program.
-TEST(AllocatorTest, AFreedFrameSizedBlockIsReusedWithoutNewPageFaults) {
+// Blocks of growing sizes, each freed before the next is made (as surfaces
+// are at a display reset), are written without faulting in more pages than
+// the largest of them holds: what was freed served the next allocation. The
+// system's allocator maps each of them anew, then unmaps it.
+TEST(AllocatorTest, FreedMemoryServesTheNextAllocations) {
   plat::KeepFreedMemoryForReuse();
-  constexpr size_t kBytes = 1024 * 768 * 4;
-  for (int i = 0; i < 2; ++i) {
-    auto block = std::make_unique<char[]>(kBytes);
-    std::memset(block.get(), i, kBytes);
-  }
+  constexpr size_t kMiB = size_t{1} << 20;
   const long before = PageFaults();
-  auto again = std::make_unique<char[]>(kBytes);
-  std::memset(again.get(), 2, kBytes);
-  EXPECT_LT(PageFaults() - before, 16) << "a 3 MB block has 768 pages";
+  for (const size_t size : {8 * kMiB, 10 * kMiB, 12 * kMiB, 14 * kMiB}) {
+    const std::unique_ptr<char[]> block(new char[size]);
+    std::memset(block.get(), 1, size);
+  }
+  EXPECT_LT(PageFaults() - before, long(18 * kMiB / 4096)) << "44 MB written, 14 MB at most at once";
 }
 
 }  // namespace
