@@ -78,13 +78,12 @@ const Language kLanguages[] = {
 // empty value are 0.
 int IntegerValue(const std::string& text) { return std::atoi(text.c_str()); }
 
-// Pictures decode to the screen's formats with the movie player's dithering
-// converters, so stills and movies look alike.
+// Pictures decode to the 16-bit screen formats with the movie player's
+// dithering converters, so stills and movies look alike.
 void InstallJpegConverters() {
   plat::JpegConverters converters;
   converters.rgb555 = ConvertRGB24ToRGB555Dither;
   converters.rgb565 = ConvertRGB24ToRGB565Dither;
-  converters.argb32 = [](const void* s, void* d, int w, int r, int p) { ConvertRGB24ToARGB32(s, d, w, r, p); };
   plat::SetJpegConverters(converters);
 }
 

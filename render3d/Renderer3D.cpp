@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "base/Log.h"
 #include "render3d/DbScene.h"
@@ -144,7 +145,13 @@ void CD3DRenderState::BindMaterial(CRenderer3D& renderer, const CMaterial* mater
 
 // ---------------------------------------------------------------- CRenderer3D
 
-CRenderer3D::CRenderer3D() : m_buffer(std::make_unique<CTLVertex[]>(kVertexCapacity)) {
+// The vertex buffer starts as all-zero vertices without being written:
+// calloc's fresh pages read as zero, so only the part that scenes fill is
+// ever brought into memory, where value-initialising the whole 2.6 MB made
+// every start pay for it.
+CRenderer3D::CRenderer3D()
+    : m_buffer(static_cast<CTLVertex*>(std::calloc(kVertexCapacity, sizeof(CTLVertex)))) {
+  if (!m_buffer) throw std::bad_alloc();
   m_cursor = m_buffer.get();
   m_fanStart = m_buffer.get();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <istream>
 #include <map>
@@ -198,7 +199,10 @@ class CRenderer3D {
   void EndDirect3DFrame();
   void EndSoftwareFrame();
 
-  std::unique_ptr<CTLVertex[]> m_buffer;
+  struct FreeVertices {
+    void operator()(CTLVertex* vertices) const { std::free(vertices); }
+  };
+  std::unique_ptr<CTLVertex[], FreeVertices> m_buffer;
   CTLVertex* m_cursor = nullptr;
   CTLVertex* m_fanStart = nullptr;
   plat::IDevice3D* m_device = nullptr;

@@ -2,8 +2,11 @@
 
 CDissolveTransition::CDissolveTransition() { MakeScreenSurface(m_savedSource); }
 
+// The old picture is captured once, into the saved copy: the blend on the
+// screen reads only that, and the slower blend fills m_source from it first,
+// so a second copy of the screen at every start would only be thrown away.
 void CDissolveTransition::Start() {
-  CTransition::Start();
+  Restart();
   CopyScreen(m_savedSource);
   m_drawnSteps = 0;
   m_progress = 0.0f;
@@ -17,9 +20,9 @@ bool CDissolveTransition::Step() {
     m_drawnSteps = 1;
   }
   if (!BlendOnScreen(m_target, m_savedSource, NewPictureAlpha())) {
+    Copy(m_source, m_savedSource);
     Blend(m_target, m_source, NewPictureAlpha());
     ShowOnScreen(m_source);
-    Copy(m_source, m_savedSource);
   }
   return done;
 }

@@ -39,6 +39,11 @@ bool CJpegItem::Create(const std::string& name, const std::string& file, CDirect
     LogMessage("Erreur( CJpegItem \\ Create ) : Erreur lecture image de fond !\n");
     return false;
   }
+  return Place(name, x, y);
+}
+
+bool CJpegItem::Place(const std::string& name, float x, float y) {
+  m_loaded = false;
   CCore* core = GetCore();
   const int screenWidth = core->GetScreenWidth();
   const int screenHeight = core->GetScreenHeight();
@@ -58,6 +63,15 @@ void CJpegItem::UseCheckerboard() {
   m_picture.Initialize(kCheckerboardSize, kCheckerboardSize, CPixelFormat(GetCore()->GetScreenFormatId()), 0);
   m_pictureWidth = m_pictureHeight = kCheckerboardSize;
   if (m_picture.IsCreated()) FillCheckerboard(m_picture);
+}
+
+uint32_t CJpegItem::PicturePlacement() {
+  return GetCore()->UseHardware() ? DDSURFACE_VIDEO_MEMORY : DDSURFACE_SYSTEM_MEMORY;
+}
+
+bool CJpegItem::PictureFitsScreen() const {
+  return m_picture.IsCreated() && m_picture.format == CPixelFormat(GetCore()->GetScreenFormatId()) &&
+         (m_picture.flags & DDSURFACE_VIDEO_MEMORY) == (PicturePlacement() & DDSURFACE_VIDEO_MEMORY);
 }
 
 bool CJpegItem::LoadPicture(const std::string& file) {
@@ -82,9 +96,8 @@ bool CJpegItem::LoadPicture(const std::string& file) {
   m_picture.Release();
   m_pictureWidth = info.width;
   m_pictureHeight = info.height;
-  const uint32_t placement = core->UseHardware() ? DDSURFACE_VIDEO_MEMORY : DDSURFACE_SYSTEM_MEMORY;
   m_picture.Initialize(unsigned(info.width), unsigned(info.height), CPixelFormat(core->GetScreenFormatId()),
-                       placement);
+                       PicturePlacement());
   // A damaged picture keeps what decoded: the surface holds the picture's
   // size, so nothing lands outside it.
   const int decoded = DecodeJpegInto(decoder, bytes.data(), bytes.size(), m_picture);
@@ -128,13 +141,20 @@ int CJpegItem::Update(int gameTimeMs) {
   return gameTimeMs;
 }
 
+// The decoded picture outlives the reset: a screen of the same format gets
+// it back as it was, without reading and decoding the file again (the game
+// resets the display twice before its first frame).
 void CJpegItem::PreRefresh() {
   m_savedX = GetX();
   m_savedY = GetY();
-  Release();
+  CItem::Release();
 }
 
 void CJpegItem::Refresh() {
   const std::string name = m_name;
-  Create(name, m_file, nullptr, m_savedX, m_savedY);
+  if (m_loaded && PictureFitsScreen()) {
+    Place(name, m_savedX, m_savedY);
+  } else {
+    Create(name, m_file, nullptr, m_savedX, m_savedY);
+  }
 }

@@ -38,6 +38,11 @@ class CJpegItem : public CItem {
 
  private:
   bool LoadPicture(const std::string& file);
+  // Sizes and places the item by its loaded picture.
+  bool Place(const std::string& name, float x, float y);
+  // Whether the picture decoded is what the screen's format would decode now.
+  bool PictureFitsScreen() const;
+  static uint32_t PicturePlacement();
   void UseCheckerboard();
 
   CDirectDrawSurface m_picture;

@@ -44,8 +44,12 @@ void CTransition::MakeScreenSurface(CDirectDrawSurface& surface) {
 }
 
 void CTransition::Start() {
-  m_startTime = -1;
   CopyScreen(m_source);
+  Restart();
+}
+
+void CTransition::Restart() {
+  m_startTime = -1;
   SetState(false);
   m_finished = false;
 }

@@ -51,6 +51,8 @@ class CTransition : public CScreenTransition {
   bool IsFinished() const { return m_finished; }
 
  protected:
+  // Held at progress 0 until the next update, not finished.
+  void Restart();
   // The done test that begins every step: done when the progress left 0 to
   // 1; a done effect is ended (progress 1).
   bool IsDone();

@@ -7,9 +7,11 @@
 
 #include "base/Application.h"
 #include "game/GameCore.h"
+#include "platform/system/Allocator.h"
 #include "platform/system/Messages.h"
 
 int main(int argc, char** argv) {
+  plat::KeepFreedMemoryForReuse();
   plat::HandleTerminationSignals();
   InstallGameHooks();
   const std::vector<std::string> arguments(argv, argv + argc);

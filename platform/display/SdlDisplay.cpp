@@ -9,14 +9,13 @@
 #include "platform/display/GraphicsDevice.h"
 #include "platform/display/LostDisplay.h"
 #include "platform/system/Messages.h"
+#include "platform/system/VideoDriver.h"
 
 namespace plat {
 
 namespace {
 
-bool IsScreenlessDriver(const char* driver) {
-  return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
+bool IsScreenlessDriver(const char* driver) { return driver == nullptr || IsHeadlessVideoDriver(driver); }
 
 Uint32 TextureFormat(FrameLayout layout) {
   switch (layout) {
@@ -51,8 +50,10 @@ bool DrawsWithTheProcessor(SDL_Renderer* renderer) {
 
 }  // namespace
 
+// A screenless driver asked for by name is known before SDL's video starts,
+// which loads and probes the input devices for nothing.
 std::unique_ptr<SdlDisplay> SdlDisplay::Create() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (IsHeadlessVideoDriverRequested() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   if (IsScreenlessDriver(SDL_GetCurrentVideoDriver())) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;

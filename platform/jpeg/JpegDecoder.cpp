@@ -46,21 +46,20 @@ void KeepWarning(j_common_ptr info, int level) {
   }
 }
 
+// The 16-bit layouts go through a converter; the others are the library's
+// own output spaces (the 32-bit one with its fourth byte 0xFF) and are
+// written straight into the target's rows.
+bool IsSixteenBit(JpegPixels format) { return format == JpegPixels::Rgb555 || format == JpegPixels::Rgb565; }
+
 JpegRowConverter ConverterFor(JpegPixels format) {
-  switch (format) {
-    case JpegPixels::Rgb555: return g_converters.rgb555;
-    case JpegPixels::Rgb565: return g_converters.rgb565;
-    case JpegPixels::Argb32: return g_converters.argb32;
-    default: return nullptr;
-  }
+  return format == JpegPixels::Rgb555 ? g_converters.rgb555 : g_converters.rgb565;
 }
 
-int BytesPerPixel(JpegPixels format) {
+J_COLOR_SPACE OutputSpaceOf(JpegPixels format) {
   switch (format) {
-    case JpegPixels::Rgb555:
-    case JpegPixels::Rgb565: return 2;
-    case JpegPixels::Argb32: return 4;
-    default: return 3;
+    case JpegPixels::Rgb24: return JCS_RGB;
+    case JpegPixels::Argb32: return JCS_EXT_BGRX;
+    default: return JCS_EXT_BGR;
   }
 }
 
@@ -99,10 +98,11 @@ int CJpegDecoder::Decode(const uint8_t* data, size_t size, const JpegTarget& tar
   if (data == nullptr || size == 0 || target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
     return kJpegNoData;
   }
-  m_state->convert = ConverterFor(target.format);
-  const bool packed = BytesPerPixel(target.format) == 3;
-  if (!packed && m_state->convert == nullptr) return kJpegNoConverter;
-  if (!packed) m_state->strip.resize(size_t(kStripRows) * size_t(target.width) * 3);
+  m_state->convert = IsSixteenBit(target.format) ? ConverterFor(target.format) : nullptr;
+  if (IsSixteenBit(target.format)) {
+    if (m_state->convert == nullptr) return kJpegNoConverter;
+    m_state->strip.resize(size_t(kStripRows) * size_t(target.width) * 3);
+  }
   return Run(data, size, &target, nullptr);
 }
 
@@ -137,7 +137,7 @@ int CJpegDecoder::Run(const uint8_t* data, size_t size, const JpegTarget* target
 
 void CJpegDecoder::DecodeRows(const JpegTarget& target) {
   jpeg_decompress_struct& jpeg = m_state->info;
-  jpeg.out_color_space = target.format == JpegPixels::Rgb24 ? JCS_RGB : JCS_EXT_BGR;
+  jpeg.out_color_space = OutputSpaceOf(target.format);
   jpeg_start_decompress(&jpeg);
   uint8_t* out = static_cast<uint8_t*>(target.pixels);
   if (m_state->convert == nullptr) {
@@ -147,7 +147,7 @@ void CJpegDecoder::DecodeRows(const JpegTarget& target) {
     // a multiple of 16 rows before the end: the converters' dither runs by
     // the rows still to write, and the picture comes out as one conversion
     // of the whole would make it.
-    const int pitchPixels = int(target.pitchBytes / BytesPerPixel(target.format));
+    const int pitchPixels = int(target.pitchBytes / 2);
     int rows = target.height % kStripRows;
     if (rows == 0) rows = kStripRows;
     for (int y = 0; y < target.height; y += rows, rows = kStripRows) {

@@ -18,16 +18,16 @@ struct JpegInfo {
 // R, A with alpha 0xFF).
 enum class JpegPixels { Bgr24, Rgb24, Rgb555, Rgb565, Argb32 };
 
-// Turns packed B, G, R rows into another format: source, destination, width,
-// rows, destination pitch in pixels.
+// Turns packed B, G, R rows into a 16-bit layout: source, destination,
+// width, rows, destination pitch in pixels.
 using JpegRowConverter = void (*)(const void* source, void* destination, int width, int rows, int pitch);
 
-// The converters to the 16- and 32-bit layouts. The engine installs its own
-// dithering ones once at start; until then only the 24-bit layouts decode.
+// The converters to the 16-bit layouts. The engine installs its own
+// dithering ones once at start; until then only the 24- and 32-bit layouts
+// decode.
 struct JpegConverters {
   JpegRowConverter rgb555 = nullptr;
   JpegRowConverter rgb565 = nullptr;
-  JpegRowConverter argb32 = nullptr;
 };
 void SetJpegConverters(const JpegConverters& converters);
 

@@ -4,23 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/system/Messages.h"
+#include "platform/system/VideoDriver.h"
 
 namespace plat {
 namespace {
 
 std::mutex g_mutex;
 MessageBoxResponder g_responder;
-
-bool IsHeadlessDriver(const char* driver) {
-  return std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-}
 
 bool IsSet(const char* variable) {
   const char* value = std::getenv(variable);
@@ -116,10 +112,9 @@ std::string WrapMessageText(std::string_view text, size_t columns) {
 bool HasWindowSystem() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && !IsHeadlessDriver(driver);
+    return driver != nullptr && !IsHeadlessVideoDriver(driver);
   }
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested != nullptr && IsHeadlessDriver(requested)) return false;
+  if (IsHeadlessVideoDriverRequested()) return false;
   return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 

@@ -130,7 +130,11 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
       [&](const std::string& current) -> std::optional<std::string> {
         IniFile ini = Parse(current);
         SetKey(ini, section, key, value);
-        return Format(ini);
+        // A file that already says so is left alone: the game sets the same
+        // keys again at every start, and each write waits for the disk.
+        std::string next = Format(ini);
+        if (next == current) return std::nullopt;
+        return next;
       },
       error);
 }

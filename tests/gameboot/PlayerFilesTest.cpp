@@ -140,7 +140,7 @@ TEST_F(PlayerFiles, AKilledOrFailedWriteLeavesTheSettingsWholeAndSaysSo) {
   const std::string mediaBefore = ReadFile(media);
   for (const plat::WriteFault fault : {plat::WriteFault::DiskFull, plat::WriteFault::KilledBeforeRename}) {
     plat::SetWriteFaultForTests(fault);
-    const bool memo = Game().SetMemoVar("bUse32BitsSprites", "1");
+    const bool memo = Game().SetMemoVar("bUse32BitsSprites", "0");
     const bool profileVar = Game().SetProfileVar("Profile1", "sName", "A much longer name than before");
     Game().Command("MediaView", "Picture Jpg\\a.jpg Jpg\\a_t.jpg 3");
     plat::SetWriteFaultForTests(plat::WriteFault::None);

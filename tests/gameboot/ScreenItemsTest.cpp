@@ -4,6 +4,7 @@
 // which writes them down in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,45 @@ TEST_F(ScreenItems, AScreenSizedJpegAtTheOriginIsCopiedUnscaledAtEitherDepth) {
     EXPECT_EQ(picture.GetPictureWidth(), 800);
     Restart();
   }
+}
+
+// A reset that keeps the screen's format keeps the decoded picture (the file
+// is not decoded again: a mark put on it survives); one that changes the
+// format decodes it again in the new one.
+TEST_F(ScreenItems, AJpegIsDecodedAgainOnlyWhenADisplayResetChangesTheScreenFormat) {
+  BootAt("bFullScreen=1\nbScreenResolution=1\n");
+  ASSERT_EQ(int(Screen().format.bitsPerPixel), 16);
+  CJpegItem picture;
+  ASSERT_TRUE(picture.Create("Back", "Jpg\\Full800.jpg", nullptr, 0.0f, 0.0f));
+  const auto mark = [&] {
+    CSurfaceLock lock(picture.GetPicture(), SURFACE_LOCK_WRITE);
+    std::fill_n(picture.GetPicture().Row(0), 4, uint8_t{0});
+  };
+  const auto marked = [&] {
+    CSurfaceLock lock(picture.GetPicture(), SURFACE_LOCK_READ);
+    const uint8_t* row = picture.GetPicture().Row(0);
+    return std::all_of(row, row + 4, [](uint8_t b) { return b == 0; });
+  };
+  mark();
+  picture.PreRefresh();
+  picture.Refresh();
+  EXPECT_TRUE(picture.IsLoaded());
+  EXPECT_TRUE(picture.IsFullScreen());
+  EXPECT_TRUE(marked()) << "the same format keeps the picture";
+
+  picture.PreRefresh();
+  Game().SetMemoVar("bUse32BitsScreen", "1");
+  Game().QueueResetDisplay();
+  RunFrames(1);
+  ASSERT_EQ(int(Screen().format.bitsPerPixel), 32);
+  picture.Refresh();
+  EXPECT_TRUE(picture.IsLoaded());
+  EXPECT_EQ(picture.GetPicture().format, Screen().format);
+  EXPECT_FALSE(marked()) << "another format decodes the file again";
+  ClearScreen();
+  picture.OnPaint();
+  EXPECT_EQ(Hue(0, 0), 'R');
+  EXPECT_EQ(Hue(799, 599), 'W');
 }
 
 TEST_F(ScreenItems, AMissingJpegFailsAndLeavesACheckerboard) {

@@ -90,6 +90,24 @@ TEST_F(JpegDecodeTest, SixteenBitPicturesMatchTheWholePictureConversionOfTheDeco
   }
 }
 
+// The 32-bit layout comes straight from the decoder: the bytes B, G, R of
+// the 24-bit decode and 0xFF, as the movie player's converter makes them, in
+// rows wider than the picture too.
+TEST_F(JpegDecodeTest, ThirtyTwoBitPicturesAreTheDecodedRowsMadeOpaque) {
+  const int width = 29, height = 37, pitch = 32;
+  const std::vector<uint8_t> jpeg =
+      MakeJpeg(width, height, [](int x, int y) { return uint32_t(x * 8) << 16 | uint32_t(y * 6) << 8 | 0x40; });
+  CMemorySurface rows(width, height, CPixelFormat(PIXEL_R8G8B8));
+  ASSERT_EQ(DecodeJpegInto(decoder, jpeg.data(), jpeg.size(), rows), 0);
+  std::vector<uint32_t> expected(size_t(pitch) * height, 0x5A5A5A5A);
+  ConvertRGB24ToARGB32(rows.pixels, expected.data(), width, height, pitch);
+  std::vector<uint32_t> decoded(expected.size(), 0x5A5A5A5A);
+  CMemorySurface surface(width, height, CPixelFormat(PIXEL_X8R8G8B8), decoded.data());
+  surface.pitch = pitch;
+  ASSERT_EQ(DecodeJpegInto(decoder, jpeg.data(), jpeg.size(), surface), 0);
+  EXPECT_EQ(decoded, expected);
+}
+
 TEST_F(JpegDecodeTest, APictureOfAnotherSizeWritesNothing) {
   const std::vector<uint8_t> jpeg = QuadrantJpeg(64, 48);
   for (const auto& [w, h] : {std::pair{32, 24}, {128, 96}, {64, 47}, {63, 48}}) {

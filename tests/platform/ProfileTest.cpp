@@ -120,6 +120,24 @@ TEST_F(ProfileTest, AWriteThatIsKilledOrRunsOutOfDiskLeavesTheFileAsItWas) {
   }
 }
 
+// The game sets the same keys again at every start: a write that changes
+// nothing succeeds without replacing the file (each replacement waits for
+// the disk); one that changes a byte still replaces it.
+TEST_F(ProfileTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+  const std::string before = "[OPTION]\r\nLOG=0\r\nbIntro=1\r\n";
+  const auto file = Ini(before);
+  // A write that reached the disk would fail here.
+  plat::SetWriteFaultForTests(plat::WriteFault::KilledBeforeRename);
+  const bool same = plat::WriteProfileString("OPTION", "bIntro", "1", file);
+  const bool otherCase = plat::WriteProfileString("OPTION", "bintro", "1", file);
+  const bool changed = plat::WriteProfileString("OPTION", "bIntro", "0", file);
+  plat::SetWriteFaultForTests(plat::WriteFault::None);
+  EXPECT_TRUE(same);
+  EXPECT_FALSE(otherCase);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(m_folder.Read("config.ini"), before);
+}
+
 TEST_F(ProfileTest, ALinkOrAFifoInPlaceOfTheFileIsNeitherReadNorWritten) {
   const auto other = m_folder.Write("elsewhere.ini", "[OPTION]\nLOG=1\n");
   std::filesystem::create_symlink(other, m_folder / "linked.ini");
