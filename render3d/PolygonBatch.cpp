@@ -14,6 +14,7 @@ constexpr size_t kReserved = 2048;
 // Polygons drawn ahead of the one whose corners are fetched early: about a
 // memory latency's worth of drawing.
 constexpr size_t kFetchAhead = 8;
+constexpr uintptr_t kCacheLine = 64;
 
 // The depth as an unsigned key that orders as the floats do; both zeros
 // give one key, as they compare equal.
@@ -62,7 +63,6 @@ void SortUpperHalves(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch
 CPolygonBatch::CPolygonBatch() {
   vertices.reserve(kReserved);
   polygons.reserve(kReserved);
-  drawOrder.reserve(kReserved);
   m_keys.reserve(kReserved);
   m_keyScratch.reserve(kReserved);
 }
@@ -124,15 +124,24 @@ void CPolygonBatch::FlushDeferredPolygons() {
   startTime = plat::ClockSeconds();
   const CMaterial* material = nullptr;
   uint32_t secondKey = 0;
-  for (size_t i = 0; i < drawOrder.size(); ++i) {
-    // The order jumps about the arrays: fetch the polygons and their
-    // corners before they are drawn.
-    if (i + 2 * kFetchAhead < drawOrder.size()) __builtin_prefetch(drawOrder[i + 2 * kFetchAhead]);
-    if (i + kFetchAhead < drawOrder.size()) {
-      const uint32_t first = drawOrder[i + kFetchAhead]->firstVertex;
-      if (first < vertices.size()) __builtin_prefetch(&vertices[first]);
+  for (size_t i = 0; i < m_keys.size(); ++i) {
+    // The order jumps about the arrays, which a batch larger than the cache
+    // reads at a memory latency per line: the polygon two distances ahead
+    // and every line of the corners of the one a distance ahead are fetched
+    // early. (In a function of its own, the fetches would be dropped as a
+    // call without effects.)
+    if (i + 2 * kFetchAhead < m_keys.size()) __builtin_prefetch(&PolygonAt(i + 2 * kFetchAhead));
+    if (i + kFetchAhead < m_keys.size()) {
+      const CBatchPolygon& ahead = PolygonAt(i + kFetchAhead);
+      if (ahead.CornersWithin(vertices.size())) {
+        const auto first = reinterpret_cast<uintptr_t>(vertices.data() + ahead.firstVertex);
+        const auto last = reinterpret_cast<uintptr_t>(vertices.data() + ahead.firstVertex + ahead.count);
+        for (uintptr_t line = first & ~(kCacheLine - 1); line < last; line += kCacheLine) {
+          __builtin_prefetch(reinterpret_cast<const void*>(line));
+        }
+      }
     }
-    const CBatchPolygon* polygon = drawOrder[i];
+    const CBatchPolygon* polygon = &PolygonAt(i);
     if (polygon->material != material || polygon->secondKey != secondKey) {
       m_output->Flush();
       material = polygon->material;
@@ -149,17 +158,12 @@ void CPolygonBatch::SortByDepth() {
   m_keys.clear();
   for (size_t i = 0; i < polygons.size(); ++i) m_keys.push_back(uint64_t{DepthKey(polygons[i].depth)} << 32 | i);
   SortUpperHalves(m_keys, m_keyScratch);
-  drawOrder.clear();
-  for (uint64_t key : m_keys) drawOrder.push_back(&polygons[static_cast<uint32_t>(key)]);
 }
 
 void CPolygonBatch::Draw(const CBatchPolygon& polygon) {
   // Only polygons the producers completed reach here; a count that does not
   // fit the deferred vertices draws nothing rather than reading past them.
-  if (polygon.count == BATCH_REJECTED || polygon.firstVertex > vertices.size() ||
-      polygon.count > vertices.size() - polygon.firstVertex) {
-    return;
-  }
+  if (!polygon.CornersWithin(vertices.size())) return;
   m_output->BeginPolygon(polygon.count);
   m_output->accumulatedFlags |= polygon.clipFlags;
   for (uint32_t i = 0; i < polygon.count; ++i) {

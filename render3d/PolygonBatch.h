@@ -87,6 +87,12 @@ struct CBatchPolygon {
   uint32_t secondKey = 0;
   uint32_t firstVertex = 0;
   uint32_t passWord = 0;
+
+  // Whether the polygon was completed and its corners lie within that many
+  // deferred vertices.
+  bool CornersWithin(size_t vertexCount) const {
+    return count != BATCH_REJECTED && firstVertex <= vertexCount && count <= vertexCount - firstVertex;
+  }
 };
 
 // Textured polygons of one draw, drawn back to front with one state change
@@ -119,15 +125,18 @@ class CPolygonBatch {
 
   std::vector<CBatchVertex> vertices;
   std::vector<CBatchPolygon> polygons;
-  std::vector<CBatchPolygon*> drawOrder;
   double startTime = 0.0;
   double batchTime = 0.0;
   uint32_t passWord = 0;
 
  private:
-  // Fills the draw order by ascending depth, equal depths in order of
-  // addition, without reading the polygons more than once.
+  // Sorts the keys by ascending depth, equal depths in order of addition,
+  // without reading the polygons more than once.
   void SortByDepth();
+  // The polygon drawn at that place of the sorted keys.
+  const CBatchPolygon& PolygonAt(size_t position) const {
+    return polygons[static_cast<uint32_t>(m_keys[position])];
+  }
   void Draw(const CBatchPolygon& polygon);
 
   // Depth keys with the polygon index in the low half, and the sort's

@@ -204,6 +204,57 @@ void PolygonBatchTest::DrawsInStableOrder(int count) {
   EXPECT_EQ(drawn, expected);
 }
 
+// Batches on both sides of the staging's bucket size and past one vertex
+// buffer, their depths drawn from a few values so that most are ties, two
+// materials by depth and a run of second keys: the quads come out in the
+// order of a stable sort, each draw holds quads of the material it binds,
+// every corner keeps its own values, and a polygon whose corners lie past
+// the deferred vertices draws nothing.
+TEST_F(PolygonBatchTest, LargeBatchesWithTiesDrawInTheOrderOfAStableSort) {
+  const CMaterial one = Material(Texture("alpha.tga"), 0);
+  const CMaterial two = Material(Texture("plain.tga"), 0);
+  for (const int quads : {1000, 1024, 1025, 3 * 1024 + 7, 25000}) {
+    SCOPED_TRACE(quads);
+    batch->Clear();
+    m_device->ClearLog();
+    std::mt19937 random(static_cast<uint32_t>(quads));
+    std::vector<float> depths;
+    std::vector<const CMaterial*> materials;
+    for (int i = 0; i < quads; ++i) {
+      const int level = static_cast<int>(random() % 40);
+      depths.push_back(0.01f * static_cast<float>(level + 1));
+      materials.push_back(level % 2 == 0 ? &one : &two);
+      const uint32_t secondKey = level == 7 ? static_cast<uint32_t>(i % 2) : 0;
+      AddQuad(materials.back(), depths.back(), secondKey, 4.0f * static_cast<float>(i), 0xFF000000u | uint32_t(i));
+    }
+    CBatchPolygon stray = batch->polygons.front();
+    stray.firstVertex = static_cast<uint32_t>(batch->vertices.size()) - 2;
+    batch->polygons.push_back(stray);
+
+    std::vector<int> expected(depths.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](int a, int b) { return depths[size_t(a)] < depths[size_t(b)]; });
+    std::vector<int> drawn;
+    for (const auto* draw : Flush()) {
+      ASSERT_EQ(draw->vertices.size() % 6, 0u);
+      for (size_t i = 0; i < draw->vertices.size(); i += 6) {
+        const int quad = static_cast<int>(draw->vertices[i].x) / 4;
+        ASSERT_GE(quad, 0);
+        ASSERT_LT(quad, quads);
+        EXPECT_EQ(draw->state.texture, materials[size_t(quad)]->texture->GetTexture());
+        for (size_t k = i; k < i + 6; ++k) {
+          EXPECT_EQ(static_cast<int>(draw->vertices[k].x) / 4, quad);
+          EXPECT_EQ(draw->vertices[k].rhw, depths[size_t(quad)]);
+          EXPECT_EQ(draw->vertices[k].diffuse, 0xFF000000u | uint32_t(quad));
+        }
+        drawn.push_back(quad);
+      }
+    }
+    EXPECT_EQ(drawn, expected);
+  }
+}
+
 TEST_F(PolygonBatchTest, EachBindingOfNoMaterialGivesTheNextFlatColour) {
   AddQuad(nullptr, 0.1f, 1);
   AddQuad(nullptr, 0.2f, 2);
