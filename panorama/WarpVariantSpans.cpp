@@ -100,7 +100,10 @@ struct Words {
   int32_t d, dd;
 };
 
-Words ToWords(Segmentation cut, const Point& a, const Point& b, int32_t length, bool block) {
+// Inlined into the segment loops, where the family's segmentation is a
+// constant.
+[[gnu::always_inline]] inline Words ToWords(Segmentation cut, const Point& a, const Point& b, int32_t length,
+                                            bool block) {
   const int32_t u = Trunc(a.u), v = Trunc(a.v);
   Words words{Fixed(u), Fixed(v), 0, 0, a.d, 0};
   if (!block) {
@@ -182,10 +185,36 @@ void CopySpanWith(Segmentation cut, Address at) {
   WordSpan<false>(cut, [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; });
 }
 
+// A span's texel indices, formed a run of segments at a time before any
+// texel of them is read: the index arithmetic runs in wide steps without
+// waiting on the texture, and the fetch after it is one plain pass over
+// known offsets. Interleaving the two per segment left the index steps
+// queued behind the fetches and each block's division.
+class FaceIndexRun {
+ public:
+  // Texel indices of `length` pixels from a segment's words, after those
+  // already in the run. A step may write lanes past the segment's end: the
+  // next segment overwrites them, or they lie past the run's count.
+  void Append(const Words& words, int32_t length);
+  // Whether another segment (at most 32 pixels) may not fit.
+  bool Full() const { return m_count > kCapacity - 32; }
+  // Copies the run's texels to `out` and empties the run; returns the pixels
+  // copied.
+  template <class Texel>
+  int32_t Fetch(Texel* out, const Texel* texels);
+
+ private:
+  static constexpr int32_t kCapacity = 512;
+  static constexpr int32_t kStep = 8;  // lanes a step writes
+  alignas(32) int32_t m_index[kCapacity + kStep];
+  int32_t m_count = 0;
+};
+
 #if defined(__SSE2__)
 // Texel indices of four pixels from their coordinates: the texel column and
 // row side by side in each lane, formed by one multiply-add with the
-// (1, pitch) word pair.
+// (1, pitch) word pair, which takes the pitch as a signed word (CopySpan
+// sends wider textures elsewhere).
 inline __m128i FaceIndices(__m128i u, __m128i v, __m128i pitchPair) {
   return _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(u, 22), _mm_slli_epi32(_mm_srli_epi32(v, 22), 16)), pitchPair);
 }
@@ -195,41 +224,26 @@ inline __m128i FourLanes(uint32_t first, uint32_t step) {
   return _mm_setr_epi32(int32_t(first), int32_t(first + step), int32_t(first + 2 * step), int32_t(first + 3 * step));
 }
 
-// Eight pixels per step, in two sets of four lanes. Returns the pixels done,
-// a multiple of eight; the caller does the rest.
-template <class Texel>
-int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, int32_t length) {
+// Eight pixels per step, in two sets of four lanes.
+void AppendSse2(int32_t* index, const Words& words, int32_t length) {
   __m128i u0 = FourLanes(words.u, words.du), v0 = FourLanes(words.v, words.dv);
   __m128i u1 = FourLanes(words.u + 4 * words.du, words.du), v1 = FourLanes(words.v + 4 * words.dv, words.dv);
   const __m128i du8 = _mm_set1_epi32(int32_t(words.du << 3)), dv8 = _mm_set1_epi32(int32_t(words.dv << 3));
   const __m128i pitchPair = _mm_set1_epi32(int32_t(WarpState.pitchWords[0]));
-  alignas(16) int32_t index[8];
-  int32_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), FaceIndices(u0, v0, pitchPair));
-    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), FaceIndices(u1, v1, pitchPair));
-    for (int k = 0; k < 8; ++k) out[i + k] = texels[index[k]];
+  for (int32_t i = 0; i < length; i += 8) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + i), FaceIndices(u0, v0, pitchPair));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + i + 4), FaceIndices(u1, v1, pitchPair));
     u0 = _mm_add_epi32(u0, du8);
     v0 = _mm_add_epi32(v0, dv8);
     u1 = _mm_add_epi32(u1, du8);
     v1 = _mm_add_epi32(v1, dv8);
   }
-  return i;
 }
 #endif
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] inline __m256i FaceIndicesAvx2(__m256i u, __m256i v, __m256i pitchPair) {
-  return _mm256_madd_epi16(
-      _mm256_or_si256(_mm256_srli_epi32(u, 22), _mm256_slli_epi32(_mm256_srli_epi32(v, 22), 16)), pitchPair);
-}
-
-// Eight 32-bit pixels per step with the processor's gather, and the pixels
-// left in one masked step, whose gather and store neither read nor write
-// past them: the copy is always whole, and a span's end costs no narrower
-// copies and no pixels one at a time.
-[[gnu::target("avx2")]] void CopyFaceWordsAvx2(uint32_t* out, const uint32_t* texels, const Words& words,
-                                               int32_t length) {
+// The same in one set of eight lanes.
+[[gnu::target("avx2")]] void AppendAvx2(int32_t* index, const Words& words, int32_t length) {
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(words.u)),
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(words.du))));
@@ -237,62 +251,63 @@ int32_t CopyFaceWordsSse2(Texel* out, const Texel* texels, const Words& words, i
                                _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(words.dv))));
   const __m256i du8 = _mm256_set1_epi32(int32_t(words.du << 3)), dv8 = _mm256_set1_epi32(int32_t(words.dv << 3));
   const __m256i pitchPair = _mm256_set1_epi32(int32_t(WarpState.pitchWords[0]));
-  const int* const base = reinterpret_cast<const int*>(texels);
-  int32_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    const __m256i pixels = _mm256_i32gather_epi32(base, FaceIndicesAvx2(u, v, pitchPair), 4);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), pixels);
+  for (int32_t i = 0; i < length; i += 8) {
+    const __m256i columnAndRow =
+        _mm256_or_si256(_mm256_srli_epi32(u, 22), _mm256_slli_epi32(_mm256_srli_epi32(v, 22), 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + i), _mm256_madd_epi16(columnAndRow, pitchPair));
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
   }
-  if (i == length) return;
-  const __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(length - i), lanes);
-  const __m256i pixels =
-      _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, FaceIndicesAvx2(u, v, pitchPair), mask, 4);
-  _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, pixels);
 }
-
 #endif
 
-// The widest word copy the processor runs. Returns the pixels done; the
-// caller does the rest (with AVX2 there is none).
-template <class Texel>
-int32_t CopyFaceWords(Texel* out, const Texel* texels, const Words& words, int32_t length) {
+void FaceIndexRun::Append(const Words& words, int32_t length) {
+  int32_t* const index = m_index + m_count;
+  m_count += length;
 #if defined(__x86_64__)
-  if constexpr (sizeof(Texel) == 4) {
-    if (plat::HasAvx2()) {
-      CopyFaceWordsAvx2(out, texels, words, length);
-      return length;
-    }
+  if (plat::HasAvx2()) {
+    AppendAvx2(index, words, length);
+    return;
   }
 #endif
-  return CopyFaceWordsSse2(out, texels, words, length);
+#if defined(__SSE2__)
+  AppendSse2(index, words, length);
+#else
+  const FaceAddress at;
+  uint32_t u = words.u, v = words.v;
+  for (int32_t i = 0; i < length; ++i, u += words.du, v += words.dv) index[i] = at(u, v);
+#endif
 }
 
 template <class Texel>
-void CopySpan(Segmentation cut) {
+int32_t FaceIndexRun::Fetch(Texel* out, const Texel* texels) {
+  const int32_t count = m_count;
+  for (int32_t i = 0; i < count; ++i) out[i] = texels[m_index[i]];
+  m_count = 0;
+  return count;
+}
+
+// Inlined into each family's span, so that the family's segmentation is a
+// constant of its segment loop.
+template <class Texel>
+[[gnu::always_inline]] inline void CopySpan(Segmentation cut) {
   const WarpStateRecord& warp = WarpState;
   if (warp.coordShift[0] != 6) {
     CopySpanWith<Texel>(cut, WordAddress());
     return;
   }
-#if defined(__SSE2__)
-  // The multiply-add takes the pitch as a signed word.
-  if (warp.texturePitch < 32768) {
-    auto* const out = reinterpret_cast<Texel*>(WarpVariant.destRow);
-    const auto* const texels = static_cast<const Texel*>(warp.texturePixels);
-    const FaceAddress at;
-    auto pixel = [out, texels, at](int32_t x, uint32_t u, uint32_t v, int32_t) { out[x] = texels[at(u, v)]; };
-    ForEachWordSegment<false>(cut, [&](int32_t x, Words words, int32_t length) {
-      const int32_t done = CopyFaceWords(out + x, texels, words, length);
-      words.u += uint32_t(done) * words.du;
-      words.v += uint32_t(done) * words.dv;
-      RunWords<false>(pixel, x + done, words, length - done);
-    });
+  if (warp.texturePitch >= 32768) {
+    CopySpanWith<Texel>(cut, FaceAddress());
     return;
   }
-#endif
-  CopySpanWith<Texel>(cut, FaceAddress());
+  Texel* out = reinterpret_cast<Texel*>(WarpVariant.destRow) + WarpVariant.spanFirst;
+  const auto* const texels = static_cast<const Texel*>(warp.texturePixels);
+  FaceIndexRun run;
+  ForEachWordSegment<false>(cut, [&](int32_t, const Words& words, int32_t length) {
+    run.Append(words, length);
+    if (run.Full()) out += run.Fetch(out, texels);
+  });
+  run.Fetch(out, texels);
 }
 
 void Put24(uint8_t* row, int32_t x, uint32_t rgb) {

@@ -357,6 +357,57 @@ TEST_F(WarpVariantDraw, ThirtyTwoBitCopiesPickTheTexelsOfTheWordWalk) {
   }
 }
 
+// The face copies form a run of texel indices eight lanes at a time (the
+// lanes past a segment's end are overwritten or never fetched) and fetch the
+// run afterwards. At every screen size the game offers, at odd widths, and
+// looking along an axis, into a corner, up and down, each pixel must be the
+// very texel the 24-bit rows' word walk picks, one pixel at a time. Texels
+// hold face << 20 | row << 10 | column, whole in 24 bits.
+TEST_F(WarpVariantDraw, FaceCopiesMatchTheWordWalkAtEveryScreenSizeAndView) {
+  std::vector<std::unique_ptr<CMemorySurface>> textures;
+  CSurface* faces[6];
+  for (uint32_t f = 0; f < 6; ++f) {
+    textures.push_back(std::make_unique<CMemorySurface>(1024, 1024, CPixelFormat(PIXEL_X8R8G8B8)));
+    auto* texels = static_cast<uint32_t*>(textures.back()->pixels);
+    for (uint32_t i = 0; i < 1024u * 1024u; ++i) texels[i] = f << 20 | i;
+    faces[f] = textures.back().get();
+  }
+  const struct {
+    int width, height;
+  } screens[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {333, 250}, {1023, 767}, {641, 479}};
+  const View views[] = {
+      kViews[0],
+      kViews[1],
+      kViews[2],
+      {"up", C3DVector(0, -1, 0), C3DVector(0, 0, 1)},
+      {"down", C3DVector(0, 1, 0), C3DVector(0, 0, 1)},
+      {"up into a corner", C3DVector(0.4f, -0.8f, -0.45f), C3DVector(0, -1, 0)},
+  };
+  for (uint32_t warpClass : {WARP_CLASS_PII, WARP_CLASS_K63D, WARP_CLASS_PIV}) {
+    for (const auto& screen : screens) {
+      CMemorySurface copied(screen.width, screen.height, DestFormat(4));
+      CMemorySurface walked(screen.width, screen.height, DestFormat(3));
+      for (const View& view : views) {
+        DrawCube(warpClass, copied, faces, 1024, view);
+        DrawCube(warpClass, walked, faces, 1024, view);
+        int differ = 0, uncovered = 0;
+        for (int y = 0; y < screen.height; ++y) {
+          for (int x = 0; x < screen.width; ++x) {
+            const uint32_t pixel = reinterpret_cast<const uint32_t*>(copied.Row(y))[x] & 0xFFFFFF;
+            const uint8_t* p = walked.Row(y) + 3 * x;
+            differ += pixel != uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+            uncovered += (pixel >> 20) == 0xF;
+          }
+        }
+        EXPECT_EQ(differ, 0) << "class " << warpClass << ", " << screen.width << "x" << screen.height << ", "
+                             << view.name;
+        EXPECT_EQ(uncovered, 0) << "class " << warpClass << ", " << screen.width << "x" << screen.height << ", "
+                                << view.name;
+      }
+    }
+  }
+}
+
 // A plane seen at an angle, from (0, 0) to (x1, y1).
 std::vector<RasterVertex> SlantedQuad(float x1, float y1) {
   auto w = [](float x, float y) { return 1.0f + x * 0.004f + y * 0.001f; };
