@@ -1,6 +1,7 @@
 // The polygon batch (quads sorted by depth, bound by material and turned
 // into triangle lists) and the software 3D device (a full-screen textured,
-// blended, depth-tested quad at 1024x768), each beside a memcpy of the
+// blended, depth-tested quad at 1024x768, and a panorama's face as the
+// hardware mode draws it), each beside a memcpy of the
 // 1024x768 frame in the same run; the device's Clear of that frame beside
 // a memset of its bytes. The quad (its colour modulated by the vertex
 // colours, or the texel alone) and 10,000 small triangles heaped eleven
@@ -158,6 +159,43 @@ BENCHMARK(SoftwareDeviceQuad)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kM
 
 void SoftwareDeviceSmallTriangles(benchmark::State& state) { SoftwareDeviceDraw(state, SmallTrianglesDraw(state)); }
 BENCHMARK(SoftwareDeviceSmallTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A panorama's face as the hardware mode draws it over the whole frame: a
+// 1024x1024 opaque texture whose top-left 768x768 holds the face, filtered
+// linearly, the texel alone over the target by its alpha, alpha-tested,
+// without depth; turned away to the right, so the perspective bends it.
+void SoftwareDevicePanoramaFace(benchmark::State& state) {
+  using namespace plat;
+  std::vector<uint32_t> frame(size_t{kWidth} * kHeight, 0x00405060);
+  SoftwareDevice device([&] { return RenderTarget{frame.data(), kWidth, kHeight, kWidth * 4, TargetLayout::Xrgb8888}; });
+  DeviceTexture texture(1024, 1024);
+  uint32_t* texels = texture.Lock();
+  for (uint32_t i = 0; i < 1024 * 1024; ++i) texels[i] = 0xFF000000 | (i * 2654435761u >> 8);
+  device.SetTexture(0, &texture);
+  device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device.SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  device.SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  device.SetRenderState(D3DRS_ALPHAREF, 1);
+  device.SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  const float w = kWidth, h = kHeight, face = 0.75f;
+  const TLVertex corners[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {w, 0, 0.5f, 0.6f, 0xFFFFFFFF, 0, face, 0},
+                               {w, h, 0.5f, 0.6f, 0xFFFFFFFF, 0, face, face},
+                               {0, h, 0.5f, 1, 0xFFFFFFFF, 0, 0, face}};
+  const TLVertex triangles[6] = {corners[0], corners[1], corners[2], corners[2], corners[0], corners[3]};
+  for (auto _ : state) {
+    device.BeginScene();
+    device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, triangles, 6, 0);
+    device.EndScene();
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(SoftwareDevicePanoramaFace)->Unit(benchmark::kMillisecond);
 
 void SoftwareDeviceClear(benchmark::State& state) {
   using namespace plat;

@@ -1331,6 +1331,28 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
   }
 }
 
+// How many pixels ahead of the stretch it shades an eight-pixel span asks
+// for the texels and the target: a face's texture is read a row or two at
+// a time across a texture too large for the nearer caches, and the loads
+// would otherwise wait on memory.
+constexpr int kPrefetchDistance = 48;
+
+// The texels of both filter rows and the target `kPrefetchDistance` pixels
+// past the start of `segment`, the straight line of its steps followed on.
+template <typename Pixel>
+[[AVX2_INLINE]] inline void PrefetchAhead(const Pipeline& p, const Segment& segment, const Pixel* target) {
+  const auto ahead = [](int32_t value, int32_t step) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(kPrefetchDistance) *
+                                                                   static_cast<uint32_t>(step)) >> 16;
+  };
+  const int x = AddressMasked(ahead(segment.s, segment.sStep), p.width, p.wrapU);
+  const int y = ahead(segment.t, segment.tStep);
+  _mm_prefetch(reinterpret_cast<const char*>(p.texels + AddressMasked(y, p.height, p.wrapV) * p.width + x), _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(p.texels + AddressMasked(y + 1, p.height, p.wrapV) * p.width + x),
+               _MM_HINT_T0);
+  _mm_prefetch(reinterpret_cast<const char*>(target), _MM_HINT_T0);
+}
+
 // The last pixels of a stretch, fewer than eight, shaded as eight over a
 // copy of them, so that no pixel past the span is read or written.
 template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffuse>
@@ -1354,6 +1376,7 @@ template <typename Layout, Filter kFilter, bool kBlend, bool kZTest, bool kDiffu
     if (!stretches.Ready(p, first, count, stretch)) continue;
     auto* pixels = stretches.Pixels(first);
     float* depths = span.depth + first;
+    if (count == kStretch) PrefetchAhead(p, stretch.along.segment[1], pixels + kPrefetchDistance);
     int done = 0;
     for (; done + 8 <= count; done += 8) {
       ShadeEight<Layout, kFilter, kBlend, kZTest, kDiffuse, true>(p, stretch, done, _mm256_set1_epi32(-1),

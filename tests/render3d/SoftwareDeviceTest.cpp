@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <iterator>
 #include <vector>
 
 #include "platform/d3d/SoftwareDevice.h"
@@ -920,6 +921,44 @@ std::vector<uint32_t> CoverageOf(const TriangleCase& c, const DeviceViewport& vi
   return pixels;
 }
 
+constexpr int kRowWidths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 33, 47, 57};
+constexpr int kRowsWidth = 72, kRowsHeight = static_cast<int>(std::size(kRowWidths)) * 8;
+
+// A 64 x 32 texture of noise, wider than high, mostly opaque as a
+// panorama's faces are, with a few texels the alpha test drops or blends.
+DeviceTexture WideNoise() {
+  DeviceTexture texture(64, 32);
+  uint32_t* texels = texture.Lock();
+  Numbers numbers;
+  for (uint32_t i = 0; i < 64 * 32; ++i) {
+    const uint32_t alpha = i % 7 == 0 ? numbers.Next() << 24 : 0xFF000000;
+    texels[i] = alpha | (numbers.Next() & 0xFFFFFF);
+  }
+  texture.Unlock();
+  return texture;
+}
+
+// One row of every width of the table at every start within a row of eight
+// pixels, each nearer at its left than at its right, so that the knots bend
+// the texture coordinates, which run past both edges of the texture.
+void DrawAlignedRows(SoftwareDevice& device) {
+  int y = 0;
+  for (int width : kRowWidths) {
+    for (int left = 0; left < 8; ++left, ++y) {
+      const float x0 = static_cast<float>(left) - 0.5f, x1 = static_cast<float>(left + width) - 0.5f;
+      const float y0 = static_cast<float>(y) - 0.5f, y1 = static_cast<float>(y) + 0.5f;
+      const float u0 = -0.4f + 0.013f * static_cast<float>(y), v0 = 1.2f - 0.011f * static_cast<float>(y);
+      const auto corner = [&](float x, float cornerY, float u, float v, float rhw) {
+        return TLVertex{x, cornerY, 0.5f, rhw, 0xC0A08060u + static_cast<uint32_t>(y), 0, u, v};
+      };
+      const TLVertex quad[6] = {corner(x0, y0, u0, v0, 1.0f),         corner(x1, y0, 1.3f, -0.3f, 0.4f),
+                                corner(x1, y1, 1.3f, -0.25f, 0.4f),   corner(x1, y1, 1.3f, -0.25f, 0.4f),
+                                corner(x0, y1, u0, v0 + 0.05f, 1.0f), corner(x0, y0, u0, v0, 1.0f)};
+      device.DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_TLVERTEX, quad, 6, 0);
+    }
+  }
+}
+
 }  // namespace
 
 // Slivers, tiny and edge-on triangles, triangles far past the target's
@@ -1020,4 +1059,40 @@ TEST(SoftwareDevice, TheSetUpGivesEveryCaseTheSameBits) {
       EXPECT_EQ(draw(e, Spans::kFastest), e.hash);
     }
   }
+}
+
+// The integer spans over rows of odd and even widths at every alignment,
+// their texture coordinates crossing the texture's edges wrapped and
+// clamped, in every state they draw (the panorama's faces among them:
+// the texel alone, over the target by its alpha, alpha-tested): the
+// eight-pixel spans give the pairs' bits, and the pairs give the bits they
+// have always given, so that a faster way to the knots or the texels
+// changes no pixel.
+TEST(SoftwareDevice, IntegerSpansKeepTheirBitsAtEveryWidthAlignmentAndEdge) {
+  const DeviceTexture texture = WideNoise();
+  const std::vector<IntegerState> states = EveryIntegerState();
+  uint64_t hash = 14695981039346656037ull;
+  for (TargetLayout layout : {TargetLayout::Xrgb8888, TargetLayout::Rgb565}) {
+    for (bool linear : {false, true}) {
+      for (bool wrap : {true, false}) {
+        for (const IntegerState& state : states) {
+          SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", linear " << linear << ", wrap " << wrap
+                                          << ", state " << (&state - states.data()));
+          const auto draw = [&](Spans spans) {
+            Numbers numbers;
+            return DrawPicture(state, texture, {layout, linear, wrap, spans, kAlphaRef}, kRowsWidth, kRowsHeight,
+                               numbers, DrawAlignedRows);
+          };
+          const Picture pairs = draw(Spans::kPairs);
+          hash = Hash(pairs.pixels.data(), pairs.pixels.size(), hash);
+          hash = Hash(pairs.depths.data(), pairs.depths.size() * sizeof(float), hash);
+          if (!HasAvx2()) continue;
+          const Picture eight = draw(Spans::kFastest);
+          ASSERT_EQ(eight.pixels, pairs.pixels);
+          ASSERT_EQ(eight.depths, pairs.depths);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(hash, 0x88CADAD546D8445Bull);
 }

@@ -251,20 +251,20 @@ TEST_F(SpriteHardwarePath, AFrameDrawnAgainAsItWasIsNotUploadedAgain) {
 // A sprite whose picture changes shows the new one: another frame, another
 // file loaded into the same sprite, the same file changed and loaded again.
 TEST_F(SpriteHardwarePath, ASpriteWhosePictureChangesShowsTheNewPicture) {
-  PutSprite("Spr\Two.spr", {{Block(20, 10, kRed), 0, 0}, {Block(20, 10, kBlue), 0, 0}});
-  PutSprite("Spr\Other.spr", {{Block(20, 10, kGreen), 0, 0}});
-  ASSERT_TRUE(sprite.Load("Spr\Two.spr"));
+  PutSprite("Spr\\Two.spr", {{Block(20, 10, kRed), 0, 0}, {Block(20, 10, kBlue), 0, 0}});
+  PutSprite("Spr\\Other.spr", {{Block(20, 10, kGreen), 0, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\\Two.spr"));
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'R');
   EXPECT_EQ(Hue(Texel(DrawFrame(1), 1, 1)), 'B');
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 20, 10)), 'R');
-  ASSERT_TRUE(sprite.Load("Spr\Other.spr"));
+  ASSERT_TRUE(sprite.Load("Spr\\Other.spr"));
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'G');
-  PutSprite("Spr\Other.spr", {{Block(20, 10, kWhite), 0, 0}});
-  ASSERT_TRUE(sprite.Load("Spr\Other.spr"));
+  PutSprite("Spr\\Other.spr", {{Block(20, 10, kWhite), 0, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\\Other.spr"));
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 20, 10)), 'W');
   // Another sprite of the same frame size elsewhere in memory.
   CSprite other;
-  ASSERT_TRUE(other.Load("Spr\Two.spr"));
+  ASSERT_TRUE(other.Load("Spr\\Two.spr"));
   m_device->ClearLog();
   other.Draw(screen, 100, 100, 1, false);
   ASSERT_EQ(m_device->Draws().size(), 1u);
@@ -279,8 +279,8 @@ TEST_F(SpriteHardwarePath, ASpriteWhosePictureChangesShowsTheNewPicture) {
 TEST_F(SpriteHardwarePath, FramesBeyondTheKeptTexturesAreWrittenAgain) {
   std::vector<plat::SpriteFrame> frames(CSpriteTextureCache::kTexturesPerSide, {Block(28, 14, kRed), 0, 0});
   frames.push_back({Block(20, 10, kBlue), 0, 0});
-  PutSprite("Spr\Many.spr", frames);
-  ASSERT_TRUE(sprite.Load("Spr\Many.spr"));
+  PutSprite("Spr\\Many.spr", frames);
+  ASSERT_TRUE(sprite.Load("Spr\\Many.spr"));
   for (int frame = 0; frame < int(frames.size()) - 1; ++frame) DrawFrame(frame);
   const RecordingDevice::Entry& small = DrawFrame(int(frames.size()) - 1);
   EXPECT_EQ(TextureSide(small), 32);
@@ -295,8 +295,8 @@ TEST_F(SpriteHardwarePath, FramesBeyondTheKeptTexturesAreWrittenAgain) {
 // and cut at design 176, show the red ones; without the offset, cut the
 // same, the first eight green ones.
 TEST_F(SpriteHardwarePath, ClearedOffsetsShowTheColumnsNowUnderTheTile) {
-  PutSprite("Spr\Columns.spr", {{Picture({"RRRRRRRRGGGGGGGGGGGG"}), 8, 0}});
-  ASSERT_TRUE(sprite.Load("Spr\Columns.spr"));
+  PutSprite("Spr\\Columns.spr", {{Picture({"RRRRRRRRGGGGGGGGGGGG"}), 8, 0}});
+  ASSERT_TRUE(sprite.Load("Spr\\Columns.spr"));
   sprite.clipRight = 110;  // design 176
   EXPECT_EQ(Hue(Texel(DrawFrame(0), 1, 1)), 'R');
   sprite.ClearExportOffsets();
