@@ -231,31 +231,18 @@ struct TexelSpan {
 // The same pixels as ForEachOpaqueSpan with the span, drawn in AVX2: each
 // row's runs are walked in one loop that keeps the span's constants in
 // registers, so that short runs pay little besides their pixels. Built for
-// AVX2 as a whole (SpriteDrawAvx2.cpp): call them only where HasAvx2().
+// AVX2 as a whole (SpriteDrawAvx2.cpp, which makes it for each of the
+// screen spans above): call it only where HasAvx2().
+template <typename Span>
 void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const CopySpan<uint16_t>& span);
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const CopySpan<uint32_t>& span);
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const BlendSpan<uint16_t>& span);
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const BlendSpan<uint32_t>& span);
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const X8R8G8B8BlendSpan& span);
+                   const SpriteRect& clip, const Span& span);
 
 // The same again with AVX-512, the palette looked up by byte permutations
-// rather than gathers (SpriteDrawAvx512.cpp): call them only where
-// HasAvx512Vbmi().
+// rather than gathers (SpriteDrawAvx512.cpp, for the same spans): call it
+// only where HasAvx512Vbmi().
+template <typename Span>
 void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const CopySpan<uint16_t>& span);
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const CopySpan<uint32_t>& span);
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const BlendSpan<uint16_t>& span);
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const BlendSpan<uint32_t>& span);
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const X8R8G8B8BlendSpan& span);
+                     const SpriteRect& clip, const Span& span);
 
 // Draws the piece's opaque spans with one of the screen spans above, with
 // the widest instructions the processor has where the piece is drawn at its

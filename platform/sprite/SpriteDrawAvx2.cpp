@@ -159,29 +159,21 @@ void DrawGroups(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, 
 
 }  // namespace
 
+template <typename Span>
 void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const CopySpan<uint16_t>& span) {
+                   const SpriteRect& clip, const Span& span) {
   DrawGroups(block, piece, x, y, clip, span);
 }
 
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const CopySpan<uint32_t>& span) {
-  DrawGroups(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const BlendSpan<uint16_t>& span) {
-  DrawGroups(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const BlendSpan<uint32_t>& span) {
-  DrawGroups(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx2(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                   const SpriteRect& clip, const X8R8G8B8BlendSpan& span) {
-  DrawGroups(block, piece, x, y, clip, span);
-}
+template void DrawPieceAvx2(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                           const CopySpan<uint16_t>&);
+template void DrawPieceAvx2(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                           const CopySpan<uint32_t>&);
+template void DrawPieceAvx2(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                           const BlendSpan<uint16_t>&);
+template void DrawPieceAvx2(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                           const BlendSpan<uint32_t>&);
+template void DrawPieceAvx2(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                           const X8R8G8B8BlendSpan&);
 
 }  // namespace plat

@@ -185,29 +185,21 @@ void DrawSteps(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, i
 
 }  // namespace
 
+template <typename Span>
 void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const CopySpan<uint16_t>& span) {
+                     const SpriteRect& clip, const Span& span) {
   DrawSteps(block, piece, x, y, clip, span);
 }
 
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const CopySpan<uint32_t>& span) {
-  DrawSteps(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const BlendSpan<uint16_t>& span) {
-  DrawSteps(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const BlendSpan<uint32_t>& span) {
-  DrawSteps(block, piece, x, y, clip, span);
-}
-
-void DrawPieceAvx512(const CSpriteBlock& block, const SpritePiece& piece, int64_t x, int64_t y,
-                     const SpriteRect& clip, const X8R8G8B8BlendSpan& span) {
-  DrawSteps(block, piece, x, y, clip, span);
-}
+template void DrawPieceAvx512(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                             const CopySpan<uint16_t>&);
+template void DrawPieceAvx512(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                             const CopySpan<uint32_t>&);
+template void DrawPieceAvx512(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                             const BlendSpan<uint16_t>&);
+template void DrawPieceAvx512(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                             const BlendSpan<uint32_t>&);
+template void DrawPieceAvx512(const CSpriteBlock&, const SpritePiece&, int64_t, int64_t, const SpriteRect&,
+                             const X8R8G8B8BlendSpan&);
 
 }  // namespace plat
