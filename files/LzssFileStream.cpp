@@ -13,7 +13,11 @@ int CLzssFileStream::Open(int fd, int64_t start, int mode) {
     m_codec.reset();
     return 0;
   }
-  m_buffer.assign(kBufferSize, 0);
+  if (!m_buffer) m_buffer.reset(new (std::nothrow) uint8_t[kBufferSize]);
+  if (!m_buffer) {
+    m_codec.reset();
+    return 0;
+  }
   m_fd = fd;
   m_start = start;
   m_offset = 0;
@@ -31,7 +35,7 @@ int CLzssFileStream::Open(int fd, int64_t start, int mode) {
 uint8_t* CLzssFileStream::OnBuffer(int count, int& available, void* user) {
   auto* self = static_cast<CLzssFileStream*>(user);
   available = 0;
-  uint8_t* data = self->m_buffer.data();
+  uint8_t* data = self->m_buffer.get();
   count = std::clamp(count, 0, kBufferSize);
   int done = 0;
   while (done < count) {
@@ -74,7 +78,6 @@ int CLzssFileStream::Close() {
   if (!m_codec) return kLzssNotOpen;
   const int result = m_codec->Close();
   m_codec.reset();
-  m_buffer.clear();
-  m_buffer.shrink_to_fit();
+  m_buffer.reset();
   return result;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "files/Lzss.h"
 
@@ -41,7 +40,9 @@ class CLzssFileStream {
   static void OnSeek(int offset, void* user);
 
   std::unique_ptr<CLzssCodec> m_codec;
-  std::vector<uint8_t> m_buffer;
+  // Left unwritten: reads fill it and the codec looks only at what they
+  // delivered; writes hand over only what the codec put in it.
+  std::unique_ptr<uint8_t[]> m_buffer;
   int64_t m_start = 0;
   int64_t m_offset = 0;
   int64_t m_writeEnd = 0;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <new>
 
+#include "core/Core.h"
 #include "panorama/SoftFigureDrawer.h"
 #include "panorama/WarpItem.h"
 #include "scene/Sprite.h"
+#include "scene/SpriteFile.h"
 
 namespace {
 
@@ -29,10 +31,11 @@ IFigureDrawer& CSpwSprite::Drawer() {
 bool CSpwSprite::Load(const char* file) {
   if (file == nullptr) return false;
   Release();
-  int size = 0;
-  if (std::char_traits<char>::length(file) >= kMaxNameLength || !SpriteFileSize(file, size)) return false;
+  if (std::char_traits<char>::length(file) >= kMaxNameLength) return false;
+  const CSpriteFile opened(GetCore()->GetFileManager(), file);
+  if (opened.Size() == 0) return false;
   m_fileName = file;
-  m_data.reset(new (std::nothrow) uint8_t[size_t(size)]);
+  m_data.reset(new (std::nothrow) uint8_t[size_t(opened.Size())]);
   if (m_data == nullptr || Spw_Load(file, m_data.get()) != 0) {
     Release();
     return false;

@@ -7,6 +7,7 @@
 #include "display/PixelFormat.h"
 #include "platform/sprite/SpriteLibrary.h"
 #include "scene/Decor.h"
+#include "scene/SpriteFile.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ bool ReleaseSprLib() {
 }
 
 int CSpr::OpenSpriteCB(const char* name, void* fileManager) {
-  int handle = 0;
+  int handle = CSpriteFile::Take(Files(fileManager), name);
+  if (handle != 0) return handle;
   if (name == nullptr || !Files(fileManager).Open(handle, name, "rb")) {
     if (handle != 0) Files(fileManager).Close(handle);
     LogMessage("Erreur( CSpr \\ OpenSpriteCB ) : Ouverture fichier impossible !\n");

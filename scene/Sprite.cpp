@@ -7,6 +7,7 @@
 #include "core/Core.h"
 #include "display/DirectDrawWindow.h"
 #include "scene/SoftSpriteDrawer.h"
+#include "scene/SpriteFile.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ void CSprite::Free() {
 
 bool CSprite::Load(const char* name) {
   if (name == nullptr || std::char_traits<char>::length(name) >= kMaxNameLength) return false;
-  int size = 0;
-  if (!SpriteFileSize(name, size)) return false;
+  const CSpriteFile file(GetCore()->GetFileManager(), name);
+  if (file.Size() == 0) return false;
   m_fileName = name;
-  m_block.reset(new (std::nothrow) uint8_t[size_t(size)]);
+  m_block.reset(new (std::nothrow) uint8_t[size_t(file.Size())]);
   if (!m_block) {
     Free();
     return false;
@@ -151,16 +152,4 @@ TexturedCorners TexturedRect(const SprZone& rect, const CSurface& texture, float
   const float left = float(rect.x), top = float(rect.y);
   const float right = float(rect.x + rect.width), bottom = float(rect.y + rect.height);
   return {{{left, top, u0, v0}, {right, top, u1, v0}, {right, bottom, u1, v1}, {left, bottom, u0, v1}}};
-}
-
-bool SpriteFileSize(const char* name, int& size) {
-  CFileManager& files = GetCore()->GetFileManager();
-  int handle = 0;
-  if (!files.Open(handle, name, "rb")) {
-    files.Close(handle);
-    return false;
-  }
-  size = files.GetFileSize(handle);
-  files.Close(handle);
-  return size > 0;
 }

@@ -85,10 +85,6 @@ class CSprite {
   uint64_t m_pictureId = 0;
 };
 
-// The size of a sprite file, loose or in an archive; false for a file that
-// cannot be opened or is empty.
-bool SpriteFileSize(const char* name, int& size);
-
 // A rectangle of pixels drawn from a scratch texture as a quad: its corners
 // clockwise from the top left, each {x, y, u, v}. The rectangle's texels
 // start at texel (1, 1); the coordinates run from that texel's centre to

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "scene/SpriteFile.h"
 #include "tests/scene/SpriteFixture.h"
 
 namespace spritetest {
@@ -47,6 +48,42 @@ TEST_F(SpriteFileCallbacks, ReadTheRestOfAFileInPiecesAndStopAtItsEnd) {
 
   EXPECT_EQ(CSpr::OpenSpriteCB("Spr\\Missing.spr", files), 0);
   EXPECT_TRUE(CLogCapture::Contains("Erreur( CSpr \\ OpenSpriteCB ) : Ouverture fichier impossible !\n"));
+}
+
+TEST_F(SpriteFileCallbacks, AFileOpenedToSizeItsBlockIsHandedToTheNextOpenOfItsName) {
+  PutFile("Spr\\Held.spr", std::vector<uint8_t>(40, 3));
+  CFileManager& files = core->GetFileManager();
+  CFileManager otherFiles;
+  int held = 0;
+  {
+    const CSpriteFile file(files, "Spr\\Held.spr");
+    EXPECT_EQ(file.Size(), 40);
+    EXPECT_EQ(CSpriteFile::Take(otherFiles, "Spr\\Held.spr"), 0) << "another file manager";
+    EXPECT_EQ(CSpriteFile::Take(files, "Spr\\Other.spr"), 0) << "another name";
+    held = CSpr::OpenSpriteCB("Spr\\Held.spr", &files);
+    ASSERT_NE(held, 0);
+    EXPECT_EQ(CSpriteFile::Take(files, "Spr\\Held.spr"), 0) << "handed over once";
+    EXPECT_EQ(files.GetFileSize(held), 40);
+  }
+  EXPECT_NE(files.GetFileEntry(held), nullptr) << "the open that took it owns it";
+  EXPECT_EQ(CSpr::CloseSpriteCB(held, &files), 0);
+
+  int untaken = 0;
+  {
+    const CSpriteFile file(files, "Spr\\Held.spr");
+    untaken = CSpriteFile::Take(files, "Spr\\Held.spr");
+    ASSERT_NE(untaken, 0);
+  }
+  EXPECT_NE(files.GetFileEntry(untaken), nullptr) << "a taken handle outlives the sizing";
+  files.Close(untaken);
+  {
+    const CSpriteFile file(files, "Spr\\Held.spr");
+    ASSERT_EQ(file.Size(), 40);
+  }
+  EXPECT_EQ(CSpriteFile::Take(files, "Spr\\Held.spr"), 0) << "gone with the sizing";
+  const CSpriteFile missing(files, "Spr\\Missing.spr");
+  EXPECT_EQ(missing.Size(), 0);
+  EXPECT_EQ(CSpriteFile::Take(files, "Spr\\Missing.spr"), 0);
 }
 
 TEST_F(SpriteFileCallbacks, TheLibraryIsSetUpOnceUntilReleased) {
