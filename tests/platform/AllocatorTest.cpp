@@ -20,6 +20,9 @@ long PageFaults() {
 // the largest of them holds: what was freed served the next allocation. The
 // system's allocator maps each of them anew, then unmaps it.
 TEST(AllocatorTest, FreedMemoryServesTheNextAllocations) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator serves these blocks; the C library's settings do not reach it";
+#endif
   plat::KeepFreedMemoryForReuse();
   constexpr size_t kMiB = size_t{1} << 20;
   const long before = PageFaults();
