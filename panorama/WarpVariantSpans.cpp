@@ -26,10 +26,13 @@ const std::array<float, 64> kInverse = [] {
   return table;
 }();
 
-// Exact texture coordinates (and depth factor) at one column of the span.
+// Exact texture coordinates (and depth factor) at one column of the span,
+// with the coordinates truncated once: a block's end is the next block's
+// start.
 struct Point {
   double u, v;
   int32_t d;
+  int32_t tu = Trunc(u), tv = Trunc(v);
 };
 
 struct DepthPlane {
@@ -104,7 +107,7 @@ struct Words {
 // constant.
 [[gnu::always_inline]] inline Words ToWords(Segmentation cut, const Point& a, const Point& b, int32_t length,
                                             bool block) {
-  const int32_t u = Trunc(a.u), v = Trunc(a.v);
+  const int32_t u = a.tu, v = a.tv;
   Words words{Fixed(u), Fixed(v), 0, 0, a.d, 0};
   if (!block) {
     words.du = PixelStep(EndStep(a.u, b.u, length));
@@ -115,8 +118,8 @@ struct Words {
     words.dv = BlockStep(Trunc(b.v - a.v));
     words.dd = (b.d - a.d) >> 5;
   } else {
-    words.du = BlockStep(Wrap(int64_t(Trunc(b.u)) - u));
-    words.dv = BlockStep(Wrap(int64_t(Trunc(b.v)) - v));
+    words.du = BlockStep(Wrap(int64_t(b.tu) - u));
+    words.dv = BlockStep(Wrap(int64_t(b.tv) - v));
     words.dd = (b.d - a.d) >> 5;
   }
   return words;
@@ -282,7 +285,15 @@ void FaceIndexRun::Append(const Words& words, int32_t length) {
 template <class Texel>
 int32_t FaceIndexRun::Fetch(Texel* out, const Texel* texels) {
   const int32_t count = m_count;
-  for (int32_t i = 0; i < count; ++i) out[i] = texels[m_index[i]];
+  int32_t i = 0;
+  // Eight indices read ahead of their texels, so that eight independent loads
+  // are in flight instead of each waiting behind its own index.
+  for (; i + 8 <= count; i += 8) {
+    int32_t at[8];
+    for (int32_t k = 0; k < 8; ++k) at[k] = m_index[i + k];
+    for (int32_t k = 0; k < 8; ++k) out[i + k] = texels[at[k]];
+  }
+  for (; i < count; ++i) out[i] = texels[m_index[i]];
   m_count = 0;
   return count;
 }
@@ -398,9 +409,9 @@ void WarpSpan16P5() {
   int32_t x = r.spanFirst;
   ForEachSegment<false>(kExact, *r.spanEdge, x, r.spanEnd - x, {},
                         [&](const Point& a, const Point& b, int32_t length, bool block) {
-                          const int32_t u = Trunc(a.u), v = Trunc(a.v);
-                          const int32_t du = block ? Wrap(int64_t(Trunc(b.u)) - u) >> 5 : EndStep(a.u, b.u, length);
-                          const int32_t dv = block ? Wrap(int64_t(Trunc(b.v)) - v) >> 5 : EndStep(a.v, b.v, length);
+                          const int32_t u = a.tu, v = a.tv;
+                          const int32_t du = block ? Wrap(int64_t(b.tu) - u) >> 5 : EndStep(a.u, b.u, length);
+                          const int32_t dv = block ? Wrap(int64_t(b.tv) - v) >> 5 : EndStep(a.v, b.v, length);
                           ptrdiff_t offset = ptrdiff_t(v >> 8) * pitch + (u >> 8);
                           uint32_t fu = uint32_t(u) & 255, fv = uint32_t(v) & 255;
                           const ptrdiff_t s0 = ptrdiff_t(dv >> 8) * pitch + (du >> 8), s1 = s0 + pitch;
