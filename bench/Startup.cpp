@@ -56,8 +56,11 @@ class FirstFrameDisplay : public plat::IDisplay {
     return result;
   }
   bool Restore() override { return m_display->Restore(); }
-  std::optional<plat::DisplayEvent> PollEvent() override { return m_display->PollEvent(); }
   bool ReadFrame(plat::FrameImage& image) override { return m_display->ReadFrame(image); }
+  void WaitForRefresh() override { m_display->WaitForRefresh(); }
+
+ protected:
+  std::optional<plat::DisplayEvent> NextEvent() override { return m_display->PollEvent(); }
 
  private:
   std::unique_ptr<plat::IDisplay> m_display;

@@ -103,4 +103,16 @@ std::unique_ptr<IDisplay> CreateDisplay() {
   return std::make_unique<HeadlessDisplay>();
 }
 
+std::optional<DisplayEvent> IDisplay::PollEvent() {
+  const std::optional<DisplayEvent> event = NextEvent();
+  if (event && m_hook.procedure != nullptr) m_hook.procedure(m_hook.userData, *event);
+  return event;
+}
+
+IDisplay::EventHook IDisplay::SetEventHook(const EventHook& hook) {
+  const EventHook replaced = m_hook;
+  m_hook = hook;
+  return replaced;
+}
+
 }  // namespace plat

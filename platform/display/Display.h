@@ -93,12 +93,34 @@ class IDisplay {
   virtual PresentResult Present(const Frame& frame) = 0;
   virtual bool Restore() = 0;
 
-  // The next window event, or none.
-  virtual std::optional<DisplayEvent> PollEvent() = 0;
+  // Waits for the display's next refresh, on the beat the presents keep; a
+  // headless display only counts the waits.
+  virtual void WaitForRefresh() = 0;
+
+  // The next window event, or none. An installed hook sees it first.
+  std::optional<DisplayEvent> PollEvent();
+
+  // A procedure put in front of the window's events, as a window procedure
+  // is subclassed on Windows: it gets each event as it is polled, with its
+  // own data, and the poller still gets the event after it.
+  struct EventHook {
+    void (*procedure)(void* userData, DisplayEvent event) = nullptr;
+    void* userData = nullptr;
+  };
+  // Installs `hook` (an empty one removes it) and gives back the hook it
+  // replaced, which the new one passes each event on to.
+  EventHook SetEventHook(const EventHook& hook);
 
   // What the window shows now, at the size of the last frame; false when
   // nothing was shown.
   virtual bool ReadFrame(FrameImage& image) = 0;
+
+ protected:
+  // The backend's next event, before any hook.
+  virtual std::optional<DisplayEvent> NextEvent() = 0;
+
+ private:
+  EventHook m_hook;
 };
 
 // The SDL2 backend when a window system can be reached (SDL's video starts on

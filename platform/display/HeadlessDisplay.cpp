@@ -52,7 +52,9 @@ bool HeadlessDisplay::Restore() {
   return m_open;
 }
 
-std::optional<DisplayEvent> HeadlessDisplay::PollEvent() {
+void HeadlessDisplay::WaitForRefresh() { ++m_refreshWaits; }
+
+std::optional<DisplayEvent> HeadlessDisplay::NextEvent() {
   if (m_events.empty()) return std::nullopt;
   const DisplayEvent event = m_events.front();
   m_events.pop_front();

@@ -25,8 +25,8 @@ class HeadlessDisplay : public IDisplay {
   void SetVSync(bool vsync) override { m_vsync = vsync; }
   PresentResult Present(const Frame& frame) override;
   bool Restore() override;
-  std::optional<DisplayEvent> PollEvent() override;
   bool ReadFrame(FrameImage& image) override;
+  void WaitForRefresh() override;
 
   // ---- Test controls ----
   void SetDesktopMode(const DisplayMode& mode) { m_desktop = mode; }
@@ -40,7 +40,11 @@ class HeadlessDisplay : public IDisplay {
   int OpenCount() const { return m_openCount; }
   int FlipCount() const { return m_flips; }
   int RestoreCount() const { return m_restores; }
+  int RefreshWaitCount() const { return m_refreshWaits; }
   const FrameImage& LastFrame() const { return m_last; }
+
+ protected:
+  std::optional<DisplayEvent> NextEvent() override;
 
  private:
   DisplayMode m_desktop{1280, 1024, 32};
@@ -52,6 +56,7 @@ class HeadlessDisplay : public IDisplay {
   int m_openCount = 0;
   std::atomic<int> m_flips{0};  // a movie player may present from its own thread
   int m_restores = 0;
+  int m_refreshWaits = 0;
   FrameImage m_last;
   std::deque<DisplayEvent> m_events;
 };

@@ -316,7 +316,7 @@ void SdlDisplay::OnEvent(const SDL_Event& event) {
   }
 }
 
-std::optional<DisplayEvent> SdlDisplay::PollEvent() {
+std::optional<DisplayEvent> SdlDisplay::NextEvent() {
   std::lock_guard lock(m_mutex);
   if (m_events.empty()) return std::nullopt;
   const DisplayEvent event = m_events.front();

@@ -41,14 +41,17 @@ class SdlDisplay : public IDisplay {
   void SetVSync(bool vsync) override;
   PresentResult Present(const Frame& frame) override;
   bool Restore() override;
-  std::optional<DisplayEvent> PollEvent() override;
   bool ReadFrame(FrameImage& image) override;
+  void WaitForRefresh() override;
 
   SDL_Window* Window() const { return m_window; }
   // Presents that reached the window system, and those that showed the
   // frame already shown and only waited.
   int PresentedCount() const { return m_presented.load(); }
   int SkippedCount() const { return m_skipped.load(); }
+
+ protected:
+  std::optional<DisplayEvent> NextEvent() override;
 
  private:
   SdlDisplay();
@@ -63,7 +66,6 @@ class SdlDisplay : public IDisplay {
   bool RendererWaitsForRefresh() const;
   std::chrono::steady_clock::duration RefreshPeriod() const;
   void SpacePresents();
-  void WaitForRefresh();
 
   SDL_Window* m_window = nullptr;
   SDL_Renderer* m_renderer = nullptr;

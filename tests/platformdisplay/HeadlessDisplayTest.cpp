@@ -83,6 +83,37 @@ TEST_F(HeadlessDisplayTest, ALostTargetRefusesFramesUntilRestored) {
   EXPECT_EQ(display.FlipCount(), 1);
 }
 
+// A hook that writes down each event with its own name.
+void NoteEvent(void* notes, plat::DisplayEvent event) {
+  static_cast<std::vector<std::pair<int, plat::DisplayEvent>>*>(notes)->push_back({0, event});
+}
+void NoteEventSecond(void* notes, plat::DisplayEvent event) {
+  static_cast<std::vector<std::pair<int, plat::DisplayEvent>>*>(notes)->push_back({1, event});
+}
+
+TEST_F(HeadlessDisplayTest, AnEventHookSeesEachEventBeforeThePollerAndGivesBackTheOneItReplaced) {
+  std::vector<std::pair<int, plat::DisplayEvent>> notes;
+  EXPECT_EQ(display.SetEventHook({&NoteEvent, &notes}).procedure, nullptr);
+  display.InjectEvent(plat::DisplayEvent::Exposed);
+  EXPECT_EQ(display.PollEvent(), plat::DisplayEvent::Exposed) << "the poller still gets the event";
+  const plat::IDisplay::EventHook replaced = display.SetEventHook({&NoteEventSecond, &notes});
+  EXPECT_EQ(replaced.procedure, &NoteEvent);
+  EXPECT_EQ(replaced.userData, &notes);
+  display.InjectEvent(plat::DisplayEvent::CloseRequested);
+  display.PollEvent();
+  display.SetEventHook({});
+  display.InjectEvent(plat::DisplayEvent::Minimized);
+  display.PollEvent();
+  EXPECT_EQ(notes, (std::vector<std::pair<int, plat::DisplayEvent>>{{0, plat::DisplayEvent::Exposed},
+                                                                    {1, plat::DisplayEvent::CloseRequested}}));
+}
+
+TEST_F(HeadlessDisplayTest, CountsTheRefreshesWaitedFor) {
+  display.WaitForRefresh();
+  display.WaitForRefresh();
+  EXPECT_EQ(display.RefreshWaitCount(), 2);
+}
+
 TEST(DisplayFactory, WithoutAScreenTheDisplayIsHeadless) {
   // The tests run with SDL's dummy video driver.
   EXPECT_TRUE(plat::CreateDisplay()->IsHeadless());

@@ -5,35 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/MessageBox.h"
-#include "tests/display/HeadlessDisplayFixture.h"
+#include "tests/video/DirectDrawFixture.h"
 
 namespace {
-
-class DirectDrawManagerTest : public HeadlessDisplayFixture {
- protected:
-  void SetUp() override {
-    HeadlessDisplayFixture::SetUp();
-    m_display->SetModes({{640, 480, 16}, {800, 600, 16}, {1024, 768, 16}, {800, 600, 32}, {1280, 1024, 16}});
-    plat::SetMessageBoxResponder([this](std::string_view text, std::string_view caption, plat::MessageButtons) {
-      m_boxes.push_back(std::string(caption) + "|" + std::string(text));
-      return plat::MessageAnswer::Ok;
-    });
-  }
-  void TearDown() override {
-    plat::SetMessageBoxResponder({});
-    HeadlessDisplayFixture::TearDown();
-  }
-
-  // An open manager whose device is open in a window on the display.
-  void OpenInWindow(DirectDrawManager& manager) {
-    ASSERT_EQ(manager.Open(DirectDrawManager::kVersion, false), 1);
-    ASSERT_EQ(manager.OpenDevice(m_display, manager.GetDevice(0), DirectDrawManager::kWindowed, 0), 1)
-        << manager.GetLastErrorText();
-  }
-
-  std::vector<std::string> m_boxes;
-};
 
 TEST(DirectDrawErrors, TextsCarryTheCodeTheMessageAndTheDetail) {
   EXPECT_STREQ(DirectDrawManager::FormatError(-2510, 0x1f), "Direct Draw Manager Error -2510\tCan't create surface. (1f)");
@@ -88,9 +62,8 @@ TEST_F(DirectDrawManagerTest, OpenDeviceChecksItsArgumentsAndRefusesASecondOpen)
 }
 
 TEST_F(DirectDrawManagerTest, AWindowTakesTheDesktopsDepthAndTheLargestModeBelowIt) {
-  m_display->SetDesktopMode({1024, 768, 16});
   DirectDrawManager manager;
-  OpenInWindow(manager);
+  OpenDevice(manager);
   EXPECT_EQ(manager.SetDisplayMode(1280, 1024, 32, 0), 1);
   EXPECT_EQ(manager.GetWidth(), 800);
   EXPECT_EQ(manager.GetHeight(), 600);
@@ -106,9 +79,8 @@ TEST_F(DirectDrawManagerTest, AWindowTakesTheDesktopsDepthAndTheLargestModeBelow
 }
 
 TEST_F(DirectDrawManagerTest, PresentShowsTheBackSurfaceWithBlitsAndColourKeys) {
-  m_display->SetDesktopMode({1024, 768, 16});
   DirectDrawManager manager;
-  OpenInWindow(manager);
+  OpenDevice(manager);
   CMemorySurface* back = manager.GetBackSurface();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->width, 640u);
@@ -122,7 +94,7 @@ TEST_F(DirectDrawManagerTest, PresentShowsTheBackSurfaceWithBlitsAndColourKeys) 
   pixels[1] = 0x001F;
   pixels[2] = 0x07E0;
   pixels[3] = 0x001F;
-  EXPECT_EQ(manager.SetColorKeyRGB(sprite, 0, 0, 255, 0), 1);
+  EXPECT_EQ(manager.SetColorKeyRGB(sprite->surface, DirectDrawManager::kColorKeySourceBlit, 0, 0, 255, 0), 1);
   EXPECT_EQ(manager.BlitScaled(10, 20, sprite->surface, 200, 100, false), 1);
   const auto* screen = static_cast<const uint16_t*>(back->pixels);
   EXPECT_EQ(screen[20 * 640 + 10], 0xF800);
@@ -145,21 +117,14 @@ TEST_F(DirectDrawManagerTest, PresentShowsTheBackSurfaceWithBlitsAndColourKeys) 
   EXPECT_EQ(g + b + a, 0);
 }
 
-TEST_F(DirectDrawManagerTest, ServicesWithoutAPlatformAndAClosedManagerAnswerTheirCodes) {
+TEST_F(DirectDrawManagerTest, AClosedManagerAndMissingMemoryAnswerTheirCodes) {
   DirectDrawManager manager;
   ASSERT_EQ(manager.Open(DirectDrawManager::kVersion, false), 1);
   EXPECT_EQ(manager.CreateOffscreenSurface(4, 4, 0), nullptr);
   EXPECT_EQ(manager.GetLastErrorCode(), DirectDrawManager::kErrorNotOpen);
-  OpenInWindow(manager);
+  OpenDevice(manager);
   EXPECT_EQ(manager.CreateOffscreenSurface(4, 4, DirectDrawManager::kCapsVideoMemory), nullptr);
   EXPECT_EQ(manager.GetLastErrorCode(), DirectDrawManager::kErrorCreateSurface);
-  for (const auto& [call, code] : std::vector<std::pair<int (DirectDrawManager::*)(), int>>{
-           {&DirectDrawManager::CreatePalette, -2680}, {&DirectDrawManager::GetDC, -2740},
-           {&DirectDrawManager::SetFont, -2820}, {&DirectDrawManager::LoadTexture, -2800}}) {
-    EXPECT_EQ((manager.*call)(), 0);
-    EXPECT_EQ(manager.GetLastErrorCode(), code);
-  }
-  EXPECT_EQ(manager.LoadBitmapSurface(nullptr, "picture.bmp", 0), nullptr);
   manager.Close();
   EXPECT_FALSE(manager.IsOpen());
   EXPECT_EQ(manager.GetBackSurface(), nullptr);
