@@ -51,7 +51,7 @@ TEST(BitmapFile, ReadsEightAndTwentyFourBitFilesAndRefusesEverythingElse) {
       {"16 bits", Patched16(indexed, 28, 16), "only 8- and 24-bit bitmaps are read"},
       {"no width", Patched(indexed, 18, 0), "bitmap size out of range"},
       {"a huge height", Patched(indexed, 22, 0x7fffffff), "bitmap size out of range"},
-      {"more than 256 colours", Patched(indexed, 46, 300), "bad colour table"},
+      {"more than 256 colours", BitmapBytes(3, 8, {{0, 1, 2}}, std::vector<uint32_t>(300, 0)), "bad colour table"},
       {"colours past the end", Patched(indexed, 46, 256), "bad colour table"},
       {"rows past the end", indexed.substr(0, indexed.size() - 1), "pixel rows past the end"},
       {"rows placed past the end", Patched(indexed, 10, 0xfffffff0), "pixel rows past the end"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,7 +58,7 @@ TEST_F(DirectDrawManagerTest, CreateSurfaceChecksItsDescription) {
 TEST_F(DirectDrawManagerTest, CapsAndColourKeysAnswerPerSurface) {
   DirectDrawManager manager;
   OpenDevice(manager);
-  CMemorySurface* plain = manager.CreateOffscreenSurface(3, 1, 0);
+  CMemorySurface* plain = manager.CreateOffscreenSurface(5, 1, 0);
   CMemorySurface* texture = manager.CreateOffscreenSurface(3, 1, M::kCapsTexture);
   CMemorySurface stranger(1, 1, CPixelFormat(PIXEL_R5G6B5));
   DDColorKey key{2, 6}, read, backwards{6, 2};
@@ -70,6 +71,8 @@ TEST_F(DirectDrawManagerTest, CapsAndColourKeysAnswerPerSurface) {
       {"off-screen in system memory",
        [&] { return manager.HasCaps(plain, M::kCapsOffscreenPlain | M::kCapsSystemMemory); }, 1, 0, 0},
       {"never in video memory", [&] { return manager.HasCaps(plain, M::kCapsVideoMemory); }, 0, 0, 0},
+      {"all the bits asked, not some",
+       [&] { return manager.HasCaps(plain, M::kCapsSystemMemory | M::kCapsVideoMemory); }, 0, 0, 0},
       {"a texture is not off-screen plain", [&] { return manager.HasCaps(texture, M::kCapsOffscreenPlain); }, 0, 0, 0},
       {"a texture", [&] { return manager.HasCaps(texture, M::kCapsTexture); }, 1, 0, 0},
       {"a surface of nobody", [&] { return manager.HasCaps(&stranger, 0); }, 0, -2360, 1},
@@ -87,13 +90,13 @@ TEST_F(DirectDrawManagerTest, CapsAndColourKeysAnswerPerSurface) {
     EXPECT_EQ(manager.GetLastErrorCode(), c.code) << c.what;
     EXPECT_EQ(manager.GetLastErrorDetail(), c.detail) << c.what;
   }
-  // The whole range is left out of a blit.
-  uint16_t* pixels = static_cast<uint16_t*>(plain->pixels);
-  pixels[0] = 1, pixels[1] = 5, pixels[2] = 9;
-  CMemorySurface* target = manager.CreateOffscreenSurface(3, 1, 0);
-  static_cast<uint16_t*>(target->pixels)[1] = 0x7777;
+  // The whole range, both ends included, is left out of a blit.
+  const uint16_t values[5] = {1, 2, 5, 6, 7};
+  std::copy(values, values + 5, static_cast<uint16_t*>(plain->pixels));
+  CMemorySurface* target = manager.CreateOffscreenSurface(5, 1, 0);
+  std::fill_n(static_cast<uint16_t*>(target->pixels), 5, uint16_t{0x7777});
   ASSERT_EQ(manager.Blit(plain, target, nullptr, nullptr, false), 1);
-  EXPECT_EQ(Row16(*target, 0, 3), (std::vector<uint16_t>{1, 0x7777, 9}));
+  EXPECT_EQ(Row16(*target, 0, 5), (std::vector<uint16_t>{1, 0x7777, 0x7777, 0x7777, 7}));
   ASSERT_EQ(manager.SetColorKey(plain, M::kColorKeySourceBlit, nullptr), 1);
   EXPECT_EQ(manager.GetColorKey(plain, &read), 0) << "a null key removes it";
 }
