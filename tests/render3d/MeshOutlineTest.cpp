@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "display/Surface.h"
 #include "render3d/DebugDraw3D.h"
 #include "render3d/MeshPipeline.h"
+#include "render3d/OrientedBoxTree.h"
 #include "render3d/PartitionTree.h"
 #include "tests/render3d/MeshFixture.h"
 
@@ -233,6 +235,78 @@ TEST_F(DebugDrawTest, BoxTreesDrawTheirLeavesWithTheirCounts) {
   }
   EXPECT_EQ(red, 0);
   EXPECT_GT(white, 0);
+}
+
+// A box around `centre` turned by `angle` about the view axis.
+COrientedBox Turned(const C3DVector& centre, float angle, float e0, float e1, float e2) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return COrientedBox(centre, C3DVector(c, s, 0), C3DVector(-s, c, 0), C3DVector(0, 0, 1), e0, e1, e2);
+}
+
+std::unique_ptr<COrientedBoxNode> OrientedLeaf(const COrientedBox& box, size_t faces) {
+  return std::make_unique<COrientedBoxNode>(box, std::vector<uint16_t>(faces));
+}
+
+std::unique_ptr<COrientedBoxNode> OrientedNode(const COrientedBox& box, std::unique_ptr<COrientedBoxNode> first,
+                                               std::unique_ptr<COrientedBoxNode> second) {
+  return std::make_unique<COrientedBoxNode>(box, std::move(first), std::move(second));
+}
+
+// The walk of an oriented box tree, as of the axis-aligned one: each leaf's
+// box in red with its face count in white at its centre, first children
+// first, inner boxes left out, the clip cutting the boxes but not the labels.
+TEST_F(DebugDrawTest, OrientedBoxTreesDrawTheirLeavesWithTheirFaceCounts) {
+  const COrientedBox all = Turned({0, 0, 22}, 0, 10, 8, 4), leftHalf = Turned({-5, 0, 22}, 0, 5, 8, 4);
+  const COrientedBox left = Turned({-6, 0, 22}, 0.5f, 2, 3, 2), right = Turned({6, 0, 22}, -0.7f, 2, 3, 2);
+  const COrientedBox low = Turned({-1, -6, 21}, 0.3f, 2, 1, 1);
+  // A long flat box through the label at (0, 0, 22): only the order of the
+  // walk decides whether it or the label stays on top.
+  const COrientedBox middle = Turned({0, 0, 22}, 0, 3, 3, 2), line = Turned({0, 0.2f, 22}, 0.05f, 12, 0, 0);
+  struct Shown {
+    COrientedBox box;
+    const char* label;
+  };
+  struct Case {
+    const char* why;
+    std::function<std::unique_ptr<COrientedBoxNode>()> tree;
+    CRect clip;
+    std::vector<Shown> shown;
+  };
+  const CRect whole(0, 0, 639, 479), leftOfCentre(0, 0, 319, 479);
+  const Case cases[] = {
+      {"no tree", [] { return nullptr; }, whole, {}},
+      {"a leaf alone", [&] { return OrientedLeaf(left, 3); }, whole, {{left, "3"}}},
+      {"two leaves under a root that is not drawn",
+       [&] { return OrientedNode(all, OrientedLeaf(left, 2), OrientedLeaf(right, 12)); }, whole,
+       {{left, "2"}, {right, "12"}}},
+      {"first children first, an empty leaf counted 0",
+       [&] {
+         return OrientedNode(all, OrientedNode(leftHalf, OrientedLeaf(low, 0), OrientedLeaf(left, 7)),
+                             OrientedLeaf(right, 1));
+       },
+       whole, {{low, "0"}, {left, "7"}, {right, "1"}}},
+      {"a later leaf's box over an earlier label",
+       [&] { return OrientedNode(all, OrientedLeaf(middle, 8), OrientedLeaf(line, 2)); }, whole,
+       {{middle, "8"}, {line, "2"}}},
+      {"an inner node with a first child only", [&] { return OrientedNode(all, OrientedLeaf(right, 4), nullptr); },
+       whole, {{right, "4"}}},
+      {"boxes clipped, labels not", [&] { return OrientedNode(all, OrientedLeaf(left, 2), OrientedLeaf(right, 12)); },
+       leftOfCentre, {{left, "2"}, {right, "12"}}},
+  };
+  CMemorySurface expected(640, 480, CPixelFormat(PIXEL_X8R8G8B8));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::memset(surface.pixels, 0, 640 * 480 * 4);
+    std::memset(expected.pixels, 0, 640 * 480 * 4);
+    const std::unique_ptr<COrientedBoxNode> root = c.tree();
+    DrawOrientedBoxTree(DebugDrawTarget(surface, camera, c.clip, 0xFF00FF00), *Root, root.get());
+    for (const Shown& leaf : c.shown) {
+      DrawOrientedBox3D(DebugDrawTarget(expected, camera, c.clip, 0xFFFF0000), *Root, leaf.box);
+      DrawText3D(DebugDrawTarget(expected, camera, 0xFFFFFFFF), *Root, leaf.box.centre, leaf.label);
+    }
+    EXPECT_EQ(std::memcmp(surface.pixels, expected.pixels, 640 * 480 * 4), 0);
+    EXPECT_EQ(LitPixels() > 0, !c.shown.empty());
+  }
 }
 
 }  // namespace
