@@ -293,6 +293,9 @@ class CCore {
   CItem* FindCursor(const std::string& name) const;
   int GetCurCursorSlot() const;
   void ShowCursor(bool show);
+  // The panorama's sprite-world figures react to the mouse only while
+  // enabled: an interface turns them off for a multiple-choice dialogue.
+  void EnableFigures(bool enabled);
   // The pointer goes to the middle of the screen.
   void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);

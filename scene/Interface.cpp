@@ -290,15 +290,18 @@ bool CInterface::PlayDialog(const std::string&, int, int replyId, uint32_t, CSou
 
 // While the player chooses an answer the scene's zones do not react.
 bool CInterface::PlayMultipleChoiceDialog(const std::string&, int, int, int, int, int, uint32_t, uint32_t) {
+  CCore* core = GetCore();
+  core->EnableFigures(false);
   CZoneItem::EnableAll(false);
-  GetCore()->ShowCursor(true);
+  core->ShowCursor(true);
   return true;
 }
 
 void CInterface::StopDialog() {
   m_dialogPlaying = false;
-  CZoneItem::EnableAll(true);
   CCore* core = GetCore();
+  core->EnableFigures(true);
+  CZoneItem::EnableAll(true);
   core->ShowCursor(true);
   core->GetCursorState().SetHidden(false);
 }
