@@ -394,6 +394,9 @@ class CCore {
 
   // ---- State read by the other subsystems ----
   bool IsDevMode() const { return m_devMode; }
+  // Development mode for the overlays that show only in it, without the
+  // loose data files it reads otherwise.
+  void SetDevModeForTests(bool on) { m_devMode = on; }
   bool IsDebugger() const { return m_debugger; }
   bool IsFullScreen() const;
   bool IsLogEnabled() const { return m_logEnabled; }
