@@ -3,6 +3,7 @@
 #include "base/Rect.h"
 #include "display/DirectDrawSurface.h"
 #include "render3d/Renderer3D.h"
+#include "render3d/ScreenQuad.h"
 
 using namespace plat;
 
@@ -45,21 +46,8 @@ bool CDirect3DTranslucentRectDrawer::Draw(CSurface& surface, const CRect& rect, 
   m_renderer.constantColourOn = true;
   m_renderer.alphaOn = true;
   device->SetTexture(0, texture.GetTexture());
-  device->BeginScene();
-  const auto left = float(rect.left), top = float(rect.top), right = float(rect.right), bottom = float(rect.bottom);
-  const float corners[4][4] = {{left, top, 0, 0}, {right, top, 1, 0}, {right, bottom, 1, 1}, {left, bottom, 0, 1}};
-  m_renderer.BeginPolygon(4);
-  for (const auto& corner : corners) {
-    m_renderer.SetTexCoord0(corner + 2);
-    const float position[4] = {corner[0], corner[1], kQuadDepth, kQuadInverseW};
-    m_renderer.EmitVertex(position);
-  }
-  m_renderer.Flush();
-  device->EndScene();
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-  // The device must not keep sampling a texture that is about to go.
-  device->SetTexture(0, nullptr);
+  DrawScreenQuad(m_renderer, float(rect.left), float(rect.top), float(rect.right), float(rect.bottom), kQuadDepth,
+                 kQuadInverseW);
   m_renderer.constantColourOn = constantColourWasOn;
   m_renderer.alphaOn = alphaWasOn;
   return true;
