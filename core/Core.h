@@ -293,6 +293,9 @@ class CCore {
   CItem* FindCursor(const std::string& name) const;
   int GetCurCursorSlot() const;
   void ShowCursor(bool show);
+  // The panorama's sprite-world figures react to the mouse only while
+  // enabled: an interface turns them off for a multiple-choice dialogue.
+  void EnableFigures(bool enabled);
   // The pointer goes to the middle of the screen.
   void CenterMouse();
   void SetCursorItem(CItem* item, float xOffset, float yOffset);
@@ -391,6 +394,9 @@ class CCore {
 
   // ---- State read by the other subsystems ----
   bool IsDevMode() const { return m_devMode; }
+  // Development mode for the overlays that show only in it, without the
+  // loose data files it reads otherwise.
+  void SetDevModeForTests(bool on) { m_devMode = on; }
   bool IsDebugger() const { return m_debugger; }
   bool IsFullScreen() const;
   bool IsLogEnabled() const { return m_logEnabled; }

@@ -13,6 +13,7 @@
 #include "display/DirectDrawWindow.h"
 #include "display/InputDispatch.h"
 #include "display/KeyTable.h"
+#include "math3d/Frame3D.h"
 #include "panorama/PanoramaScriptApi.h"
 #include "panorama/SpwItem.h"
 #include "panorama/SpwScriptApi.h"
@@ -185,14 +186,25 @@ void CCore::StartFrameTask() {
   m_task->StartNow();
 }
 
-// Scenes have no view for the listener yet.
 void CCore::SetSoundSceneHooks() {
   SoundSceneHooks hooks;
   hooks.mainInterfaceScript = [] {
     CCore* core = CCore::PeekInstance();
     return core && core->GetMainInterface() ? core->GetMainInterface()->GetScriptHandle() : -1;
   };
-  hooks.currentView = [](plat::AudioVector&, plat::AudioVector&) { return false; };
+  // The listener stands where the current scene is seen from and faces
+  // along its view's +z, so that 3D sounds turn with a panorama.
+  hooks.currentView = [](plat::AudioVector& position, plat::AudioVector& forward) {
+    CCore* core = CCore::PeekInstance();
+    CScene* scene = core != nullptr ? core->GetCurScenePtr() : nullptr;
+    const CFrame3D* view = scene != nullptr ? scene->GetViewFrame() : nullptr;
+    if (view == nullptr) return false;
+    const C3DVector at = view->GetPosition(CFrame3D::Root());
+    const C3DVector ahead = RotateVector(view->GetRotation(CFrame3D::Root()), C3DVector(0, 0, 1));
+    position = {at.x, at.y, at.z};
+    forward = {ahead.x, ahead.y, ahead.z};
+    return true;
+  };
   // A sound at an entity plays where the current scene's first sprite-world
   // item of that code plays that animation.
   hooks.entityAnimSound = [](const char* entity, const char* animation, Sound3DParams& params) {

@@ -9,6 +9,7 @@
 #include "core/ItemList.h"
 #include "core/SoundManagers.h"
 #include "display/InputDispatch.h"
+#include "panorama/SpwItem.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Paths.h"
 #include "save/PrintManager.h"
@@ -90,6 +91,8 @@ void CCore::ShowCursor(bool show) {
   }
   if (m_curInterface != nullptr) m_curInterface->ClearHoveredWidget();
 }
+
+void CCore::EnableFigures(bool enabled) { CSpwItem::EnableAll(enabled); }
 
 // The input task's pointer goes to the middle of the screen.
 void CCore::CenterMouse() { MousePosition = CPoint(GetScreenWidth() / 2, GetScreenHeight() / 2); }

@@ -5,10 +5,11 @@
 class IFigureDrawer;
 class IPanoramaDrawer;
 class ISpriteDrawer;
+class ITranslucentRectDrawer;
 struct SpriteHardware;
 
 // The drawers of one render mode for the sprites, the panorama and its
-// sprite-world figures. The core makes them when the display sets a mode
+// sprite-world figures, and, in hardware mode, for translucent rectangles. The core makes them when the display sets a mode
 // up; they are installed while they live, and what they made in their mode
 // (the panorama's faces) goes with them.
 class CRenderModeDrawers {
@@ -30,4 +31,6 @@ class CRenderModeDrawers {
   std::unique_ptr<ISpriteDrawer> m_sprites;
   std::unique_ptr<IPanoramaDrawer> m_panorama;
   std::unique_ptr<IFigureDrawer> m_figures;
+  // Null in software mode, where the software blend draws them.
+  std::unique_ptr<ITranslucentRectDrawer> m_translucentRects;
 };

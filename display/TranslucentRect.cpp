@@ -5,12 +5,15 @@
 #include "base/Rect.h"
 #include "display/PixelFormat.h"
 #include "display/Surface.h"
+#include "display/TranslucentRectDrawer.h"
 
 namespace {
 
 // r5g6b5 / 8-bit channels with the top bit of each channel cleared.
 constexpr uint16_t kHalfMask16 = 0x7BEF;
 constexpr uint32_t kHalfMask32 = 0x7F7F7F;
+
+ITranslucentRectDrawer* g_drawer = nullptr;
 
 }  // namespace
 
@@ -26,7 +29,12 @@ void BlendHalfRow32(uint32_t* pixels, int count, uint32_t color) {
   for (int i = 0; i < count; ++i) pixels[i] = halfColor + ((pixels[i] >> 1) & kHalfMask32);
 }
 
+void SetTranslucentRectDrawer(ITranslucentRectDrawer* drawer) { g_drawer = drawer; }
+
+ITranslucentRectDrawer* GetTranslucentRectDrawer() { return g_drawer; }
+
 void DrawTranslucentRect(CSurface& surface, const CRect& rect, uint32_t colour) {
+  if (g_drawer != nullptr && g_drawer->Draw(surface, rect, colour)) return;
   // Callers pass rectangles worked out from item positions: hold them to the
   // surface so that nothing is written outside it.
   const int left = std::max(rect.left, 0);

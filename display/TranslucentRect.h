@@ -3,12 +3,18 @@
 #include <cstdint>
 
 class CSurface;
+class ITranslucentRectDrawer;
 struct CRect;
 
-// Blends `colour` (0xAARRGGBB) at one half over the pixels from (left, top)
-// up to, not including, (right, bottom), clipped to the surface; 16- and
-// 32-bit surfaces only. The surface is locked for the time when it was not.
+// Blends `colour` (0xAARRGGBB) over the pixels from (left, top) up to, not
+// including, (right, bottom): through the installed drawer where it takes
+// the surface, else at one half whatever the alpha, clipped to the surface,
+// on 16- and 32-bit surfaces only, the surface locked for the time when it
+// was not.
 void DrawTranslucentRect(CSurface& surface, const CRect& rect, uint32_t colour);
+// The drawer of the render mode; null leaves the software blend alone.
+void SetTranslucentRectDrawer(ITranslucentRectDrawer* drawer);
+ITranslucentRectDrawer* GetTranslucentRectDrawer();
 
 // The rows of the translucent rectangle: every pixel becomes half the colour
 // plus half the pixel, the colour already in the pixel format. The low bit of

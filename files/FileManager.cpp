@@ -380,10 +380,13 @@ int CFileManager::Read(int handle, void* buffer, int size) {
   const std::shared_ptr<OpenFileEntry> entry = GetFileEntry(handle);
   if (!entry) return 0;
   std::lock_guard<std::mutex> guard(entry->lock);
-  if (entry->file) return int(std::fread(buffer, 1, size_t(size), entry->file));
-  if (!entry->archive) return 0;
   int done = 0;
-  entry->archive->ReadFile(entry->archiveHandle, buffer, size, &done);
+  if (entry->file) {
+    done = int(std::fread(buffer, 1, size_t(size), entry->file));
+  } else if (entry->archive) {
+    entry->archive->ReadFile(entry->archiveHandle, buffer, size, &done);
+  }
+  m_bytesRead += uint64_t(std::max(done, 0));
   return done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,8 @@ class CFileManager {
   void Close(int handle);
   std::shared_ptr<OpenFileEntry> GetFileEntry(int handle) const;
   int Read(int handle, void* buffer, int size);
+  // Every byte Read has given since the manager was made, from any thread.
+  uint64_t GetBytesRead() const { return m_bytesRead; }
   // A 32-bit length, then that many bytes; the text ends at the first zero
   // byte. False when the stored bytes end before the length says.
   bool ReadString(int handle, std::string& text);
@@ -142,6 +145,7 @@ class CFileManager {
   std::filesystem::path m_discFolders[kDiscCount];
   DiscCallback m_discCallback;
   int m_nextHandle = 1;
+  std::atomic<uint64_t> m_bytesRead{0};
   bool m_devMode = false;
   int m_quality = 2;
   int m_language = 0;

@@ -164,12 +164,6 @@ CScreenTransition* CGameCore::CreateTransition(int type) {
   return m_transitionObject.get();
 }
 
-int CGameCore::DrawDebugInfo(FrameRateRecord& record) {
-  const int result = CCore::DrawDebugInfo(record);
-  m_shooter->Update();
-  return result;
-}
-
 void CGameCore::PostRender(bool complete) {
   CCore::PostRender(complete);
   if (complete && m_colorFilterEnabled) m_colorFilter->Apply();

@@ -90,6 +90,8 @@ class CGameCore : public CCore {
 
  private:
   void CopyOldProfiles();
+  // The development overlay's lines on the current scene, at the top right.
+  void DrawSceneInfo();
   const char* IncludeScript(const std::string& name);
   void SetColorFilterFromText(const std::string& argument);
 

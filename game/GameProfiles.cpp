@@ -2,6 +2,7 @@
 // player's settings in its own config.ini, the media gallery's list, the
 // score file and the saves beside it.
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -49,19 +50,57 @@ std::string ChosenDisplaySetting(CGameCore& game, const std::string& profile, co
   return global;
 }
 
-// The copy of `old` for the user's data folder, unless a file stands there
-// already: the one there is the player's since.
-void CopyOldProfileFile(const fs::path& old, const fs::path& copy) {
-  std::error_code error;
-  if (fs::symlink_status(copy, error).type() != fs::file_type::not_found) return;
+// The names of a profile's old files that need no copy any more, one a
+// line, kept in the profile's folder: a file copied once, or found already
+// there, is the player's since, and one the player deletes stays deleted.
+const char* const kCopiedRecord = ".copied-from-old-place";
+
+std::set<std::string> ReadCopiedRecord(const fs::path& folder) {
+  std::set<std::string> names;
+  const auto bytes = plat::ReadOwnFile(folder / kCopiedRecord);
+  std::istringstream lines(bytes ? *bytes : std::string());
+  for (std::string line; std::getline(lines, line);) names.insert(line);
+  return names;
+}
+
+void WriteCopiedRecord(const fs::path& folder, const std::set<std::string>& names) {
+  std::string bytes;
+  for (const std::string& name : names) bytes += name + '\n';
   std::string reason;
-  const auto bytes = plat::ReadOwnFile(old, &reason);
-  fs::create_directories(copy.parent_path(), error);
-  if (!bytes || !plat::WriteFileAtomically(copy, *bytes, &reason)) {
+  if (!plat::WriteFileAtomically(folder / kCopiedRecord, bytes, &reason)) {
+    LogMessage("Erreur( CGameCore \\ Start ) : %s non écrit, %s !\n", (folder / kCopiedRecord).string().c_str(),
+               reason.c_str());
+  }
+}
+
+// The copy of `old` for the user's data folder, unless a file stands there
+// already: the one there is the player's since. False when the copy failed
+// and should be tried again at the next start.
+bool CopyOldProfileFile(const fs::path& old, const fs::path& copy) {
+  std::error_code error;
+  if (fs::symlink_status(copy, error).type() != fs::file_type::not_found) return true;
+  std::string reason;
+  if (!plat::CopyFileAtomically(old, copy, &reason)) {
     LogMessage("Erreur( CGameCore \\ Start ) : %s non copié, %s !\n", old.string().c_str(), reason.c_str());
-    return;
+    return false;
   }
   LogMessage("CGameCore \\ Start : %s copied from %s\n", copy.string().c_str(), old.string().c_str());
+  return true;
+}
+
+// Every file of one old profile folder not copied before.
+void CopyOldProfileFolder(const fs::path& old, const fs::path& folder) {
+  std::set<std::string> copied = ReadCopiedRecord(folder);
+  const size_t known = copied.size();
+  std::error_code kind;
+  for (fs::directory_iterator file(old, kind), end; !kind && file != end; file.increment(kind)) {
+    std::error_code fileKind;
+    if (file->symlink_status(fileKind).type() == fs::file_type::directory) continue;
+    const std::string name = file->path().filename().string();
+    if (file->path().extension() == ".part" || copied.count(name) != 0) continue;
+    if (CopyOldProfileFile(file->path(), folder / name)) copied.insert(name);
+  }
+  if (copied.size() != known) WriteCopiedRecord(folder, copied);
 }
 
 }  // namespace
@@ -74,7 +113,8 @@ std::optional<fs::path> CGameCore::ProfileFolder(const std::string& name) const 
 
 // Profiles used to lie under "..\Users\" beside the data root, which may be
 // an install folder the player cannot write. A file found only there is
-// copied into the user's data folder once; the old one is left as it was.
+// copied into the user's data folder once, and the copy recorded; the old
+// one is left as it was.
 void CGameCore::CopyOldProfiles() {
   if (GetDataRoot().empty()) return;
   const fs::path old = (fs::path(GetDataRoot()) / ".." / "Users").lexically_normal();
@@ -83,12 +123,7 @@ void CGameCore::CopyOldProfiles() {
     std::error_code kind;
     const auto folder = ProfileFolder(profile->path().filename().string());
     if (!folder || profile->symlink_status(kind).type() != fs::file_type::directory) continue;
-    for (fs::directory_iterator file(profile->path(), kind); !kind && file != end; file.increment(kind)) {
-      std::error_code fileKind;
-      if (file->symlink_status(fileKind).type() == fs::file_type::directory) continue;
-      if (file->path().extension() == ".part") continue;
-      CopyOldProfileFile(file->path(), *folder / file->path().filename());
-    }
+    CopyOldProfileFolder(profile->path(), *folder);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/DirectDrawWindow.h"
 #include "render3d/Renderer3D.h"
+#include "render3d/ScreenQuad.h"
 
 using namespace plat;
 
@@ -34,21 +35,6 @@ void CColorFilterQuad::DrawAdditiveQuad(uint32_t argb) {
   m_renderer.alphaOn = true;
   m_renderer.constantAlpha = argb & 0xFF000000;
   device->SetTexture(0, white.GetTexture());
-  device->BeginScene();
-  const auto width = static_cast<float>(m_renderer.Setup().screenWidth);
-  const auto height = static_cast<float>(m_renderer.Setup().screenHeight);
-  const float corners[4][4] = {{0, 0, 0, 0}, {width, 0, 1, 0}, {width, height, 1, 1}, {0, height, 0, 1}};
-  m_renderer.BeginPolygon(4);
-  for (const auto& corner : corners) {
-    m_renderer.CursorVertex().diffuse = argb;
-    m_renderer.SetTexCoord0(corner + 2);
-    const float position[4] = {corner[0], corner[1], 0.5f, 0.5f};
-    m_renderer.EmitVertex(position);
-  }
-  m_renderer.Flush();
-  device->EndScene();
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
-  // The device must not keep sampling a texture that is about to go.
-  device->SetTexture(0, nullptr);
+  DrawScreenQuad(m_renderer, 0, 0, static_cast<float>(m_renderer.Setup().screenWidth),
+                 static_cast<float>(m_renderer.Setup().screenHeight), 0.5f, 0.5f);
 }

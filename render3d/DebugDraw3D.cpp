@@ -5,6 +5,7 @@
 
 #include "display/Draw.h"
 #include "math3d/Frame3D.h"
+#include "render3d/OrientedBoxTree.h"
 #include "render3d/PartitionTree.h"
 
 namespace {
@@ -166,27 +167,53 @@ void DrawMeshFace(const DebugDrawTarget& t, const CFrame3D& node, const MeshView
   }
 }
 
-void DrawBoxTree(const DebugDrawTarget& t, const CFrame3D& node, const CPartitionNode* root) {
+namespace {
+
+const CPartitionNode* FirstChild(const CPartitionNode& node) { return node.left; }
+const CPartitionNode* SecondChild(const CPartitionNode& node) { return node.right; }
+const COrientedBoxNode* FirstChild(const COrientedBoxNode& node) { return node.firstChild.get(); }
+const COrientedBoxNode* SecondChild(const COrientedBoxNode& node) { return node.secondChild.get(); }
+
+// Hands every leaf of a box tree to `drawLeaf` with the targets of its box
+// (red, clipped) and its label (white, whole surface): depth-first, first
+// children before second ones, without recursion, as a tree over very
+// unevenly spread items may be as deep as it has items.
+template <class Node, class DrawLeaf>
+void DrawTreeLeaves(const DebugDrawTarget& t, const Node* root, DrawLeaf drawLeaf) {
   const DebugDrawTarget boxes(t.surface, t.camera, t.clip, kRed);
   const DebugDrawTarget labels(t.surface, t.camera, kWhite);
-  // Depth-first, first children before second ones, without recursion: a
-  // tree over very unevenly spread items may be as deep as it has items.
-  std::vector<const CPartitionNode*> pending;
+  std::vector<const Node*> pending;
   if (root != nullptr) pending.push_back(root);
   while (!pending.empty()) {
-    const CPartitionNode* at = pending.back();
+    const Node* at = pending.back();
     pending.pop_back();
-    if (!at->IsLeaf()) {
-      if (at->right != nullptr) pending.push_back(at->right);
-      pending.push_back(at->left);
+    if (at->IsLeaf()) {
+      drawLeaf(boxes, labels, *at);
       continue;
     }
-    const CBoundingBox& box = at->box;
-    DrawAxisBox3D(boxes, node, box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z);
-    const auto* leaf = dynamic_cast<const CPartitionLeaf*>(at);
-    const std::string count = std::to_string(leaf != nullptr ? leaf->items.size() : 0);
-    DrawText3D(labels, node, (box.min + box.max) * 0.5f, count.c_str());
+    if (SecondChild(*at) != nullptr) pending.push_back(SecondChild(*at));
+    pending.push_back(FirstChild(*at));
   }
+}
+
+}  // namespace
+
+void DrawBoxTree(const DebugDrawTarget& t, const CFrame3D& node, const CPartitionNode* root) {
+  DrawTreeLeaves(t, root, [&](const DebugDrawTarget& boxes, const DebugDrawTarget& labels, const CPartitionNode& leaf) {
+    const CBoundingBox& box = leaf.box;
+    DrawAxisBox3D(boxes, node, box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z);
+    const auto* items = dynamic_cast<const CPartitionLeaf*>(&leaf);
+    const std::string count = std::to_string(items != nullptr ? items->items.size() : 0);
+    DrawText3D(labels, node, (box.min + box.max) * 0.5f, count.c_str());
+  });
+}
+
+void DrawOrientedBoxTree(const DebugDrawTarget& t, const CFrame3D& node, const COrientedBoxNode* root) {
+  DrawTreeLeaves(t, root,
+                 [&](const DebugDrawTarget& boxes, const DebugDrawTarget& labels, const COrientedBoxNode& leaf) {
+                   DrawOrientedBox3D(boxes, node, leaf.box);
+                   DrawText3D(labels, node, leaf.box.centre, std::to_string(leaf.faces.size()).c_str());
+                 });
 }
 
 void DrawCameraFrustum(const DebugDrawTarget& t, const CCamera& other) {

@@ -9,6 +9,7 @@
 #include "math3d/Quaternion.h"
 #include "render3d/MeshPipeline.h"
 
+class COrientedBoxNode;
 class CPartitionNode;
 class CSurface;
 
@@ -53,6 +54,8 @@ void DrawMeshFace(const DebugDrawTarget& target, const CFrame3D& node, const Mes
 // Every leaf box of the tree in red, with the number of its items in white at
 // its centre (the labels clipped to the whole surface); inner boxes are not drawn.
 void DrawBoxTree(const DebugDrawTarget& target, const CFrame3D& node, const CPartitionNode* root);
+// The same for a tree of oriented boxes, each leaf labelled with its face count.
+void DrawOrientedBoxTree(const DebugDrawTarget& target, const CFrame3D& node, const COrientedBoxNode* root);
 // The other camera's axes and name, then its viewing volume.
 void DrawCameraFrustum(const DebugDrawTarget& target, const CCamera& other);
 // The mesh's visible faces as outlines, through the debug pipeline.

@@ -290,15 +290,18 @@ bool CInterface::PlayDialog(const std::string&, int, int replyId, uint32_t, CSou
 
 // While the player chooses an answer the scene's zones do not react.
 bool CInterface::PlayMultipleChoiceDialog(const std::string&, int, int, int, int, int, uint32_t, uint32_t) {
+  CCore* core = GetCore();
+  core->EnableFigures(false);
   CZoneItem::EnableAll(false);
-  GetCore()->ShowCursor(true);
+  core->ShowCursor(true);
   return true;
 }
 
 void CInterface::StopDialog() {
   m_dialogPlaying = false;
-  CZoneItem::EnableAll(true);
   CCore* core = GetCore();
+  core->EnableFigures(true);
+  CZoneItem::EnableAll(true);
   core->ShowCursor(true);
   core->GetCursorState().SetHidden(false);
 }
@@ -460,10 +463,17 @@ void CInterface::ShowHint() {
   const float cw = cursor != nullptr ? cursor->GetWidth() : 0.0f;
   const float ch = cursor != nullptr ? cursor->GetHeight() : 0.0f;
   const float width = text->GetWidth(), height = text->GetHeight();
-  float x = m_hintAboveCursor ? mx - cw * 0.5f : mx + cw * 0.5f;
-  float y = m_hintAboveCursor ? my - 3 * height : my + ch;
   m_hint = std::make_unique<CWidget>("Hint", 0, 0, width, height, 0, CWidget::kNoText, false, false);
   m_hint->SetItem(text);
+  const auto [x, y] = PlaceHint(mx, my, cw, ch, width, height, m_hintAboveCursor);
+  m_hint->SetPosition(x, y);
+  m_hint->Draw();
+}
+
+std::pair<float, float> CInterface::PlaceHint(float mx, float my, float cw, float ch, float width, float height,
+                                              bool aboveCursor) {
+  float x = aboveCursor ? mx - cw * 0.5f : mx + cw * 0.5f;
+  float y = aboveCursor ? my - 3 * height : my + ch;
   // Held inside the screen; near the bottom the hint jumps above the cursor,
   // near the top below it: at the screen's top edge it would cover what the
   // pointer points at.
@@ -472,6 +482,5 @@ void CInterface::ShowHint() {
   if (x < 0) x = 0;
   if (y + height > 1) y -= height + ch;
   if (y < 0) y = my + ch;
-  m_hint->SetPosition(x, y);
-  m_hint->Draw();
+  return {x, y};
 }

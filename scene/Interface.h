@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/ScriptObject.h"
@@ -102,6 +103,10 @@ class CInterface : public CScriptObject {
   void SetHintWithoutItem(bool on) { m_hintWithoutItem = on; }
   void SetHintAboveCursor(bool on) { m_hintAboveCursor = on; }
   bool IsHintDue() const { return m_hintDue; }
+  // The hint's top left for the pointer at (mx, my), a cursor of size (cw,
+  // ch) and a hint of size (width, height), all in screen fractions.
+  static std::pair<float, float> PlaceHint(float mx, float my, float cw, float ch, float width, float height,
+                                           bool aboveCursor);
 
   // ---- Message box ----
   // Builds the engine message box from a text id (or a literal text), puts

@@ -1,6 +1,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/Log.h"
 #include "core/Core.h"
@@ -11,6 +12,7 @@
 #include "platform/sprite/SpriteLibrary.h"
 #include "scene/Decor.h"
 #include "scene/LevelStream.h"
+#include "scene/Spr.h"
 #include "scene/WarpScene.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
@@ -150,7 +152,31 @@ void CScene::DestroyItems() {
   Spw_FlushComp();
 }
 
+namespace {
+
+// Bytes read so far: through the file manager, and of those by the sprite
+// library.
+struct BytesRead {
+  uint64_t files = 0;
+  uint64_t sprites = 0;
+
+  static BytesRead Now() { return {GetCore()->GetFileManager().GetBytesRead(), CSpr::GetBytesRead()}; }
+};
+
+uint32_t Clamped(uint64_t bytes) { return uint32_t(std::min<uint64_t>(bytes, UINT32_MAX)); }
+
+}  // namespace
+
 void CScene::Activate() {
+  const BytesRead before = BytesRead::Now();
+  ActivateItems();
+  const BytesRead after = BytesRead::Now();
+  const uint64_t sprites = after.sprites - before.sprites;
+  m_spriteBytes = Clamped(sprites);
+  m_sceneBytes = Clamped(after.files - before.files - std::min(sprites, after.files - before.files));
+}
+
+void CScene::ActivateItems() {
   m_lastUpdateTime = -1;
   m_soundManager = m_decor != nullptr ? m_decor->GetSoundManager() : nullptr;
   if (m_soundManager == nullptr) {

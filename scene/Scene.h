@@ -83,6 +83,10 @@ class CScene : public CScriptObject {
   void ShowScene3D(const C3DVector& eye, float pitch);
 
   int GetType() const { return m_type; }
+  // What the scene's last activation read, in bytes: its sprites' files, and
+  // everything else (pictures, panorama faces, scripts, sounds).
+  uint32_t GetSceneBytes() const { return m_sceneBytes; }
+  uint32_t GetSpriteBytes() const { return m_spriteBytes; }
   CDecor* GetDecor() const { return m_decor; }
   size_t GetRecordCount() const { return m_records.size(); }
   // Names of the 3D sounds this scene's items keep in the decor's sound manager.
@@ -91,6 +95,9 @@ class CScene : public CScriptObject {
  protected:
   // Deletes every item and every loaded record.
   void EndItems();
+  // Makes the items, keeps the decor's sounds and figure states of this
+  // scene only, starts the ambiences and the script.
+  void ActivateItems();
   // Every sprite-world item painted into the faces (or not), farthest first.
   void PaintSpwItems(bool onFaces);
   void DrawScene3D();
@@ -107,6 +114,8 @@ class CScene : public CScriptObject {
   bool m_active = false;
   AmbienceList m_ambience;
   bool m_showScene3D = false;
+  uint32_t m_sceneBytes = 0;
+  uint32_t m_spriteBytes = 0;
   C3DVector m_scene3DEye;
   float m_scene3DPitch = 0.0f;
 };

@@ -91,6 +91,7 @@ uint32_t CSpr::ReadSpriteCB(int handle, void* buffer, uint32_t size, void* fileM
     const int read = files.Read(handle, out, int(piece));
     if (read <= 0) return total;
     total += uint32_t(read);
+    s_bytesRead += uint32_t(read);
     remaining -= uint32_t(read);
     out += read;
   }

@@ -15,10 +15,15 @@ class CSpr {
   static int OpenSpriteCB(const char* name, void* fileManager);
   static uint32_t ReadSpriteCB(int handle, void* buffer, uint32_t size, void* fileManager);
   static int CloseSpriteCB(int handle, void* fileManager);
+  // Every byte the library has read through ReadSpriteCB.
+  static uint64_t GetBytesRead() { return s_bytesRead; }
 
   // The reads go in pieces of this size, the current decor's sounds kept
   // running between them.
   static constexpr uint32_t kReadPiece = 256000;
+
+ private:
+  static inline uint64_t s_bytesRead = 0;
 };
 
 // The library's description of the screen's pixel layout: the mode (0 for

@@ -141,6 +141,13 @@ const char* Variable(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// $XDG_DATA_HOME, or its default under the home folder.
+fs::path XdgDataHome() {
+  if (const char* data = Variable("XDG_DATA_HOME")) return data;
+  const char* home = Variable("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share";
+}
+
 }  // namespace
 
 fs::path UserDataDir() {
@@ -148,10 +155,10 @@ fs::path UserDataDir() {
     std::lock_guard lock(g_userDataMutex);
     if (!g_userDataOverride.empty()) return g_userDataOverride;
   }
-  if (const char* data = Variable("XDG_DATA_HOME")) return fs::path(data) / "adv";
-  const char* home = Variable("HOME");
-  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "adv";
+  return XdgDataHome() / "adv";
 }
+
+fs::path UserFontDir() { return XdgDataHome() / "fonts"; }
 
 void SetUserDataDirForTests(const fs::path& folder) {
   std::lock_guard lock(g_userDataMutex);

@@ -56,6 +56,9 @@ namespace plat {
 // restores the real one.
 std::filesystem::path UserDataDir();
 void SetUserDataDirForTests(const std::filesystem::path& folder);
+// The user's own font folder, which font libraries search: "fonts" under
+// $XDG_DATA_HOME, or under ~/.local/share when it is not set.
+std::filesystem::path UserFontDir();
 
 // Whether `name` can name one folder inside another: not empty, not "." nor
 // "..", no separator, drive colon or control character.

@@ -151,6 +151,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
   return true;
 }
 
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error) {
+  const auto bytes = ReadOwnFile(from, error);
+  if (!bytes) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(to.parent_path(), ignored);
+  return WriteFileAtomically(to, *bytes, error);
+}
+
 bool UpdateFileAtomically(const std::filesystem::path& path, const FileChange& change, std::string* error) {
   bool missing = false;
   std::string reason;

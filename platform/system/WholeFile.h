@@ -36,6 +36,11 @@ namespace plat {
 // then untouched and the temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
 
+// Copies `from` (read as ReadOwnFile reads it) to `to` as WriteFileAtomically
+// writes it, making `to`'s folder first.
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::string* error = nullptr);
+
 // Rewrites a file from its current content, for the files that grow or
 // change a line at a time (settings, lists): `change` gets the content (empty
 // for a missing file) and gives the new one, or nullopt when nothing is to

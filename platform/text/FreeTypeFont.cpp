@@ -59,6 +59,17 @@ std::unique_ptr<CFreeTypeFont> CFreeTypeFont::Create(const FontRequest& request)
   return font;
 }
 
+bool CFreeTypeFont::IsFontFace(const std::vector<uint8_t>& bytes) {
+  FT_Library library = Library();
+  FT_Face face = nullptr;
+  if (library == nullptr ||
+      FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0) {
+    return false;
+  }
+  FT_Done_Face(face);
+  return true;
+}
+
 CFreeTypeFont::CFreeTypeFont(FT_Face face, std::shared_ptr<const std::vector<uint8_t>> file,
                              const CCodePage& codePage, bool syntheticBold, bool syntheticItalic)
     : m_face(face), m_file(std::move(file)), m_codePage(codePage),

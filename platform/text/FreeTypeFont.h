@@ -18,6 +18,8 @@ namespace plat {
 class CFreeTypeFont final : public CFont {
  public:
   static std::unique_ptr<CFreeTypeFont> Create(const FontRequest& request);
+  // Whether FreeType reads the bytes as a font face.
+  static bool IsFontFace(const std::vector<uint8_t>& bytes);
   ~CFreeTypeFont() override;
 
   const TextMetrics& Metrics() const override { return m_metrics; }

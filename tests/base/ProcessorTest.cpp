@@ -49,6 +49,8 @@ TEST(IdentifyCpuTest, VendorFamilyAndModelTables) {
        mmx},
       {"AMD: SSE and SSE2 from leaf 1, bit 22 with them", "AuthenticAMD", 0x0662, sse | kCpuSse2, mmx | kCpu3dNow, 0,
        sse | kCpuSse2 | kCpuMmxExt | kCpu3dNow},
+      {"AMD: every bit but SSE and SSE2 from the extended flags, which here lack MMX and the time stamp",
+       "AuthenticAMD", 0x0662, sse | kCpuSse2, kFpu | kCpu3dNow, 0, kFpu | kCpuSse | kCpuSse2 | kCpuMmxExt | kCpu3dNow},
       {"AMD: the MMX extensions stay without SSE", "AuthenticAMD", 0x0642, mmx, mmx | kCpuMmxExt, 0, mmx | kCpuMmxExt},
       {"AMD family 6 other model keeps its extended word", "AuthenticAMD", 0x0622, mmx, mmx | kCpu3dNow, 0,
        mmx | kCpu3dNow},

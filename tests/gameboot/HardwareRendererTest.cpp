@@ -10,6 +10,7 @@
 #include "core/Core.h"
 #include "display/DirectDraw.h"
 #include "display/DirectDrawSurface.h"
+#include "display/TranslucentRect.h"
 #include "math3d/Camera.h"
 #include "panorama/Direct3DFigureDrawer.h"
 #include "panorama/Direct3DPanoramaDrawer.h"
@@ -56,6 +57,7 @@ class CoreRenderer : public SampleGame {
       EXPECT_EQ(surface.format, CPixelFormat(PIXEL_A8R8G8B8));
       EXPECT_NE(surface.GetTexture(), nullptr) << "a texture the device samples";
     }
+    EXPECT_EQ(GetTranslucentRectDrawer() != nullptr, hardware) << "translucent rectangles through the device";
     const SpriteHardware* sprites = SpriteHardwareInUse();
     ASSERT_EQ(sprites != nullptr, hardware);
     if (!hardware) return;

@@ -19,6 +19,7 @@
 #include "game/GameModule.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
+#include "panorama/SpwItem.h"
 #include "scene/Widget.h"
 #include "script/ScriptManager.h"
 #include "tests/gameboot/ModuleHarness.h"
@@ -64,6 +65,36 @@ TEST_F(ModuleFramework, TheFactoryFindsItsNamesInAnyCase) {
     FinishTransition();
   }
   EXPECT_TRUE(Logged("Module NoSuchModule inconnu"));
+}
+
+// A multiple-choice dialogue leaves the panorama's figures deaf to the mouse
+// until it stops, whatever screen asks for it: the base interface's
+// dialogue does it for every module screen that keeps it.
+TEST_F(ModuleFramework, AMultipleChoiceDialogueDisablesTheFiguresOnEveryScreenUntilItStops) {
+  BootGame();
+  const auto expectFiguresFollowTheDialogue = [](CInterface* screen) {
+    ASSERT_NE(screen, nullptr);
+    CSpwItem::EnableAll(true);
+    screen->PlayMultipleChoiceDialog("", 0, 1, 2, 3, 4, 0, 0);
+    EXPECT_FALSE(CSpwItem::IsAllEnabled()) << "during the dialogue";
+    screen->StopDialog();
+    EXPECT_TRUE(CSpwItem::IsAllEnabled()) << "after it";
+  };
+  {
+    SCOPED_TRACE("a plain interface");
+    CInterface base(640, 480);
+    expectFiguresFollowTheDialogue(&base);
+  }
+  for (const char* name : {"Taquin", "Circuit", "DigiCode", "DigiCode2", "DigiCode3", "Rotate", "Journal",
+                           "MsgBox", "Credits"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Start(name), nullptr);
+    RunFrames(1);
+    ASSERT_EQ(Game().GetRunningModule() != nullptr, true);
+    expectFiguresFollowTheDialogue(Game().GetCurInterface());
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
 }
 
 TEST_F(ModuleFramework, EveryFactoryRowBuildsItsModuleWithItsScreenScript) {

@@ -89,6 +89,28 @@ TEST_F(PlayerFiles, AFileFoundOnlyInTheOldPlaceIsCopiedOnce) {
   EXPECT_EQ(value, "1") << "the old place is read once";
 }
 
+// The copy is recorded: a copied file the player deletes, or one that stood
+// in the user's data folder before, does not come back from the old place.
+TEST_F(PlayerFiles, AFileCopiedOnceAndDeletedStaysDeleted) {
+  const std::filesystem::path old = Folder() / "Users" / "Profile1";
+  WriteFile(old / "config.ini", "[OPTIONS]\nsName=Anna\n");
+  WriteFile(old / "Media.ini", "Picture Jpg\\old.jpg Jpg\\old_t.jpg 1\n");
+  WriteFile(old / "score.dat", "old score");
+  WriteFile(ProfileFolder("Profile1") / "Save.001", "a save");
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  ASSERT_TRUE(std::filesystem::exists(ProfileFolder("Profile1") / "score.dat"));
+  Restart();
+  std::filesystem::remove(ProfileFolder("Profile1") / "Media.ini");
+  std::filesystem::remove(ProfileFolder("Profile1") / "score.dat");
+  WriteFile(old / "Second.ini", "new in the old place");
+  ASSERT_TRUE(Boot());
+  EXPECT_FALSE(std::filesystem::exists(ProfileFolder("Profile1") / "Media.ini"));
+  EXPECT_FALSE(std::filesystem::exists(ProfileFolder("Profile1") / "score.dat"));
+  EXPECT_EQ(ReadFile(ProfileFolder("Profile1") / "Second.ini"), "new in the old place")
+      << "a file not copied before still is";
+  EXPECT_EQ(ReadFile(ProfileFolder("Profile1") / "Save.001"), "a save");
+}
+
 // The saves made the profile's folder before its settings were there: a
 // folder without settings is no profile yet.
 TEST_F(PlayerFiles, AProfileFolderHoldingOnlySavesGetsItsSettings) {

@@ -9,7 +9,11 @@
 #include "display/InputDispatch.h"
 #include "math3d/Frame3D.h"
 #include "panorama/WarpItem.h"
+#include "platform/audio/Audio3D.h"
+#include "scene/Scene.h"
 #include "script/ScriptManager.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundStartup.h"
 #include "tests/gameboot/SampleHouse.h"
 
 namespace gameboot {
@@ -68,6 +72,46 @@ TEST_F(SamplePanorama, TheMiddleOfTheFaceAheadLeadsBackToTheHall) {
   Click();
   EXPECT_EQ(CurrentScene(), "Hall");
   EXPECT_EQ(ScriptValue("SCENE_PATH"), "'Hall;Warp_1;Hall;'");
+}
+
+// A 3D sound to the right of the panorama's viewer: the listener follows the
+// view the player turns, so the sound moves from the right to the middle
+// when the view turns a quarter to the right.
+TEST_F(SamplePanorama, ASoundToTheRightMovesToTheMiddleAsTheViewTurnsToIt) {
+  EnterRoom();
+  MoveMouseTo(kMiddle);
+  CScene* scene = Game().GetCurScenePtr();
+  ASSERT_NE(scene, nullptr);
+  const C3DVector eye = CWarpItem::ViewCamera().Frame().GetPosition(CFrame3D::Root());
+  const float fieldOfView = CWarpItem::ViewCamera().FieldOfView();
+  CSoundManager& library = GetSoundLibrary();
+  Sound3DParams source;
+  ASSERT_EQ(library.Set3DPosition(&source, eye.x + 10, eye.y, eye.z), 1);
+  struct Case {
+    float degrees;
+    int side;  // 1 right, 0 middle, -1 left
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, 1, "ahead: the sound on the right"},
+      {90, 0, "a quarter turn to the right: the sound ahead"},
+      {45, 1, "half way: still on the right"},
+      {180, -1, "turned round: on the left"},
+      {-90, 0, "a quarter turn to the left: behind"},
+  };
+  for (const Case& c : cases) {
+    const float angle = c.degrees * float(M_PI) / 180;
+    scene->SetCamera(CQuaternion(C3DVector(0, 1, 0), angle), eye, fieldOfView);
+    RunFrames(3);
+    ASSERT_NEAR(std::remainder(Yaw() - angle, 2 * float(M_PI)), 0, 0.01f) << c.why << ": the view turned";
+    const plat::Audio3DGains heard = plat::Compute3DGains(source.buffer, library.GetListener(), false);
+    const float pan = (heard.right - heard.left) / (heard.right + heard.left);
+    if (c.side == 0) {
+      EXPECT_NEAR(pan, 0, 0.01f) << c.why;
+    } else {
+      EXPECT_GT(pan * float(c.side), 0.2f) << c.why;
+    }
+  }
 }
 
 // An options page sends "SetSpeed": the steering turns at the new speed

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "display/Surface.h"
 #include "render3d/DebugDraw3D.h"
 #include "render3d/MeshPipeline.h"
+#include "render3d/OrientedBoxTree.h"
 #include "render3d/PartitionTree.h"
 #include "tests/render3d/MeshFixture.h"
 
@@ -119,7 +123,48 @@ TEST_F(MeshOutlineTest, ParallelCamerasTakeTheParallelDrawer) {
   EXPECT_NE(static_cast<const uint32_t*>(surface.pixels)[(240 - 50) * 640 + 320], 0u);
 }
 
-class DebugDrawTest : public MeshOutlineTest {};
+// A case of a box tree's walk: the tree (owned by the caller once made), the
+// clip, and the leaves it shows with their labels, in drawing order.
+template <class Tree, class Box>
+struct TreeCase {
+  const char* why;
+  std::function<Tree()> tree;
+  CRect clip;
+  std::vector<std::pair<Box, const char*>> shown;
+};
+
+template <class Node>
+Node* Owned(Node* node) {
+  return node;
+}
+template <class Node>
+Node* Owned(std::unique_ptr<Node> node) {
+  return node.release();
+}
+
+class DebugDrawTest : public MeshOutlineTest {
+ protected:
+  // Each case's tree drawn by `drawTree` is, pixel for pixel, its shown
+  // leaves drawn one after the other by `drawLeaf` (box target, label target,
+  // box, label).
+  template <class Tree, class Box, class DrawTree, class DrawLeaf>
+  void ExpectTreeCases(const std::vector<TreeCase<Tree, Box>>& cases, DrawTree drawTree, DrawLeaf drawLeaf) {
+    CMemorySurface expected(640, 480, CPixelFormat(PIXEL_X8R8G8B8));
+    for (const TreeCase<Tree, Box>& c : cases) {
+      SCOPED_TRACE(c.why);
+      std::memset(surface.pixels, 0, 640 * 480 * 4);
+      std::memset(expected.pixels, 0, 640 * 480 * 4);
+      const std::unique_ptr<std::remove_pointer_t<decltype(Owned(c.tree()))>> root(Owned(c.tree()));
+      drawTree(DebugDrawTarget(surface, camera, c.clip, 0xFF00FF00), root.get());
+      for (const auto& [box, label] : c.shown) {
+        drawLeaf(DebugDrawTarget(expected, camera, c.clip, 0xFFFF0000), DebugDrawTarget(expected, camera, 0xFFFFFFFF),
+                 box, label);
+      }
+      EXPECT_EQ(std::memcmp(surface.pixels, expected.pixels, 640 * 480 * 4), 0);
+      EXPECT_EQ(LitPixels() > 0, !c.shown.empty());
+    }
+  }
+};
 
 TEST_F(DebugDrawTest, SegmentsReachingBehindTheNearPlaneAreLeftOut) {
   const DebugDrawTarget target(surface, camera, 0xFFFFFFFF);
@@ -178,18 +223,8 @@ TEST_F(DebugDrawTest, BoxTreesDrawTheirLeavesWithTheirCounts) {
   ProjectThroughCamera(below, camera, *Root, C3DVector(0, 1, 22));
   const float across = 4 / (below.point.y - centre.point.y);
   const CBoundingBox middle = Box({-3, -3, 20}, {3, 3, 24}), line = Box({0, across, 22}, {20, across, 22});
-  struct Shown {
-    CBoundingBox box;
-    const char* label;
-  };
-  struct Case {
-    const char* why;
-    std::function<CPartitionNode*()> tree;
-    CRect clip;
-    std::vector<Shown> shown;
-  };
   const CRect whole(0, 0, 639, 479), leftOfCentre(0, 0, 319, 479);
-  const Case cases[] = {
+  const std::vector<TreeCase<CPartitionNode*, CBoundingBox>> cases = {
       {"no tree", [] { return nullptr; }, whole, {}},
       {"a leaf alone", [&] { return Leaf(left, 3); }, whole, {{left, "3"}}},
       {"two leaves under a root that is not drawn", [&] { return new CPartitionNode(all, Leaf(left, 2), Leaf(right, 12)); },
@@ -206,22 +241,12 @@ TEST_F(DebugDrawTest, BoxTreesDrawTheirLeavesWithTheirCounts) {
       {"boxes clipped, labels not", [&] { return new CPartitionNode(all, Leaf(left, 2), Leaf(right, 12)); },
        leftOfCentre, {{left, "2"}, {right, "12"}}},
   };
-  CMemorySurface expected(640, 480, CPixelFormat(PIXEL_X8R8G8B8));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    std::memset(surface.pixels, 0, 640 * 480 * 4);
-    std::memset(expected.pixels, 0, 640 * 480 * 4);
-    const std::unique_ptr<CPartitionNode> root(c.tree());
-    DrawBoxTree(DebugDrawTarget(surface, camera, c.clip, 0xFF00FF00), *Root, root.get());
-    for (const Shown& leaf : c.shown) {
-      const C3DVector& a = leaf.box.min;
-      const C3DVector& b = leaf.box.max;
-      DrawAxisBox3D(DebugDrawTarget(expected, camera, c.clip, 0xFFFF0000), *Root, a.x, a.y, a.z, b.x, b.y, b.z);
-      DrawText3D(DebugDrawTarget(expected, camera, 0xFFFFFFFF), *Root, (a + b) * 0.5f, leaf.label);
-    }
-    EXPECT_EQ(std::memcmp(surface.pixels, expected.pixels, 640 * 480 * 4), 0);
-    EXPECT_EQ(LitPixels() > 0, !c.shown.empty());
-  }
+  ExpectTreeCases(
+      cases, [](const DebugDrawTarget& target, const CPartitionNode* root) { DrawBoxTree(target, *Root, root); },
+      [](const DebugDrawTarget& boxes, const DebugDrawTarget& labels, const CBoundingBox& box, const char* label) {
+        DrawAxisBox3D(boxes, *Root, box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z);
+        DrawText3D(labels, *Root, (box.min + box.max) * 0.5f, label);
+      });
   // The last case: nothing red right of the clip, the right leaf's label there.
   int red = 0, white = 0;
   const uint32_t* p = static_cast<const uint32_t*>(surface.pixels);
@@ -233,6 +258,61 @@ TEST_F(DebugDrawTest, BoxTreesDrawTheirLeavesWithTheirCounts) {
   }
   EXPECT_EQ(red, 0);
   EXPECT_GT(white, 0);
+}
+
+// A box around `centre` turned by `angle` about the view axis.
+COrientedBox Turned(const C3DVector& centre, float angle, float e0, float e1, float e2) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  return COrientedBox(centre, C3DVector(c, s, 0), C3DVector(-s, c, 0), C3DVector(0, 0, 1), e0, e1, e2);
+}
+
+std::unique_ptr<COrientedBoxNode> OrientedLeaf(const COrientedBox& box, size_t faces) {
+  return std::make_unique<COrientedBoxNode>(box, std::vector<uint16_t>(faces));
+}
+
+std::unique_ptr<COrientedBoxNode> OrientedNode(const COrientedBox& box, std::unique_ptr<COrientedBoxNode> first,
+                                               std::unique_ptr<COrientedBoxNode> second) {
+  return std::make_unique<COrientedBoxNode>(box, std::move(first), std::move(second));
+}
+
+// The walk of an oriented box tree, as of the axis-aligned one: each leaf's
+// box in red with its face count in white at its centre, first children
+// first, inner boxes left out, the clip cutting the boxes but not the labels.
+TEST_F(DebugDrawTest, OrientedBoxTreesDrawTheirLeavesWithTheirFaceCounts) {
+  const COrientedBox all = Turned({0, 0, 22}, 0, 10, 8, 4), leftHalf = Turned({-5, 0, 22}, 0, 5, 8, 4);
+  const COrientedBox left = Turned({-6, 0, 22}, 0.5f, 2, 3, 2), right = Turned({6, 0, 22}, -0.7f, 2, 3, 2);
+  const COrientedBox low = Turned({-1, -6, 21}, 0.3f, 2, 1, 1);
+  // A long flat box through the label at (0, 0, 22): only the order of the
+  // walk decides whether it or the label stays on top.
+  const COrientedBox middle = Turned({0, 0, 22}, 0, 3, 3, 2), line = Turned({0, 0.2f, 22}, 0.05f, 12, 0, 0);
+  const CRect whole(0, 0, 639, 479), leftOfCentre(0, 0, 319, 479);
+  const std::vector<TreeCase<std::unique_ptr<COrientedBoxNode>, COrientedBox>> cases = {
+      {"no tree", [] { return nullptr; }, whole, {}},
+      {"a leaf alone", [&] { return OrientedLeaf(left, 3); }, whole, {{left, "3"}}},
+      {"two leaves under a root that is not drawn",
+       [&] { return OrientedNode(all, OrientedLeaf(left, 2), OrientedLeaf(right, 12)); }, whole,
+       {{left, "2"}, {right, "12"}}},
+      {"first children first, an empty leaf counted 0",
+       [&] {
+         return OrientedNode(all, OrientedNode(leftHalf, OrientedLeaf(low, 0), OrientedLeaf(left, 7)),
+                             OrientedLeaf(right, 1));
+       },
+       whole, {{low, "0"}, {left, "7"}, {right, "1"}}},
+      {"a later leaf's box over an earlier label",
+       [&] { return OrientedNode(all, OrientedLeaf(middle, 8), OrientedLeaf(line, 2)); }, whole,
+       {{middle, "8"}, {line, "2"}}},
+      {"an inner node with a first child only", [&] { return OrientedNode(all, OrientedLeaf(right, 4), nullptr); },
+       whole, {{right, "4"}}},
+      {"boxes clipped, labels not", [&] { return OrientedNode(all, OrientedLeaf(left, 2), OrientedLeaf(right, 12)); },
+       leftOfCentre, {{left, "2"}, {right, "12"}}},
+  };
+  ExpectTreeCases(
+      cases,
+      [](const DebugDrawTarget& target, const COrientedBoxNode* root) { DrawOrientedBoxTree(target, *Root, root); },
+      [](const DebugDrawTarget& boxes, const DebugDrawTarget& labels, const COrientedBox& box, const char* label) {
+        DrawOrientedBox3D(boxes, *Root, box);
+        DrawText3D(labels, *Root, box.centre, label);
+      });
 }
 
 }  // namespace

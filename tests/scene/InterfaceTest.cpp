@@ -112,6 +112,34 @@ TEST_F(InterfaceTest, AHintIsDueAfterTheMouseRestsASecondOnAWidgetWithAText) {
   EXPECT_FALSE(plain->HasText());
 }
 
+// A cursor of 0.05 x 0.0625 and a hint of 0.2 x 0.04 of the screen. The
+// hint that finds no room above the pointer goes below it, clear of the
+// cursor, rather than at the screen's top where the cursor would cover it.
+TEST(HintPlacement, BesideTheCursorAndHeldInsideTheScreen) {
+  struct Case {
+    float mx, my;
+    bool above;
+    float x, y;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0.5f, 0.5f, false, 0.525f, 0.5625f, "below and right of the cursor"},
+      {0.5f, 0.5f, true, 0.475f, 0.38f, "room above: three hint heights up"},
+      {0.5f, 0.05f, true, 0.475f, 0.1125f, "no room above: just below the cursor"},
+      {0.5f, 0.0f, true, 0.475f, 0.0625f, "at the top edge: below the cursor"},
+      {0.95f, 0.5f, false, 0.8f, 0.5625f, "at the right edge: its right side on the edge"},
+      {0.01f, 0.5f, true, 0.0f, 0.38f, "at the left edge: its left side on the edge"},
+      {0.5f, 0.92f, false, 0.525f, 0.88f, "near the bottom: it jumps above the cursor"},
+      {0.5f, 1.0f, false, 0.525f, 0.8975f, "at the bottom edge: held to the screen, then above the cursor"},
+      {0.99f, 0.99f, false, 0.8f, 0.8975f, "in the bottom right corner"},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] = CInterface::PlaceHint(c.mx, c.my, 0.05f, 0.0625f, 0.2f, 0.04f, c.above);
+    EXPECT_NEAR(x, c.x, 1e-5f) << c.why;
+    EXPECT_NEAR(y, c.y, 1e-5f) << c.why;
+  }
+}
+
 TEST_F(InterfaceTest, WithTheCursorHiddenWidgetsUpdateButHearNothing) {
   CWidget* widget = AddWidget("A", 0.1f, 0.1f, 0.2f, 0.2f, "Key");
   auto* item = static_cast<TestItem*>(widget->GetItem());
