@@ -129,6 +129,22 @@ TEST_F(SampleGame, TheDoorCursorAloneLoopsAfterTheStartANewGameAndADisplayReset)
   }
 }
 
+// Lua 4.0's exit, routed through the engine's quit: the exit hook tears the
+// game down as a quit from the menu does, and the program ends with the code.
+TEST_F(SampleGame, AScriptsExitEndsTheGameThroughItsOwnQuit) {
+  ASSERT_TRUE(Boot());
+  RunFrames(2);
+  EXPECT_EQ(ScriptValue("type(os)"), "'nil'") << "5.1's own way out is not there";
+  Game().GetScriptManager()->DoString("exit(3) AFTER = 'went on'");
+  EXPECT_EQ(ScriptValue("AFTER"), "'went on'");
+  EXPECT_FALSE(Exited());
+  RunFrames(1);
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(*ExitCode(), 3);
+  EXPECT_TRUE(Logged("Quit asked by the game's script."));
+  EXPECT_EQ(CCore::PeekInstance(), nullptr) << "the exit hook deleted the game";
+}
+
 TEST_F(SampleGame, AProfilesDisplaySettingsTakeEffectAtTheNextFrame) {
   ASSERT_TRUE(Boot());
   EXPECT_EQ(m_display->OpenCount(), 1) << "the reset that ends the creation keeps the window";
