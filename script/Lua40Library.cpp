@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "base/Application.h"
 #include "base/Log.h"
 #include "platform/system/Process.h"
 #include "script/Lua40DebugLibrary.h"
@@ -85,10 +86,11 @@ int Exit(lua_State* L) {
 }
 
 // 4.0's execute handed the text to the system's shell. The program runs
-// without one (see RunCommand): a script that builds a command from a name
-// the player typed cannot make the shell run something else.
+// without one, its arguments split as the engine's own command line is: a
+// script that builds a command from a name the player typed cannot make the
+// shell run something else.
 int Execute(lua_State* L) {
-  lua_pushinteger(L, plat::RunCommand(luaL_checkstring(L, 1)));
+  lua_pushinteger(L, plat::RunProgram(SplitCommandLine(luaL_checkstring(L, 1))));
   return 1;
 }
 
