@@ -291,6 +291,8 @@ class CCore {
   void ReleaseCursor();
   CItem* GetCurCursor() const;
   CItem* FindCursor(const std::string& name) const;
+  // The item of a slot of the cursor table; null when it holds none.
+  CItem* GetCursorSlotItem(int slot) const;
   int GetCurCursorSlot() const;
   void ShowCursor(bool show);
   // The panorama's sprite-world figures react to the mouse only while
@@ -379,7 +381,7 @@ class CCore {
   void SetVolumeAmbient(float volume);
   void SetVolumeSfx3d(float volume);
   bool StopAllSounds();
-  void PostQuitMessage(const char* origin = "the game's script");
+  void PostQuitMessage(const char* origin = "the game's script", int exitCode = 0);
 
   // The scratch texture of 16, 32, 64 or 128 pixels; any other size gives
   // the 256-pixel one.
@@ -435,6 +437,9 @@ class CCore {
   // Set as the last step of the game's start routine.
   void SetGameStarted(bool started) { m_gameStarted = started; }
   bool IsGameStarted() const { return m_gameStarted; }
+  // The processor's clock rate in MHz, measured once at the creation; 0
+  // before it and on a processor without a time-stamp counter.
+  int GetCpuSpeedMhz() const { return m_cpuSpeedMhz; }
   // The texts that name the item under the mouse in this frame and in the
   // previous one, shared by zones, sprite-world items and scenes.
   std::string& GetHoverKey() { return m_hoverKey; }
@@ -560,6 +565,7 @@ class CCore {
   // Held from the creation to the end: one copy of the game at a time.
   std::unique_ptr<plat::CInstanceLock> m_instanceLock;
   bool m_gameStarted = false;
+  int m_cpuSpeedMhz = 0;
   std::unique_ptr<CCoreScripts> m_scripts;
   CTextTable m_textTable;
   CFileManager m_fileManager;

@@ -6,6 +6,7 @@
 
 #include "base/Application.h"
 #include "base/Log.h"
+#include "base/Processor.h"
 #include "base/ScanCodes.h"
 #include "base/Task.h"
 #include "core/Core.h"
@@ -333,6 +334,7 @@ bool CCore::CreateManagers(const CCoreCreateParams& params) {
   m_inputRecorder = std::make_unique<CInputRecorder>();
   CreateScratchTextures();
   CreateRenderer();
+  m_cpuSpeedMhz = GetCpuSpeed();
   GetWindow()->SetTitle(GetAppTitle());
   ResetDisplay();
   return true;

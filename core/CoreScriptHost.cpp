@@ -31,7 +31,7 @@ std::optional<std::string> CCoreScriptHost::InterfaceCommand(std::string_view na
   return std::string(answer);
 }
 
-void CCoreScriptHost::PostQuitMessage() { GetCore()->PostQuitMessage(); }
+void CCoreScriptHost::PostQuitMessage(int exitCode) { GetCore()->PostQuitMessage("the game's script", exitCode); }
 
 bool CCoreScriptHost::RecreateMainInterface() { return GetCore()->RecreateMainInterface(); }
 

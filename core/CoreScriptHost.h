@@ -12,7 +12,7 @@ class CCoreScriptHost : public CScriptHost {
   void OnItemEvent(const ScriptEvent& event) override;
   std::optional<std::string> Command(std::string_view name, std::string_view argument) override;
   std::optional<std::string> InterfaceCommand(std::string_view name, std::string_view argument) override;
-  void PostQuitMessage() override;
+  void PostQuitMessage(int exitCode) override;
   bool RecreateMainInterface() override;
   void ClearSaveVariables() override;
   void ResetSpwRandomEvents() override;

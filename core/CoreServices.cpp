@@ -77,6 +77,8 @@ CItem* CCore::GetCurCursor() const { return m_cursorTable->GetCurrent(); }
 
 CItem* CCore::FindCursor(const std::string& name) const { return m_cursorTable->Find(name); }
 
+CItem* CCore::GetCursorSlotItem(int slot) const { return m_cursorTable->GetSlotItem(slot); }
+
 int CCore::GetCurCursorSlot() const { return m_cursorTable->GetCurrentSlot(); }
 
 void CCore::SetForcedCursor(bool on) { m_cursorTable->SetForced(on); }
@@ -250,7 +252,7 @@ void CCore::OnItemEvent(int /*scriptHandle*/, const std::string& /*item*/, const
 }
 
 // The input task sees the quit message and ends the application.
-void CCore::PostQuitMessage(const char* origin) { plat::PostQuitMessage(0, origin); }
+void CCore::PostQuitMessage(const char* origin, int exitCode) { plat::PostQuitMessage(exitCode, origin); }
 
 // ---- Sound managers ----
 

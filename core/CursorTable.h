@@ -23,6 +23,8 @@ class CCursorTable {
   void Release() { m_dragReleased = true; }
   CItem* GetCurrent() const;
   CItem* Find(const std::string& file) const;
+  // The slot's item; null for an empty slot or a number outside the table.
+  CItem* GetSlotItem(int slot) const { return IsSlot(slot) ? m_slots[slot].item : nullptr; }
   int GetCurrentSlot() const { return m_current; }
   void SetForced(bool on) { m_forced = on; }
   bool IsForced() const { return m_forced; }

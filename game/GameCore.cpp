@@ -16,6 +16,7 @@
 #include "game/Credits.h"
 #include "game/DigiCode.h"
 #include "game/Journal.h"
+#include "game/LevelNames.h"
 #include "game/MainInterface.h"
 #include "game/MediaViewer.h"
 #include "game/Menus.h"
@@ -34,6 +35,7 @@
 #include "scene/FaderTransition.h"
 #include "scene/Interface.h"
 #include "scene/Menu.h"
+#include "scene/SprItem.h"
 #include "scene/ZoneItem.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
@@ -41,6 +43,8 @@
 
 namespace {
 
+// The door cursor, the one cursor that loops.
+constexpr int kLoopingCursor = 9;
 constexpr int kInsertDiscText = 4986;
 constexpr int kDiscLabelText = 4987;
 constexpr int kTitleText = 1300;
@@ -124,6 +128,7 @@ CBackBufferScreen s_backBufferScreen;
 CGameCore::CGameCore()
     : m_colorFilter(std::make_unique<CColorFilter>(s_backBufferScreen)), m_shooter(std::make_unique<CShooter>()) {
   RegisterModuleScriptApi();
+  RegisterLevelNameScriptApi();
 }
 
 CGameCore::~CGameCore() { CGameCore::Destroy(); }
@@ -138,7 +143,19 @@ bool CGameCore::Destroy() {
 void CGameCore::ReInitGame() {
   CCore::ReInitGame();
   if (CLevel* level = IsLevelCurrent() ? GetCurLevel() : nullptr) level->UnActivate();
+  SetCursorLooping();
   Journal().Clear();
+}
+
+void CGameCore::RefreshItems() {
+  CCore::RefreshItems();
+  SetCursorLooping();
+}
+
+void CGameCore::SetCursorLooping() {
+  for (int slot = 0; slot < kDragCursor; ++slot) {
+    if (auto* sprite = dynamic_cast<CSprItem*>(GetCursorSlotItem(slot))) sprite->looping = slot == kLoopingCursor;
+  }
 }
 
 CScreenTransition* CGameCore::CreateTransition(int type) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Core.h"
 
@@ -40,9 +41,11 @@ class CGameCore : public CCore {
   // black of 700 ms (33000: 2000 ms). Other types make nothing and keep the
   // current object; a made one replaces it.
   CScreenTransition* CreateTransition(int type) override;
-  // A new game: after the engine's reset, the current level stops and the
-  // journal is emptied.
+  // A new game: after the engine's reset, the current level stops, the
+  // cursors take their looping flags again and the journal is emptied.
   void ReInitGame() override;
+  // After a display reset the cursors take their looping flags again.
+  void RefreshItems() override;
 
   // The start routine's steps after the core's creation: the first
   // profile, the colour filter, the menu, the caption and the first module.
@@ -65,6 +68,12 @@ class CGameCore : public CCore {
   // False, logged, when the settings file cannot be written.
   bool SetProfileVar(const std::string& profile, const std::string& key, const std::string& value);
   int GetProfileCount() const;
+  // The entries of the players' folder ("Users" in the user's data folder)
+  // one by one, in name order, each name without its extension: the first
+  // reads the folder anew, the next goes on from there. False when there is
+  // none (more).
+  bool FindFirstProfile(std::string& name);
+  bool FindNextProfile(std::string& name);
   // The profile's folder; nullopt for a name that is no plain folder name.
   std::optional<std::filesystem::path> ProfileFolder(const std::string& name) const;
   // Appends the line to the current profile's Media.ini unless it is there
@@ -92,12 +101,18 @@ class CGameCore : public CCore {
   void CopyOldProfiles();
   // The development overlay's lines on the current scene, at the top right.
   void DrawSceneInfo();
+  // The door cursor (slot 9) loops; every other cursor but the dragged
+  // object's plays its frames once and stays on the last.
+  void SetCursorLooping();
   const char* IncludeScript(const std::string& name);
   void SetColorFilterFromText(const std::string& argument);
 
   int m_rightHoldTime = -1;
   int m_introVideos = 2;
   std::string m_profileName;
+  // The profile search: the names found by FindFirstProfile, and the next one to give.
+  std::vector<std::string> m_profileSearch;
+  size_t m_profileSearchNext = 0;
   bool m_rawLeft = false, m_rawRight = false, m_rawMiddle = false;
   std::unique_ptr<CColorFilter> m_colorFilter;
   std::unique_ptr<CScreenTransition> m_transitionObject;

@@ -133,6 +133,23 @@ int CGameCore::GetProfileCount() const {
   return std::atoi(value.c_str());
 }
 
+bool CGameCore::FindFirstProfile(std::string& name) {
+  m_profileSearch.clear();
+  m_profileSearchNext = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(plat::ProfilesDir(), error), end; !error && entry != end; entry.increment(error)) {
+    m_profileSearch.push_back(entry->path().stem().string());
+  }
+  std::sort(m_profileSearch.begin(), m_profileSearch.end());
+  return FindNextProfile(name);
+}
+
+bool CGameCore::FindNextProfile(std::string& name) {
+  if (m_profileSearchNext >= m_profileSearch.size()) return false;
+  name = m_profileSearch[m_profileSearchNext++];
+  return true;
+}
+
 bool CGameCore::GetProfileVar(const std::string& profile, const std::string& key, std::string& out,
                               size_t maxLength) const {
   const auto folder = ProfileFolder(profile);

@@ -54,6 +54,7 @@ bool CGameCore::Start() {
   m_colorFilter->Create(&m_colorFilterColour);
   if (!BuildMenu()) LogMessage("Erreur( CGameCore \\ Start ) : Menu indisponible !\n");
   SetMessageBoxStyle();
+  SetCursorLooping();
   if (GetWindow() != nullptr) GetWindow()->SetTitle(GetAppTitle());
   std::string loadAndSet;
   GetMemoVar("sLoadAndSet", loadAndSet);

@@ -133,6 +133,11 @@ bool CMenu::HoldsItem(const CItem* item) const {
   return false;
 }
 
+bool CMenu::ReactivatePage() {
+  if (m_activePage != nullptr) m_activePage->Activate();
+  return true;
+}
+
 void CMenu::DeactivatePage() {
   if (m_activePage != nullptr && m_activePage->IsActive()) m_activePage->Deactivate();
 }

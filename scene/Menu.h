@@ -48,6 +48,10 @@ class CMenu : public CScriptObject {
   // Null (logged) for an unknown name.
   CPage* FindPagePtr(const std::string& name) const;
   bool ChangeScriptPage(const std::string& page, const std::string& script);
+  // Activates the shown page again without deactivating it first: its
+  // activation script runs again, to rebuild a page that a reload emptied.
+  // True, with or without a shown page.
+  bool ReactivatePage();
   void DeactivatePage();
   CPage* GetActivePage() const { return m_activePage; }
   // Whether the item joined one of the pages: the menu alone shows it.

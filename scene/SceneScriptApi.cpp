@@ -148,6 +148,12 @@ std::optional<std::string> GetCurSceneName() { return Text(Core().GetCurSceneNam
 std::string GetLastDecorName() { return Core().GetLastDecorName(); }
 std::string GetLastSceneName() { return Core().GetLastSceneName(); }
 
+// A picture that cannot be read leaves no mask; the core says why.
+void CreateMask(const char* file) {
+  if (file != nullptr) Core().CreateMask(file);
+}
+void DestroyMask() { Core().DestroyMask(); }
+
 #define SCENE_API(X)                                                   \
   X(SaveWarpState, &SaveWarpState, &SaveWarpStateGiven)                \
   X(RestaureWarpState, &RestaureWarpState)                             \
@@ -167,7 +173,9 @@ std::string GetLastSceneName() { return Core().GetLastSceneName(); }
   X(GetCurDecorName, &GetCurDecorName)                                 \
   X(GetCurSceneName, &GetCurSceneName)                                 \
   X(GetLastDecorName, &GetLastDecorName)                               \
-  X(GetLastSceneName, &GetLastSceneName)
+  X(GetLastSceneName, &GetLastSceneName)                               \
+  X(CreateMask, &CreateMask)                                           \
+  X(DestroyMask, &DestroyMask)
 
 #define SCENE_API_ENTRY(name, ...) {#name, &script_binding::Bind<__VA_ARGS__>},
 

@@ -1,6 +1,7 @@
 #include "script/Lua40Library.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,8 +9,12 @@
 
 #include <lua.hpp>
 
+#include "base/Application.h"
 #include "base/Log.h"
+#include "platform/system/Process.h"
+#include "script/Lua40DebugLibrary.h"
 #include "script/ScriptFileSource.h"
+#include "script/ScriptHost.h"
 #include "script/ScriptRun.h"
 
 namespace {
@@ -70,12 +75,31 @@ int Alert(lua_State* L) {
   return 0;
 }
 
+// 4.0's exit ended the process at once, past the engine's own end: the
+// player's settings and the game's files would not be written. It asks for
+// the engine's quit instead, which ends the program with the code at the
+// next frame; the script goes on to the end of its call meanwhile.
+int Exit(lua_State* L) {
+  auto* host = static_cast<CScriptHost*>(lua_touserdata(L, lua_upvalueindex(1)));
+  host->PostQuitMessage(luaL_optint(L, 1, EXIT_SUCCESS));
+  return 0;
+}
+
+// 4.0's execute handed the text to the system's shell. The program runs
+// without one, its arguments split as the engine's own command line is: a
+// script that builds a command from a name the player typed cannot make the
+// shell run something else.
+int Execute(lua_State* L) {
+  lua_pushinteger(L, plat::RunProgram(SplitCommandLine(luaL_checkstring(L, 1))));
+  return 1;
+}
+
 // The rest is plain Lua over the 5.1 libraries. It receives the engine's
 // error handler, and keeps its own copies of the base functions that the
 // script API later replaces (tonumber, tostring).
 constexpr const char* kLibrary = R"LUA(
 local reportError, isFolder = ...
-local string, table, math, io, os = string, table, math, io, os
+local _G, string, table, math, io, os = _G, string, table, math, io, os
 local rawget, rawset, type, next, select, unpack, xpcall = rawget, rawset, type, next, select, unpack, xpcall
 local tonumber, raise = tonumber, error
 local floor, ceil = math.floor, math.ceil
@@ -346,14 +370,34 @@ function seek(file, whence, offset) return file:seek(whence, offset) end
 function flush(file) return (file or io.output()):flush() end
 remove, rename, tmpname, getenv = os.remove, os.rename, os.tmpname, os.getenv
 date, clock = os.date, os.clock
+local osSetlocale = os.setlocale
+function setlocale(locale, category)
+  if type(locale) ~= "string" then raise("bad argument #1 to `setlocale' (string expected)", 2) end
+  return osSetlocale(locale, category or "all")
+end
+
+-- The globals 5.1 added: a 4.0 script never saw them, and os.execute or
+-- os.exit would reach the process past the engine. The library keeps what
+-- it uses of them in its own locals.
+for _, name in next, {"_G", "string", "table", "math", "io", "os", "debug", "coroutine", "package", "require",
+                      "module", "load", "loadfile", "loadstring", "pcall", "xpcall", "select", "unpack", "ipairs",
+                      "pairs", "getfenv", "setfenv", "getmetatable", "setmetatable", "rawequal", "newproxy",
+                      "gcinfo"} do
+  rawset(_G, name, nil)
+end
 )LUA";
 
 }  // namespace
 
-bool OpenLua40Library(lua_State* L) {
+bool OpenLua40Library(lua_State* L, CScriptHost& host) {
   lua_register(L, "dostring", DoString);
   lua_register(L, "dofile", DoFile);
   lua_register(L, "_ALERT", Alert);
+  lua_pushlightuserdata(L, &host);
+  lua_pushcclosure(L, Exit, 1);
+  lua_setglobal(L, "exit");
+  lua_register(L, "execute", Execute);
+  OpenLua40DebugLibrary(L);
   if (luaL_loadbuffer(L, kLibrary, std::char_traits<char>::length(kLibrary), "=lua40") != 0) {
     const char* message = lua_tostring(L, -1);
     LogMessage("Erreur ( OpenLua40Library ) : Chargement de la bibliothèque Lua 4.0 impossible : %s",

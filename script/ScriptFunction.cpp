@@ -65,7 +65,7 @@ std::optional<std::string> CScriptFunction::SendCommandInterface(CScriptManager&
   return manager.GetHost().InterfaceCommand(Text(command), Text(argument));
 }
 
-void CScriptFunction::ExitGame(CScriptManager& manager) { manager.GetHost().PostQuitMessage(); }
+void CScriptFunction::ExitGame(CScriptManager& manager) { manager.GetHost().PostQuitMessage(0); }
 
 int CScriptFunction::ExecuteScript(CScriptManager& manager, const char* file) {
   const int handle = NewScriptHandle();

@@ -42,7 +42,8 @@ class CScriptHost {
   // when there is no answer (or no current interface).
   virtual std::optional<std::string> Command(std::string_view name, std::string_view argument) = 0;
   virtual std::optional<std::string> InterfaceCommand(std::string_view name, std::string_view argument) = 0;
-  virtual void PostQuitMessage() = 0;
+  // The engine's quit: the program ends with the code at the next frame.
+  virtual void PostQuitMessage(int exitCode) = 0;
 
   // The steps of a game restart that live outside the script manager.
   virtual bool RecreateMainInterface() = 0;

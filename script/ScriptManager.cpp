@@ -62,7 +62,7 @@ void CScriptManager::OpenLibraries() {
     lua_pushstring(m_state, library.name);
     CallScript(m_state, 1, 0);
   }
-  OpenLua40Library(m_state);
+  OpenLua40Library(m_state, m_host);
   RegisterScriptTypes(m_state);
   OpenScriptApi(m_state, *this);
 }

@@ -175,7 +175,9 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::optional<fs::path> ProfileDataDir(std::string_view profile) {
   if (!IsPlainFolderName(profile)) return std::nullopt;
-  return UserDataDir() / "Users" / fs::path(std::string(profile));
+  return ProfilesDir() / fs::path(std::string(profile));
 }
+
+fs::path ProfilesDir() { return UserDataDir() / "Users"; }
 
 }  // namespace plat

@@ -67,5 +67,7 @@ bool IsPlainFolderName(std::string_view name);
 // score) in the user's data folder: "Users" and the profile's name; nullopt
 // for a name that is no plain folder name.
 std::optional<std::filesystem::path> ProfileDataDir(std::string_view profile);
+// The folder that holds the players' folders.
+std::filesystem::path ProfilesDir();
 
 }  // namespace plat

@@ -2,15 +2,18 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "HeadlessGame.h"
+#include "base/Processor.h"
 #include "base/ScanCodes.h"
 #include "base/Task.h"
 #include "core/InputRecorder.h"
 #include "display/KeyTable.h"
 #include "platform/system/MessageBox.h"
 #include "platform/system/Time.h"
+#include "scene/SprItem.h"
 #include "script/ScriptManager.h"
 
 namespace gameboot {
@@ -71,6 +74,75 @@ TEST_F(SampleGame, ASecondCreateIsRefusedAndChangesNothing) {
   EXPECT_EQ(Game().GetMainInterface(), main);
   RunFrames(1);
   EXPECT_EQ(Game().GetFrameCount(), 1u);
+}
+
+// Samples of 733.96 MHz: the stored rate is rounded at six tenths.
+TEST_F(SampleGame, TheCoreKeepsTheProcessorSpeedItMeasuredAtItsCreation) {
+  static int samples = 0;
+  SetCpuSampler([] {
+    ++samples;
+    return CpuSample{44037600u, 60000u};
+  });
+  auto* game = new CGameCore;
+  EXPECT_EQ(game->GetCpuSpeedMhz(), 0);
+  ASSERT_TRUE(Boot(game));
+  const int measured = samples;
+  RunFrames(3);
+  EXPECT_EQ(Game().GetCpuSpeedMhz(), 734);
+  EXPECT_EQ(measured, 3) << "three samples that agree";
+  EXPECT_EQ(samples, measured) << "measured once";
+}
+
+// The cursors' looping flags, set at the start, at a new game and after a
+// display reset: the door (slot 9) loops, every other slot up to 14 plays
+// once. Before each step the flags are turned the wrong way, so that only
+// the step itself can set them right.
+TEST_F(SampleGame, TheDoorCursorAloneLoopsAfterTheStartANewGameAndADisplayReset) {
+  ASSERT_TRUE(Boot());
+  const auto slotSprite = [this](int slot) { return dynamic_cast<CSprItem*>(Game().GetCursorSlotItem(slot)); };
+  struct Step {
+    const char* when;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"after the start", [] {}},
+      {"after a new game", [this] { Game().GetScriptManager()->DoString("ReInitGame()"); }},
+      {"after a display reset",
+       [this] {
+         Game().QueueResetDisplay();
+         RunFrames(1);
+       }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    int filled = 0;
+    for (int slot = 0; slot < CCore::kDragCursor; ++slot) {
+      CSprItem* sprite = slotSprite(slot);
+      if (sprite == nullptr) continue;
+      ++filled;
+      EXPECT_EQ(sprite->looping, slot == 9) << step.when << ", slot " << slot;
+    }
+    EXPECT_EQ(filled, 7) << step.when << ": the sample game fills slots 8 to 14";
+    for (int slot = 0; slot < CCore::kDragCursor; ++slot) {
+      if (CSprItem* sprite = slotSprite(slot)) sprite->looping = slot != 9;
+    }
+  }
+}
+
+// Lua 4.0's exit, routed through the engine's quit: the exit hook tears the
+// game down as a quit from the menu does, and the program ends with the code.
+TEST_F(SampleGame, AScriptsExitEndsTheGameThroughItsOwnQuit) {
+  ASSERT_TRUE(Boot());
+  RunFrames(2);
+  EXPECT_EQ(ScriptValue("type(os)"), "'nil'") << "5.1's own way out is not there";
+  Game().GetScriptManager()->DoString("exit(3) AFTER = 'went on'");
+  EXPECT_EQ(ScriptValue("AFTER"), "'went on'");
+  EXPECT_FALSE(Exited());
+  RunFrames(1);
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(*ExitCode(), 3);
+  EXPECT_TRUE(Logged("Quit asked by the game's script."));
+  EXPECT_EQ(CCore::PeekInstance(), nullptr) << "the exit hook deleted the game";
 }
 
 TEST_F(SampleGame, AProfilesDisplaySettingsTakeEffectAtTheNextFrame) {

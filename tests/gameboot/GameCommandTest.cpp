@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "HeadlessGame.h"
 #include "game/MainInterface.h"
@@ -41,6 +43,37 @@ TEST_F(PlayerProfile, NamesThatAreNoPlainFolderNameAreRefused) {
   EXPECT_NE(ReadFile(ProfileFolder("Second one") / "config.ini").find("sName=Player 2"), std::string::npos);
   EXPECT_NE(ReadFile(Folder() / "config.ini").find("nProfiles=2"), std::string::npos);
   EXPECT_FALSE(Game().CreateProfile("Second one")) << "an existing profile is kept";
+}
+
+// The search reads the players' folder when it starts: a profile made
+// afterwards waits for the next search.
+TEST_F(PlayerProfile, TheSearchGivesEveryEntryOfThePlayersFolderOnceWithoutItsExtension) {
+  ASSERT_TRUE(Boot());
+  CGameCore& game = Game();
+  ASSERT_TRUE(game.CreateProfile("Zoe"));
+  ASSERT_TRUE(game.CreateProfile("Anna"));
+  std::ofstream(UserDataFolder() / "Users" / "notes.txt") << "x";
+  const auto search = [&game] {
+    std::vector<std::string> names;
+    std::string name = "untouched";
+    for (bool found = game.FindFirstProfile(name); found; found = game.FindNextProfile(name)) names.push_back(name);
+    EXPECT_FALSE(game.FindNextProfile(name)) << "the end stays the end";
+    return names;
+  };
+  const std::vector<std::string> expected = {"Anna", "Profile1", "Zoe", "notes"};
+  EXPECT_EQ(search(), expected);
+  ASSERT_TRUE(game.CreateProfile("Bob"));
+  std::string first;
+  ASSERT_TRUE(game.FindFirstProfile(first));
+  EXPECT_EQ(first, "Anna");
+  std::string second;
+  ASSERT_TRUE(game.FindNextProfile(second));
+  EXPECT_EQ(second, "Bob") << "a new search sees the new profile";
+
+  std::filesystem::remove_all(UserDataFolder() / "Users");
+  std::string none = "untouched";
+  EXPECT_FALSE(game.FindFirstProfile(none)) << "no players' folder: nothing found";
+  EXPECT_EQ(none, "untouched");
 }
 
 TEST_F(PlayerProfile, ValuesReachScriptsCutToTheirBufferAndMissingKeysKeepTheSettings) {

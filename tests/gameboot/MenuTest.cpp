@@ -250,6 +250,20 @@ TEST_F(MenuGame, RefreshLeavesTheShownPageEmptyUntilItIsAskedForAgain) {
   EXPECT_EQ(c->GetItemCount(), 1u);
 }
 
+TEST_F(MenuGame, ReactivatingRebuildsTheShownPageInPlace) {
+  EXPECT_TRUE(Menu().ReactivatePage()) << "no page shown: nothing to do";
+  EXPECT_EQ(ScriptValue("RUNS.A + RUNS.B + RUNS.C"), "0");
+  Do("DisplayMenu(1) ActivatePage(GetMenuPtr(), 'A') RefreshPage(GetMenuPtr(), 'A')");
+  CPage* a = Menu().FindPagePtr("A");
+  ASSERT_EQ(a->GetBackground(), nullptr);
+  EXPECT_TRUE(Menu().ReactivatePage());
+  EXPECT_EQ(ShownPage(Game()), a);
+  EXPECT_TRUE(a->IsActive());
+  EXPECT_NE(a->GetBackground(), nullptr);
+  EXPECT_EQ(a->GetItemCount(), 1u);
+  EXPECT_EQ(ScriptValue("RUNS.A"), "2") << "its activation script ran again";
+}
+
 TEST_F(MenuGame, PageItemsAreFoundByTheExactNamesOfMenuPageAndItem) {
   Do("DisplayMenu(1) ActivatePage(GetMenuPtr(), 'A')");
   CItem* picture = Menu().FindPagePtr("A")->FindItemPtr("PicA");

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/Core.h"
+#include "game/LevelNames.h"
 #include "display/InputDispatch.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/Renderer3D.h"
 #include "render3d/Scene3D.h"
 #include "scene/Decor.h"
 #include "scene/DissolveTransition.h"
+#include "scene/TgaItem.h"
 #include "script/ScriptManager.h"
 #include "sound/SoundManagerEx.h"
 #include "tests/gameboot/SampleHouse.h"
@@ -70,6 +72,40 @@ TEST_F(SampleHouse, AClickOnADoorRunsTheScriptAndMovesToTheOtherRoom) {
 
 // Over a door the cursor is the door cursor (slot 9) and the script hears
 // the hover; off it, the fixed view puts back the arrow (slot 8).
+// A mask picture the sample game lacks is drawn as its checkerboard, over
+// the hall in every frame until a script destroys it.
+TEST_F(SampleHouse, AScriptsMaskIsPaintedOverTheSceneEveryFrameUntilItIsDestroyed) {
+  EnterHouse();
+  RunFrames(1);
+  const uint64_t hall = FrameHash();
+  Game().GetScriptManager()->DoString("CreateMask('Tga\\\\NoMask.tga')");
+  ASSERT_NE(Game().GetMask(), nullptr);
+  EXPECT_EQ(Game().GetMask()->GetName(), "Mask");
+  RunFrames(1);
+  const uint64_t masked = FrameHash();
+  EXPECT_NE(masked, hall);
+  RunFrames(1);
+  EXPECT_EQ(FrameHash(), masked) << "painted again in the next frame";
+  Game().GetScriptManager()->DoString("DestroyMask()");
+  EXPECT_EQ(Game().GetMask(), nullptr);
+  RunFrames(1);
+  EXPECT_EQ(FrameHash(), hall);
+}
+
+// The game's table names its one level; the title has no level.
+TEST_F(SampleHouse, GetLevelNameGivesTheCurrentLevelsDisplayName) {
+  ASSERT_TRUE(Boot());
+  RunFrames(2);
+  EXPECT_EQ(ScriptValue("GetLevelName()"), "nil") << "no level is current";
+  FinishTransition();
+  EnterFromTheTitle();
+  EXPECT_EQ(CurrentLevel(), "Sample");
+  EXPECT_EQ(ScriptValue("GetLevelName()"), "'The House'");
+  EXPECT_EQ(LevelNameText("Sample"), LevelNameText("sAMPLE")) << "compared without regard to case";
+  EXPECT_EQ(LevelNameText("Attic"), -1) << "a level the game does not name";
+  EXPECT_EQ(LevelNameText(""), -1);
+}
+
 TEST_F(SampleHouse, TheCursorAndTheScriptFollowTheDoor) {
   EnterHouse();
   MoveMouseTo(kWall);

@@ -50,7 +50,7 @@ class CFakeScriptHost : public CScriptHost {
     calls.push_back("InterfaceCommand " + std::string(name) + " " + std::string(argument));
     return std::nullopt;
   }
-  void PostQuitMessage() override { calls.push_back("PostQuitMessage"); }
+  void PostQuitMessage(int exitCode) override { calls.push_back("PostQuitMessage " + std::to_string(exitCode)); }
   bool RecreateMainInterface() override {
     calls.push_back("RecreateMainInterface");
     return interfaceRecreated;

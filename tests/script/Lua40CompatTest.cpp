@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "FakeScriptHost.h"
 #include "script/Lua40Library.h"
 #include "script/Lua40Translator.h"
 #include "script/ScriptRun.h"
@@ -143,7 +145,7 @@ class Lua40Snippets : public ::testing::Test {
   void SetUp() override {
     m_state = luaL_newstate();
     luaL_openlibs(m_state);
-    OpenLua40Library(m_state);
+    OpenLua40Library(m_state, m_host);
   }
   void TearDown() override { lua_close(m_state); }
 
@@ -174,6 +176,7 @@ class Lua40Snippets : public ::testing::Test {
     return text;
   }
 
+  CFakeScriptHost m_host;
   lua_State* m_state = nullptr;
 };
 
@@ -225,10 +228,64 @@ TEST_F(Lua40Snippets, GiveTheValuesTheyGaveInLua40) {
       {"t = {3, 1, 2, n = 2} sort(t, function(a, b) return a > b end) r = t[1]..t[2]..t[3]", "'312'",
        "sort orders the first n items"},
       {"r = getglobal('strlen')('abc') setglobal('q', 4) r = r + q", "7", "get/setglobal"},
+      {"r = setlocale('C')", "'C'", "setlocale"},
+      {"r = setlocale('C', 'numeric')", "'C'", "setlocale of one category"},
+      {"r = setlocale('no such locale')", "nil", "a locale the system lacks"},
+      {"r = execute('true') .. execute('false')", "'01'", "execute gives the program's status"},
+      {"r = execute('sh -c \"exit 3\"')", "3", "a quoted argument"},
+      {"r = execute('false || true')", "1", "no shell reads the command"},
+      {"r = execute('no-such-program-anywhere')", "127", "a program that cannot start"},
+      {"function f() return getinfo(1, 'S').what end r = f()", "'Lua'", "getinfo of a level"},
+      {"r = getinfo(1, 'S').what", "'main'", "getinfo of the chunk"},
+      {"r = getinfo(print).what", "'C'", "getinfo of a function"},
+      {"r = getinfo(99)", "nil", "a level past the stack"},
+      {"function named() return getinfo(1, 'n').name end r = named()", "'named'", "the name of a global"},
+      {"r = getinfo(1, 'l').currentline", "1", "the current line"},
+      {"T = {} function T:m() return getinfo(1, 'n').namewhat end r = T:m()", "'field'", "4.0 knew no method"},
+      {"r = getinfo(getinfo, 'f').func == getinfo", "1", "f gives the function"},
+      {"r = getinfo(print).lastlinedefined", "nil", "no field 4.0 lacked"},
+      {"_ERRORMESSAGE = nil r = call(getinfo, {1, 'L'}, 'x') or 'refused'", "'refused'", "an option 4.0 lacked"},
+      {"function f(a, b) local c = 3 return getlocal(1, 3) end n, v = f(1, 2) r = n .. v", "'c3'", "getlocal"},
+      {"function f(a) return getlocal(1, 2) end r = f(1)", "nil", "past the last local"},
+      {"_ERRORMESSAGE = nil r = call(getlocal, {50, 1}, 'x') or 'refused'", "'refused'", "a level out of range"},
+      {"function f() local x = 1 setlocal(1, 1, 5) return x end r = f()", "5", "setlocal"},
+      {"function f() local x = 1 return setlocal(1, 1, 5) end r = f()", "'x'", "setlocal gives the name"},
+      {"n = 0 setcallhook(function(e) if e == 'call' then n = n + 1 end end) strlen('a') strlen('b') setcallhook() "
+       "r = n",
+       "3", "the call hook hears each call, the one that ends it included"},
+      {"function probe() end s = '' setcallhook(function(e) if e == 'call' then s = s .. getinfo(2, 'n').name .. ',' "
+       "end end) probe() setcallhook() r = s",
+       "'probe,setcallhook,'", "level 2 of the hook is the function called"},
+      {"h = function() end setcallhook(h) r = setcallhook() == h", "1", "setcallhook gives the old hook"},
+      {"s = '' setlinehook(function(l) s = s .. l .. ',' end)\nx = 1\nsetlinehook()\nr = s", "'2,3,'",
+       "the line hook hears each new line"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.source), c.expected) << c.why << ": " << c.source;
   }
+}
+
+// 5.1's globals reach past the engine (os.execute, os.exit) and were never
+// part of the scripts' language.
+TEST_F(Lua40Snippets, OfferEveryNameOf40AndNoneThatOnly51Has) {
+  for (const char* name : {"os", "io", "string", "table", "math", "debug", "coroutine", "package", "require",
+                           "module", "load", "loadfile", "loadstring", "pcall", "xpcall", "select", "unpack",
+                           "ipairs", "pairs", "getfenv", "setfenv", "getmetatable", "setmetatable", "rawequal",
+                           "newproxy", "gcinfo", "_G"}) {
+    EXPECT_EQ(Run((std::string("r = type(") + name + ")").c_str()), "'nil'") << name;
+  }
+  for (const char* name : {"exit", "execute", "setlocale", "getinfo", "getlocal", "setlocal", "setcallhook",
+                           "setlinehook", "getenv", "date", "clock", "readfrom", "strfind", "tinsert", "call"}) {
+    EXPECT_EQ(Run((std::string("r = type(") + name + ")").c_str()), "'function'") << name;
+  }
+}
+
+// The engine's quit, not the process's end: the script goes on to the end of its call.
+TEST_F(Lua40Snippets, ExitAsksTheEnginesQuitWithItsCode) {
+  EXPECT_EQ(Run("exit(3) r = 'went on'"), "'went on'");
+  EXPECT_EQ(Run("r = nil exit()"), "nil");
+  const std::vector<std::string> expected = {"PostQuitMessage 3", "PostQuitMessage 0"};
+  EXPECT_EQ(m_host.calls, expected);
 }
 
 TEST_F(Lua40Snippets, ComparisonsAndNotGiveOneOrNilAsScriptsSeeThem) {

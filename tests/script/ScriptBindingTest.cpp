@@ -1,6 +1,7 @@
 #include "script/ScriptBinding.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <iterator>
 #include <stdexcept>
@@ -53,12 +54,22 @@ const ScriptBindingEntry kTestBindings[] = {
 
 class ScriptBindingTest : public ScriptManagerFixture, public ::testing::Test {
  protected:
-  void SetUp() override { RegisterScriptBindings(manager.GetState(), manager, kTestBindings, std::size(kTestBindings)); }
+  // The scripts' language has no boolean of its own; the engine's values may
+  // be 5.1 booleans all the same.
+  void SetUp() override {
+    lua_State* L = manager.GetState();
+    RegisterScriptBindings(L, manager, kTestBindings, std::size(kTestBindings));
+    lua_pushboolean(L, 1);
+    lua_setglobal(L, "BOOL_TRUE");
+    lua_pushboolean(L, 0);
+    lua_setglobal(L, "BOOL_FALSE");
+  }
 
-  // Calls `call` under pcall: what the routine saw, or the error text.
+  // Calls `call` in 4.0's protected mode: what the routine saw, or the error text.
   std::string Try(const std::string& call) {
     g_seen = "(not called)";
-    const std::string result = Eval("local ok, message = pcall(function() " + call + " end) r = ok and 'ok' or message");
+    const std::string result = Eval("message = nil local ok = call(function() " + call +
+                                    " return 1 end, {}, 'x', function(m) message = m end) r = ok and 'ok' or message");
     return result == "'ok'" ? g_seen : result;
   }
 };
@@ -86,8 +97,8 @@ TEST_F(ScriptBindingTest, ArgumentKindsAcceptAndConvertTheirValues) {
       {"TakeBool(nil)", "false"},
       {"TakeBool(1 == 1)", "true"},
       {"TakeBool(1 == 2)", "false"},
-      {"TakeBool(rawequal(1, 1))", "true"},
-      {"TakeBool(rawequal(1, 2))", "false"},
+      {"TakeBool(BOOL_TRUE)", "true"},
+      {"TakeBool(BOOL_FALSE)", "false"},
       {"TakeItem(MakeItem())", "item"},
       {"TakeItem(nil)", "(null)"},
       {"TakeItem(MakeNothing())", "(null)"},
@@ -103,11 +114,11 @@ TEST_F(ScriptBindingTest, WrongArgumentsRaiseTheFunctionsErrorWithoutCallingIt) 
   } cases[] = {
       {"TakeNumber('12')", "#1 is 'string'; 'number' expected"},
       {"TakeNumber(nil)", "#1 is 'nil'; 'number' expected"},
-      {"TakeNumber(rawequal(1, 2))", "#1 is 'boolean'; 'number' expected"},
+      {"TakeNumber(BOOL_FALSE)", "#1 is 'boolean'; 'number' expected"},
       {"TakeNumber()", "#1 is 'no value'; 'number' expected"},
       {"TakeNumber(1, 2)", "#2 is 'number'; 'no value' expected"},
       {"TakeString(12)", "#1 is 'number'; 'string' expected"},
-      {"TakeString(rawequal(1, 1))", "#1 is 'boolean'; 'string' expected"},
+      {"TakeString(BOOL_TRUE)", "#1 is 'boolean'; 'string' expected"},
       {"TakeBool('x')", "#1 is 'string'; 'bool' expected"},
       {"TakeUserdata(5)", "#1 is 'number'; 'userdata' expected"},
       {"TakeItem(MakeScript())", "#1 is 'CScript'; 'CItem' expected"},
@@ -129,7 +140,7 @@ TEST_F(ScriptBindingTest, ArgumentErrorsAreLoggedAndStopTheScript) {
 }
 
 TEST_F(ScriptBindingTest, OneObjectIsOneValue) {
-  EXPECT_EQ(Eval("r = rawequal(MakeItem(), MakeItem())"), "1");
+  EXPECT_EQ(Eval("r = MakeItem() == MakeItem()"), "1");
   EXPECT_EQ(Eval("r = MakeItem() == MakeScript()"), "nil");
   EXPECT_EQ(Eval("r = MakeNothing()"), "nil");
 }

@@ -92,7 +92,7 @@ TEST_F(ScriptFunctionTest, EngineStateFunctionsReachTheCore) {
   Eval("SkipFlips(2) ClearInputEvent() PlaySequence('scp/sequence.rec') ExitGame() CreateColorFilter(1, 2, 3) DestroyColorFilter()");
   EXPECT_EQ(host.skipFlips, 2);
   const std::vector<std::string> expected = {"Command Echo hi", "Command Other x", "InterfaceCommand Show y",
-                                             "ClearInputEvent", "PlaySequence scp/sequence.rec", "PostQuitMessage"};
+                                             "ClearInputEvent", "PlaySequence scp/sequence.rec", "PostQuitMessage 0"};
   EXPECT_EQ(host.calls, expected);
 }
 

@@ -138,7 +138,7 @@ TEST_F(ScriptManagerTest, NotifyCallsTableAndGlobalFunctions) {
 TEST_F(ScriptManagerTest, ScriptErrorsOfEveryKindLeaveTheStateUsable) {
   const char* const failures[] = {
       "local function f(n) return f(n + 1) + 1 end f(1)",       // Lua stack overflow
-      "local function f() return pcall(f) end f() error('end')",  // C stack overflow
+      "local function f() return call(f, {}, 'x') end f() error('end')",  // C stack overflow
       "error({})",                                              // a message that is no text
       "_ERRORMESSAGE = function() error('again') end error('x')",
       "x = = 1",                                                // syntax

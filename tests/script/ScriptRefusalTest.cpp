@@ -82,12 +82,13 @@ void* Allocate(void* refuse, void* block, size_t, size_t size) {
 
 TEST(Lua40Library, ALibraryThatCannotBeSetUpIsReported) {
   CLogCapture log;
+  CFakeScriptHost host;
   bool refuse = false;
   lua_State* L = lua_newstate(Allocate, &refuse);
   luaL_openlibs(L);
-  ASSERT_TRUE(OpenLua40Library(L));
+  ASSERT_TRUE(OpenLua40Library(L, host));
   refuse = true;  // every name is in place already: only compiling the library needs large blocks
-  EXPECT_FALSE(OpenLua40Library(L));
+  EXPECT_FALSE(OpenLua40Library(L, host));
   EXPECT_TRUE(CLogCapture::Contains("Chargement de la bibliothèque Lua 4.0 impossible : not enough memory"))
       << CLogCapture::Text();
   refuse = false;
@@ -97,7 +98,7 @@ TEST(Lua40Library, ALibraryThatCannotBeSetUpIsReported) {
   L = luaL_newstate();
   luaopen_base(L);  // without the string library the library cannot run
   lua_settop(L, 0);
-  EXPECT_FALSE(OpenLua40Library(L));
+  EXPECT_FALSE(OpenLua40Library(L, host));
   EXPECT_TRUE(CLogCapture::Contains("Ouverture de la bibliothèque Lua 4.0 impossible")) << CLogCapture::Text();
   lua_close(L);
 }
