@@ -578,6 +578,12 @@ TEST(CombiRecord, AnIdCounterTheTableCannotCountFromIsRefused) {
       EXPECT_EQ(CCombiTable::NewId(), c.nextId) << c.why;
     }
   }
+  // A table without combinations: the counter's own range.
+  for (const auto& [nextId, read] : {std::pair{-1, false}, {INT32_MIN, false}, {INT32_MAX, false}, {0, true}}) {
+    const std::string record = EmptyRecord(nextId);
+    CByteReader in(record);
+    EXPECT_EQ(CCombiTable().Load(in), read) << "an empty table counting from " << nextId;
+  }
   CByteReader restore(good);
   ASSERT_TRUE(CCombiTable().Load(restore));
   EXPECT_EQ(CCombiTable::NextId(), counter);
