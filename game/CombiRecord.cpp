@@ -18,6 +18,10 @@ constexpr size_t kMinName = 4;
 constexpr size_t kMinElement = 4 + 4 + 4 + 4 + 4;
 constexpr size_t kMinRecipe = kMinName + 4 + 4;
 constexpr size_t kMinCombination = 4 + 4 + 4 + kMinName + 4;
+// The highest id counter a record may hold: the counter then still hands
+// out a billion ids before it would pass INT32_MAX into the negative ids,
+// of which -1 means none.
+constexpr int32_t kMaxNextId = 1 << 30;
 
 void PutElements(CByteWriter& out, const Elements& list, uint32_t now) {
   out.U32(static_cast<uint32_t>(list.size()));
@@ -72,6 +76,16 @@ bool GetCombinations(CByteReader& in, std::map<int32_t, Combination>& map, Combi
     map[id] = std::move(combination);
   }
   return true;
+}
+
+// The counter a record holds must count on from there: never into an id a
+// combination holds already, nor past the ids it can hand out.
+bool CanCountFrom(int32_t nextId, const std::map<int32_t, Combination>& open,
+                  const std::map<int32_t, Combination>& made) {
+  const auto below = [nextId](const std::map<int32_t, Combination>& map) {
+    return map.empty() || map.rbegin()->first < nextId;
+  };
+  return nextId >= 0 && nextId <= kMaxNextId && below(open) && below(made);
 }
 
 }  // namespace
@@ -136,7 +150,7 @@ bool CCombiTable::Read(CByteReader& in, uint32_t now, int32_t& nextId) {
     m_recipes[name] = std::move(recipe);
   }
   return GetCombinations(in, m_open, m_recipes, now) && GetCombinations(in, m_made, m_recipes, now) &&
-         in.I32(nextId);
+         in.I32(nextId) && CanCountFrom(nextId, m_open, m_made);
 }
 
 // Map nodes keep their addresses when the maps are moved, so the recipe

@@ -114,6 +114,8 @@ class CCombiTable {
 
   // The save record. Load replaces the whole table and the id counter; a
   // record that is damaged or ends early gives false and changes nothing.
+  // A record's id counter is damaged when it is negative, above 2^30 or not
+  // above the id of every combination the record holds.
   bool Save(CByteWriter& out, uint32_t now = plat::TimeMilliseconds()) const;
   bool Load(CByteReader& in, uint32_t now = plat::TimeMilliseconds());
   // Load in two steps, for a saved game that is checked whole before any of

@@ -52,11 +52,13 @@ class CGameCore : public CCore {
   bool Start();
 
   // ---- Player profiles: folders under "Users" in the user's data folder ----
+  // Writes the settings a profile's file lacks (all of a new profile's).
   // False when the name cannot be a folder name, or the profile exists (its
-  // folder holds its settings file).
+  // folder holds a settings file with every key).
   bool CreateProfile(const std::string& name);
-  // Makes the profile current and applies its settings; a key the profile
-  // lacks keeps the current setting. The first profile of a run takes the
+  // Makes the profile current, creating it when it does not exist, and
+  // applies its settings; a key the profile lacks keeps the current
+  // setting. The first profile of a run takes the
   // display settings of config.ini instead of giving its own. A name that
   // cannot be a folder name is refused (logged) and changes nothing.
   bool SetProfile(const std::string& name);

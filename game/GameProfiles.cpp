@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "base/Log.h"
 #include "game/GameCore.h"
@@ -24,6 +25,7 @@ namespace {
 const char* const kProfileSection = "OPTIONS";
 const char* const kSettingsFile = "config.ini";
 const char* const kMediaFile = "Media.ini";
+const char* const kNameKey = "sName";
 constexpr int kFirstProfileNameText = 187;
 
 // A display setting a profile keeps, under its own name beside the global
@@ -170,31 +172,45 @@ bool CGameCore::SetProfileVar(const std::string& profile, const std::string& key
 }
 
 // A folder without settings is no profile yet: the saves may have made it.
+// Nor is a settings file an earlier version left empty or cut short: each
+// key the file lacks is written, so that the player's other keys stay; the
+// profile counts as made when it gets its name.
 bool CGameCore::CreateProfile(const std::string& name) {
   const auto folder = ProfileFolder(name);
   if (!folder) {
     LogMessage("Erreur( CGameCore \\ CreateProfile ) : Nom de profil refusé !\n");
     return false;
   }
-  const int count = GetProfileCount();
+  const fs::path settings = *folder / kSettingsFile;
   std::error_code error;
   fs::create_directories(*folder, error);
-  if (error || fs::symlink_status(*folder / kSettingsFile, error).type() != fs::file_type::not_found) return false;
+  const fs::file_type type = fs::symlink_status(settings, error).type();
+  if (type != fs::file_type::not_found && type != fs::file_type::regular) return false;
 
+  const int count = GetProfileCount();
   std::string use32, hardware, resolution;
   GetMemoVar("bUse32BitsScreen", use32);
   GetMemoVar("bUseHardware", hardware);
   GetMemoVar("bScreenResolution", resolution);
   const char* nameText = GetTextTable().GetString(kFirstProfileNameText + count);
-  SetProfileVar(name, "sName", nameText != nullptr ? nameText : "");
-  SetProfileVar(name, "bSubtitle", "1");
-  SetProfileVar(name, "bUseHardware", hardware);
-  SetProfileVar(name, "bUse32", use32);
-  SetProfileVar(name, "nWarpSpeed", "2");
-  SetProfileVar(name, "nResolution", resolution);
-  SetProfileVar(name, "nVolume", "100");
-  SetMemoVar("nProfiles", std::to_string(count + 1));
-  return true;
+  const std::pair<const char*, std::string> defaults[] = {
+      {kNameKey, nameText != nullptr ? nameText : ""},
+      {"bSubtitle", "1"},
+      {"bUseHardware", hardware},
+      {"bUse32", use32},
+      {"nWarpSpeed", "2"},
+      {"nResolution", resolution},
+      {"nVolume", "100"},
+  };
+  bool wrote = false;
+  for (const auto& [key, value] : defaults) {
+    // No value read from a file holds a line end: the key is missing.
+    if (plat::GetProfileString(kProfileSection, key, "\n", settings) != "\n") continue;
+    SetProfileVar(name, key, value);
+    if (key == kNameKey) SetMemoVar("nProfiles", std::to_string(count + 1));
+    wrote = true;
+  }
+  return wrote;
 }
 
 // The first profile chosen in a run takes the display settings the game
@@ -208,6 +224,9 @@ bool CGameCore::SetProfile(const std::string& name) {
   }
   const bool firstOfRun = m_profileName.empty();
   m_profileName = name;
+  // A player chosen for the first time gets a folder, for the gallery's
+  // entries, and settings at once, not at the first save.
+  CreateProfile(name);
   const std::string use32 = ChosenDisplaySetting(*this, name, kUse32, firstOfRun);
   const std::string hardware = ChosenDisplaySetting(*this, name, kHardware, firstOfRun);
   const std::string resolution = ChosenDisplaySetting(*this, name, kResolution, firstOfRun);
@@ -246,6 +265,8 @@ void CGameCore::AddMediaEntry(const std::string& line) {
   const auto append = [&line](const std::string& current) -> std::optional<std::string> {
     std::istringstream in(current);
     for (std::string existing; std::getline(in, existing);) {
+      // A file written with CRLF line ends holds the line before its '\r'.
+      if (!existing.empty() && existing.back() == '\r') existing.pop_back();
       if (existing == line) return std::nullopt;
     }
     std::string next = current;

@@ -22,7 +22,8 @@ class CGameSave : public CSaveManager {
   // The journal section alone: the tag, the entries, the two page numbers.
   static void WriteJournal(CByteWriter& out, const JournalEntries& journal);
   // The journal section after its tag; false on bad data. Of entries with
-  // one id the first is kept.
+  // one id the first is kept; an entry the journal would not add (a comic
+  // strip naming a script outside the comics' folder) is left out.
   static bool ReadJournal(CByteReader& in, JournalEntries& journal);
 
  protected:

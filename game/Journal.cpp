@@ -6,6 +6,7 @@
 
 #include "core/Core.h"
 #include "game/GameModule.h"
+#include "game/MediaList.h"
 #include "panorama/WarpItem.h"
 #include "scene/ButtonItem.h"
 #include "scene/JpegItem.h"
@@ -100,6 +101,7 @@ bool AddNews(int type, const std::string& argument) {
 
 bool JournalEntries::Add(const JournalEntry& entry) {
   if (entry.sThumbnail.size() > kMaxText || entry.sTarget.size() > kMaxText) return false;
+  if (entry.nType == kComics && !CMediaList::IsComicScript(entry.sTarget)) return false;
   const bool known = std::any_of(entries.begin(), entries.end(),
                                  [&entry](const JournalEntry& other) { return other.nId == entry.nId; });
   if (known) return false;

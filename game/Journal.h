@@ -32,8 +32,10 @@ struct JournalEntries {
   int currentPage = 1;
   int pageCount = 1;
 
-  // False, and nothing added, when an entry has that id already or when a
-  // string is longer than kMaxText.
+  // False, and nothing added, when an entry has that id already, when a
+  // string is longer than kMaxText, or for a comic strip whose target is not
+  // a script of the comics' folder (its thumbnail runs that script, which
+  // could be any of the game's, as the gallery's comics).
   bool Add(const JournalEntry& entry);
   void Clear();
 };

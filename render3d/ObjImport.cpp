@@ -132,18 +132,26 @@ std::string LowerCase(std::string text) {
 }
 
 // The texture of a picture: its base name with the extension ".tga". Two
-// pictures of one name would be written over each other, so they are refused.
+// pictures of one name would be written over each other, so they are
+// refused; so are names that differ only in case, which the engine and
+// bftool take for one.
 std::string AddPicture(Import& import, const fs::path& picture) {
   const std::string extension = LowerCase(picture.extension().string());
   if (extension != ".tga" && extension != ".png") throw CObjError(picture.string() + ": not a TGA or PNG picture");
   const std::string name = fs::path(picture.filename()).replace_extension(".tga").string();
-  const auto [entry, added] = import.pictureOf.try_emplace(name, picture);
+  const auto [entry, added] = import.pictureOf.try_emplace(LowerCase(name), picture);
   if (added) {
     import.textures.push_back({picture.string(), name, extension == ".png"});
   } else if (entry->second != picture) {
     throw CObjError(entry->second.string() + " and " + picture.string() + " would both be the texture " + name);
   }
   return name;
+}
+
+// The next word as the scene file keeps a name, which ends at a NUL byte:
+// names equal up to one are one name. Without a word `name` stays as it was.
+void ReadName(std::istringstream& in, std::string& name) {
+  if (in >> name) name.erase(std::min(name.find('\0'), name.size()));
 }
 
 CColor ToColour(std::istringstream& in) {
@@ -180,7 +188,7 @@ void ReadMtl(Import& import, const fs::path& path) {
     in >> key;
     if (key == "newmtl") {
       std::string name;
-      in >> name;
+      ReadName(in, name);
       const auto [entry, added] = import.scene.materials.try_emplace(name, NewMaterial(name));
       if (!added) throw CObjError("a second material named " + name);
       current = &entry->second;
@@ -286,7 +294,7 @@ ObjFile ReadObj(Import& import, const fs::path& path) {
     if (key == "vn") obj.normals.push_back(ReadVector(in, key));
     if (key == "vt") obj.texCoords.push_back(ReadTexCoord(in));
     if (key == "f") ReadFace(in, obj, material);
-    if (key == "usemtl") in >> material;
+    if (key == "usemtl") ReadName(in, material);
     if (key == "mtllib") {
       std::string library;
       if (!(in >> library)) throw CObjError("a file name is missing");
@@ -296,7 +304,7 @@ ObjFile ReadObj(Import& import, const fs::path& path) {
     }
     if (key == "o") {
       std::string name;
-      in >> name;
+      ReadName(in, name);
       if (!obj.objects.back().faces.empty()) obj.objects.push_back({});
       obj.objects.back().name = name;
     }

@@ -22,6 +22,8 @@ struct CObjTexture {
 // ambient light. False, with the reason in `error` (and the file and line
 // where it has one), for a file that cannot be read, a line that cannot be
 // read, an index out of range, two objects, materials or textures of one
-// name, or a library or picture named outside the OBJ file's folder; the
-// scene is then left empty.
+// name (a name ends at a NUL byte, as the scene file keeps it, and texture
+// names are one whatever their case, as the engine's file names), or a
+// library or picture named outside the OBJ file's folder; the scene is then
+// left empty.
 bool ImportObj(const std::string& objPath, CDbScene& scene, std::vector<CObjTexture>& textures, std::string& error);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "base/Log.h"
 #include "core/Core.h"
@@ -18,6 +19,7 @@
 #include "platform/system/Time.h"
 #include "platform/system/WholeFile.h"
 #include "scene/Interface.h"
+#include "scene/LevelPlace.h"
 #include "scene/ViewGlobals.h"
 #include "script/ScriptGlobals.h"
 
@@ -192,7 +194,30 @@ bool CSaveManager::CanApply(const ParsedSave& save, std::string& error) const {
       return false;
     }
   }
-  return CanApplyInventory(save, error);
+  return CanApplyInventory(save, error) && CanApplyPlace(save, error);
+}
+
+// A save that names a place (any of the level, decor and scene) must name
+// one the game can put the player in: a load that could not would leave
+// the game without a current scene. A save made where there was no place
+// (at the title) names none, and loads as it always did.
+bool CSaveManager::CanApplyPlace(const ParsedSave& save, std::string& error) const {
+  LevelPlace place;
+  const std::pair<const char*, std::string*> globals[] = {{"CurLevelFile", &place.levelFile},
+                                                          {"CurLevel", &place.level},
+                                                          {"CurDecor", &place.decor},
+                                                          {"CurScene", &place.scene}};
+  bool named = false;
+  for (const SaveVariable& variable : save.variables) {
+    for (const auto& [name, text] : globals) {
+      if (variable.type != kString || variable.name != name) continue;
+      *text = variable.text;
+      named = named || (text != &place.levelFile && !text->empty());
+    }
+  }
+  if (!named || FindLevelPlace(place, error)) return true;
+  error = "lieu introuvable, " + error;
+  return false;
 }
 
 bool CSaveManager::CanApplyInventory(const ParsedSave& save, std::string& error) const {

@@ -24,8 +24,9 @@ class CSurface;
 // so a failed or interrupted save leaves the previous one as it was. A load
 // reads and checks the whole file before it changes anything, so a failed
 // load leaves the game as it was: it applies only the registered globals,
-// each of its registered type and in its range, and refuses any other
-// record. Both say why they failed in the log.
+// each of its registered type and in its range, and a place (the warp
+// state's level, decor and scene) only where one exists; it refuses any
+// other record. Both say why they failed in the log.
 //
 // The game derives its own manager from this one, adding its records after
 // the script variables and the inventory.
@@ -107,6 +108,7 @@ class CSaveManager {
   int WriteVariables(CByteWriter& out) const;
   bool CanApply(const savefile::ParsedSave& save, std::string& error) const;
   bool CanApplyInventory(const savefile::ParsedSave& save, std::string& error) const;
+  bool CanApplyPlace(const savefile::ParsedSave& save, std::string& error) const;
   void Apply(const savefile::ParsedSave& save) const;
   void ShowThumbnail(const savefile::ParsedSave& save);
 

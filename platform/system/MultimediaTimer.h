@@ -20,4 +20,15 @@ uint32_t TimerSetEvent(uint32_t periodMilliseconds, TimerCallback callback);
 // id that is not running.
 bool TimerKillEvent(uint32_t id);
 
+// Tests that run the game on a clock of their own (milliseconds) hand it
+// here: from then on the events fall due on that clock and run only in
+// RunDueTimers, on its caller's thread, so that what they do happens at the
+// same step of the test however fast the machine runs. An empty clock
+// gives them back to the timer thread.
+void SetTimerClockForTests(std::function<uint32_t()> clock);
+// With a test's clock: every call that has fallen due, each event called as
+// often as its period has passed, in the order the calls fall due. Nothing
+// without one.
+void RunDueTimers();
+
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -473,7 +475,8 @@ TEST(CombiRecord, AsManyShortestRecordsAsTheBytesHoldStillRead) {
     for (size_t i = 0; i < count; ++i) all += piece;
     return all;
   };
-  const std::string none = u32(0), next = u32(uint32_t(CCombiTable::NextId()));
+  // The combinations are all of id 0: the counter goes on above it.
+  const std::string none = u32(0), next = u32(uint32_t(CCombiTable::NextId()) + 1);
   const std::string element = times(5, none);      // name, age, id, state, kept
   const std::string recipe = none + none + none;   // name, components, results
   const std::string combination = times(5, none);  // id, components, results, recipe, phase
@@ -536,6 +539,54 @@ TEST(CombiRecord, ADamagedRecordFailsAndLeavesTheTableAsItWas) {
   rejects(patched(stateFromEnd, 0xFFFFFFFFu), "state -1");
   CByteReader intact(good);
   EXPECT_TRUE(table.Load(intact));
+}
+
+// The first combination after a load takes the record's id counter: a
+// counter of -1 gave it the id that means none (its objects flew into the
+// row and vanished), INT32_MAX overflowed at the next id, and one at or
+// below a combination's id would open a second combination under that id.
+TEST(CombiRecord, AnIdCounterTheTableCannotCountFromIsRefused) {
+  CCombiTable source;
+  const int32_t open = Combine(source, {"Zib", "Couteau"});
+  const int32_t made = Combine(source, {"Phoque", "Couteau"});
+  source.CommitCombination(made);
+  const int32_t held = std::max(open, made);
+  const std::string good = Record(source);
+  const int32_t counter = CCombiTable::NextId();
+  struct Case {
+    int32_t nextId;
+    bool read;
+    const char* why;
+  };
+  const Case cases[] = {
+      {-1, false, "the id of no combination"},
+      {INT32_MIN, false, "a negative counter"},
+      {INT32_MAX, false, "the next id overflows"},
+      {(1 << 30) + 1, false, "past the ids the counter can hand out"},
+      {open, false, "the open combination's id"},
+      {made, false, "the made combination's id"},
+      {held + 1, true, "the id after the last one held"},
+      {1 << 30, true, "the highest counter"},
+  };
+  for (const Case& c : cases) {
+    std::string record = good;
+    for (int i = 0; i < 4; ++i) record[record.size() - 4 + i] = static_cast<char>(uint32_t(c.nextId) >> (8 * i));
+    CCombiTable table;
+    CByteReader in(record);
+    EXPECT_EQ(table.Load(in), c.read) << c.why;
+    if (c.read) {
+      EXPECT_EQ(CCombiTable::NewId(), c.nextId) << c.why;
+    }
+  }
+  // A table without combinations: the counter's own range.
+  for (const auto& [nextId, read] : {std::pair{-1, false}, {INT32_MIN, false}, {INT32_MAX, false}, {0, true}}) {
+    const std::string record = EmptyRecord(nextId);
+    CByteReader in(record);
+    EXPECT_EQ(CCombiTable().Load(in), read) << "an empty table counting from " << nextId;
+  }
+  CByteReader restore(good);
+  ASSERT_TRUE(CCombiTable().Load(restore));
+  EXPECT_EQ(CCombiTable::NextId(), counter);
 }
 
 }  // namespace

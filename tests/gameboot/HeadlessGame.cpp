@@ -13,6 +13,7 @@
 #include "files/TextTableWriter.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/system/Messages.h"
+#include "platform/system/MultimediaTimer.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Time.h"
 #include "script/ScriptManager.h"
@@ -50,6 +51,10 @@ void HeadlessGame::SetUp() {
   g_clockMicros = 1000000;
   SetClockSource(&ManualClock);
   plat::SetTimeMillisecondsForTests(&ManualMilliseconds);
+  // The sound's cues and streams and the movies' sound output are timer
+  // events: on the test's clock they run at the frame they fall due in, not
+  // when a busy machine lets a thread run.
+  plat::SetTimerClockForTests(&ManualMilliseconds);
   plat::SetSleepEnabled(false);
   g_logLines.clear();
   m_previousSink = plat::SetDebugSink(&CaptureLog);
@@ -75,6 +80,7 @@ void HeadlessGame::TearDown() {
   CLog::SetEnabled(false);
   plat::SetDebugSink(m_previousSink);
   plat::SetSleepEnabled(true);
+  plat::SetTimerClockForTests(nullptr);
   plat::SetTimeMillisecondsForTests(nullptr);
   SetClockSource(nullptr);
   HeadlessDisplayFixture::TearDown();
@@ -157,6 +163,7 @@ void HeadlessGame::AdvanceClock(double seconds) {
   if (GetSoundLibrary().IsOpen() && m_soundDevice != nullptr) {
     m_soundDevice->Pump(uint32_t(seconds * m_soundDevice->GetPrimaryFormat().rate + 0.5));
   }
+  plat::RunDueTimers();
 }
 
 std::vector<int16_t> HeadlessGame::TakeSound() {

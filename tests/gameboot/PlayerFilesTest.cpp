@@ -122,6 +122,57 @@ TEST_F(PlayerFiles, AProfileFolderHoldingOnlySavesGetsItsSettings) {
   EXPECT_EQ(ReadFile(ProfileFolder("Profile1") / "Save.001"), "a save");
 }
 
+// An earlier version's in-place writer could leave a profile's config.ini
+// empty or cut short; copied as the player's settings, it kept the profile
+// from ever being filled in. The keys it lacks are written, those it holds
+// stay.
+TEST_F(PlayerFiles, AnOldSettingsFileEmptyOrCutShortGetsTheKeysItLacks) {
+  struct Case {
+    const char* file;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"", "Player 1"},
+      {"[OPTIONS]\n", "Player 1"},
+      {"[OPTIONS]\nsName=Anna\nnWarpSpeed=4\nbSub", "Anna"},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    std::filesystem::remove_all(UserDataFolder());
+    std::filesystem::remove_all(Folder() / "Users");
+    WriteFile(Folder() / "Users" / "Profile1" / "config.ini", c.file);
+    WriteConfig("bIntro=0\n");
+    ASSERT_TRUE(Boot()) << Game().GetCreateError();
+    std::string value;
+    EXPECT_TRUE(Game().GetProfileVar("Profile1", "sName", value)) << c.file;
+    EXPECT_EQ(value, c.name) << c.file;
+    EXPECT_TRUE(Game().GetProfileVar("Profile1", "bSubtitle", value)) << c.file;
+    EXPECT_EQ(value, "1") << c.file;
+    EXPECT_TRUE(Game().GetProfileVar("Profile1", "nVolume", value)) << c.file;
+    EXPECT_FALSE(Game().CreateProfile("Profile1")) << "filled once: " << c.file;
+  }
+}
+
+// Choosing a player who has never played used to make nothing until a save
+// made the folder: the gallery's entries were lost on the way, and the
+// settings were not written.
+TEST_F(PlayerFiles, AChosenPlayerGetsAFolderAndSettingsAtOnce) {
+  ASSERT_TRUE(Boot()) << Game().GetCreateError();
+  Game().Command("SetProfile", "Profile2");
+  std::string value;
+  EXPECT_TRUE(Game().GetProfileVar("Profile2", "sName", value));
+  EXPECT_EQ(value, "Player 2");
+  EXPECT_TRUE(Game().GetProfileVar("Profile2", "nWarpSpeed", value));
+  Game().Command("MediaView", "Picture Jpg\\a.jpg Jpg\\a_t.jpg 3");
+  EXPECT_EQ(ReadFile(ProfileFolder("Profile2") / "Media.ini"), "Picture Jpg\\a.jpg Jpg\\a_t.jpg 3\n");
+  Game().GetMemoVar("nProfiles", value);
+  EXPECT_EQ(value, "2");
+  Game().Command("SetProfile", "Profile1");
+  Game().Command("SetProfile", "Profile2");
+  Game().GetMemoVar("nProfiles", value);
+  EXPECT_EQ(value, "2") << "a player chosen again is no new profile";
+}
+
 // config.ini's display keys are the player's to edit: once a profile exists
 // they used to be overwritten by the profile's at every start.
 TEST_F(PlayerFiles, ConfigIniDisplayKeysHoldAtTheNextStartOnceAProfileExists) {
@@ -218,6 +269,18 @@ TEST_F(PlayerFiles, TheGalleryListKeepsOneEntryALine) {
             "Picture Jpg\\a.jpg Jpg\\a_t.jpg 1\nVideo Yvm\\b.yvm Jpg\\b_t.jpg 2\n" + longest + "\n")
       << "the longest line that fits is kept once, a longer one never";
   EXPECT_TRUE(Logged("Erreur( CGameCore \\ AddMediaEntry ) : ligne de " + std::to_string(tooLong.size())));
+}
+
+// A gallery list written with CRLF line ends: each line was read with its
+// '\r', so an entry already listed was appended again.
+TEST_F(PlayerFiles, AGalleryListWithCrlfLineEndsTakesNoEntryTwice) {
+  ASSERT_TRUE(Boot());
+  const std::filesystem::path media = ProfileFolder("Profile1") / "Media.ini";
+  const std::string listed = "Picture Jpg\\a.jpg Jpg\\a_t.jpg 1\r\nVideo Yvm\\b.yvm Jpg\\b_t.jpg 2\r\n";
+  WriteFile(media, listed);
+  Game().Command("MediaView", "Picture Jpg\\a.jpg Jpg\\a_t.jpg 1");
+  Game().Command("MediaView", "Video Yvm\\b.yvm Jpg\\b_t.jpg 2");
+  EXPECT_EQ(ReadFile(media), listed);
 }
 
 // A second copy would write the same settings, profiles and saves; it is

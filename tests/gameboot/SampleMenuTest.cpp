@@ -253,7 +253,7 @@ TEST_F(SampleMenu, TheJournalFillsAsThePlayerGoesAndItsComicPlaysToItsEnd) {
   auto* journal = dynamic_cast<CJournalInterface*>(Game().GetCurInterface());
   ASSERT_NE(journal, nullptr);
   ASSERT_EQ(Journal().entries.size(), 3u) << "the hall's news, the kitchen's and its comic";
-  const std::string comic = "JournalWCom( 2 scp\\Comic.scp )";
+  const std::string comic = "JournalWCom( 2 scp\\Bds\\Comic.scp )";
   const auto [x, y] = WhereIs(*journal, comic);
   ASSERT_GE(x, 0) << "the comic's thumbnail shows";
   MoveMouseTo(CPoint(int(x * float(Game().GetScreenWidth())), int(y * float(Game().GetScreenHeight()))));

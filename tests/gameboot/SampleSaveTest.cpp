@@ -397,6 +397,41 @@ TEST_F(SampleSaves, ASaveNamingAnUnregisteredGlobalOrAnotherTypeIsRefusedWhole) 
   EXPECT_EQ(ScriptValue("loaded"), "1") << "the save as written";
 }
 
+// A save naming a place the house lacks (one byte of a name changed is
+// enough) used to load and leave the game without a scene: from the title
+// no scene and no menu, in the house the room before. It is refused before
+// anything of it applies, wherever it is loaded from.
+TEST_F(SampleSaves, ASaveNamingAPlaceTheHouseLacksIsRefusedWhole) {
+  EnterKitchen();
+  ClickAt(kKey);
+  SaveFromTheMenu(1);
+  const auto bytes = plat::ReadWholeFile(SaveFile(1));
+  ASSERT_TRUE(bytes);
+  const std::pair<const char*, const char*> places[] = {
+      {"CurLevel", "Sampme"}, {"CurDecor", "Hovse"}, {"CurScene", "Kitcien"}, {"CurScene", ""}, {"CurDecor", "house"},
+  };
+  const auto refuses = [&](const char* where) {
+    const GameState before = State();
+    for (const auto& [name, value] : places) {
+      ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), WithText(*bytes, name, value)));
+      Load(1);
+      EXPECT_EQ(ScriptValue("loaded"), "nil") << where << ": " << name << " " << value;
+      EXPECT_EQ(State(), before) << where << ": " << name << " " << value;
+    }
+  };
+  ClickAt({192, 240});  // back into the hall
+  ASSERT_EQ(CurrentScene(), "Hall");
+  Run("SetSoundVolume(70) SupInventoryItem('Key')");
+  refuses("in the house");
+  QuitAndStartAgain();
+  refuses("from the title");
+  EXPECT_EQ(CurrentScene(), "");
+  ASSERT_TRUE(plat::WriteFileAtomically(SaveFile(1), *bytes));
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "the save as written";
+  EXPECT_EQ(CurrentScene(), "Kitchen");
+}
+
 // A panorama's view from the save: values no camera can take are refused
 // with the save; a field of view of 0 (a fixed room's) loads, and the
 // panorama keeps a view it can draw.

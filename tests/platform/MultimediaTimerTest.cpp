@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,42 @@ TEST(MultimediaTimer, CallbacksOfAllEventsRunOneAtATime) {
   const int before = calls;
   EXPECT_TRUE(Eventually([&] { return calls > before; })) << "the thread starts again for a new event";
   plat::TimerKillEvent(again);
+}
+
+// On a test's clock nothing runs on its own, however long the wall clock
+// runs: each call falls due on that clock, runs on the thread that asks for
+// the calls due, and an event is called as often as its period has passed,
+// in the order the calls fall due. An event killed by a call runs no more.
+TEST(MultimediaTimer, OnATestsClockEventsRunWhenDueOnTheCallersThread) {
+  uint32_t now = 1000;
+  plat::SetTimerClockForTests([&now] { return now; });
+  std::vector<std::string> calls;
+  std::thread::id caller;
+  uint32_t fast = 0;
+  int fastCalls = 0;
+  fast = plat::TimerSetEvent(5, [&] {
+    calls.push_back("5@" + std::to_string(now));
+    caller = std::this_thread::get_id();
+    if (++fastCalls == 6) plat::TimerKillEvent(fast);
+  });
+  const uint32_t slow = plat::TimerSetEvent(8, [&] { calls.push_back("8@" + std::to_string(now)); });
+  std::this_thread::sleep_for(30ms);
+  EXPECT_TRUE(calls.empty()) << "the wall clock moves no event";
+  now = 1004;
+  plat::RunDueTimers();
+  EXPECT_TRUE(calls.empty()) << "not due yet";
+  now = 1017;
+  plat::RunDueTimers();
+  // Due at 1005, 1008, 1010, 1015 and 1016.
+  EXPECT_EQ(calls, (std::vector<std::string>{"5@1017", "8@1017", "5@1017", "5@1017", "8@1017"}));
+  EXPECT_EQ(caller, std::this_thread::get_id());
+  now = 1040;
+  plat::RunDueTimers();
+  // 1020, 1024, 1025, 1030 (the sixth, which kills its event), 1032, 1040.
+  EXPECT_EQ(calls.size(), 11u) << "an event killed by its call runs no more; the other runs on";
+  EXPECT_FALSE(plat::TimerKillEvent(fast));
+  EXPECT_TRUE(plat::TimerKillEvent(slow));
+  plat::SetTimerClockForTests(nullptr);
 }
 
 }  // namespace

@@ -71,6 +71,14 @@ TEST_F(ObjImport, RefusesWhatItCannotReadWholly) {
        "n.mtl, line 1: a second material named A", "two libraries' materials of one name"},
       {{{"scene.obj", "o A\n" + kTriangle + "f 1 2 3\no B\nf 1 2 3\no A\nf 3 2 1\n"}}, "a second object named A",
        "two objects of one name"},
+      // The scene file keeps a name up to its first NUL byte, and the
+      // engine's file names ignore case.
+      {{{"scene.obj", "o Same\n" + kTriangle + "f 1 2 3\n" + std::string("o Same\0x\n", 9) + "f 3 2 1\n"}},
+       "a second object named Same", "two objects of one name up to a NUL byte"},
+      {{{"scene.obj", "mtllib m.mtl\n"}, {"m.mtl", "newmtl A\n" + std::string("newmtl A\0x\n", 11)}},
+       "a second material named A", "two materials of one name up to a NUL byte"},
+      {{{"scene.obj", "mtllib m.mtl\n"}, {"m.mtl", "newmtl A\nmap_Kd t.png\nnewmtl B\nmap_Kd T.PNG\n"}},
+       "T.PNG would both be the texture", "two pictures whose names differ only in case"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -74,7 +74,7 @@ class KnownSave : public ::testing::Test {
 
     Journal().Add({0, 701, "", ""});
     Journal().Add({1, 702, "Spr\\V.spr", "Video\\V.yvm"});
-    Journal().Add({2, 704, "Jpg\\T.jpg", "scp\\C.scp"});
+    Journal().Add({2, 704, "Jpg\\T.jpg", "scp\\Bds\\C.scp"});
     Journal().currentPage = 2;
     Journal().pageCount = 3;
   }
@@ -177,6 +177,23 @@ TEST_F(KnownSave, CutAtAnyByteIsRefusedAndChangesNothing) {
   EXPECT_EQ(GameState(), known);
 }
 
+// The fixture as builds wrote it before a journal's comic had to name a
+// script of the comics' folder: it still loads, all but that comic.
+TEST_F(KnownSave, TheEarlierFixtureLoadsWithoutItsComicOfAnotherFolder) {
+  const auto bytes = plat::ReadWholeFile(std::string(ENGINE_TEST_DATA) + "/fuzz/SaveFile/earlier-known-state");
+  ASSERT_TRUE(bytes);
+  ParsedSave save;
+  std::string error;
+  const auto sections = [this](uint8_t tag, CByteReader& in) { return m_saves.ParseRecord(tag, in); };
+  ASSERT_TRUE(ParseSave(*bytes, true, 3, 2, sections, save, error)) << error;
+  m_saves.ApplyRecords();
+  std::vector<int> news;
+  for (const JournalEntry& entry : Journal().entries) news.push_back(entry.nId);
+  EXPECT_EQ(news, (std::vector<int>{701, 702}));
+  EXPECT_EQ(Journal().currentPage, 2);
+  EXPECT_EQ(workshop::GetWorkshopState().held.name, "Lentille");
+}
+
 // The saved games of the fuzz corpus, written by earlier builds: the good
 // ones still read, the hostile ones are still refused.
 TEST_F(KnownSave, TheSavedGameCorpusReadsAsItDid) {
@@ -202,6 +219,13 @@ TEST_F(KnownSave, TheSavedGameCorpusReadsAsItDid) {
       {"SaveFile/unknown-tag", false, false},
       {"SaveFile/version-2", false, false},
       {"SaveFile/workshop-pile-501", false, false},
+      {"SaveFile/journal-global-script", false, true},
+      {"SaveFile/combi-next-id-minus-one", false, false},
+      {"SaveFile/combi-next-id-int-max", false, false},
+      // A place is checked against the game's levels when the save applies.
+      {"SaveFile/place-house", false, true},
+      {"SaveFile/place-missing-decor", false, true},
+      {"SaveFile/earlier-known-state", true, true},
   };
   for (const Case& c : cases) {
     const auto bytes = plat::ReadWholeFile(corpus + c.file);

@@ -48,21 +48,57 @@ TEST(SaveSections, AnEmptyJournalIsItsTagACountAndTwoPageNumbers) {
 }
 
 TEST(SaveSections, AJournalWritesEveryEntryAndReadsBackTheFirstOfEqualIds) {
-  const std::string bytes = U32(3) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
+  const std::string bytes = U32(3) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\Bds\\C.scp") +
                             Entry(1, 701, "Spr\\V.spr", "Video\\V.yvm") + U32(2) + U32(3);
   CByteReader in(bytes);
   JournalEntries journal;
   ASSERT_TRUE(CGameSave::ReadJournal(in, journal));
   ASSERT_EQ(journal.entries.size(), 2u);
   EXPECT_EQ(journal.entries[0].nType, 0) << "the first entry of id 701 wins";
-  EXPECT_EQ(journal.entries[1].sTarget, "scp\\C.scp");
+  EXPECT_EQ(journal.entries[1].sTarget, "scp\\Bds\\C.scp");
   EXPECT_EQ(journal.currentPage, 2);
   EXPECT_EQ(journal.pageCount, 3);
   EXPECT_EQ(in.Left(), 0u);
   CByteWriter out;
   CGameSave::WriteJournal(out, journal);
-  EXPECT_EQ(out.Data(), Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\C.scp") +
+  EXPECT_EQ(out.Data(), Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "Jpg\\T.jpg", "scp\\Bds\\C.scp") +
                             U32(2) + U32(3));
+}
+
+// A comic strip's thumbnail runs the script the entry names: a save or a
+// script could name any of the game's (Global.scp reset the game's
+// globals). Only a script of the comics' folder is taken, as the gallery
+// takes its comics; the rest of the journal is read all the same.
+TEST(SaveSections, AComicEntryNamesAScriptOfTheComicsFolderOrIsLeftOut) {
+  struct Case {
+    uint32_t type;
+    const char* target;
+    bool kept;
+  };
+  const Case cases[] = {
+      {2, "Scp\\Bds\\BDp_13.scp", true},
+      {2, "scp/bds/strip.SCP", true},
+      {2, "Scp\\Global.scp", false},
+      {2, "Scp\\Menus.scp", false},
+      {2, "Scp\\Bds\\..\\Global.scp", false},
+      {2, "Scp\\Bds\\Sub\\x.scp", false},
+      {2, "Scp\\Bds\\strip.jpg", false},
+      {1, "Video\\Intro.yvm", true},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = U32(2) + Entry(0, 701, "", "") + Entry(c.type, 704, "Jpg\\T.jpg", c.target) + U32(1) + U32(1);
+    CByteReader in(bytes);
+    JournalEntries journal;
+    ASSERT_TRUE(CGameSave::ReadJournal(in, journal)) << c.target;
+    EXPECT_EQ(journal.entries.size(), c.kept ? 2u : 1u) << "at load: " << c.target;
+    EXPECT_EQ(journal.entries[0].nId, 701) << c.target;
+
+    Journal().Clear();
+    const char* command = c.type == 2 ? "AddNewsComics" : "AddNewsVideo";
+    JournalCommand(command, std::string("704 Jpg\\T.jpg ") + c.target);
+    EXPECT_EQ(Journal().entries.size(), c.kept ? 1u : 0u) << "added: " << c.target;
+  }
+  Journal().Clear();
 }
 
 TEST(SaveSections, AnEmptyWorkshopTakesSeventySixBytesForItsPagesQueueAndHands) {
@@ -263,6 +299,15 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
   for (int i = 0; i < 501; ++i) pile += Item("Key", 0, 1);
   const std::string bigPile = workshop.substr(0, 69) + U32(501) + pile + workshop.substr(69 + 4 + 15);
   const std::string journal = Tag(7) + U32(2) + Entry(0, 701, "", "") + Entry(2, 704, "a", "b") + U32(1) + U32(1);
+  // A comic naming the game's main script, and the combination table's id
+  // counter (the section's last four bytes) at -1 and at INT32_MAX.
+  const std::string globalComic = Tag(7) + U32(1) + Entry(2, 704, "a", "Scp\\Global.scp") + U32(1) + U32(1);
+  const std::string tableCounter = workshop.substr(0, workshop.size() - 4);
+  // A place the house does not have, one byte of the decor's name changed.
+  const auto place = [](const char* decor) {
+    return Tag(2) + Text("CurLevelFile") + Text("Lvl\\Sample640.lvl") + Tag(2) + Text("CurLevel") + Text("Sample") +
+           Tag(2) + Text("CurDecor") + Text(decor) + Tag(2) + Text("CurScene") + Text("Hall");
+  };
   const std::string variables = Tag(1) + Text("a") + U32(0x3F800000u) + Tag(2) + Text("b") + Text("c") + Tag(4) +
                                 Text("Key");
   const std::pair<const char*, std::string> seeds[] = {
@@ -282,6 +327,11 @@ TEST(SaveFileCorpus, WritesTheSeedsWhenAsked) {
       {"short-count", File(4, "", variables + journal + workshop)},
       {"workshop-unknown-object", File(1, "", unknownObject)},
       {"workshop-pile-501", File(1, "", bigPile)},
+      {"journal-global-script", File(1, "", globalComic)},
+      {"combi-next-id-minus-one", File(1, "", tableCounter + U32(0xFFFFFFFFu))},
+      {"combi-next-id-int-max", File(1, "", tableCounter + U32(0x7FFFFFFFu))},
+      {"place-house", File(4, "", place("House"))},
+      {"place-missing-decor", File(4, "", place("Hovse"))},
   };
   for (const auto& [name, bytes] : seeds) {
     std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
