@@ -26,7 +26,7 @@ void FrameOfScriptUpdates(benchmark::State& state) {
   manager.Create(nullptr);
   std::vector<int> handles;
   for (int i = 0; i < 30; ++i) {
-    const std::string name = "S" + std::to_string(i);
+    const std::string name = std::string("S").append(std::to_string(i));
     host.files[name + ".SCP"] = name + " = {} function " + name + ".Update(t) " + name + ".t = t return 1 end";
     handles.push_back(NewScriptHandle());
     manager.CreateScript(nullptr, handles.back(), (name + ".SCP").c_str());

@@ -24,7 +24,7 @@ list(APPEND module_pictures
   "news1|400|300|2C2C3A|News 1|FFFFFF|3"
   "news2|400|300|2C3A2C|News 2|FFFFFF|3"
   "news3|400|300|3A2C2C|News 3|FFFFFF|3"
-  "CanonSea|1024|768|1A3A5A|The sea|2A4A6A|4")
+  "CanonSea|1024|768|1A3A5A|The sea|A8C8E8|4")
 
 # gadget_sprite(FILE FRAME...): each frame "X|Y|PICTURE", the picture a path
 # under data/Spr.
@@ -64,7 +64,9 @@ endforeach()
 gadget_sprite(pda_bruit.spr ${noise})
 
 # The cannon: the robot's circuit of 360 frames crosses the sea from left to
-# right, the figure's frames walking it; its firing frames match them.
+# right, the figure's frames walking it; its firing frames match them. The
+# sprites keep their pixel places on every screen, so they all lie inside
+# the smallest, 640 x 480, above the text area at its bottom.
 set(robot)
 foreach(frame RANGE 359)
   math(EXPR x "80 + ${frame} * 4 / 3")
@@ -75,15 +77,15 @@ gadget_sprite(RH_shoot_robot.SPR ${robot})
 gadget_sprite(RH_shoot_robot_tir.SPR ${robot})
 set(flames)
 foreach(frame RANGE 11)
-  math(EXPR x "300 + ${frame} * 8")
-  math(EXPR y "330 - ${frame} * 10")
+  math(EXPR x "290 + ${frame} * 8")
+  math(EXPR y "270 - ${frame} * 10")
   list(APPEND flames "${x}|${y}|Modules/TaquinLamp/frame00.png")
 endforeach()
 gadget_sprite(RH_shoot_flammes.SPR ${flames})
 set(grapeshot)
 foreach(frame RANGE 13)
-  math(EXPR x "290 + ${frame} * 12")
-  math(EXPR y "340 - ${frame} * 12")
+  math(EXPR x "280 + ${frame} * 12")
+  math(EXPR y "280 - ${frame} * 12")
   list(APPEND grapeshot "${x}|${y}|Modules/TaquinLamp/frame01.png")
 endforeach()
 gadget_sprite(RH_shoot_grenaille.SPR ${grapeshot})
@@ -93,9 +95,9 @@ foreach(frame RANGE 7)
 endforeach()
 gadget_sprite(RH_shoot_explo.SPR ${explosion})
 # The fuse burns down from the lock's red to its green.
-gadget_sprite(RH_shoot_meche.SPR "330|420|Modules/StudyLock/frame00.png" "330|420|Modules/StudyLock/frame00.png"
-              "330|420|Modules/StudyLock/frame01.png" "330|420|Modules/StudyLock/frame01.png")
-gadget_sprite(RH_shoot_msk_canon.SPR "300|380|Modules/StudyPanel/frame00.png")
+gadget_sprite(RH_shoot_meche.SPR "330|330|Modules/StudyLock/frame00.png" "330|330|Modules/StudyLock/frame00.png"
+              "330|330|Modules/StudyLock/frame01.png" "330|330|Modules/StudyLock/frame01.png")
+gadget_sprite(RH_shoot_msk_canon.SPR "260|290|Modules/StudyPanel/frame00.png")
 gadget_sprite(RH_shoot_mask.SPR "20|20|Modules/KeypadGlass/frame00.png")
 gadget_sprite(RH_shoot_viseur.SPR "300|200|Door/frame0.tga")
 gadget_sprite(C_flamme.spr "-12|-12|Modules/TaquinLamp/frame00.png")

@@ -171,7 +171,8 @@ class CLexer {
   // The position after the closing bracket; past the end of the text when
   // there is none.
   size_t LongBracketEnd(size_t pos, size_t level) const {
-    const std::string closer = "]" + std::string(level, '=') + "]";
+    std::string closer(level + 2, '=');
+    closer.front() = closer.back() = ']';
     const size_t found = m_text.find(closer, pos + level + 2);
     return found == std::string_view::npos ? m_text.size() + 1 : found + closer.size();
   }

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config python3
+  build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libgl-dev libgl1-mesa-dri
   libsdl2-dev libx11-dev xvfb xauth xdotool
@@ -17,11 +17,15 @@ packages=(
   liblua5.1-0-dev libtolua++5.1-dev
 )
 
+# One query for all of them, read in the shell itself: a process per
+# package made this check take seconds.
+declare -A installed=()
+while read -r package status; do
+  if [ "$status" = "install ok installed" ]; then installed[$package]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
+  [ -n "${installed[$package]:-}" ] || missing+=("$package")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -168,7 +168,7 @@ using FormatX888Bgr = FixedFormat<uint32_t, 0x0000FF, 0x00FF00, 0xFF0000>;
 // `Lanes` is a vector of pixels (or one pixel), `Element` its element type:
 // sums stay below 65,536, so 16-bit lanes hold them.
 template <uint32_t Mask, typename Element, typename Lanes>
-[[gnu::always_inline]] inline Lanes MixChannel(Lanes pixel, Lanes coverage, Lanes inverse,
+[[gnu::always_inline]] inline Lanes MixChannel(const Lanes& pixel, const Lanes& coverage, const Lanes& inverse,
                                                uint32_t text) {
   constexpr int shift = std::countr_zero(Mask);
   constexpr int bits = std::popcount(Mask);
@@ -181,7 +181,7 @@ template <uint32_t Mask, typename Element, typename Lanes>
 }
 
 template <typename Format, typename Element, typename Lanes>
-[[gnu::always_inline]] inline Lanes BlendPixels(Lanes pixel, Lanes coverage, const uint32_t* text) {
+[[gnu::always_inline]] inline Lanes BlendPixels(const Lanes& pixel, const Lanes& coverage, const uint32_t* text) {
   const Lanes inverse = static_cast<Element>(255) - coverage;
   return (pixel & static_cast<Element>(Format::kKeep)) |
          MixChannel<Format::kRed, Element>(pixel, coverage, inverse, text[0]) |
@@ -207,7 +207,7 @@ using WordLanes32 [[gnu::vector_size(64)]] = uint16_t;
 // towards the text colour's byte in 16-bit lanes; the byte outside the
 // channels takes no coverage, so it stays as it is.
 template <typename Format, int RegisterBytes, typename Lanes>
-[[gnu::always_inline]] inline Lanes BlendChannelBytes(Lanes pixels, Lanes coverage, Lanes solid) {
+[[gnu::always_inline]] inline Lanes BlendChannelBytes(const Lanes& pixels, const Lanes& coverage, const Lanes& solid) {
   static_assert(RegisterBytes == 16 || RegisterBytes == 32);
   using Channels = std::conditional_t<RegisterBytes == 16, ByteLanes16, ByteLanes32>;
   using Wide = std::conditional_t<RegisterBytes == 16, WordLanes16, WordLanes32>;

@@ -151,7 +151,8 @@ TEST_F(SampleMenu, TheEscapeThatOpensTheMenuInTheHouseDoesNotCloseIt) {
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'playing'");
 }
 
-// The load page's heading holds the whole of a long answer.
+// The load page's heading holds the whole of a long answer, and ends above
+// the thumbnail on the smallest screen, where that answer wraps.
 TEST_F(SampleMenu, TheHeadingHoldsEveryLineOfItsText) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(2);
@@ -170,6 +171,10 @@ TEST_F(SampleMenu, TheHeadingHoldsEveryLineOfItsText) {
                            heading->GetWidth(), -1));
   EXPECT_GT(whole.CountLines(), 1) << "a text that wraps";
   EXPECT_GE(heading->GetHeight(), whole.GetHeight() - 1e-6f);
+  ASSERT_EQ(Game().GetScreenWidth(), 640);
+  const CWidget* thumbnail = menu->FindMenuWidget("Thumb");
+  ASSERT_NE(thumbnail, nullptr);
+  EXPECT_LE(menu->FindMenuWidget("Heading")->GetY() + heading->GetHeight(), thumbnail->GetY());
 }
 
 // The options page's knob is taken where it is drawn, and slides along a

@@ -298,8 +298,12 @@ TEST_F(MeshFaceLoopTest, SpecularContentsDeferEachCornersOwnSpecularColour) {
         if (k < 0) continue;
         const uint32_t corner = 3 * expected[p].face + uint32_t(k);
         EXPECT_EQ(vertex.specular, specular[mesh.cornerGroupVertices[corner]]) << "face " << expected[p].face << " corner " << k;
-        if (c.fields & BATCH_FIRST_PAIR) EXPECT_EQ(vertex.u0, mesh.texCoords[corner].u) << p << " " << i;
-        if (c.fields & BATCH_SECOND_PAIR) EXPECT_EQ(vertex.u1, second[corner].u) << p << " " << i;
+        if (c.fields & BATCH_FIRST_PAIR) {
+          EXPECT_EQ(vertex.u0, mesh.texCoords[corner].u) << p << " " << i;
+        }
+        if (c.fields & BATCH_SECOND_PAIR) {
+          EXPECT_EQ(vertex.u1, second[corner].u) << p << " " << i;
+        }
       }
     }
     // The fog gives each depth its own alpha: a colour taken from another

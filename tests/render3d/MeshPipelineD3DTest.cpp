@@ -113,12 +113,12 @@ TEST_F(MeshPipelineD3DTest, BothPlaneCutsMatchTheDoublePrecisionClip) {
     }
     mesh.AddFace(v[0], v[1], v[2], 0x80);
     for (int k = 0; k < 3; ++k) {
-      corners[k] = {xy[k][0], xy[k][1], kRegionDepth[regions[k]], mesh.pairs0[k].u};
+      corners[k] = {xy[k][0], xy[k][1], kRegionDepth[regions[k]], mesh.pairs0[k].u, {}};
     }
     renderer->Flush();
     pipeline.ClipDrawD3D<Tex1Format>(camera, mesh.Arrays(), mesh.Face(0));
     std::vector<cliporacle::Projected> got;
-    for (const CTLVertex& t : Unfan(Buffered())) got.push_back({t.x, t.y, t.z, t.rhw, t.u0});
+    for (const CTLVertex& t : Unfan(Buffered())) got.push_back({t.x, t.y, t.z, t.rhw, t.u0, {}});
     std::vector<cliporacle::Projected> want;
     for (const auto& p : cliporacle::ClipBothPlanes(corners, camera.Near(), camera.Far())) {
       want.push_back(cliporacle::Project(camera, p));
