@@ -14,8 +14,9 @@ struct FakeItem {
   float x = -1, y = -1;
 };
 
-// A scene seen from the origin along the identity rotation: the shooter's
-// path point of a bullet is minus its entity position.
+// A scene seen through `view`: the shooter's path point of a bullet is the
+// view's place moved by minus the bullet's entity position, in the view's
+// axes.
 class FakeScene : public CShooterScene {
  public:
   const CFrame3D* ViewFrame() override { return current ? &view : nullptr; }
@@ -58,8 +59,17 @@ class ShooterTest : public ::testing::Test {
  protected:
   ShooterTest() : m_scene(new FakeScene), m_shooter(std::unique_ptr<CShooterScene>(m_scene)) {}
 
-  // The bullet's path point goes to (x, y, z): its entity is at minus that.
-  void MoveBullet(const std::string& name, float x, float y, float z) { m_scene->positions[name] = C3DVector(-x, -y, -z); }
+  // The bullet's path point goes to (x, y, z) of the view's axes, z ahead.
+  void MoveBullet(const std::string& name, float x, float y, float z) {
+    m_scene->positions[name] = C3DVector(-x, -y, -z);
+  }
+  // The view stands away from the origin and looks along the root's x axis.
+  void MoveAndTurnView() {
+    m_scene->view.SetPosition(CFrame3D::Root(), C3DVector(2, -1, 4));
+    m_scene->view.SetRotation(CFrame3D::Root(), CQuaternion(C3DVector(0, 1, 0), 1.5707964f));
+  }
+  // A point of the root's space, given in the view's axes.
+  C3DVector Seen(float x, float y, float z) const { return m_scene->view.LocalToWorld(C3DVector(x, y, z)); }
   std::string Frame() {
     m_scene->heard.clear();
     m_shooter.Update();
@@ -143,6 +153,48 @@ TEST_F(ShooterTest, WithoutATargetThePathRestartsAtTheOrigin) {
   m_scene->positions["t"] = C3DVector(0, 0, 10);
   m_shooter.AddTarget("t", "t", 50, 50, 0, 0);
   EXPECT_EQ(Frame(), "b:ShooterBulletHit;t:ShooterTargetHit;") << "from the origin to z = 20";
+}
+
+TEST_F(ShooterTest, ABulletAddedAgainUnderItsNameStartsAfresh) {
+  m_scene->positions["t"] = C3DVector(0, 0, 10);
+  m_shooter.AddTarget("t", "t", 50, 50, 0, 0);
+  m_shooter.AddBullet("b");
+  MoveBullet("b", 0, 0, 9);
+  Frame();
+  m_shooter.AddBullet("b");  // a new shot from the camera
+  MoveBullet("b", 0, 0, 11);
+  EXPECT_EQ(Frame(), "") << "the new shot has no path yet";
+  MoveBullet("b", 0, 0, 12);
+  EXPECT_EQ(Frame(), "") << "and it starts beyond the target";
+}
+
+// Seen from a view that stands elsewhere and looks another way, the target
+// still spans the view's own right and up axes.
+TEST_F(ShooterTest, ATargetFacesAMovedAndTurnedView) {
+  struct Case {
+    float x, y;
+    bool hit;
+  } cases[] = {{0, 0, true}, {0.45f, 0, true}, {-0.45f, 0, true}, {0, 0.45f, false}, {0.55f, 0, false}};
+  MoveAndTurnView();
+  m_scene->positions["t"] = Seen(0, 0, 10);
+  m_shooter.AddTarget("t", "t", 50, 10, 0, 0);
+  for (const Case& c : cases) {
+    m_shooter.AddBullet("b");
+    MoveBullet("b", c.x, c.y, 9);
+    Frame();
+    MoveBullet("b", c.x, c.y, 11);
+    EXPECT_EQ(!Frame().empty(), c.hit) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(ShooterTest, AnExplosionIsShownWhereAMovedAndTurnedViewSeesIt) {
+  MoveAndTurnView();
+  m_scene->positions["wreck"] = Seen(0.25f, 0.5f, 3);
+  m_scene->items["boom"];
+  m_shooter.AddExplosion("wreck", "boom");
+  Frame();
+  EXPECT_NEAR(m_scene->items["boom"].x, 0.25f, 1e-5f);
+  EXPECT_NEAR(m_scene->items["boom"].y, 0.5f, 1e-5f);
 }
 
 TEST_F(ShooterTest, NothingHappensWhileNoSceneIsCurrent) {
