@@ -86,11 +86,12 @@ class Targets:
                 self.dependers[target] = names - {target}
 
     def compiling(self, source):
-        # Depfiles name sources from the build folder ("../game/X.cpp") and
-        # headers through each library's include folder
-        # ("floors/engine_game/game/X.h").
+        # Depfiles name sources by absolute path or from the build folder
+        # ("../game/X.cpp") and headers through each library's include
+        # folder (".../floors/engine_game/game/X.h").
         relative = source.relative_to(ROOT).as_posix()
-        named = re.compile(r"(?:\.\./|floors/[^/\s]+/)" + re.escape(relative) + r"(?=\s|$)")
+        named = re.compile(r"(?:\.\./|" + re.escape(ROOT.as_posix()) + r"/|floors/[^/\s]+/)" + re.escape(relative) +
+                           r"(?=\s|$)")
         found = set()
         for depfile in self.build.rglob("*.o.d"):
             if named.search(depfile.read_text(errors="replace")):
@@ -123,15 +124,29 @@ def run_program(build, target, timeout):
     if target.startswith("replay_"):
         command.append(str(ROOT / "tests/data/fuzz" / target[len("replay_"):]))
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    try:
-        done = subprocess.run(command, cwd=program.parent, env=environment, timeout=timeout,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
-    except subprocess.TimeoutExpired:
+    code, output = run(command, timeout, cwd=program.parent, env=environment)
+    if code is None:
         return f"over the time limit of {timeout} s"
-    if done.returncode == 0:
+    if code == 0:
         return None
-    failed = sorted(set(re.findall(r"^\[  FAILED  \] ([\w/.]+)", done.stdout, re.M)))
-    return ", ".join(failed) if failed else f"exit code {done.returncode}"
+    failed = sorted(set(re.findall(r"^\[  FAILED  \] (\w[\w/]*\.[\w/]+)", output, re.M)))
+    return ", ".join(failed) if failed else f"exit code {code}"
+
+
+def run(command, timeout=None, **options):
+    """(exit code, output); the code is None past the time limit. The command
+    and all it started end with it, also when the round is interrupted."""
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                               errors="replace", start_new_session=True, **options)
+    try:
+        output, _ = process.communicate(timeout=timeout)
+        return process.returncode, output
+    except subprocess.TimeoutExpired:
+        return None, ""
+    finally:
+        if process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
 
 
 def try_fault(fault, targets, chosen, build, timeout, jobs, log):
@@ -147,9 +162,9 @@ def try_fault(fault, targets, chosen, build, timeout, jobs, log):
         return "no test program", ""
     try:
         path.write_text("\n".join(lines))
-        built = subprocess.run(["cmake", "--build", str(build), "-j", str(os.cpu_count() or 2), "--target"] +
-                               programs, stdout=log, stderr=subprocess.STDOUT)
-        if built.returncode != 0:
+        code, output = run(["cmake", "--build", str(build), "-j", str(os.cpu_count() or 2), "--target"] + programs)
+        log.write(output)
+        if code != 0:
             return "does not build", ""
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
             results = list(pool.map(lambda program: run_program(build, program, timeout), programs))
