@@ -38,7 +38,14 @@ class Interrupted(Exception):
     pass
 
 
+# The builds and test programs running now, each the head of its own
+# process group: an interruption ends them all at once.
+RUNNING = set()
+
+
 def on_signal(number, _frame):
+    for process in list(RUNNING):
+        os.killpg(process.pid, signal.SIGKILL)
     raise Interrupted(f"signal {number}")
 
 
@@ -138,12 +145,14 @@ def run(command, timeout=None, **options):
     and all it started end with it, also when the round is interrupted."""
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                errors="replace", start_new_session=True, **options)
+    RUNNING.add(process)
     try:
         output, _ = process.communicate(timeout=timeout)
         return process.returncode, output
     except subprocess.TimeoutExpired:
         return None, ""
     finally:
+        RUNNING.discard(process)
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()

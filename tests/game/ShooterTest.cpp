@@ -70,6 +70,15 @@ class ShooterTest : public ::testing::Test {
   }
   // A point of the root's space, given in the view's axes.
   C3DVector Seen(float x, float y, float z) const { return m_scene->view.LocalToWorld(C3DVector(x, y, z)); }
+  // A new bullet through (x, y) of the view's axes, from 9 to 11 ahead:
+  // whether it hit.
+  bool ShotHits(float x, float y) {
+    m_shooter.AddBullet("b");
+    MoveBullet("b", x, y, 9);
+    Frame();
+    MoveBullet("b", x, y, 11);
+    return !Frame().empty();
+  }
   std::string Frame() {
     m_scene->heard.clear();
     m_shooter.Update();
@@ -100,13 +109,7 @@ TEST_F(ShooterTest, TheRectangleOf50By30HundredthsIsOneWideAndPointSixHigh) {
                {0, 0.29f, true},  {0, 0.31f, false}, {0, -0.29f, true}, {0.45f, 0.25f, true}};
   m_scene->positions["t"] = C3DVector(0, 0, 10);
   m_shooter.Command("ShooterAddTarget", "t 50 30");
-  for (const Case& c : cases) {
-    m_shooter.AddBullet("b");
-    MoveBullet("b", c.x, c.y, 9);
-    Frame();
-    MoveBullet("b", c.x, c.y, 11);
-    EXPECT_EQ(!Frame().empty(), c.hit) << c.x << "," << c.y;
-  }
+  for (const Case& c : cases) EXPECT_EQ(ShotHits(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(ShooterTest, TheOffsetsMoveTheRectangleAwayFromItsEntity) {
@@ -155,17 +158,21 @@ TEST_F(ShooterTest, WithoutATargetThePathRestartsAtTheOrigin) {
   EXPECT_EQ(Frame(), "b:ShooterBulletHit;t:ShooterTargetHit;") << "from the origin to z = 20";
 }
 
+// A shot added again under its name starts from the camera with no path:
+// only its next move is tested.
 TEST_F(ShooterTest, ABulletAddedAgainUnderItsNameStartsAfresh) {
+  const struct {
+    bool added;
+    float ahead;
+    const char* heard;
+  } steps[] = {{true, 9, ""}, {true, 11, ""}, {false, 12, ""}, {false, 9, "b:ShooterBulletHit;t:ShooterTargetHit;"}};
   m_scene->positions["t"] = C3DVector(0, 0, 10);
   m_shooter.AddTarget("t", "t", 50, 50, 0, 0);
-  m_shooter.AddBullet("b");
-  MoveBullet("b", 0, 0, 9);
-  Frame();
-  m_shooter.AddBullet("b");  // a new shot from the camera
-  MoveBullet("b", 0, 0, 11);
-  EXPECT_EQ(Frame(), "") << "the new shot has no path yet";
-  MoveBullet("b", 0, 0, 12);
-  EXPECT_EQ(Frame(), "") << "and it starts beyond the target";
+  for (const auto& step : steps) {
+    if (step.added) m_shooter.AddBullet("b");
+    MoveBullet("b", 0, 0, step.ahead);
+    EXPECT_EQ(Frame(), step.heard) << step.ahead;
+  }
 }
 
 // Seen from a view that stands elsewhere and looks another way, the target
@@ -178,13 +185,7 @@ TEST_F(ShooterTest, ATargetFacesAMovedAndTurnedView) {
   MoveAndTurnView();
   m_scene->positions["t"] = Seen(0, 0, 10);
   m_shooter.AddTarget("t", "t", 50, 10, 0, 0);
-  for (const Case& c : cases) {
-    m_shooter.AddBullet("b");
-    MoveBullet("b", c.x, c.y, 9);
-    Frame();
-    MoveBullet("b", c.x, c.y, 11);
-    EXPECT_EQ(!Frame().empty(), c.hit) << c.x << "," << c.y;
-  }
+  for (const Case& c : cases) EXPECT_EQ(ShotHits(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(ShooterTest, AnExplosionIsShownWhereAMovedAndTurnedViewSeesIt) {
