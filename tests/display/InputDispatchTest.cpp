@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "HeadlessDisplayFixture.h"
@@ -64,14 +66,25 @@ TEST_F(InputDispatchTest, AKeyPressedAndReleasedArrivesOnceWithScanCodeAndCharac
 }
 
 TEST_F(InputDispatchTest, CharactersBelowSpaceAreNoneAndHighOnesAreNegative) {
-  m_input->PushKey(0x1C, true);  // enter types a carriage return
-  m_input->PushText("\r");
-  m_input->PushKey(0x03, true);
-  m_input->PushText("\xC3\xA9");  // e acute, 0xE9 in code page 1252
+  const struct {
+    uint8_t scanCode;
+    const char* typed;
+    char character;
+  } keys[] = {
+      {0x1C, "\r", 0},                         // enter types a carriage return
+      {0x0E, "\b", 0},                         // backspace
+      {0x1B, "\x1f", 0},                       // the last code below the space
+      {0x39, " ", ' '},                         // the space is the first character
+      {0x03, "\xC3\xA9", static_cast<char>(0xE9)},  // e acute, 0xE9 in code page 1252
+      {0x04, "\xC3\xBF", static_cast<char>(0xFF)},  // y diaeresis, the last code
+  };
+  for (const auto& key : keys) {
+    m_input->PushKey(key.scanCode, true);
+    m_input->PushText(key.typed);
+  }
   Pass();
-  ASSERT_EQ(g_seen.size(), 2u);
-  EXPECT_EQ(g_seen[0].character, 0);
-  EXPECT_EQ(g_seen[1].character, static_cast<char>(0xE9));
+  ASSERT_EQ(g_seen.size(), std::size(keys));
+  for (size_t i = 0; i < std::size(keys); ++i) EXPECT_EQ(g_seen[i].character, keys[i].character) << i;
 }
 
 TEST_F(InputDispatchTest, APassTakesAtMost256KeyEventsAndTheRestNext) {
@@ -229,6 +242,40 @@ TEST_F(InputDispatchTest, EveryClickIsSeenDownByOnePassEvenWhenReleasedBeforeIt)
     }
     EXPECT_EQ(g_buttonCalls, c.downCalls) << c.name;
   }
+}
+
+// Key ids 1 to 123 in order: name, scan code, virtual key ("--": none).
+TEST(KeyTables, EveryKeyHasItsNameScanCodeAndVirtualKey) {
+  std::istringstream rows(
+      "escape 01 1B one 02 31 two 03 32 three 04 33 four 05 34 five 06 35 six 07 36 seven 08 37 "
+      "eight 09 38 nine 0A 39 zero 0B 30 minus 0C -- equals 0D -- backspace 0E 08 tab 0F 09 q 10 51 "
+      "w 11 57 e 12 45 r 13 52 t 14 54 y 15 59 u 16 55 i 17 49 o 18 4F p 19 50 leftBracket 1A -- "
+      "rightBracket 1B -- enter 1C 0D leftControl 1D A2 a 1E 41 s 1F 53 d 20 44 f 21 46 g 22 47 "
+      "h 23 48 j 24 4A k 25 4B l 26 4C semicolon 27 -- apostrophe 28 -- grave 29 -- leftShift 2A A0 "
+      "backslash 2B -- z 2C 5A x 2D 58 c 2E 43 v 2F 56 b 30 42 n 31 4E m 32 4D comma 33 -- "
+      "period 34 -- slash 35 -- rightShift 36 A1 numpadMultiply 37 6A leftAlt 38 A4 space 39 20 "
+      "capital 3A 14 f1 3B 70 f2 3C 71 f3 3D 72 f4 3E 73 f5 3F 74 f6 40 75 f7 41 76 f8 42 77 f9 43 78 "
+      "f10 44 79 numLock 45 90 scrollLock 46 91 numpadSeven 47 67 numpadEight 48 68 numpadNine 49 69 "
+      "numpadSubtract 4A 6D numpadFour 4B 64 numpadFive 4C 65 numpadSix 4D 66 numpadAdd 4E 6B "
+      "numpadOne 4F 61 numpadTwo 50 62 numpadThree 51 63 numpadZero 52 60 numapdDecimal 53 6E "
+      "f11 57 7A f12 58 7B f13 64 7C f14 65 7D f15 66 7E kana 70 -- convert 79 -- noConvert 7B -- "
+      "yen 7D -- numpadEquals 8D -- circumflex 90 -- at 91 -- colon 92 -- underline 93 -- kanji 94 -- "
+      "stop 95 -- ax 96 -- unlabeled 97 -- numpadEnter 9C 6C rightControl 9D A3 numpadComma B3 6E "
+      "numpadDivide B5 6F sysrq B7 -- rightAlt B8 A5 home C7 24 up C8 26 pageUp C9 21 left CB 25 "
+      "right CD 27 end CF 23 down D0 28 pageDown D1 22 insert D2 2D erase D3 2E leftWindows DB 5B "
+      "rightWindows DC 5C appMenu DD 5D control 1D 11 alt 38 12 shift 2A 10");
+  const CKeyTables& tables = KeyTables();
+  int id = 0;
+  std::string name, scanCode, virtualKey;
+  while (rows >> name >> scanCode >> virtualKey) {
+    ++id;
+    EXPECT_EQ(tables.names.at(id), name) << id;
+    EXPECT_EQ(tables.ids.at(name), id) << name;
+    EXPECT_EQ(tables.keyToScanCode[size_t(id)], std::stoi(scanCode, nullptr, 16)) << name;
+    EXPECT_EQ(tables.keyToVirtualKey[size_t(id)], virtualKey == "--" ? 0xFF : std::stoi(virtualKey, nullptr, 16))
+        << name;
+  }
+  EXPECT_EQ(id, 123);
 }
 
 TEST(KeyTables, LaterIdsWinSharedCodes) {

@@ -180,6 +180,39 @@ TEST_F(BigFileTest, ReadsAndSeeksWithinStoredAndCompressedEntries) {
   }
 }
 
+// The header says where the tree and the data lie, in either order; a stored
+// entry may end the file, and a name may be 259 bytes long.
+TEST_F(BigFileTest, OpensArchivesWithTheTreeBeforeOrAfterTheData) {
+  const std::string text = Pattern(3000, 'a');
+  const std::string longName(kBigFileMaxNameLength, 'n');
+  RawArchive a;
+  const uint32_t coded = a.AddData(Coded(text));
+  const uint32_t last = a.AddData("the-end");
+  a.Count(3).File("coded", 3000, 1, coded).File("last", 7, 0, last).File(longName, 7, 0, last);
+  for (const bool treeFirst : {false, true}) {
+    SCOPED_TRACE(treeFirst ? "tree first" : "data first");
+    CBigFile fresh;
+    fresh.Init(kBigFileLibraryVersion);
+    RawArchive::Save(dir / "order.bf", treeFirst ? a.BuildTreeFirst(3) : a.Build(3));
+    ASSERT_EQ(fresh.OpenArchive((dir / "order.bf").c_str(), 0), 1) << fresh.GetLastErrorDetail();
+    std::string names;
+    fresh.VisitEntries([&names](const std::string& path, const BigFileEntry&) {
+      names += std::to_string(path.size()) + ";";
+      return true;
+    });
+    EXPECT_EQ(names, "5;4;259;");
+    for (const auto& [path, expected] : {std::pair<std::string, std::string>{"coded", text}, {"last", "the-end"}}) {
+      int h = 0;
+      ASSERT_EQ(fresh.OpenFile(path.c_str(), &h, kBigFileBinary), 1) << path;
+      std::string read(expected.size() + 1, '\0');
+      int done = 0;
+      fresh.ReadFile(h, read.data(), int(read.size()), &done);
+      fresh.CloseFile(h);
+      EXPECT_EQ(read.substr(0, size_t(done)), expected) << path;
+    }
+  }
+}
+
 TEST_F(BigFileTest, CompressedEntryRefusesTextMode) {
   ASSERT_EQ(Open(SampleArchive()), 1);
   const int free = reader.FindFreeHandle();

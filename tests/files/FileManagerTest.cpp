@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -228,6 +229,66 @@ TEST_F(FileManagerTest, FindsTheListInLanguageAndQualityFolders) {
   ASSERT_TRUE(files.LoadList("INS\\Install.ins", false));
   EXPECT_EQ(OpenAndRead("localized"), "L");
   EXPECT_EQ(OpenAndRead("common"), "<failed>");
+}
+
+// Each language and quality has its own folders, tried from the most
+// particular (this language, this quality) to the most common; any other
+// index stands for French, or for the common quality.
+TEST(FileManagerNames, EachLanguageAndQualityTriesItsOwnFoldersFirst) {
+  const char* const languages[] = {"FR", "UK", "US", "RU", "JP", "GE", "IT", "SP", "HU"};
+  const char* const qualities[] = {"CMN", "LOW", "MED", "HIG"};
+  for (int language = -1; language <= 9; ++language) {
+    for (int quality = -1; quality <= 4; ++quality) {
+      SCOPED_TRACE(testing::Message() << "language " << language << ", quality " << quality);
+      const std::string l = language >= 0 && language <= 8 ? languages[language] : "FR";
+      const std::string q = quality >= 0 && quality <= 3 ? qualities[quality] : "CMN";
+      std::vector<std::string> folders;
+      for (const std::string& folder : {"LOC/" + l + "/" + q, "LOC/" + l + "/CMN", "CMN/" + q, std::string("CMN/CMN")}) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+      }
+      TestFolder root;
+      for (const std::string& folder : folders) Spit(root.Path() / folder / "N", folder);
+      CFileManager files;
+      files.SetDataDir(root.Path().c_str());
+      files.SetLanguage(language);
+      files.SetQuality(quality);
+      files.LoadList(nullptr, true);
+      for (const std::string& folder : folders) {
+        int handle = 0;
+        ASSERT_TRUE(files.Open(handle, "N", "rb")) << folder;
+        char text[32] = {};
+        EXPECT_EQ(std::string(text, size_t(files.Read(handle, text, sizeof text))), folder);
+        files.Close(handle);
+        fs::remove(root.Path() / folder / "N");
+      }
+    }
+  }
+}
+
+// The archives of a disc are named by the language's and the quality's stems.
+TEST_F(FileManagerTest, EachLanguageReadsItsOwnArchiveFirst) {
+  const char* const languages[] = {"FR", "UK", "US", "RU", "JP", "GE", "IT", "SP", "HU"};
+  for (int language = 0; language <= 8; ++language) {
+    const std::string l = languages[language];
+    SCOPED_TRACE(l);
+    CFileManager fresh;
+    fresh.SetDataDir(root.Path().c_str());
+    fresh.SetDiscDataDir("datas");
+    fresh.SetDiscCallback([](int) { return false; });
+    fresh.SetLanguage(language);
+    fresh.SetQuality(3);
+    for (const std::string quality : {"hig", "cmn"}) {
+      const std::string name = "loc_" + l + "_" + quality + ".bf";
+      WriteArchive("Cd1/" + name, {{"A", l + " " + quality}});
+      fresh.AddBigFile(name.c_str(), 0, true);
+    }
+    fresh.AddFile("A", 0, true);
+    int handle = 0;
+    ASSERT_TRUE(fresh.Open(handle, "A", "rb"));
+    char text[32] = {};
+    EXPECT_EQ(std::string(text, size_t(fresh.Read(handle, text, sizeof text))), l + " hig");
+    fresh.Close(handle);
+  }
 }
 
 TEST_F(FileManagerTest, ChoosesAmongRegisteredLocations) {

@@ -39,14 +39,13 @@ class RawArchive {
     return *this;
   }
 
+  // The header, the data, then the tree.
   std::string Build(uint32_t fileCount = 0, std::string_view version = kVersion) const {
-    std::string out(version);
-    const auto treeOffset = uint32_t(32 + m_data.size());
-    Put(out, 0);
-    Put(out, fileCount);
-    Put(out, treeOffset);
-    Put(out, 32);
-    return out + m_data + m_tree;
+    return Header(version, fileCount, uint32_t(32 + m_data.size()), 32) + m_data + m_tree;
+  }
+  // The header, the tree, then the data: the last entry's bytes end the file.
+  std::string BuildTreeFirst(uint32_t fileCount) const {
+    return Header(kVersion, fileCount, 32, uint32_t(32 + m_tree.size())) + m_tree + m_data;
   }
 
   static void Save(const std::filesystem::path& path, const std::string& bytes) {
@@ -54,6 +53,14 @@ class RawArchive {
   }
 
  private:
+  static std::string Header(std::string_view version, uint32_t fileCount, uint32_t treeOffset, uint32_t dataBase) {
+    std::string out(version);
+    Put(out, 0);
+    Put(out, fileCount);
+    Put(out, treeOffset);
+    Put(out, dataBase);
+    return out;
+  }
   static void Put(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s += char(v >> (8 * i));
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -190,22 +191,45 @@ TEST(RotateBoard, AClickTurnsOnTheReleaseAndAFixedPieceIsNeverPickedUp) {
   EXPECT_EQ(board.TurnAt(1), 2);
 }
 
+// Every piece of the sixteen lies once on the board or in the tray.
+testing::AssertionResult NoPieceIsLostOrDoubled(const CRotateBoard& board) {
+  std::vector<int> pieces;
+  for (int place = 0; place < 16; ++place) pieces.push_back(board.PieceAt(place));
+  for (int slot = 0; slot < 5; ++slot) pieces.push_back(board.TrayPiece(slot));
+  std::sort(pieces.begin(), pieces.end());
+  pieces.erase(std::remove(pieces.begin(), pieces.end(), -1), pieces.end());
+  for (int n = 0; n < 16; ++n) {
+    if (n >= int(pieces.size()) || pieces[size_t(n)] != 4 * n) return testing::AssertionFailure() << "piece " << n;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Tray slot 0 is emptied first (its piece put in place 0); then the piece of
+// slot 2 is picked up and released over each target.
 TEST(RotateBoard, ATrayPieceIsPickedUpOnThePressAndDroppedOrSentBack) {
+  enum Where { kPlace, kSlot };
   struct Case {
     const char* why;
     int place, slot;
-    int backInSlot;  // where the piece ends: a place (>= 0) or, with -1, its tray slot
+    Where endsIn;
+    int at;
     CRotateBoard::Sound sound;
   };
   const Case cases[] = {
-      {"an empty place takes it", 0, -1, 0, CRotateBoard::Sound::kPose},
-      {"a full place sends it back", 1, -1, -1, CRotateBoard::Sound::kNone},
-      {"nothing under the pointer sends it back", -1, -1, -1, CRotateBoard::Sound::kNone},
+      {"an empty place takes it", 3, -1, kPlace, 3, CRotateBoard::Sound::kPose},
+      {"a full place sends it back", 1, -1, kSlot, 2, CRotateBoard::Sound::kNone},
+      {"nothing under the pointer sends it back", -1, -1, kSlot, 2, CRotateBoard::Sound::kNone},
+      {"an empty tray slot takes it", -1, 0, kSlot, 0, CRotateBoard::Sound::kPose},
+      {"a full tray slot sends it back", -1, 4, kSlot, 2, CRotateBoard::Sound::kNone},
+      {"its own slot takes it back", -1, 2, kSlot, 2, CRotateBoard::Sound::kPose},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     CRotateBoard board;
     board.Reset();
+    board.Step(At(-1, 0, 0, 0, true, false));
+    board.Step(At(0, -1, 0, 0, false, true));
+    ASSERT_EQ(board.TrayPiece(0), -1);
     const CRotateBoard::Outcome over = board.Step(At(-1, 2, 0, 0, true, false));
     EXPECT_TRUE(over.overTray);
     ASSERT_TRUE(board.IsDragging()) << "no threshold in the tray";
@@ -213,12 +237,9 @@ TEST(RotateBoard, ATrayPieceIsPickedUpOnThePressAndDroppedOrSentBack) {
     const CRotateBoard::Outcome drop = board.Step(At(c.place, c.slot, 0, 0, false, true));
     EXPECT_EQ(drop.sound, c.sound);
     EXPECT_FALSE(board.IsDragging());
-    if (c.backInSlot >= 0) {
-      EXPECT_EQ(board.PieceAt(c.backInSlot), 20);
-      EXPECT_EQ(board.TurnAt(c.backInSlot), 3);
-    } else {
-      EXPECT_EQ(board.TrayPiece(2), 20);
-    }
+    EXPECT_EQ(c.endsIn == kPlace ? board.PieceAt(c.at) : board.TrayPiece(c.at), 20);
+    EXPECT_EQ(c.endsIn == kPlace ? board.TurnAt(c.at) : board.TrayTurn(c.at), 3) << "the turn goes with it";
+    EXPECT_TRUE(NoPieceIsLostOrDoubled(board));
   }
 }
 

@@ -14,8 +14,9 @@ struct FakeItem {
   float x = -1, y = -1;
 };
 
-// A scene seen from the origin along the identity rotation: the shooter's
-// path point of a bullet is minus its entity position.
+// A scene seen through `view`: the shooter's path point of a bullet is the
+// view's place moved by minus the bullet's entity position, in the view's
+// axes.
 class FakeScene : public CShooterScene {
  public:
   const CFrame3D* ViewFrame() override { return current ? &view : nullptr; }
@@ -58,8 +59,26 @@ class ShooterTest : public ::testing::Test {
  protected:
   ShooterTest() : m_scene(new FakeScene), m_shooter(std::unique_ptr<CShooterScene>(m_scene)) {}
 
-  // The bullet's path point goes to (x, y, z): its entity is at minus that.
-  void MoveBullet(const std::string& name, float x, float y, float z) { m_scene->positions[name] = C3DVector(-x, -y, -z); }
+  // The bullet's path point goes to (x, y, z) of the view's axes, z ahead.
+  void MoveBullet(const std::string& name, float x, float y, float z) {
+    m_scene->positions[name] = C3DVector(-x, -y, -z);
+  }
+  // The view stands away from the origin and looks along the root's x axis.
+  void MoveAndTurnView() {
+    m_scene->view.SetPosition(CFrame3D::Root(), C3DVector(2, -1, 4));
+    m_scene->view.SetRotation(CFrame3D::Root(), CQuaternion(C3DVector(0, 1, 0), 1.5707964f));
+  }
+  // A point of the root's space, given in the view's axes.
+  C3DVector Seen(float x, float y, float z) const { return m_scene->view.LocalToWorld(C3DVector(x, y, z)); }
+  // A new bullet through (x, y) of the view's axes, from 9 to 11 ahead:
+  // whether it hit.
+  bool ShotHits(float x, float y) {
+    m_shooter.AddBullet("b");
+    MoveBullet("b", x, y, 9);
+    Frame();
+    MoveBullet("b", x, y, 11);
+    return !Frame().empty();
+  }
   std::string Frame() {
     m_scene->heard.clear();
     m_shooter.Update();
@@ -90,13 +109,7 @@ TEST_F(ShooterTest, TheRectangleOf50By30HundredthsIsOneWideAndPointSixHigh) {
                {0, 0.29f, true},  {0, 0.31f, false}, {0, -0.29f, true}, {0.45f, 0.25f, true}};
   m_scene->positions["t"] = C3DVector(0, 0, 10);
   m_shooter.Command("ShooterAddTarget", "t 50 30");
-  for (const Case& c : cases) {
-    m_shooter.AddBullet("b");
-    MoveBullet("b", c.x, c.y, 9);
-    Frame();
-    MoveBullet("b", c.x, c.y, 11);
-    EXPECT_EQ(!Frame().empty(), c.hit) << c.x << "," << c.y;
-  }
+  for (const Case& c : cases) EXPECT_EQ(ShotHits(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 
 TEST_F(ShooterTest, TheOffsetsMoveTheRectangleAwayFromItsEntity) {
@@ -143,6 +156,46 @@ TEST_F(ShooterTest, WithoutATargetThePathRestartsAtTheOrigin) {
   m_scene->positions["t"] = C3DVector(0, 0, 10);
   m_shooter.AddTarget("t", "t", 50, 50, 0, 0);
   EXPECT_EQ(Frame(), "b:ShooterBulletHit;t:ShooterTargetHit;") << "from the origin to z = 20";
+}
+
+// A shot added again under its name starts from the camera with no path:
+// only its next move is tested.
+TEST_F(ShooterTest, ABulletAddedAgainUnderItsNameStartsAfresh) {
+  const struct {
+    bool added;
+    float ahead;
+    const char* heard;
+  } steps[] = {{true, 9, ""}, {true, 11, ""}, {false, 12, ""}, {false, 9, "b:ShooterBulletHit;t:ShooterTargetHit;"}};
+  m_scene->positions["t"] = C3DVector(0, 0, 10);
+  m_shooter.AddTarget("t", "t", 50, 50, 0, 0);
+  for (const auto& step : steps) {
+    if (step.added) m_shooter.AddBullet("b");
+    MoveBullet("b", 0, 0, step.ahead);
+    EXPECT_EQ(Frame(), step.heard) << step.ahead;
+  }
+}
+
+// Seen from a view that stands elsewhere and looks another way, the target
+// still spans the view's own right and up axes.
+TEST_F(ShooterTest, ATargetFacesAMovedAndTurnedView) {
+  struct Case {
+    float x, y;
+    bool hit;
+  } cases[] = {{0, 0, true}, {0.45f, 0, true}, {-0.45f, 0, true}, {0, 0.45f, false}, {0.55f, 0, false}};
+  MoveAndTurnView();
+  m_scene->positions["t"] = Seen(0, 0, 10);
+  m_shooter.AddTarget("t", "t", 50, 10, 0, 0);
+  for (const Case& c : cases) EXPECT_EQ(ShotHits(c.x, c.y), c.hit) << c.x << "," << c.y;
+}
+
+TEST_F(ShooterTest, AnExplosionIsShownWhereAMovedAndTurnedViewSeesIt) {
+  MoveAndTurnView();
+  m_scene->positions["wreck"] = Seen(0.25f, 0.5f, 3);
+  m_scene->items["boom"];
+  m_shooter.AddExplosion("wreck", "boom");
+  Frame();
+  EXPECT_NEAR(m_scene->items["boom"].x, 0.25f, 1e-5f);
+  EXPECT_NEAR(m_scene->items["boom"].y, 0.5f, 1e-5f);
 }
 
 TEST_F(ShooterTest, NothingHappensWhileNoSceneIsCurrent) {

@@ -128,6 +128,8 @@ void ModuleHarness::SetUp() {
   AddGameFile("Spr\\P_D2_B01.spr", KeySprite(4, kKeypadKeysX, kKeypadKeysY));
   AddGameFile("Spr\\P_Digilettre_B01.SPR", SquareSprite(30, kButtonSize, kLetterPadDigitsX, kLetterPadDigitsY));
   AddGameFile("Spr\\P_Digilettre_alphab.spr", SquareSprite(78, kButtonSize, kLetterPadLettersX, kLetterPadLettersY));
+  AddGameFile("Spr\\P_N_rotation_pieces01.SPR", SquareSprite(192, 76, kRotatePiecesX, kRotatePiecesY));
+  AddGameFile("Spr\\P_N_rotation_N01.SPR", KeySprite(4, kRotateTrayX, kRotateTrayY));
   AddGameFile("Spr\\I_popup_fond.SPR", SquareSprite(1, 200, 0, 0));
   AddGameFile("Spr\\I_popup_oui.SPR", SquareSprite(16, 30, 0, 0));
   AddGameFile("Spr\\I_popup_non.SPR", SquareSprite(16, 30, 0, 0));

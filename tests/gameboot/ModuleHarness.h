@@ -37,6 +37,11 @@ class ModuleHarness : public HeadlessGame {
   static constexpr int kTaquinButtonsX = 100, kTaquinButtonsY = 50;
   static constexpr int kCircuitHandlesX = 50, kCircuitHandlesY = 20;
   static constexpr int kButtonSize = 40;
+  // The Rotate board's pieces, placed by their frames so that the board
+  // fits the screen; the tray's five slots in a row below it, kKeyPitch
+  // apart.
+  static constexpr int kRotatePiecesX = -197, kRotatePiecesY = -188;
+  static constexpr int kRotateTrayX = 40, kRotateTrayY = 400;
   // The symbol keypad's ten keys in two rows of five, kKeyPitch apart; the
   // letter keypad's digit keys (placed by the screen 389, 307 further) and
   // letter keys (placed by the screen alone).

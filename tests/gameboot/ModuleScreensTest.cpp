@@ -5,6 +5,7 @@
 #include "game/Circuit.h"
 #include "game/DigiCode.h"
 #include "game/MsgBoxPuzzle.h"
+#include "game/Rotate.h"
 #include "game/Taquin.h"
 #include "game/Zoomer.h"
 #include "platform/system/Random.h"
@@ -54,6 +55,56 @@ TEST_F(ModuleScreen, CircuitClicksTurnAfterTheirAnimationAndGiveTheBonus) {
     }
     EXPECT_TRUE(screen->IsSolved());
     EXPECT_EQ(screen->GetMoves(), int(c.clicks.size())) << "the click count is stored unchanged";
+    EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{c.bonus});
+    Game().StopPuzzleIm();
+    FinishTransition();
+  }
+}
+
+// ---- Rotate ----
+
+// The middle of a board place, of a tray slot.
+int PlaceX(int place) { return 407 + ModuleHarness::kRotatePiecesX + 78 * (place % 4) + 38; }
+int PlaceY(int place) { return 218 + ModuleHarness::kRotatePiecesY + 78 * (place / 4) + 38; }
+int SlotX(int slot) { return ModuleHarness::kRotateTrayX + ModuleHarness::kKeyPitch * slot + 20; }
+constexpr int kSlotY = ModuleHarness::kRotateTrayY + 20;
+
+// Each loose piece dragged to its place, then the turns that solve the
+// board and as many more: 29 turns at least.
+TEST_F(ModuleScreen, RotateGivesThirtyNineLessItsTurnsAndAtLeastFive) {
+  const struct {
+    int turns;
+    const char* bonus;
+  } cases[] = {{29, "AddBonus 10 2000"}, {31, "AddBonus 8 2000"}, {33, "AddBonus 6 2000"},
+               {35, "AddBonus 5 2000"},  {41, "AddBonus 5 2000"}};
+  // The turns each place needs from the start (place 10 to its half turn).
+  const int needed[16] = {3, 3, 3, 2, 3, 1, 2, 1, 2, 0, 1, 3, 0, 2, 1, 2};
+  const int loosePlaces[5] = {0, 3, 5, 10, 13};
+  BootGame();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turns);
+    Main().calls.clear();
+    Start("Rotate");
+    FinishTransition();
+    Frame(0, 0, false);
+    Wait(2100);
+    auto* screen = Current<CRotateInterface>();
+    ASSERT_NE(screen, nullptr);
+    for (int slot = 0; slot < 5; ++slot) {
+      Frame(SlotX(slot), kSlotY, true);
+      Frame(PlaceX(loosePlaces[slot]), PlaceY(loosePlaces[slot]), true);
+      Frame(PlaceX(loosePlaces[slot]), PlaceY(loosePlaces[slot]), false);
+      ASSERT_EQ(screen->GetBoard().PieceAt(loosePlaces[slot]), 4 * loosePlaces[slot]) << "slot " << slot;
+    }
+    // Two more turn place 10 on to its unturned look; four more, place 9
+    // all the way round; both before the board is solved.
+    const int extra = c.turns - 29;
+    const int placeTen = extra % 4 == 2 ? 2 : 0;
+    for (int turn = 0; turn < extra - placeTen; ++turn) Click(PlaceX(9), PlaceY(9));
+    for (int place = 0; place < 16; ++place) {
+      for (int turn = 0; turn < needed[place] + (place == 10 ? placeTen : 0); ++turn) Click(PlaceX(place), PlaceY(place));
+    }
+    EXPECT_TRUE(screen->IsSolved());
     EXPECT_EQ(MainCalls("AddBonus"), std::vector<std::string>{c.bonus});
     Game().StopPuzzleIm();
     FinishTransition();

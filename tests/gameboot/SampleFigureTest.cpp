@@ -129,6 +129,29 @@ TEST_F(SampleFigure, ScriptsHearThePointerOverItAndDriveIt) {
   EXPECT_EQ(Figure()->GetCursorFlags(), 1u);
 }
 
+// Each behaviour function sets or clears its own bit (1 takable, 2
+// examinable, 4 actionable, 8 talkable) or sets the flags whole.
+TEST_F(SampleFigure, EachBehaviourFunctionChangesItsOwnBit) {
+  EnterRoom();
+  ASSERT_NE(Figure(), nullptr);
+  const struct {
+    const char* call;
+    uint32_t flags;
+  } steps[] = {
+      {"SetNoBehaviour('Figure')", 0},          {"TakableBehaviour('Figure', 1)", 1},
+      {"ExaminableBehaviour('Figure', 1)", 3},  {"ActionableBehaviour('Figure', 2)", 7},
+      {"TalkableBehaviour('Figure', 1)", 15},   {"ExaminableBehaviour('Figure', 0)", 13},
+      {"TakableBehaviour('Figure', 0)", 12},    {"TalkableBehaviour('Figure', 0)", 4},
+      {"SetExaminable('Figure')", 2},           {"SetActionable('Figure')", 4},
+      {"ActionableBehaviour('Figure', 0)", 0},
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(ScriptValue(step.call), "0") << step.call;
+    EXPECT_EQ(Figure()->GetCursorFlags(), step.flags) << step.call;
+  }
+  EXPECT_EQ(ScriptValue("TalkableBehaviour('Nobody', 1)"), "-1");
+}
+
 // Where the presented frame shows the trousers' colour: the pixel count,
 // the centre and the bounding box.
 struct Trousers {

@@ -116,6 +116,10 @@ TEST_F(CameraTest, ClassifySphere) {
   };
   const Case cases[] = {
       {{0, 0, 100}, 1, 0},
+      {{0, 0, 1.5f}, 0.5f, kOutNear},              // touches the near plane from beyond it
+      {{0, 0, 31995}, 5, 0},                       // touches the far plane from before it
+      {{0, 0, 1}, 0.5f, kOutNear},                 // its centre on the near plane
+      {{0, 0, 0.5f}, 0.5f, kOutsideAll},           // touches the near plane from nearer
       {{0, 0, 0.5f}, 0.4f, kOutsideAll},           // wholly nearer than near
       {{-1, 0, 1.5f}, 0.6f, kOutNear | kOutLeft},  // straddles near and the left side
       {{0, 0, 31999}, 5, kOutFar},

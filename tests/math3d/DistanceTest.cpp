@@ -95,6 +95,8 @@ TEST(DistanceLinear, ParallelAndDegenerateInputs) {
   };
   const Case cases[] = {
       {"parallel, same way, beyond", {{3, 1, 0}, {1, 0, 0}}},
+      {"parallel, same way, behind", {{-3, 1, 0}, {1, 0, 0}}},
+      {"parallel, same way, behind and longer", {{-3, 1, 0}, {4, 0, 0}}},
       {"parallel, opposite way, beyond", {{3, 1, 0}, {-1, 0, 0}}},
       {"parallel, opposite way, before", {{-2, 1, 0}, {-1, 0, 0}}},
       {"parallel, overlapping", {{0.5f, 2, 0}, {2, 0, 0}}},
@@ -169,9 +171,17 @@ TEST(DistancePointTriangle, MatchesBruteForceAndNamedCases) {
   }
   const C3DTriangle tri{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
   float s, t;
-  EXPECT_FLOAT_EQ(DistancePointTriangle({0.5f, 0.5f, 3}, tri, &s, &t), 3.0f);
-  EXPECT_FLOAT_EQ(s, 0.25f);
-  EXPECT_FLOAT_EQ(t, 0.25f);
+  // Feet inside the triangle: s runs along the first edge, t along the second.
+  struct Foot {
+    C3DVector point;
+    float s, t;
+  };
+  const Foot feet[] = {{{0.5f, 0.5f, 3}, 0.25f, 0.25f}, {{1, 0.2f, 3}, 0.5f, 0.1f}, {{0.2f, 1.4f, -3}, 0.1f, 0.7f}};
+  for (const Foot& foot : feet) {
+    EXPECT_FLOAT_EQ(DistancePointTriangle(foot.point, tri, &s, &t), 3.0f);
+    EXPECT_FLOAT_EQ(s, foot.s);
+    EXPECT_FLOAT_EQ(t, foot.t);
+  }
   struct Vertex {
     C3DVector beyond;
     float s, t;
@@ -222,10 +232,15 @@ TEST(DistanceSegmentTriangle, NamedCases) {
   // A zero-length segment is a point.
   EXPECT_NEAR(DistanceSegmentTriangle({{0.5f, 0.5f, 2}, {}}, tri, &u, &s, &t), 2.0f, 1e-6f);
 
-  const CPointPair pair = ClosestPointsSegmentTriangle({0.5f, 0.5f, 5}, {0.5f, 0.5f, 1}, {0, 0, 0},
-                                                       {2, 0, 0}, {0, 2, 0});
-  EXPECT_TRUE(VectorNear(pair.first, {0.5f, 0.5f, 1}));
-  EXPECT_TRUE(VectorNear(pair.second, {0.5f, 0.5f, 0}));
+  // Segments ending above the triangle: the nearest points are the end and
+  // its foot, off the triangle's diagonal too.
+  for (const C3DVector& foot : {C3DVector(0.5f, 0.5f, 0), C3DVector(1.2f, 0.3f, 0), C3DVector(0.1f, 1.5f, 0)}) {
+    const C3DVector end = foot + C3DVector(0, 0, 1);
+    const CPointPair pair =
+        ClosestPointsSegmentTriangle(foot + C3DVector(0, 0, 5), end, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    EXPECT_TRUE(VectorNear(pair.first, end)) << foot.x << "," << foot.y;
+    EXPECT_TRUE(VectorNear(pair.second, foot)) << foot.x << "," << foot.y;
+  }
 }
 
 }  // namespace

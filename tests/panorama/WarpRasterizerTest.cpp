@@ -256,6 +256,22 @@ TEST_F(WarpDraw, BilinearFiltersClearTheLowRedBitAndTheTopByte) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<uint32_t*>(dest32.pixels)[i], 0x00123456u) << i;
 }
 
+// Texels that change only along u: the filter's weights along v sum to one
+// for each column of texels, so every row of the picture is the same.
+TEST_F(WarpDraw, ABilinearFilterOfTexelsAlongUGivesEqualRows) {
+  CMemorySurface texture(4, 4, CPixelFormat(PIXEL_A8R8G8B8));
+  auto* texels = static_cast<uint32_t*>(texture.pixels);
+  for (int i = 0; i < 16; ++i) texels[i] = uint32_t(80 * (i % 4)) << 16 | uint32_t(60 * (i % 4));
+  CMemorySurface dest(16, 16, CPixelFormat(PIXEL_X8R8G8B8));
+  Draw(dest, texture, {{0, 0, 1, 0, 0}, {16, 0, 1, 1, 0}, {16, 16, 1, 1, 1}, {0, 16, 1, 0, 1}}, CRect(0, 0, 15, 15),
+       WARP_MODE_BILINEAR);
+  const auto* pixels = static_cast<const uint32_t*>(dest.pixels);
+  EXPECT_LT(pixels[0], pixels[15]) << "the texels change along the row";
+  for (int y = 1; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(pixels[16 * y + x], pixels[x]) << x << "," << y;
+  }
+}
+
 TEST_F(WarpDraw, DepthSpansScaleTheDepthTexelByThePlane) {
   CMemorySurface depthTexture(8, 8, CPixelFormat(PIXEL_X8R8G8B8));
   std::fill_n(static_cast<uint32_t*>(depthTexture.pixels), 64, 65536u);

@@ -121,6 +121,39 @@ TEST(Mesh3D, AVertexOfTwoGroupsGetsTwoRenderVerticesWithOneNormalNumber) {
   EXPECT_EQ(mesh.cornerRenderVertices[3], 3);
 }
 
+// Corners share a normal number exactly when they share a vertex and a
+// normal, whatever the face groups; and each corner's render vertex carries
+// that corner's own normal.
+TEST(Mesh3D, CornersShareANormalNumberWhenTheyShareAVertexAndANormal) {
+  const struct {
+    const char* why;
+    std::vector<uint8_t> faceMaterials;
+  } cases[] = {
+      {"one group", {0, 0}},
+      {"two groups", {0, 1}},
+      {"two groups, the second face first", {1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    CDbMesh source = MakeDbMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}}, {0, 1, 2, 0, 2, 3});
+    source.materialNames = {"A", "B"};
+    source.faceMaterials = c.faceMaterials;
+    // Each vertex its own normal; vertex 2 bent apart at its second corner.
+    source.cornerNormals = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {-1, 0, 0}};
+    const CMesh3D mesh = Built(source);
+    ASSERT_EQ(mesh.cornerNormalNumbers.size(), 7u);
+    EXPECT_EQ(mesh.cornerNormalNumbers[6], 0xFFFF);
+    for (uint32_t a = 0; a < 6; ++a) {
+      EXPECT_EQ(mesh.normals[mesh.cornerRenderVertices[a]].v, source.cornerNormals[a]) << "corner " << a;
+      for (uint32_t b = 0; b < a; ++b) {
+        const bool shared =
+            source.cornerIndices[a] == source.cornerIndices[b] && source.cornerNormals[a] == source.cornerNormals[b];
+        EXPECT_EQ(mesh.cornerNormalNumbers[a] == mesh.cornerNormalNumbers[b], shared) << "corners " << a << ", " << b;
+      }
+    }
+  }
+}
+
 TEST(Mesh3D, PrecomputedRenderArraysAreCopied) {
   CDbMesh source = MakeStrip(3, 1);
   source.cornerRenderVertices = {0, 1, 2};

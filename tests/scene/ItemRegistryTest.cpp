@@ -41,6 +41,8 @@ TEST_F(ItemRegistryTest, EveryItemIsEnteredWhenConstructed) {
   CItemRegistry::Add(nullptr);
   CItemRegistry::Add(&zone);
   EXPECT_EQ(CountByState(CItemRegistry::kAnyState, CItemRegistry::kAnyKind), 1u);
+  EXPECT_EQ(found[0]->state, 1) << "an address entered again keeps its record";
+  EXPECT_TRUE(found[0]->marked);
 }
 
 TEST_F(ItemRegistryTest, QueriesByStateAndKindWithWildcards) {

@@ -63,6 +63,26 @@ TEST_F(TextEntryCaptureTest, KeysBecomeEditCodesOrTheirCharacters) {
                                        CTextEntryCapture::kEnter, 0xE9}));
 }
 
+// Every edit key by its scan code, with the control character it may also
+// type: the edit code wins. The space bar is the first character.
+TEST_F(TextEntryCaptureTest, EveryEditKeyGivesItsCodeAndTheSpaceBarItsCharacter) {
+  const struct {
+    uint8_t scanCode;
+    const char* typed;
+    int code;
+  } keys[] = {
+      {0x0E, "\b", 1},  {0xD3, "\x7f", 2}, {0x1C, "\r", 3},  {0xC7, nullptr, 4},   {0xCF, nullptr, 5},
+      {0x9C, "\r", 6},  {0xCB, nullptr, 7}, {0xCD, nullptr, 8}, {0xC8, nullptr, 9},   {0xD0, nullptr, 10},
+      {0xD2, nullptr, 11}, {0xC9, nullptr, 12}, {0xD1, nullptr, 13}, {0x0F, "\t", 14}, {0x01, "\x1b", 15},
+      {kScanSpace, " ", ' '},
+  };
+  CTextEntryCapture::Instance();
+  for (const auto& key : keys) {
+    Type(key.scanCode, key.typed);
+    EXPECT_EQ(Drain(), std::vector<int>{key.code}) << "scan code " << int(key.scanCode);
+  }
+}
+
 TEST_F(TextEntryCaptureTest, TypedTextReachesTheQueueAsJapaneseCodePageBytes) {
   plat::SetProcessCodePage(932);
   CTextEntryCapture::Instance();
