@@ -201,7 +201,7 @@ TEST_F(KnownSave, TheSavedGameCorpusReadsAsItDid) {
       {"SaveFile/trailing-byte", false, false},
       {"SaveFile/unknown-tag", false, false},
       {"SaveFile/version-2", false, false},
-      {"SaveFile/workshop-pile-501", false, false},
+      {"SaveFile/workshop-pile-501", false, true},  // a pile the hands may hold
   };
   for (const Case& c : cases) {
     const auto bytes = plat::ReadWholeFile(corpus + c.file);
