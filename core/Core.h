@@ -185,7 +185,10 @@ class CCore {
   // whether the sprite library was released (false when it was not open).
   virtual bool Destroy();
   virtual bool PreCreateWindow() { return true; }
-  virtual void ReInitGame();
+  // The game's own reset, the last step of a restart: the script function
+  // has already emptied the save registry, run the root script again (which
+  // registers the save globals anew) and dropped the idle events.
+  virtual void ReInitGame() {}
   virtual bool IsSkipRequested(const std::string& /*text*/, int /*flag*/) { return false; }
   virtual std::string GetInsertDiscMessage(int /*disc*/) { return {}; }
   virtual std::string GetAppTitle() { return {}; }

@@ -22,7 +22,6 @@
 #include "display/Draw.h"
 #include "display/InputDispatch.h"
 #include "panorama/SpwItem.h"
-#include "panorama/SpwRandomEvents.h"
 #include "panorama/WarpItem.h"
 #include "save/SaveManager.h"
 #include "scene/Decor.h"
@@ -354,8 +353,3 @@ int CCore::PostFrame() {
   return 0;
 }
 
-// Random idle events under way belong to the game that ends here.
-void CCore::ReInitGame() {
-  GetSpwRandomEvents().Reset();
-  if (m_saveManager != nullptr) m_saveManager->ClearVariables();
-}

@@ -4,10 +4,12 @@
 
 #include "core/Core.h"
 #include "core/InputRecorder.h"
+#include "panorama/SpwRandomEvents.h"
 #include "platform/debuglink/SocketDebugTransport.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Random.h"
 #include "platform/system/Time.h"
+#include "save/SaveManager.h"
 #include "script/ScriptFileSource.h"
 #include "script/ScriptManager.h"
 
@@ -35,10 +37,14 @@ void CCoreScriptHost::PostQuitMessage(int exitCode) { GetCore()->PostQuitMessage
 
 bool CCoreScriptHost::RecreateMainInterface() { return GetCore()->RecreateMainInterface(); }
 
-// The save manager's variables and the sprite-world items' random events
-// come with their subsystems.
-void CCoreScriptHost::ClearSaveVariables() {}
-void CCoreScriptHost::ResetSpwRandomEvents() {}
+// Before the root script runs again: it registers the save globals anew,
+// and a registry emptied after it would leave every later save without them.
+void CCoreScriptHost::ClearSaveVariables() {
+  if (CSaveManager* saves = GetCore()->GetSaveManager()) saves->ClearVariables();
+}
+
+// Random idle events under way belong to the game that ends here.
+void CCoreScriptHost::ResetSpwRandomEvents() { GetSpwRandomEvents().Reset(); }
 
 void CCoreScriptHost::ReInitGame() { GetCore()->ReInitGame(); }
 

@@ -193,6 +193,13 @@ void CGameCore::UpdateInput() {
   const bool escape = KeyState[kScanEscape] != 0;
   if (escape && !m_escapeWasDown && IsMenuMode() && GetMenu() != nullptr) GetMenu()->OnEscape();
   m_escapeWasDown = escape;
+  // What is still held as the menu closes was the menu's (the Escape that
+  // closed it would open the game's menus): the interface, not updated while
+  // the menu showed, takes it as seen.
+  if (m_menuWasShown && !IsMenuMode()) {
+    if (auto* main = GameMainInterface(*this)) main->TakeHeldInputAsSeen();
+  }
+  m_menuWasShown = IsMenuMode();
   if (IsTransitionRunning()) return;
   m_previousLeftButton = m_rawLeft;
   m_previousRightButton = m_rawRight;

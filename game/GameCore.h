@@ -124,6 +124,7 @@ class CGameCore : public CCore {
   int m_rightPressTime = 0;
   bool m_skipLatch = false;
   bool m_escapeWasDown = false;
+  bool m_menuWasShown = false;
   std::string m_profileValue;  // the result of "GetProfileVar"
 };
 

@@ -233,9 +233,17 @@ void CMainInterface::StopDialog() {
   core->ReleaseCursor();
 }
 
+// A press skips in the frame it begins. The latched button is cleared by an
+// item that took the click (an answer chosen), so it alone would take the
+// same press, still held in the next frame, for a new one and skip the
+// reply that answer started: a press of the left button is new only when
+// the button was up in the frame before.
 void CMainInterface::CheckSkipKey() {
-  const bool down = GetCore()->m_leftButton || KeyState[kScanSpace] != 0;
-  if (!m_skipKeyHeld && down) SkipDialog();
+  CCore* core = GetCore();
+  const bool space = KeyState[kScanSpace] != 0;
+  const bool down = core->m_leftButton || space;
+  const bool pressed = (core->m_leftButton && !core->m_previousLeftButton) || space;
+  if (!m_skipKeyHeld && pressed) SkipDialog();
   m_skipKeyHeld = down;
 }
 

@@ -12,9 +12,6 @@ namespace {
 using namespace record;
 
 constexpr uint32_t kCellsPerPage = kColumnCount * kRowCount;
-// The main interface's inventory list takes at most 500 objects: a pile
-// longer than that was never saved by a game.
-constexpr uint32_t kMaxPileObjects = 500;
 // The fewest bytes an item takes (an empty name, the age and the id), and a
 // result count (an empty name and the count).
 constexpr size_t kMinItem = 4 + 4 + 4;
@@ -78,9 +75,12 @@ bool GetPages(CByteReader& in, WorkshopRecord& record, uint32_t now, const Objec
   return true;
 }
 
+// Nothing limits how many objects the hands hold, so neither does the
+// reader: what a game saved loads back. The count is bounded by the bytes
+// that follow it.
 bool GetHandPile(CByteReader& in, WorkshopState& state, uint32_t now, const ObjectCheck& isObject) {
   uint32_t count;
-  if (!in.Count(count, kMinItem) || count > kMaxPileObjects) return false;
+  if (!in.Count(count, kMinItem)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     WorkshopItem item;
     if (!GetItem(in, item, now) || !isObject(item.name)) return false;

@@ -64,6 +64,7 @@ class CSaveManager {
   // name is registered already.
   bool AddVariable(const std::string& name, int type);
   void ClearVariables() { m_variables.clear(); }
+  bool HasVariables() const { return !m_variables.empty(); }
   // Keeps the profile and lists its saves: entry 0 is always Save.000 (with
   // an empty name), then Save.001, Save.002 ... as long as they follow on
   // and read as saves.

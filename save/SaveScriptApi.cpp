@@ -49,8 +49,18 @@ int UpdateGameSav() {
   });
 }
 
+// A player's save restores what the game registered; one made while nothing
+// is registered would load as a game without place or progress.
+bool SaveRegistered(CSaveManager& saves, int slot, const char* name, const char* caller) {
+  if (saves.HasVariables()) return saves.Save(slot, name);
+  LogMessage("Erreur ( CScriptFunction \\ %s ) : aucune variable enregistrée !\n", caller);
+  return false;
+}
+
 int SaveGameSav(int slot, const char* name) {
-  return WithSaves([&](CSaveManager& saves) { return saves.Save(slot, name != nullptr ? name : ""); });
+  return WithSaves([&](CSaveManager& saves) {
+    return SaveRegistered(saves, slot, name != nullptr ? name : "", "SaveGameSav");
+  });
 }
 
 int RestaureGameSav(int slot) {
@@ -58,7 +68,7 @@ int RestaureGameSav(int slot) {
 }
 
 int QuickSaveSav() {
-  return WithSaves([](CSaveManager& saves) { return saves.Save(0, nullptr); });
+  return WithSaves([](CSaveManager& saves) { return SaveRegistered(saves, 0, nullptr, "QuickSaveSav"); });
 }
 
 // The first listed save, not the temporary one the quick save writes.

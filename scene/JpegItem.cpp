@@ -136,8 +136,10 @@ int CJpegItem::Update(int gameTimeMs) {
     m_focused = true;
     NotifyEvent("Focus", m_notifyData, 1);
   }
-  // The click is not used up: a held button clicks in every frame.
-  if (core->m_leftButton) NotifyEvent("Clic", m_notifyData, 0);
+  // A click in the frame its press begins, and once: a press held over the
+  // picture is not a new click in every frame (a page's Print button would
+  // print again and again). The click is not used up.
+  if (core->m_leftButton && !core->m_previousLeftButton) NotifyEvent("Clic", m_notifyData, 0);
   return gameTimeMs;
 }
 

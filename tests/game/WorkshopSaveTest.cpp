@@ -117,6 +117,19 @@ TEST_F(WorkshopSave, WrittenReadAndWrittenAgainIsByteIdenticalAndKeepsAges) {
   EXPECT_EQ(other.GetFirstCombinationId(), table.GetFirstCombinationId());
 }
 
+// The hands hold any number of objects: every pile saved reads back whole.
+TEST_F(WorkshopSave, APileOfAnySizeReadsBack) {
+  for (const size_t objects : {size_t(0), size_t(500), size_t(501), size_t(5000)}) {
+    auto& pile = GetWorkshopState().handPile;
+    pile.assign(objects, {"Corde", 1, 0});
+    const std::string saved = Section(0);
+    pile.clear();
+    ASSERT_TRUE(Load(saved, 0)) << objects << " objects";
+    EXPECT_EQ(GetWorkshopState().handPile.size(), objects);
+    EXPECT_EQ(Section(0), saved) << objects << " objects";
+  }
+}
+
 TEST_F(WorkshopSave, BoilingWaterTwelveSecondsOldIsTwelveSecondsOldAfterTheLoad) {
   GetWorkshopState().handPile = {{"EauBouillante", 3, 88000}};
   const std::string saved = Section(100000);
@@ -203,8 +216,6 @@ TEST_F(WorkshopSave, DamagedSectionsFailAndChangeNothing) {
                                              U32(0) + TableRecord(0)},
       {"a pile object without a name", U32(0) + U32(1) + Item("", 0, 1) + U32(0) + U32(0) + NewCounters() + U32(0) +
                                            TableRecord(0)},
-      {"5,000 pile objects", U32(0) + U32(5000) + Repeat(Item("Corde", 0, 1), 5000) + U32(0) + U32(0) +
-                                 NewCounters() + U32(0) + TableRecord(0)},
       {"a companion naming no object", U32(0) + U32(0) + U32(1) + Item("Inconnu", 0, 1) + U32(0) + NewCounters() +
                                            U32(0) + TableRecord(0)},
       {"a companion flag of 2", U32(0) + U32(0) + U32(2) + Item("Zib", 0, 1) + U32(0) + NewCounters() + U32(0) +

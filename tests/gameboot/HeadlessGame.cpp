@@ -190,7 +190,7 @@ void HeadlessGame::ClickAt(float x, float y) {
   m_input->PushMotion(int(x * game.GetScreenWidth()) - MousePosition.x, int(y * game.GetScreenHeight()) - MousePosition.y);
   RunFrames(1);
   m_input->PushButton(0, true);
-  RunFrames(1);
+  RunFrames(kClickHoldFrames);
   m_input->PushButton(0, false);
   RunFrames(1);
 }

@@ -26,6 +26,10 @@
 
 namespace gameboot {
 
+// A person's click holds the button some 80 ms: five frames at 60 a second,
+// the press and the release in frames of their own.
+constexpr int kClickHoldFrames = 5;
+
 class HeadlessGame : public HeadlessDisplayFixture {
  protected:
   void SetUp() override;
@@ -73,7 +77,7 @@ class HeadlessGame : public HeadlessDisplayFixture {
   // meanwhile no item event goes out and the mouse buttons stand still.
   void FinishTransition();
   // Moves the mouse to (x, y), fractions of the screen, and clicks the left
-  // button there: three frames.
+  // button there as a person does.
   void ClickAt(float x, float y);
   void PressKey(uint8_t scanCode);
   void ReleaseKey(uint8_t scanCode);

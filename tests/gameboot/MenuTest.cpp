@@ -28,6 +28,9 @@ CPage* ShownPage(CGameCore& game) {
   return game.GetMenu() != nullptr ? game.GetMenu()->GetActivePage() : nullptr;
 }
 
+// The frames of a click on Resume after its press, and one more, in ms.
+constexpr int kResumedClickMs = (kClickHoldFrames + 2) * 1000 / 60 + 1;
+
 TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped) {
   ASSERT_TRUE(Boot()) << Game().GetCreateError();
   RunFrames(5);
@@ -57,7 +60,8 @@ TEST_F(SampleGame, EscapePausesTheGameOnTheMenuAndResumeGoesOnFromWhereItStopped
   EXPECT_FALSE(Game().IsMenuMode());
   EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'");
   RunFrames(1);
-  EXPECT_LT(GameTime() - stopped, 100) << "the game's time goes on from where it stopped";
+  // Resume acts as the press begins: the game runs on while it is held.
+  EXPECT_LE(GameTime() - stopped, kResumedClickMs) << "the game's time goes on from where it stopped";
   EXPECT_GT(GameTime(), stopped);
   EXPECT_NE(FrameHash(), page) << "the title again";
   EXPECT_NE(ScriptValue("INTERFACE.frames"), titleFrames) << "the title is updated again";
@@ -104,7 +108,7 @@ TEST_F(SampleGame, TheMenuRunsOnItsOwnTimeAndTimeAwayCountsForNeither) {
   EXPECT_NEAR(Game().ComputeMenuTime() - menuTime, 1000, 40) << "the menu's time: its two halves";
   ClickAt(kButtonX, kResumeY);
   ASSERT_FALSE(Game().IsMenuMode());
-  EXPECT_LT(GameTime() - stopped, 40) << "the game's time goes on from where it stopped";
+  EXPECT_LE(GameTime() - stopped, kResumedClickMs) << "the game's time goes on from where it stopped";
 }
 
 std::string Jpeg(int width, int height) {

@@ -65,7 +65,7 @@ class SampleHouse : public SampleGame {
   }
   void Click() {
     m_input->PushButton(0, true);
-    RunFrames(1);
+    RunFrames(kClickHoldFrames);
     m_input->PushButton(0, false);
     RunFrames(3);
     FinishTransition();

@@ -199,7 +199,10 @@ TEST_F(SampleInterface, AQuestionGivesTheAnswerThatWasClicked) {
   EXPECT_EQ(ScriptValue("INTERFACE.answer"), "2211");
   EXPECT_EQ(ScriptValue("STUDY.answer"), "2211");
   EXPECT_EQ(ScriptValue("SendCommandInterface('IsInQCM', '')"), "'0'");
-  EXPECT_EQ(Subtitle(), "Then your friend knows this house better than I thought.");
+  EXPECT_EQ(Subtitle(), "Then your friend knows this house better than I thought.")
+      << "the press that chose the answer, still held, skips nothing";
+  const CSound* reply = SceneSounds()->GetNameSnd(ScriptValue("STUDY.line").c_str());
+  EXPECT_TRUE(reply != nullptr && reply->IsPlaying()) << "the reply's voice";
   ASSERT_TRUE(RunUntil("STUDY.state", "'done'"));
   EXPECT_FALSE(Main().IsDialogPlaying());
   EXPECT_FALSE(Main().GetCurrentTextArea()->IsVisible());

@@ -506,6 +506,85 @@ TEST_F(SampleSaves, NewGameStartsFromTheGamesStartState) {
   EXPECT_EQ(workshop::GetHandPile().size(), 4u) << "the first opening stocks the hands again";
 }
 
+// The player's steps: a save, New game, a load of that save, a save after
+// New game; each loads in this process and after a restart, and the one made
+// after New game carries the game's globals as the first one does.
+TEST_F(SampleSaves, SavesMadeBeforeAndAfterNewGameLoadThenAndAfterARestart) {
+  // What the saves bring back; the sound channels still fade after the menu.
+  const auto progress = [this] {
+    GameState state = State();
+    state.volumes = {};
+    return state;
+  };
+  EnterKitchen();
+  ClickAt(kKey);
+  SaveFromTheMenu(1);
+  const GameState kitchen = progress();
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  FinishTransition();
+  Run("MENUSINTERFACE.ActionNotify('NewGame', 'Clic', '', 0)");
+  RunFrames(4);
+  FinishTransition();
+  ASSERT_EQ(CurrentScene(), "Hall");
+  EXPECT_FALSE(Logged("Erreur add variable")) << "New game registers each save global once";
+  SaveFromTheMenu(2);
+  const GameState hall = progress();
+  const auto afterNewGame = plat::ReadWholeFile(SaveFile(2));
+  ASSERT_TRUE(afterNewGame);
+  for (const char* global : {"CurDecor", "CurScene", "STUDY_OPEN", "TAKEN_OBJECTS", "TaquinBoard"}) {
+    EXPECT_NE(afterNewGame->find(savebytes::Text(global), RecordsAt(*afterNewGame)), std::string::npos) << global;
+  }
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "a save made before New game";
+  EXPECT_EQ(progress(), kitchen);
+
+  QuitAndStartAgain();
+  Load(2);
+  EXPECT_EQ(ScriptValue("loaded"), "1") << "the save made after New game";
+  EXPECT_EQ(progress(), hall);
+  Load(1);
+  EXPECT_EQ(ScriptValue("loaded"), "1");
+  EXPECT_EQ(progress(), kitchen);
+  EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
+}
+
+// A save written while the game has registered nothing would load as a game
+// without place or progress: the script functions refuse to write it.
+TEST_F(SampleSaves, NoSaveIsWrittenWithoutTheRegisteredGlobals) {
+  EnterHouse();
+  Game().GetSaveManager()->ClearVariables();
+  EXPECT_EQ(ScriptValue("UpdateTextSav('Profile1')"), "0");
+  EXPECT_EQ(ScriptValue("SaveGameSav(1, 'x')"), "-1");
+  EXPECT_EQ(ScriptValue("QuickSaveSav()"), "-1");
+  EXPECT_FALSE(std::filesystem::exists(SaveFile(1)));
+  EXPECT_FALSE(std::filesystem::exists(Folder() / "userdata" / "Save.tmp"));
+  EXPECT_TRUE(Logged("Erreur ( CScriptFunction \\ SaveGameSav ) : aucune variable enregistrée !"));
+}
+
+// Nothing limits the objects in the workshop's hands, so a save of any pile
+// loads back: the writer and the reader agree on every size.
+TEST_F(SampleSaves, AWorkshopPileOfAnySizeSavesAndLoadsBack) {
+  EnterHouse();
+  RightPress();
+  ASSERT_EQ(RunningModule(), "Atelier");
+  RightPress();
+  int slot = 0;
+  for (const size_t objects : {size_t(500), size_t(501), size_t(5000)}) {
+    auto& pile = workshop::GetWorkshopState().handPile;
+    pile.clear();
+    for (size_t i = 0; i < objects; ++i) pile.push_back({i % 2 ? "Osier" : "Couteau", int32_t(i), 0});
+    SaveFromTheMenu(++slot);
+    pile.clear();
+    Load(slot);
+    EXPECT_EQ(ScriptValue("loaded"), "1") << objects << " objects";
+    ASSERT_EQ(workshop::GetHandPile().size(), objects);
+    EXPECT_EQ(workshop::GetHandPile().back().name, objects % 2 ? "Couteau" : "Osier");
+  }
+  EXPECT_FALSE(Logged("CSaveManager")) << "no save or load failed";
+}
+
 TEST_F(SampleSaves, TheMenusSavePageSavesOnItsFirstLineAndTheLoadPageLoads) {
   EnterKitchen();
   ClickAt(kKey);

@@ -230,7 +230,9 @@ TEST_F(ScreenItems, AMissingJpegFailsAndLeavesACheckerboard) {
   EXPECT_EQ(picture.GetPicture().format, CPixelFormat(Game().GetScreenFormatId()));
 }
 
-TEST_F(ScreenItems, AJpegWithNotificationsFocusesOnceAndClicksWhileTheButtonIsHeld) {
+// A picture with notifications is a button: one click a press, however
+// long the press is held.
+TEST_F(ScreenItems, AJpegWithNotificationsFocusesOnceAndClicksOnceAPress) {
   BootAt();
   CJpegItem picture;
   ASSERT_TRUE(picture.Create("Map", "Jpg\\Quad512.jpg", nullptr, 0.5f, 0.5f));
@@ -245,11 +247,14 @@ TEST_F(ScreenItems, AJpegWithNotificationsFocusesOnceAndClicksWhileTheButtonIsHe
   EXPECT_TRUE(Game().m_leftButton) << "the picture does not use the click up";
   Mouse(500, 400, true, true);
   picture.Update(30);
+  EXPECT_EQ(Events(), "Map:Focus:1;Map:Clic:0;") << "held, no new click";
   Mouse(100, 100, false, false);
   picture.Update(40);
   Mouse(500, 400, false, false);
   picture.Update(50);
-  EXPECT_EQ(Events(), "Map:Focus:1;Map:Clic:0;Map:Clic:0;") << "leaving queues nothing";
+  Mouse(500, 400, true, false);
+  picture.Update(60);
+  EXPECT_EQ(Events(), "Map:Clic:0;") << "leaving queues nothing; the next press clicks";
 }
 
 TEST_F(ScreenItems, ATgaPictureOrItsCheckerboardIsPaintedAndTraced) {

@@ -55,7 +55,7 @@ class TitleScreen : public SampleGame {
     MousePosition = point;
     RunFrames(1);
     m_input->PushButton(kLeftButton, true);
-    RunFrames(1);
+    RunFrames(kClickHoldFrames);
     m_input->PushButton(kLeftButton, false);
     RunFrames(2);
   }
@@ -114,6 +114,30 @@ TEST_F(TitleScreen, AboutOpensAModalMessageBoxThatItsOkCloses) {
   ClickAt(quit);
   ASSERT_TRUE(Exited()) << "Quit ends the game";
   EXPECT_EQ(*ExitCode(), 0);
+}
+
+// Escape over the About box opens the pause page over it; the box's OK and
+// then Resume go back to a title that answers its keys.
+TEST_F(TitleScreen, TheTitleAnswersAfterTheAboutBoxClosedUnderThePausePage) {
+  ClickAt(Centre(*Title().GetRoot(), "About"));
+  ASSERT_TRUE(Title().IsMessageBoxOpen());
+  PressKey(kScanEscape);
+  RunFrames(2);
+  ReleaseKey(kScanEscape);
+  RunFrames(2);
+  ASSERT_TRUE(Game().IsMenuMode()) << "the pause page";
+  ClickAt(Centre(*CMsgBox::GetBox(), "MsgBox_Button1"));
+  ASSERT_FALSE(Title().IsMessageBoxOpen()) << "OK closes the box";
+  // The pause page's Resume: 240 x 50 pixels, centred, at 0.6 of the height.
+  ClickAt(CPoint{Game().GetScreenWidth() / 2, int(0.6 * Game().GetScreenHeight()) + 25});
+  ASSERT_FALSE(Game().IsMenuMode()) << "Resume";
+  EXPECT_EQ(ScriptValue("INTERFACE.state"), "'title'");
+  PressKey(kScanReturn);
+  RunFrames(2);
+  ReleaseKey(kScanReturn);
+  RunFrames(4);
+  FinishTransition();
+  EXPECT_EQ(CurrentScene(), "Hall") << "Return enters the house";
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST_F(KnownSave, TheSavedGameCorpusReadsAsItDid) {
       {"SaveFile/trailing-byte", false, false},
       {"SaveFile/unknown-tag", false, false},
       {"SaveFile/version-2", false, false},
-      {"SaveFile/workshop-pile-501", false, false},
+      {"SaveFile/workshop-pile-501", false, true},  // a pile the hands may hold
       {"SaveFile/journal-global-script", false, true},
       {"SaveFile/combi-next-id-minus-one", false, false},
       {"SaveFile/combi-next-id-int-max", false, false},
