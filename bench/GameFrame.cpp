@@ -5,8 +5,10 @@
 // with one in hand with either renderer at 800x600, its dining room (the
 // house's 3D room over a picture) drawn by the software renderer at 800x600,
 // beside a copy of one 800 x 600 frame of 16-bit pixels (what each frame
-// presents). The intro
-// movie is off, so each times the screen it is named after.
+// presents). The intro movie is off and the title's opening dissolve is
+// over before the timing, so each times the steady frames of the screen it
+// is named after; a screen drawn by both renderers is timed over the same
+// number of frames in each.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -100,6 +102,12 @@ void EnterTheHall() {
   FinishTransition();
 }
 
+bool SettleOnTheTitle() {
+  StepFrames(2);
+  FinishTransition();
+  return !GetCore()->IsTransitionRunning();
+}
+
 // Through the hall's left door into the panorama room.
 bool WalkToThePanoramaRoom() {
   EnterTheHall();
@@ -171,6 +179,8 @@ void RunGame(benchmark::State& state, Screen screen, bool hardware, int resoluti
   plat::SetSleepEnabled(false);
   if (!StartGame()) {
     state.SkipWithError("the game did not start");
+  } else if (screen == Screen::kTitle && !SettleOnTheTitle()) {
+    state.SkipWithError("the title's dissolve did not end");
   } else if (screen == Screen::kPanoramaRoom && !WalkToThePanoramaRoom()) {
     state.SkipWithError("the panorama room was not reached");
   } else if (screen == Screen::kDiningRoom && !WalkToTheDiningRoom()) {
@@ -220,12 +230,14 @@ void BM_CopyOfOneFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IdleCoreFrame);
-BENCHMARK(BM_SampleTitleFrame)->DenseRange(0, 2);
-BENCHMARK(BM_SampleTitleFrameHardware)->DenseRange(0, 2);
-BENCHMARK(BM_PanoramaRoomFrame)->DenseRange(0, 2);
-BENCHMARK(BM_PanoramaRoomFrameHardware)->DenseRange(0, 2);
-BENCHMARK(BM_WorkshopFrame);
-BENCHMARK(BM_WorkshopFrameHardware);
+// Enough frames to time either renderer, the same for both.
+constexpr int kComparedFrames = 200;
+BENCHMARK(BM_SampleTitleFrame)->DenseRange(0, 2)->Iterations(kComparedFrames);
+BENCHMARK(BM_SampleTitleFrameHardware)->DenseRange(0, 2)->Iterations(kComparedFrames);
+BENCHMARK(BM_PanoramaRoomFrame)->DenseRange(0, 2)->Iterations(kComparedFrames);
+BENCHMARK(BM_PanoramaRoomFrameHardware)->DenseRange(0, 2)->Iterations(kComparedFrames);
+BENCHMARK(BM_WorkshopFrame)->Iterations(kComparedFrames);
+BENCHMARK(BM_WorkshopFrameHardware)->Iterations(kComparedFrames);
 BENCHMARK(BM_DiningRoomFrame);
 BENCHMARK(BM_CopyOfOneFrame);
 

@@ -281,6 +281,14 @@ void EmitVertex(const plat::TLVertex& v) {
   glVertex4f(x * w, y * w, z * w, w);
 }
 
+void LlvmpipeFrame(const DeviceDraw& draw) {
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glBegin(GL_TRIANGLES);
+  for (const plat::TLVertex& v : draw.triangles) EmitVertex(v);
+  glEnd();
+  glFinish();
+}
+
 void LlvmpipeDraw(benchmark::State& state, const DeviceDraw& draw) {
   Llvmpipe gl;
   if (!gl.Ready() || !gl.IsLlvmpipe()) {
@@ -306,13 +314,11 @@ void LlvmpipeDraw(benchmark::State& state, const DeviceDraw& draw) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  for (auto _ : state) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glBegin(GL_TRIANGLES);
-    for (const plat::TLVertex& v : draw.triangles) EmitVertex(v);
-    glEnd();
-    glFinish();
-  }
+  // llvmpipe compiles its shaders for the state on a context's first draw:
+  // that draw is left out of the timing, which would otherwise be all of it
+  // when a loaded machine lets the benchmark run a single iteration.
+  LlvmpipeFrame(draw);
+  for (auto _ : state) LlvmpipeFrame(draw);
   glDeleteTextures(1, &texture);
 }
 

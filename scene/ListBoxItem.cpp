@@ -59,20 +59,19 @@ void CListBoxItem::UpdateScrollRange() {
   m_scrollBar->SetRange(0, m_pageSize < count ? count - m_pageSize : 0);
 }
 
-int CListBoxItem::Insert(std::deque<std::string>::iterator at, const std::string& text) {
+int CListBoxItem::Insert(int at, const std::string& text) {
   if (m_maximumLines != -1 && GetCount() >= m_maximumLines) return GetCount();
-  m_lines.insert(at, text);
+  m_lines.Insert(size_t(at), text);
   if (GetCount() > m_pageSize) UpdateScrollRange();
   return GetCount();
 }
 
-int CListBoxItem::AddLine(const std::string& text) { return Insert(m_lines.end(), text); }
+int CListBoxItem::AddLine(const std::string& text) { return Insert(GetCount(), text); }
 
-int CListBoxItem::AddLineFront(const std::string& text) { return Insert(m_lines.begin(), text); }
+int CListBoxItem::AddLineFront(const std::string& text) { return Insert(0, text); }
 
 int CListBoxItem::InsertLine(int index, const std::string& text) {
-  const int at = std::clamp(index, 0, GetCount());
-  return Insert(m_lines.begin() + at, text);
+  return Insert(std::clamp(index, 0, GetCount()), text);
 }
 
 int CListBoxItem::AddLinesFront(int count, const char* const* texts) {
@@ -83,7 +82,7 @@ int CListBoxItem::AddLinesFront(int count, const char* const* texts) {
 }
 
 void CListBoxItem::ClearLines() {
-  m_lines.clear();
+  m_lines.Clear();
   m_selected = 0;
   if (m_scrollBar != nullptr) m_scrollBar->SetRange(0, 0);
   SetTopLine(0);
@@ -122,8 +121,8 @@ void CListBoxItem::SetCurPos(int index) {
 }
 
 int CListBoxItem::FindLine(const std::string& text) const {
-  const auto found = std::find(m_lines.begin(), m_lines.end(), text);
-  return found == m_lines.end() ? -1 : int(found - m_lines.begin());
+  const size_t found = m_lines.Find(text);
+  return found == m_lines.Size() ? -1 : int(found);
 }
 
 void CListBoxItem::ScrollIntoView() {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 
+#include "base/GapBuffer.h"
 #include "scene/KeyboardReceiverItem.h"
 
 class CScrollBarItem;
@@ -50,7 +50,7 @@ class CListBoxItem : public CKeyboardReceiverItem {
   virtual std::string GetLineText(int index) const;
   virtual std::string GetCurText() const { return GetLineText(m_selected); }
   virtual int GetCurPos() const { return m_selected; }
-  virtual int GetCount() const { return int(m_lines.size()); }
+  virtual int GetCount() const { return int(m_lines.Size()); }
   // The list owns the background and the scroll bar it is given.
   virtual void SetBackground(CItem* background);
   virtual CItem* GetBackground() const { return m_background; }
@@ -71,7 +71,7 @@ class CListBoxItem : public CKeyboardReceiverItem {
   bool shadow = false;
 
  private:
-  int Insert(std::deque<std::string>::iterator at, const std::string& text);
+  int Insert(int at, const std::string& text);
   void ComputeTextRect();
   void ComputePage();
   void UpdateScrollRange();
@@ -84,8 +84,9 @@ class CListBoxItem : public CKeyboardReceiverItem {
   void DrawLines(bool asShadow);
 
   SelectCallback m_callback;
-  // A deque: scripts fill long lists from the front one line at a time.
-  std::deque<std::string> m_lines;
+  // Scripts fill long lists one line at a time, from the front or in sorted
+  // order; the gap follows them, so that a line costs the same in any length.
+  CGapBuffer<std::string> m_lines;
   int m_selected = 0;
   int m_topLine = 0;
   int m_maximumLines = -1;

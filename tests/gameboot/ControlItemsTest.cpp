@@ -100,6 +100,7 @@ TEST_F(ControlItems, LinesGoWhereTheirInsertionSaysAndAFullListTakesNone) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(list.GetLineText(i), expected[i]) << i;
   EXPECT_EQ(list.GetLineText(8), "");
   EXPECT_EQ(list.FindLine("x"), 5);
+  EXPECT_EQ(list.FindLine("missing"), -1);
 }
 
 TEST_F(ControlItems, AListOfTenLinesPagesByFourWithTheKeys) {
