@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Processor.h"
 #include "display/DirectDrawSurface.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/Scene3D.h"
@@ -198,6 +199,45 @@ TEST_F(SoftDrawTest, TheLightShadesAWallTexturedOrNot) {
     EXPECT_GE(dim >> 5, 28u) << textured;
     EXPECT_LE(dim >> 5, 32u) << textured;
     EXPECT_EQ(green(1.0f), (63u * 31 / 32) << 5) << textured;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the target that a draw coloured.
+int PixelsDrawn(const RasterTarget& target) {
+  int drawn = 0;
+  for (int y = 0; y < static_cast<int>(target.dest.height); ++y) {
+    for (int x = 0; x < static_cast<int>(target.dest.width); ++x) drawn += target.Pixel(x, y) != 0;
+  }
+  return drawn;
+}
+
+// The processor stage sets update world transforms with their own routines,
+// which keep a zero scale: a mesh under a node of world scale 0 collapses to
+// a point, where the tree's own update would draw it at full size.
+TEST(SoftMeshDrawerTest, AMeshUnderAZeroScaleNodeDrawsNothing) {
+  for (const uint32_t features : {0x8000u, kCpu3dNow, kCpuSse | kCpuMmxExt}) {
+    for (const float scale : {0.0f, 1.0f}) {
+      CMeshPipeline pipeline(64, 64, 4);
+      pipeline.SetCpuFeatures(features);
+      RasterTarget target(640, 480);
+      CSoftMeshDrawer drawer(pipeline, target.rasterizer);
+      CCamera camera;
+      meshtest::SetUpCamera(camera);
+      CFrame3D flat(CFrame3D::Root(), C3DVector(0, 0, 20), CQuaternion(), scale);
+      CFrame3D node(&flat, C3DVector(), CQuaternion(), 1.0f);
+      CMesh3D mesh = BuiltSquare();
+      CMaterial white;
+      white.Diffuse() = CFloatColor(1, 1, 1, 1);
+      mesh.materials = {&white};
+      drawer.BeginFrame();
+      drawer.DrawMesh(camera, node, mesh, 0x700000);
+      drawer.EndFrame();
+      EXPECT_EQ(PixelsDrawn(target) > 0, scale != 0.0f) << features << " scale " << scale;
+    }
   }
 }
 
