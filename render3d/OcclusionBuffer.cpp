@@ -160,7 +160,7 @@ void DownsampleVector(const uint32_t* source, uint16_t* destination, size_t sour
 
 }  // namespace
 
-COcclusionBuffer::COcclusionBuffer(uint32_t size) : m_cpuFeatures(CpuFeatures) { Create(size); }
+COcclusionBuffer::COcclusionBuffer(uint32_t size) : m_cpuFeatures(::CpuFeatures) { Create(size); }
 
 bool COcclusionBuffer::Create(uint32_t size) {
   if (size < 2 || !std::has_single_bit(size) || size > (1u << (kMaxLevels - 1))) return false;

@@ -37,6 +37,7 @@ class COcclusionBuffer {
   uint32_t Cell(int level, uint32_t x, uint32_t y) const;
   // Replaces the processor's feature word for the choice of routines.
   void SetCpuFeatures(uint32_t features) { m_cpuFeatures = features; }
+  uint32_t CpuFeatures() const { return m_cpuFeatures; }
 
  private:
   bool ScanLevel(int level, const uint32_t box[4], uint16_t depth, int& result) const;
