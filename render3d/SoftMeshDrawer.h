@@ -26,6 +26,9 @@ class CSoftMeshDrawer : public IMeshDrawer {
   void DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh3D& mesh, uint32_t flags) override;
   void BeginFrame() override;
   void EndFrame() override;
+  // The first option byte (Gouraud shading), which each draw chooses again.
+  void SetOption(uint8_t value) { m_options[0] = value; }
+  uint8_t Option() const { return m_options[0]; }
   // The side of the occlusion buffer, in samples.
   static constexpr uint32_t kOcclusionSize = 128;
 
