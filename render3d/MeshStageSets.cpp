@@ -673,6 +673,7 @@ void CMeshStageSets::BuildVertexNormals(const MeshView& mesh) {
   // first builds them for the draw.
   if (m_state.vertexNormalsBuilt) return;
   m_state.vertexNormalsBuilt = true;
+  ++m_state.counters.vertexNormalBuilds;
   m_state.StartTimer(MeshDrawState::kTimerNormals);
   const MeshStageSet set = StageSet();
   if (set == MeshStageSet::kPortable) {
