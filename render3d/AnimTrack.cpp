@@ -1,10 +1,8 @@
 #include "render3d/AnimTrack.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "math3d/Frame3D.h"
 #include "render3d/DbAnimation.h"
+#include "render3d/TrackSampling.h"
 
 namespace {
 
@@ -20,28 +18,6 @@ void AppendKeys(std::vector<CAnimTrack::Key<Value>>& keys, const std::vector<DbK
 template <typename Value>
 Value Same(const Value& value) {
   return value;
-}
-
-CQuaternion Interpolate(const CQuaternion& a, const CQuaternion& b, float u) {
-  CQuaternion out;
-  return Slerp(out, a, b, u);
-}
-C3DVector Interpolate(const C3DVector& a, const C3DVector& b, float u) { return a + (b - a) * u; }
-float Interpolate(float a, float b, float u) { return NonZeroScale(a + (b - a) * u); }
-
-// The keys' value at `time`: held outside the keyed range.
-template <typename Value>
-Value Sample(const std::vector<CAnimTrack::Key<Value>>& keys, float time) {
-  const auto after = std::lower_bound(keys.begin(), keys.end(), time,
-                                      [](const CAnimTrack::Key<Value>& key, float t) { return key.time < t; });
-  if (after == keys.end()) return keys.back().value;
-  if (after->time == time || after == keys.begin()) return after->value;
-  const auto before = after - 1;
-  return Interpolate(before->value, after->value, (time - before->time) / (after->time - before->time));
-}
-
-bool Selected(uint32_t channels, uint32_t channel) {
-  return (channels & (kAnimRotation | kAnimPosition | kAnimScale)) == 0 || (channels & channel) != 0;
 }
 
 }  // namespace
@@ -62,33 +38,13 @@ void BuildAnimTrack(const CDbAnimation& animation, CAnimTrack& track) {
 }
 
 void ApplyAnimTrack(const CAnimTrack& track, float time, CFrame3D& node, uint32_t channels) {
-  const CFrame3D* parent = node.Parent();
-  if (Selected(channels, kAnimRotation) && !track.rotationKeys.empty()) {
-    node.SetRotation(parent, Sample(track.rotationKeys, time));
-  }
-  if (Selected(channels, kAnimPosition) && !track.positionKeys.empty()) {
-    node.SetPosition(parent, Sample(track.positionKeys, time));
-  }
-  if (Selected(channels, kAnimScale) && !track.scaleKeys.empty()) {
-    node.SetScale(parent, Sample(track.scaleKeys, time));
-  }
+  track_sampling::ApplyChannels(track, node, channels, nullptr,
+                                [&](const auto& keys) { return track_sampling::SampleLinear(keys, time); });
 }
 
 void ApplyAnimTrackBlended(const CAnimTrack& track, float time, float weight, CFrame3D& node, uint32_t channels) {
-  const CFrame3D* parent = node.Parent();
-  if (Selected(channels, kAnimRotation) && !track.rotationKeys.empty()) {
-    node.SetRotation(parent, Interpolate(node.LocalRotation(), Sample(track.rotationKeys, time), weight));
-  }
-  if (Selected(channels, kAnimPosition) && !track.positionKeys.empty()) {
-    node.SetPosition(parent, Interpolate(node.LocalPosition(), Sample(track.positionKeys, time), weight));
-  }
-  if (Selected(channels, kAnimScale) && !track.scaleKeys.empty()) {
-    node.SetScale(parent, Interpolate(node.LocalScale(), Sample(track.scaleKeys, time), weight));
-  }
+  track_sampling::ApplyChannels(track, node, channels, &weight,
+                                [&](const auto& keys) { return track_sampling::SampleLinear(keys, time); });
 }
 
-std::string GetAnimTrackEvent(const CAnimTrack& track, float time) {
-  auto after = track.events.upper_bound(time);
-  if (after == track.events.begin()) return {};
-  return std::prev(after)->second;
-}
+std::string GetAnimTrackEvent(const CAnimTrack& track, float time) { return track_sampling::EventAt(track.events, time); }

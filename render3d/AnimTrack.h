@@ -7,30 +7,27 @@
 
 #include "math3d/3DVector.h"
 #include "math3d/Quaternion.h"
+#include "render3d/TrackSampling.h"
 
 struct CDbAnimation;
 class CFrame3D;
 
 // Channel bits of ApplyAnimTrack; none of them means all three.
-inline constexpr uint32_t kAnimRotation = 1;
-inline constexpr uint32_t kAnimPosition = 2;
-inline constexpr uint32_t kAnimScale = 4;
+inline constexpr uint32_t kAnimRotation = track_sampling::kRotation;
+inline constexpr uint32_t kAnimPosition = track_sampling::kPosition;
+inline constexpr uint32_t kAnimScale = track_sampling::kScale;
+
+template <typename Value>
+struct CAnimTrackKey {
+  float time;
+  Value value;
+};
 
 // An animation of a .db file ready to move one node: rotation, position and
 // uniform scale each follow their own keys, which must be ascending by time.
-struct CAnimTrack {
+struct CAnimTrack : track_sampling::Keyframes<CAnimTrackKey> {
   template <typename Value>
-  struct Key {
-    float time;
-    Value value;
-  };
-
-  std::string name;
-  uint32_t length = 0;  // in frames
-  std::vector<Key<C3DVector>> positionKeys;
-  std::vector<Key<CQuaternion>> rotationKeys;
-  std::vector<Key<float>> scaleKeys;
-  std::map<float, std::string> events;  // the first name given to a time stays
+  using Key = CAnimTrackKey<Value>;
 };
 
 // Fills an empty track, from the TCB keys when there are any, else from the

@@ -178,6 +178,8 @@ struct MeshDrawState {
     uint32_t meshesDrawn = 0;
     uint32_t outlineFacesExamined = 0;
     uint32_t outlineFacesDrawn = 0;
+    // Smooth vertex normals built: at most once per draw, whichever pass needs them first.
+    uint32_t vertexNormalBuilds = 0;
   };
 
   // Arrays whose capacity changes are renewed; contents are not kept.

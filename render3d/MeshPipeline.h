@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "math3d/Camera.h"
@@ -217,6 +218,9 @@ class CMeshPipeline {
   uint32_t LightCapacity() const { return m_lighting->Capacity(); }
   const StageTimer& GetTimer(Timer timer) const { return m_state->timers[timer]; }
   const Counters& GetCounters() const { return m_state->counters; }
+  // The statistics word: the snapshot taken at the last reading, which the
+  // running count of draw calls then replaces.
+  uint32_t TakeStatisticsSnapshot() { return std::exchange(m_statisticsSnapshot, m_state->counters.drawCalls); }
   MeshStageSet StageSet() const { return m_stageSets->StageSet(); }
 
  private:
@@ -235,6 +239,7 @@ class CMeshPipeline {
   std::unique_ptr<CMeshOutlines> m_outlines;
   std::unique_ptr<CSoftFaceLoops> m_faceLoops;
   const uint8_t* m_faceMask = nullptr;
+  uint32_t m_statisticsSnapshot = 0;
   const CMaterial* m_overrideMaterial = nullptr;
   const CMaterial* const* m_overrideTable = nullptr;
   // Copies live until frame end: group lists and deferred polygons point at them.

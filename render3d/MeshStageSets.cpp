@@ -20,6 +20,7 @@
 #include "math3d/Frame3D.h"
 #include "render3d/OcclusionBuffer.h"
 #include "render3d/OcclusionTests.h"
+#include "render3d/WorldTransform.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ MeshTransformState g_state;
 // The arithmetic of each set and its rules at exact equalities and signed
 // zeros, where the sets part from each other.
 struct X87Arith {
+  static void UpdateWorld(const CFrame3D& node) { UpdateWorldTransformX87(node, CFrame3D::Root()); }
   static float Reciprocal(float v) { return 1.0f / v; }
   static float InverseSqrt(float v) { return FastInverseSqrt(v); }
   // Whether a vertex exactly at the far distance is beyond it.
@@ -58,6 +60,7 @@ struct X87Arith {
 };
 
 struct Arith3DNow {
+  static void UpdateWorld(const CFrame3D& node) { UpdateWorldTransform3DNow(node, CFrame3D::Root()); }
   static float Reciprocal(float v) { return Reciprocal3DNow(v); }
   static float InverseSqrt(float v) { return v == 0.0f ? 0.0f : InverseSqrt3DNow(v); }
   static constexpr bool kFarInclusive = true;
@@ -69,6 +72,7 @@ struct Arith3DNow {
 };
 
 struct SseArith {
+  static void UpdateWorld(const CFrame3D& node) { UpdateWorldTransformSse(node, CFrame3D::Root()); }
   static float Reciprocal(float v) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(v))); }
   static float InverseSqrt(float v) {
     return v == 0.0f ? 0.0f : _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(v)));
@@ -85,6 +89,10 @@ template <typename Arith>
 void SetUpTransform(const CCamera& camera, const CFrame3D& object) {
   if (g_status & kStateTransform) return;
   const CFrame3D& view = camera.Frame();
+  // The set's own update, which keeps a zero scale: the accessors below
+  // then read the values it stored.
+  if (!view.IsWorldValid()) Arith::UpdateWorld(view);
+  if (!object.IsWorldValid()) Arith::UpdateWorld(object);
   const float s = Arith::Reciprocal(view.WorldScale());
   g_state.t = InverseRotateVector(view.WorldRotation(), object.WorldPosition() - view.WorldPosition()) * s;
   const float k = s * object.WorldScale();
@@ -665,6 +673,7 @@ void CMeshStageSets::BuildVertexNormals(const MeshView& mesh) {
   // first builds them for the draw.
   if (m_state.vertexNormalsBuilt) return;
   m_state.vertexNormalsBuilt = true;
+  ++m_state.counters.vertexNormalBuilds;
   m_state.StartTimer(MeshDrawState::kTimerNormals);
   const MeshStageSet set = StageSet();
   if (set == MeshStageSet::kPortable) {

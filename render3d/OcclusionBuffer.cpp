@@ -43,19 +43,36 @@ void ReduceLevel(const uint32_t* source, uint32_t* destination, uint32_t width) 
   }
 }
 
+// Signed 16-bit lane minima and maxima, with the same values both ways: the
+// integer-SSE instructions, or the MMX way, a compare and a select by and,
+// and-not and or.
+struct SseLanes {
+  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
+};
+
+struct MmxLanes {
+  static __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  }
+  static __m128i Min(__m128i a, __m128i b) { return Select(_mm_cmpgt_epi16(a, b), b, a); }
+  static __m128i Max(__m128i a, __m128i b) { return Select(_mm_cmpgt_epi16(a, b), a, b); }
+};
+
 // Cells of one level 2 x 2 reduced, four output cells per step of eight.
-void ReduceLevelSse(const uint32_t* source, uint32_t* destination, uint32_t width) {
+template <typename Lanes>
+void ReduceLevelVector(const uint32_t* source, uint32_t* destination, uint32_t width) {
   const uint32_t half = width / 2;
   for (uint32_t y = 0; y < half; ++y) {
     const uint32_t* row0 = source + 2 * y * width;
     const uint32_t* row1 = row0 + width;
     for (uint32_t x = 0; x < width; x += 8) {
-      const __m128i a = _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(row0 + x)),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(row1 + x)));
-      const __m128i b = _mm_max_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(row0 + x + 4)),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(row1 + x + 4)));
-      const __m128i pa = _mm_max_epi16(a, _mm_srli_epi64(a, 32));
-      const __m128i pb = _mm_max_epi16(b, _mm_srli_epi64(b, 32));
+      const __m128i a = Lanes::Max(_mm_load_si128(reinterpret_cast<const __m128i*>(row0 + x)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(row1 + x)));
+      const __m128i b = Lanes::Max(_mm_load_si128(reinterpret_cast<const __m128i*>(row0 + x + 4)),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(row1 + x + 4)));
+      const __m128i pa = Lanes::Max(a, _mm_srli_epi64(a, 32));
+      const __m128i pb = Lanes::Max(b, _mm_srli_epi64(b, 32));
       const __m128i lo = _mm_shuffle_epi32(pa, _MM_SHUFFLE(3, 1, 2, 0));
       const __m128i hi = _mm_shuffle_epi32(pb, _MM_SHUFFLE(3, 1, 2, 0));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + y * half + x / 2), _mm_unpacklo_epi64(lo, hi));
@@ -64,7 +81,8 @@ void ReduceLevelSse(const uint32_t* source, uint32_t* destination, uint32_t widt
 }
 
 // The first pyramid level, four cells per eight depths of two rows.
-void FirstLevelSse(const uint16_t* depths, uint32_t* cells, uint32_t side) {
+template <typename Lanes>
+void FirstLevelVector(const uint16_t* depths, uint32_t* cells, uint32_t side) {
   const __m128i lowMask = _mm_set1_epi32(0xFFFF);
   const __m128i ones = _mm_set1_epi32(-1);
   const uint32_t half = side / 2;
@@ -74,10 +92,10 @@ void FirstLevelSse(const uint16_t* depths, uint32_t* cells, uint32_t side) {
     for (uint32_t x = 0; x < side; x += 8) {
       const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(row0 + x));
       const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(row1 + x));
-      const __m128i high = _mm_max_epi16(a, b);
-      const __m128i low = _mm_min_epi16(a, b);
-      const __m128i largest = _mm_max_epi16(high, _mm_srli_epi32(high, 16));
-      const __m128i smallest = _mm_min_epi16(low, _mm_srli_epi32(low, 16));
+      const __m128i high = Lanes::Max(a, b);
+      const __m128i low = Lanes::Min(a, b);
+      const __m128i largest = Lanes::Max(high, _mm_srli_epi32(high, 16));
+      const __m128i smallest = Lanes::Min(low, _mm_srli_epi32(low, 16));
       const __m128i cell = _mm_or_si128(_mm_slli_epi32(_mm_xor_si128(smallest, ones), 16),
                                         _mm_and_si128(largest, lowMask));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + y * half + x / 2), cell);
@@ -85,9 +103,64 @@ void FirstLevelSse(const uint16_t* depths, uint32_t* cells, uint32_t side) {
   }
 }
 
+// Every level after the first, each from the one before; the levels of
+// fewer than eight cells a row go cell by cell.
+template <typename Lanes>
+void ReducePyramid(uint32_t* levelOne, int levelCount, uint32_t width) {
+  uint32_t* level = levelOne;
+  for (int k = 1; k < levelCount; ++k) {
+    uint32_t* next = level + width * width;
+    if (width >= 8) {
+      ReduceLevelVector<Lanes>(level, next, width);
+    } else {
+      ReduceLevel<MergeCellsSigned>(level, next, width);
+    }
+    level = next;
+    width /= 2;
+  }
+}
+
+template <typename Lanes>
+void BuildPyramid(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side) {
+  FirstLevelVector<Lanes>(depths, pyramid, side);
+  ReducePyramid<Lanes>(pyramid, levelCount, side / 2);
+}
+
+// 4 x 4 source samples to one, four destination samples per step.
+template <typename Lanes>
+void DownsampleVector(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes,
+                      size_t destinationRowBytes, size_t sourceWidthBytes, size_t destinationWidthBytes) {
+  const size_t rows = destinationWidthBytes / 2;
+  const size_t steps = std::min(destinationWidthBytes / 8, sourceWidthBytes / 64);
+  for (size_t y = 0; y < rows; ++y) {
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(source) + 4 * y * sourceRowBytes;
+    uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(destination) + y * destinationRowBytes);
+    for (size_t step = 0; step < steps; ++step) {
+      __m128i left = _mm_set1_epi16(0x7FFF), right = left;
+      for (int r = 0; r < 4; ++r) {
+        const __m128i* in = reinterpret_cast<const __m128i*>(block + r * sourceRowBytes) + 4 * step;
+        const __m128i a = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in), 16),
+                                          _mm_srli_epi32(_mm_loadu_si128(in + 1), 16));
+        const __m128i b = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in + 2), 16),
+                                          _mm_srli_epi32(_mm_loadu_si128(in + 3), 16));
+        left = Lanes::Min(left, a);
+        right = Lanes::Min(right, b);
+      }
+      left = Lanes::Min(left, _mm_srli_epi64(left, 16));
+      left = Lanes::Min(left, _mm_srli_epi64(left, 32));
+      right = Lanes::Min(right, _mm_srli_epi64(right, 16));
+      right = Lanes::Min(right, _mm_srli_epi64(right, 32));
+      out[4 * step] = static_cast<uint16_t>(_mm_extract_epi16(left, 0));
+      out[4 * step + 1] = static_cast<uint16_t>(_mm_extract_epi16(left, 4));
+      out[4 * step + 2] = static_cast<uint16_t>(_mm_extract_epi16(right, 0));
+      out[4 * step + 3] = static_cast<uint16_t>(_mm_extract_epi16(right, 4));
+    }
+  }
+}
+
 }  // namespace
 
-COcclusionBuffer::COcclusionBuffer(uint32_t size) : m_cpuFeatures(CpuFeatures) { Create(size); }
+COcclusionBuffer::COcclusionBuffer(uint32_t size) : m_cpuFeatures(::CpuFeatures) { Create(size); }
 
 bool COcclusionBuffer::Create(uint32_t size) {
   if (size < 2 || !std::has_single_bit(size) || size > (1u << (kMaxLevels - 1))) return false;
@@ -121,10 +194,9 @@ void COcclusionBuffer::SetScreenSize(uint32_t width, uint32_t height) {
 void COcclusionBuffer::Clear() {
   if (m_depth.IsEmpty()) return;
   const size_t bytes = static_cast<size_t>(m_size) * m_size * sizeof(uint16_t);
-  if (m_cpuFeatures & kCpuSse) {
-    ClearBufferSse(bytes, m_depth.pixels);
-  } else if (m_cpuFeatures & kCpuMmxExt) {
-    ClearBufferMmx(bytes, m_depth.pixels);
+  const OcclusionRoutines routines = ChooseOcclusionRoutines(m_cpuFeatures);
+  if (routines.clear != nullptr) {
+    routines.clear(bytes, m_depth.pixels);
   } else {
     std::memset(m_depth.pixels, 0, bytes);
   }
@@ -141,8 +213,10 @@ uint32_t COcclusionBuffer::Cell(int level, uint32_t x, uint32_t y) const {
 void COcclusionBuffer::BuildPyramid() {
   if (m_depth.IsEmpty() || m_pyramid.IsEmpty()) return;
   const uint16_t* depths = static_cast<const uint16_t*>(m_levels[0]);
-  if ((m_cpuFeatures & (kCpuMmxExt | kCpuMmx)) && m_size >= 16) {
-    BuildDepthPyramidSse(depths, static_cast<uint32_t*>(m_levels[1]), m_levelCount - 1, m_size);
+  // The vector routines take sixteen depths of a row per step.
+  const OcclusionRoutines routines = ChooseOcclusionRoutines(m_cpuFeatures);
+  if (routines.pyramid != nullptr && m_size >= 16) {
+    routines.pyramid(depths, static_cast<uint32_t*>(m_levels[1]), m_levelCount - 1, m_size);
     return;
   }
   const uint32_t half = m_size / 2;
@@ -157,21 +231,6 @@ void COcclusionBuffer::BuildPyramid() {
   for (int k = 2; k < m_levelCount; ++k) {
     ReduceLevel<MergeCellsUnsigned>(static_cast<const uint32_t*>(m_levels[k - 1]),
                                     static_cast<uint32_t*>(m_levels[k]), m_widths[k - 1]);
-  }
-}
-
-void BuildDepthPyramidSse(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side) {
-  FirstLevelSse(depths, pyramid, side);
-  uint32_t width = side / 2;
-  for (int k = 1; k < levelCount; ++k) {
-    uint32_t* next = pyramid + width * width;
-    if (width >= 8) {
-      ReduceLevelSse(pyramid, next, width);
-    } else {
-      ReduceLevel<MergeCellsSigned>(pyramid, next, width);
-    }
-    pyramid = next;
-    width /= 2;
   }
 }
 
@@ -242,32 +301,47 @@ void ClearBufferMmx(size_t bytes, void* destination) {
 
 void DownsampleDepthSse(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes,
                         size_t destinationRowBytes, size_t sourceWidthBytes, size_t destinationWidthBytes) {
-  const size_t rows = destinationWidthBytes / 2;
-  const size_t steps = std::min(destinationWidthBytes / 8, sourceWidthBytes / 64);
-  for (size_t y = 0; y < rows; ++y) {
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(source) + 4 * y * sourceRowBytes;
-    uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(destination) + y * destinationRowBytes);
-    for (size_t step = 0; step < steps; ++step) {
-      __m128i left = _mm_set1_epi16(0x7FFF), right = left;
-      for (int r = 0; r < 4; ++r) {
-        const __m128i* in = reinterpret_cast<const __m128i*>(block + r * sourceRowBytes) + 4 * step;
-        const __m128i a = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in), 16),
-                                          _mm_srli_epi32(_mm_loadu_si128(in + 1), 16));
-        const __m128i b = _mm_packs_epi32(_mm_srli_epi32(_mm_loadu_si128(in + 2), 16),
-                                          _mm_srli_epi32(_mm_loadu_si128(in + 3), 16));
-        left = _mm_min_epi16(left, a);
-        right = _mm_min_epi16(right, b);
-      }
-      left = _mm_min_epi16(left, _mm_srli_epi64(left, 16));
-      left = _mm_min_epi16(left, _mm_srli_epi64(left, 32));
-      right = _mm_min_epi16(right, _mm_srli_epi64(right, 16));
-      right = _mm_min_epi16(right, _mm_srli_epi64(right, 32));
-      out[4 * step] = static_cast<uint16_t>(_mm_extract_epi16(left, 0));
-      out[4 * step + 1] = static_cast<uint16_t>(_mm_extract_epi16(left, 4));
-      out[4 * step + 2] = static_cast<uint16_t>(_mm_extract_epi16(right, 0));
-      out[4 * step + 3] = static_cast<uint16_t>(_mm_extract_epi16(right, 4));
-    }
+  DownsampleVector<SseLanes>(source, destination, sourceRowBytes, destinationRowBytes, sourceWidthBytes,
+                             destinationWidthBytes);
+}
+
+void DownsampleDepthMmx(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes,
+                        size_t destinationRowBytes, size_t sourceWidthBytes, size_t destinationWidthBytes) {
+  DownsampleVector<MmxLanes>(source, destination, sourceRowBytes, destinationRowBytes, sourceWidthBytes,
+                             destinationWidthBytes);
+}
+
+void BuildDepthPyramidSse(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side) {
+  BuildPyramid<SseLanes>(depths, pyramid, levelCount, side);
+}
+
+void BuildDepthPyramidMmx(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side) {
+  BuildPyramid<MmxLanes>(depths, pyramid, levelCount, side);
+}
+
+void ReduceDepthPyramidSse(uint32_t* levelOne, int levelCount, uint32_t width) {
+  ReducePyramid<SseLanes>(levelOne, levelCount, width);
+}
+
+void ReduceDepthPyramidMmx(uint32_t* levelOne, int levelCount, uint32_t width) {
+  ReducePyramid<MmxLanes>(levelOne, levelCount, width);
+}
+
+OcclusionRoutines ChooseOcclusionRoutines(uint32_t cpuFeatures) {
+  OcclusionRoutines routines;
+  if (cpuFeatures & kCpuSse) {
+    routines.clear = ClearBufferSse;
+  } else if (cpuFeatures & kCpuMmxExt) {
+    routines.clear = ClearBufferMmx;
   }
+  if (cpuFeatures & kCpuMmxExt) {
+    routines.downsample = DownsampleDepthSse;
+    routines.pyramid = BuildDepthPyramidSse;
+  } else if (cpuFeatures & kCpuMmx) {
+    routines.downsample = DownsampleDepthMmx;
+    routines.pyramid = BuildDepthPyramidMmx;
+  }
+  return routines;
 }
 
 namespace {
@@ -306,13 +380,14 @@ void DownsampleDepth(CSurface& destination, CSurface& source, uint32_t cpuFeatur
       source.width / destination.width == 4 && source.height / destination.height == 4 && destination.width % 4 == 0;
   // The vector reduction reads exactly four source samples per destination
   // sample each way; any other ratio goes through the exact routine.
-  if (from == PIXEL_Z32 && fourByFour && destination.width == destination.height &&
-      (cpuFeatures & (kCpuMmxExt | kCpuMmx))) {
-    DownsampleDepthSse(static_cast<const uint32_t*>(source.pixels), static_cast<uint16_t*>(destination.pixels),
-                       static_cast<size_t>(source.RowBytes()), static_cast<size_t>(destination.RowBytes()),
-                       source.width * 4u, destination.width * 2u);
+  const OcclusionRoutines routines = ChooseOcclusionRoutines(cpuFeatures);
+  if (from == PIXEL_Z32 && fourByFour && destination.width == destination.height && routines.downsample != nullptr) {
+    routines.downsample(static_cast<const uint32_t*>(source.pixels), static_cast<uint16_t*>(destination.pixels),
+                        static_cast<size_t>(source.RowBytes()), static_cast<size_t>(destination.RowBytes()),
+                        source.width * 4u, destination.width * 2u);
     return;
   }
+
   if (from == PIXEL_Z32) {
     DownsampleBlocks<uint32_t>(destination, source, [](uint32_t v) { return static_cast<uint16_t>(v >> 16); });
   } else {

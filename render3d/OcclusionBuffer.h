@@ -37,6 +37,7 @@ class COcclusionBuffer {
   uint32_t Cell(int level, uint32_t x, uint32_t y) const;
   // Replaces the processor's feature word for the choice of routines.
   void SetCpuFeatures(uint32_t features) { m_cpuFeatures = features; }
+  uint32_t CpuFeatures() const { return m_cpuFeatures; }
 
  private:
   bool ScanLevel(int level, const uint32_t box[4], uint16_t depth, int& result) const;
@@ -60,12 +61,31 @@ class COcclusionBuffer {
 // format pairs are left alone. Locks what is not already locked.
 void DownsampleDepth(CSurface& destination, CSurface& source, uint32_t cpuFeatures);
 
-// The streaming routines behind the buffer's operations.
+// The processor routines behind the buffer's operations. The integer-SSE
+// and MMX forms give the same values.
 void ClearBufferSse(size_t bytes, void* destination);
 void ClearBufferMmx(size_t bytes, void* destination);
 // 4 x 4 source samples to one: the top 16 bits of each, saturated as signed
 // values (0x8000 and above give 0x7FFF), then the smallest. Row lengths in bytes.
 void DownsampleDepthSse(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes,
                         size_t destinationRowBytes, size_t sourceWidthBytes, size_t destinationWidthBytes);
-// The whole pyramid from the side x side depths, with signed 16-bit maxima.
+void DownsampleDepthMmx(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes,
+                        size_t destinationRowBytes, size_t sourceWidthBytes, size_t destinationWidthBytes);
+// The whole pyramid from the side x side depths, with signed 16-bit maxima:
+// the first level, then the reduction of each further level.
 void BuildDepthPyramidSse(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side);
+void BuildDepthPyramidMmx(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side);
+// The levels after the first, whose rows hold `width` cells.
+void ReduceDepthPyramidSse(uint32_t* levelOne, int levelCount, uint32_t width);
+void ReduceDepthPyramidMmx(uint32_t* levelOne, int levelCount, uint32_t width);
+
+// The routines for a processor feature word; null where the portable code
+// serves. SSE clears with 16-byte stores, integer SSE with 8-byte ones;
+// integer SSE reduces and builds with its own minima and maxima, MMX without.
+struct OcclusionRoutines {
+  void (*clear)(size_t bytes, void* destination) = nullptr;
+  void (*downsample)(const uint32_t* source, uint16_t* destination, size_t sourceRowBytes, size_t destinationRowBytes,
+                     size_t sourceWidthBytes, size_t destinationWidthBytes) = nullptr;
+  void (*pyramid)(const uint16_t* depths, uint32_t* pyramid, int levelCount, uint32_t side) = nullptr;
+};
+OcclusionRoutines ChooseOcclusionRoutines(uint32_t cpuFeatures);

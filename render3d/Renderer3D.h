@@ -145,6 +145,13 @@ class CRenderer3D {
   // software mode).
   void SetCameraTransforms(const CCamera& camera);
   CRasterizer& Rasterizer() { return m_rasterizer; }
+  // The statistics word of the active mode's pipeline: the snapshot taken
+  // at the last call, replaced by the pipeline's running count of draws.
+  uint32_t GetPipelineCounter();
+  // Option A of the active mode's pipeline: the render state's in Direct3D
+  // mode, the software pipeline's first option byte otherwise.
+  void SetPipelineOption(uint8_t value);
+  uint8_t GetPipelineOption() const;
 
   // ---- Vertex emission ----
   // Starts a polygon of `corners` corners: the buffer is drawn first when

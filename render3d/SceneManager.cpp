@@ -96,6 +96,21 @@ CSurface* CRenderer3D::GetZBuffer() {
   return &m_zSurface;
 }
 
+uint32_t CRenderer3D::GetPipelineCounter() {
+  CMeshPipeline& pipeline = IsHardware() ? static_cast<CMeshPipeline&>(m_hardDrawer.Pipeline()) : m_softPipeline;
+  return pipeline.TakeStatisticsSnapshot();
+}
+
+void CRenderer3D::SetPipelineOption(uint8_t value) {
+  if (IsHardware()) {
+    m_state.optionA = value;
+  } else {
+    m_softDrawer.SetOption(value);
+  }
+}
+
+uint8_t CRenderer3D::GetPipelineOption() const { return IsHardware() ? m_state.optionA : m_softDrawer.Option(); }
+
 void CRenderer3D::BeginFrame() {
   if (IsHardware()) {
     BeginDirect3DFrame();

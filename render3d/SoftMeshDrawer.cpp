@@ -1,5 +1,6 @@
 #include "render3d/SoftMeshDrawer.h"
 
+#include "raster/Rasterizer.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/Scene3D.h"
 
@@ -64,9 +65,11 @@ MeshLight MakeMeshLight(const CLight3D& light) {
   return out;
 }
 
-CSoftMeshDrawer::CSoftMeshDrawer(CMeshPipeline& pipeline, CRasterizer& rasterizer) : m_pipeline(pipeline) {
+CSoftMeshDrawer::CSoftMeshDrawer(CMeshPipeline& pipeline, CRasterizer& rasterizer)
+    : m_pipeline(pipeline), m_rasterizer(rasterizer), m_occlusion(std::make_unique<COcclusionBuffer>(kOcclusionSize)) {
   m_pipeline.SetRasterizer(&rasterizer, m_options);
   m_pipeline.InstallSoftFaceLoops();
+  m_pipeline.SetOcclusionBuffer(m_occlusion.get());
 }
 
 void CSoftMeshDrawer::AddLight(const CLight3D* light) {
@@ -81,10 +84,27 @@ void CSoftMeshDrawer::ClearLights() {
 
 void CSoftMeshDrawer::DrawMesh(const CCamera& camera, CFrame3D& frame, CMesh3D& mesh, uint32_t flags) {
   m_options[0] = (mesh.flags & MESH_LIT) && !m_lights.empty() ? 1 : 0;
+  if ((flags & PIPE_OCCLUSION_TEST) && m_occlusionStale) UpdateOcclusion();
   m_pipeline.RenderSoft(camera, &frame, MakeMeshView(mesh), flags, 0);
+  m_occlusionStale = true;
+}
+
+void CSoftMeshDrawer::UpdateOcclusion() {
+  m_occlusionStale = false;
+  CSurface* depth = m_rasterizer.GetZBuffer();
+  if (depth == nullptr || depth->width < kOcclusionSize || depth->height < kOcclusionSize) return;
+  // The reduction covers whole blocks of depth samples only: the screen the
+  // tests map onto the buffer is that covered part, so that a sample and the
+  // pixels it stands for agree.
+  m_occlusion->SetScreenSize(depth->width / kOcclusionSize * kOcclusionSize,
+                             depth->height / kOcclusionSize * kOcclusionSize);
+  DownsampleDepth(m_occlusion->DepthSurface(), *depth, m_occlusion->CpuFeatures());
+  m_occlusion->BuildPyramid();
 }
 
 void CSoftMeshDrawer::BeginFrame() {
+  m_occlusion->Clear();
+  m_occlusionStale = true;
   m_pipeline.DeferredVertices().clear();
   m_pipeline.DeferredPolygons().clear();
   m_pipeline.ClearFrameMaterials();

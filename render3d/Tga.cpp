@@ -1,6 +1,7 @@
 #include "render3d/Tga.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -19,27 +20,47 @@ bool IsRunLength(const CTgaHeader& header) { return header.imageType == 9 || hea
 
 bool IsColorMapped(const CTgaHeader& header) { return header.imageType == 1 || header.imageType == 9; }
 
-// Reads as much as the stream holds; true when all `size` bytes came.
-bool ReadBytes(std::istream& in, uint8_t* bytes, size_t size) {
-  in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
-  return static_cast<size_t>(in.gcount()) == size;
-}
+// The two sources the reader takes bytes from; Read is true when all
+// `size` bytes came.
+class StreamBytes {
+ public:
+  explicit StreamBytes(std::istream& in) : m_in(in) {}
+  bool Read(uint8_t* bytes, size_t size) {
+    m_in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
+    return static_cast<size_t>(m_in.gcount()) == size;
+  }
+
+ private:
+  std::istream& m_in;
+};
+
+class FileBytes {
+ public:
+  explicit FileBytes(std::FILE* file) : m_file(file) {}
+  bool Read(uint8_t* bytes, size_t size) { return std::fread(bytes, 1, size, m_file) == size; }
+
+ private:
+  std::FILE* m_file;
+};
+
+bool ReadBytes(std::istream& in, uint8_t* bytes, size_t size) { return StreamBytes(in).Read(bytes, size); }
 
 // Unpacks run-length packets into `image` (whole rows, in file order);
 // packets may run on from one row into the next. A packet that would pass
-// the end of the image is cut there. False when the stream ends first.
-bool ReadRunLength(std::istream& in, int bytesPerPixel, std::vector<uint8_t>& image) {
+// the end of the image is cut there. False when the source ends first.
+template <typename Source>
+bool ReadRunLength(Source& in, int bytesPerPixel, std::vector<uint8_t>& image) {
   uint8_t pixel[4];
   size_t filled = 0;
   while (filled < image.size()) {
     uint8_t packet;
-    if (!ReadBytes(in, &packet, 1)) return false;
+    if (!in.Read(&packet, 1)) return false;
     const size_t count = (packet & 0x7Fu) + 1u;
     const size_t bytes = std::min(count * bytesPerPixel, image.size() - filled);
     if (packet & 0x80) {
-      if (!ReadBytes(in, pixel, bytesPerPixel)) return false;
+      if (!in.Read(pixel, bytesPerPixel)) return false;
       for (size_t at = 0; at < bytes; ++at) image[filled + at] = pixel[at % bytesPerPixel];
-    } else if (!ReadBytes(in, image.data() + filled, bytes)) {
+    } else if (!in.Read(image.data() + filled, bytes)) {
       return false;
     }
     filled += bytes;
@@ -47,17 +68,7 @@ bool ReadRunLength(std::istream& in, int bytesPerPixel, std::vector<uint8_t>& im
   return true;
 }
 
-// The destination row of file row `row`.
-uint8_t* TargetRow(const CTgaHeader& header, CSurface& image, int row) {
-  const int y = (header.descriptor & TGA_TOP_DOWN) ? row : header.height - 1 - row;
-  return image.Row(y);
-}
-
-}  // namespace
-
-bool ReadTgaHeader(std::istream& in, CTgaHeader& header) {
-  uint8_t bytes[kHeaderSize];
-  if (!ReadBytes(in, bytes, kHeaderSize)) return false;
+void ParseHeader(const uint8_t* bytes, CTgaHeader& header) {
   CByteReader fields(bytes, kHeaderSize);
   header.idLength = fields.U8();
   header.colorMapType = fields.U8();
@@ -71,8 +82,29 @@ bool ReadTgaHeader(std::istream& in, CTgaHeader& header) {
   header.height = fields.U16();
   header.pixelDepth = fields.U8();
   header.descriptor = fields.U8();
+}
+
+// The destination row of file row `row`.
+uint8_t* TargetRow(const CTgaHeader& header, CSurface& image, int row) {
+  const int y = (header.descriptor & TGA_TOP_DOWN) ? row : header.height - 1 - row;
+  return image.Row(y);
+}
+
+}  // namespace
+
+bool ReadTgaHeader(std::istream& in, CTgaHeader& header) {
+  uint8_t bytes[kHeaderSize];
+  if (!ReadBytes(in, bytes, kHeaderSize)) return false;
+  ParseHeader(bytes, header);
   if (header.idLength != 0) in.ignore(header.idLength);
   return static_cast<bool>(in);
+}
+
+bool ReadTgaHeaderFile(std::FILE* file, CTgaHeader& header) {
+  uint8_t bytes[kHeaderSize];
+  if (!FileBytes(file).Read(bytes, kHeaderSize)) return false;
+  ParseHeader(bytes, header);
+  return true;
 }
 
 CPixelFormat& TgaImageFormat(const CTgaHeader& header, CPixelFormat& format) {
@@ -122,7 +154,10 @@ bool ReadTgaPalette(std::istream& in, const CTgaHeader& header, CSurface& palett
   return static_cast<bool>(in);
 }
 
-bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image) {
+namespace {
+
+template <typename Source>
+bool ReadPixels(Source& in, const CTgaHeader& header, CSurface& image) {
   if (!IsReadableTga(header) || image.IsEmpty() || image.width != header.width || image.height != header.height ||
       image.BytesPerPixel() != BytesPerPixel(header)) {
     return false;
@@ -130,7 +165,7 @@ bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image) 
   const size_t rowBytes = static_cast<size_t>(BytesPerPixel(header)) * header.width;
   if (!IsRunLength(header)) {
     for (int row = 0; row < header.height; ++row) {
-      if (!ReadBytes(in, TargetRow(header, image, row), rowBytes)) return false;
+      if (!in.Read(TargetRow(header, image, row), rowBytes)) return false;
     }
     return true;
   }
@@ -145,6 +180,18 @@ bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image) 
     std::memcpy(TargetRow(header, image, row), buffer.data() + row * rowBytes, rowBytes);
   }
   return complete;
+}
+
+}  // namespace
+
+bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image) {
+  StreamBytes source(in);
+  return ReadPixels(source, header, image);
+}
+
+bool ReadTgaPixelsFile(std::FILE* file, const CTgaHeader& header, CSurface& image) {
+  FileBytes source(file);
+  return ReadPixels(source, header, image);
 }
 
 bool ReadTga(std::istream& in, CSurface& image) {

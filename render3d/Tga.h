@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 
@@ -50,6 +51,13 @@ bool ReadTgaPalette(std::istream& in, const CTgaHeader& header, CSurface& palett
 // picture is cut there.
 bool ReadTgaPixels(std::istream& in, const CTgaHeader& header, CSurface& image);
 bool ReadTga(std::istream& in, CSurface& image);
+
+// The same over a buffered file. The header reader takes the 18 bytes only:
+// the identification field after them is the caller's to skip. The pixel
+// reader starts where the file stands and, like the stream's, stops at the
+// file's end, leaving the rest of the surface as it was.
+bool ReadTgaHeaderFile(std::FILE* file, CTgaHeader& header);
+bool ReadTgaPixelsFile(std::FILE* file, const CTgaHeader& header, CSurface& image);
 bool ReadTgaWithPalette(std::istream& in, CSurface& image, CSurface& palette);
 
 // Writes the surface as an uncompressed top-down true-colour picture: 32

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
 
 #include "math3d/3DVector.h"
 #include "math3d/Color.h"
+#include "math3d/Estimates3DNow.h"
 #include "math3d/FloatColor.h"
 #include "math3d/Matrix3x3.h"
 #include "math3d/Quaternion.h"
@@ -48,6 +50,23 @@ TEST(SqrtTables, LowTwelveMantissaBitsIgnored) {
   const float b = std::bit_cast<float>(std::bit_cast<uint32_t>(a) ^ 0xFFFu);
   EXPECT_EQ(FastSqrt(a), FastSqrt(b));
   EXPECT_EQ(FastInverseSqrt(a), FastInverseSqrt(b));
+}
+
+// The 3DNow! reciprocal is good to 14 bits: within 2^-14 of the exact value
+// over the whole float range, with no more than 14 significant bits.
+TEST(Estimates3DNow, ReciprocalWithinTwoToMinusFourteen) {
+  CTestRandom random(11);
+  double worst = 0.0;
+  for (int i = 0; i < 20000; ++i) {
+    const float x = std::exp(random.Uniform(-40.0f, 40.0f)) * (i % 2 ? -1.0f : 1.0f);
+    const float estimate = Reciprocal3DNow(x);
+    EXPECT_EQ(std::bit_cast<uint32_t>(estimate) & 0x3FFu, 0u) << x;
+    worst = std::max(worst, std::fabs(double(estimate) * double(x) - 1.0));
+  }
+  EXPECT_LE(worst, std::ldexp(1.0, -14));
+  EXPECT_EQ(Reciprocal3DNow(0.0f), INFINITY);
+  EXPECT_EQ(Reciprocal3DNow(INFINITY), 0.0f);
+  EXPECT_TRUE(std::isnan(Reciprocal3DNow(NAN)));
 }
 
 TEST(C3DVector, ArithmeticAndProducts) {

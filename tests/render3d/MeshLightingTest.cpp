@@ -508,7 +508,9 @@ TEST(MeshSpecularLighting, EachViewSpaceMeshTakesItsOwnNormals) {
       pipeline.RenderSoft(camera, order.first, *order.firstMesh, kSpecularDraw, 0);
       pipeline.DeferredPolygons().clear();
       pipeline.DeferredVertices().clear();
+      const uint32_t builds = pipeline.GetCounters().vertexNormalBuilds;
       pipeline.RenderSoft(camera, order.second, view, kSpecularDraw, 0);
+      EXPECT_EQ(pipeline.GetCounters().vertexNormalBuilds - builds, 1u) << "one build serves both lighting passes";
       const std::vector<CBatchPolygon>& polygons = pipeline.DeferredPolygons();
       ASSERT_EQ(polygons.size(), 2u);
       int lit = 0;

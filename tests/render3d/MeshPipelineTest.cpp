@@ -230,12 +230,12 @@ TEST_F(MeshPipelineTest, EveryStageSetMatchesThePortableStages) {
       const std::vector<ScreenVertex> screen(pipeline.ScreenVertices(), pipeline.ScreenVertices() + view.vertexCount);
       // Each set within its reciprocal estimate: x87 divides exactly, 3DNow!
       // keeps 14 significant bits (1/z lacks the ten lowest mantissa bits, and
-      // lies within 2^-13 below the exact value), SSE 12.
+      // lies within 2^-14 of the exact value), SSE 12.
       struct Set {
         uint32_t features;
         double estimate;
         uint32_t clearRhwBits;
-      } const sets[] = {{0x8000u, 1e-6, 0}, {kCpu3dNow, 1.0 / 8192, 0x3FF}, {kCpuSse, 1.5 / 4096, 0}};
+      } const sets[] = {{0x8000u, 1e-6, 0}, {kCpu3dNow, 1.0 / 16384, 0x3FF}, {kCpuSse, 1.5 / 4096, 0}};
       for (const Set& set : sets) {
         const uint32_t features = set.features;
         CMeshPipeline other(2048, 2048);

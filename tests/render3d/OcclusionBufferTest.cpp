@@ -131,6 +131,53 @@ TEST(OcclusionBuffer, OtherFormatsChangeNothing) {
   EXPECT_EQ(buffer.Depth(3, 3), 55);
 }
 
+// Integer SSE, else MMX, else the portable code for the reductions; SSE,
+// else integer SSE, else a plain fill for the clear.
+TEST(OcclusionBuffer, EachProcessorGetsItsRoutines) {
+  using Clear = decltype(OcclusionRoutines::clear);
+  using Downsample = decltype(OcclusionRoutines::downsample);
+  using Pyramid = decltype(OcclusionRoutines::pyramid);
+  struct Case {
+    uint32_t features;
+    Clear clear;
+    Downsample downsample;
+    Pyramid pyramid;
+  } const cases[] = {
+      {0, nullptr, nullptr, nullptr},
+      {kCpuMmx, nullptr, DownsampleDepthMmx, BuildDepthPyramidMmx},
+      {kCpuMmx | kCpuMmxExt, ClearBufferMmx, DownsampleDepthSse, BuildDepthPyramidSse},
+      {kCpuMmx | kCpuMmxExt | kCpuSse, ClearBufferSse, DownsampleDepthSse, BuildDepthPyramidSse},
+  };
+  for (const Case& c : cases) {
+    const OcclusionRoutines routines = ChooseOcclusionRoutines(c.features);
+    EXPECT_EQ(routines.clear, c.clear) << c.features;
+    EXPECT_EQ(routines.downsample, c.downsample) << c.features;
+    EXPECT_EQ(routines.pyramid, c.pyramid) << c.features;
+  }
+}
+
+// The MMX forms select by masks where the integer-SSE ones take minima and
+// maxima: the same values, signed comparisons included.
+TEST(OcclusionBuffer, MmxAndIntegerSseFormsAgree) {
+  constexpr uint32_t kSide = 32;
+  std::vector<uint32_t> source(4 * kSide * 4 * kSide);
+  uint32_t seed = 12345;
+  for (uint32_t& sample : source) sample = seed = seed * 1664525u + 1013904223u;
+  alignas(16) uint16_t depths[2][kSide * kSide];
+  DownsampleDepthSse(source.data(), depths[0], 16 * kSide, 2 * kSide, 16 * kSide, 2 * kSide);
+  DownsampleDepthMmx(source.data(), depths[1], 16 * kSide, 2 * kSide, 16 * kSide, 2 * kSide);
+  ASSERT_EQ(std::memcmp(depths[0], depths[1], sizeof(depths[0])), 0);
+  // Depths on both sides of 0x8000, where signed and unsigned orders part.
+  for (uint32_t i = 0; i < kSide * kSide; ++i) depths[0][i] = static_cast<uint16_t>(source[i] >> 16);
+  constexpr int kLevels = 5;
+  alignas(16) uint32_t pyramids[2][kSide * kSide];
+  BuildDepthPyramidSse(depths[0], pyramids[0], kLevels, kSide);
+  BuildDepthPyramidMmx(depths[0], pyramids[1], kLevels, kSide);
+  ASSERT_EQ(std::memcmp(pyramids[0], pyramids[1], sizeof(uint32_t) * 341), 0);
+  ReduceDepthPyramidMmx(pyramids[1], kLevels, kSide / 2);
+  EXPECT_EQ(std::memcmp(pyramids[0], pyramids[1], sizeof(uint32_t) * 341), 0);
+}
+
 // Rectangles against a 16 x 16 buffer seen on a 16 x 16 screen: one pixel per sample.
 class OcclusionRectTest : public ::testing::Test {
  protected:

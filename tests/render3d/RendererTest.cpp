@@ -5,6 +5,10 @@
 
 #include "RendererFixture.h"
 #include "base/Log.h"
+#include "math3d/Camera.h"
+#include "render3d/Mesh3D.h"
+#include "tests/render3d/MeshFixture.h"
+#include "tests/render3d/MeshFixtures.h"
 
 using namespace plat;
 
@@ -150,4 +154,34 @@ TEST_F(Renderer, TheSoftwareRendererHasItsSurfacesAndNoDeviceStates) {
   EXPECT_EQ(renderer.ZSurface().format, CPixelFormat(PIXEL_Z32));
   EXPECT_TRUE(renderer.ColourSurface().IsCreated());
   EXPECT_EQ(renderer.ColourSurface().format, CPixelFormat(PIXEL_R5G6B5));
+}
+
+// The statistics word of the active mode's pipeline: each reading gives the
+// snapshot of the one before and keeps the count of draws since made; the
+// other mode's pipeline counts nothing. The option byte lands on the
+// active mode's pipeline.
+TEST_F(Renderer, PipelineCounterAndOptionServeTheActiveMode) {
+  CMesh3D mesh;
+  ASSERT_TRUE(mesh.Build(MakeDbMesh({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, {0, 1, 2}), kBuildRender));
+  CCamera camera;
+  meshtest::SetUpCamera(camera);
+  // Behind the eye: every draw is counted and none reaches a surface.
+  CFrame3D node(CFrame3D::Root(), C3DVector(0, 0, -50), CQuaternion(), 1.0f);
+  for (const bool hardware : {false, true}) {
+    SCOPED_TRACE(hardware ? "Direct3D" : "software");
+    CRenderer3D& renderer = MakeRenderer(hardware);
+    const auto draw = [&](int times) {
+      for (int i = 0; i < times; ++i) renderer.ActiveDrawer().DrawMesh(camera, node, mesh, 0x700000);
+    };
+    EXPECT_EQ(renderer.GetPipelineCounter(), 0u);
+    draw(3);
+    EXPECT_EQ(renderer.GetPipelineCounter(), 0u);
+    EXPECT_EQ(renderer.GetPipelineCounter(), 3u);
+    draw(2);
+    EXPECT_EQ(renderer.GetPipelineCounter(), 3u);
+    EXPECT_EQ(renderer.GetPipelineCounter(), 5u);
+    renderer.SetPipelineOption(1);
+    EXPECT_EQ(renderer.GetPipelineOption(), 1);
+    EXPECT_EQ(renderer.RenderState().optionA, hardware ? 1 : 0);
+  }
 }

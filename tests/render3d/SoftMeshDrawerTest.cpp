@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Processor.h"
 #include "display/DirectDrawSurface.h"
 #include "render3d/Mesh3D.h"
 #include "render3d/Scene3D.h"
@@ -198,6 +199,87 @@ TEST_F(SoftDrawTest, TheLightShadesAWallTexturedOrNot) {
     EXPECT_GE(dim >> 5, 28u) << textured;
     EXPECT_LE(dim >> 5, 32u) << textured;
     EXPECT_EQ(green(1.0f), (63u * 31 / 32) << 5) << textured;
+  }
+}
+
+
+// The drawer keeps an occlusion buffer for its pipeline: cleared at frame
+// begin, filled from the depth of what was drawn before a draw that asks for
+// the occlusion test. A mesh wholly behind the drawn wall is then skipped
+// before its vertices are transformed; one that reaches past the wall's edge
+// is drawn; without the test both are drawn and lose to the wall pixel by pixel.
+TEST_F(SoftDrawTest, AMeshWhollyBehindADrawnWallIsSkipped) {
+  PlainTexture wallTexels(0x07E0);
+  PlainTexture boxTexels(0xF800);
+  CMesh3D wall = TexturedSquare(10.0f);
+  CMesh3D box = TexturedSquare(1.0f);
+  CMaterial wallMaterial, boxMaterial;
+  wallMaterial.texture = &wallTexels.surface;
+  boxMaterial.texture = &boxTexels.surface;
+  wall.materials = {&wallMaterial};
+  box.materials = {&boxMaterial};
+  CFrame3D wallNode(CFrame3D::Root(), C3DVector(0, 0, 20), CQuaternion(), 1.0f);
+  // Seen from the eye, the wall's right edge at depth 40 lies at x = 20.
+  struct Case {
+    float x;
+    uint32_t flags;
+    bool skipped;
+    const char* why;
+  } const cases[] = {
+      {0.0f, 0x2700000, true, "wholly behind"},
+      {20.0f, 0x2700000, false, "partly past the edge"},
+      {0.0f, 0x700000, false, "no test asked for"},
+  };
+  for (const Case& c : cases) {
+    CFrame3D boxNode(CFrame3D::Root(), C3DVector(c.x, 0, 40), CQuaternion(), 1.0f);
+    drawer.BeginFrame();
+    drawer.DrawMesh(camera, wallNode, wall, 0x700000);
+    const uint32_t drawn = pipeline.GetCounters().meshesDrawn;
+    drawer.DrawMesh(camera, boxNode, box, c.flags);
+    EXPECT_EQ((pipeline.OutcodeAnd() & FLAG_OUTCODES) != 0, c.skipped) << c.why;
+    EXPECT_EQ(pipeline.GetCounters().meshesDrawn - drawn, c.skipped ? 0u : 1u) << c.why;
+    drawer.EndFrame();
+  }
+  // Drawn without the test, the box behind lost to the wall pixel by pixel.
+  EXPECT_EQ(target.Pixel(320, 240), 0x07E0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels of the target that a draw coloured.
+int PixelsDrawn(const RasterTarget& target) {
+  int drawn = 0;
+  for (int y = 0; y < static_cast<int>(target.dest.height); ++y) {
+    for (int x = 0; x < static_cast<int>(target.dest.width); ++x) drawn += target.Pixel(x, y) != 0;
+  }
+  return drawn;
+}
+
+// The processor stage sets update world transforms with their own routines,
+// which keep a zero scale: a mesh under a node of world scale 0 collapses to
+// a point, where the tree's own update would draw it at full size.
+TEST(SoftMeshDrawerTest, AMeshUnderAZeroScaleNodeDrawsNothing) {
+  for (const uint32_t features : {0x8000u, kCpu3dNow, kCpuSse | kCpuMmxExt}) {
+    for (const float scale : {0.0f, 1.0f}) {
+      CMeshPipeline pipeline(64, 64, 4);
+      pipeline.SetCpuFeatures(features);
+      RasterTarget target(640, 480);
+      CSoftMeshDrawer drawer(pipeline, target.rasterizer);
+      CCamera camera;
+      meshtest::SetUpCamera(camera);
+      CFrame3D flat(CFrame3D::Root(), C3DVector(0, 0, 20), CQuaternion(), scale);
+      CFrame3D node(&flat, C3DVector(), CQuaternion(), 1.0f);
+      CMesh3D mesh = BuiltSquare();
+      CMaterial white;
+      white.Diffuse() = CFloatColor(1, 1, 1, 1);
+      mesh.materials = {&white};
+      drawer.BeginFrame();
+      drawer.DrawMesh(camera, node, mesh, 0x700000);
+      drawer.EndFrame();
+      EXPECT_EQ(PixelsDrawn(target) > 0, scale != 0.0f) << features << " scale " << scale;
+    }
   }
 }
 

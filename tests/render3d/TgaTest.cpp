@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <sstream>
@@ -104,6 +105,17 @@ std::string Encode(const Picture& picture) {
   return File(picture, runLength ? RunLength(rows, PixelBytes(picture.depth)) : rows);
 }
 
+// A picture of 5 x 3 pixels of that type and depth.
+Picture FiveByThree(uint8_t type, uint8_t depth, bool topDown) {
+  Picture picture;
+  picture.type = type;
+  picture.depth = depth;
+  picture.topDown = topDown;
+  picture.width = 5;
+  picture.height = 3;
+  return picture;
+}
+
 Bytes SurfaceBytes(const CSurface& surface) {
   const auto* start = static_cast<const uint8_t*>(surface.pixels);
   return {start, start + surface.RowBytes() * surface.height};
@@ -122,12 +134,7 @@ TEST(TgaReader, EveryTypeAndDepthDecodesToTheSamePixels) {
       {10, 24, true}, {10, 32, false}, {1, 8, false},  {9, 8, true},   {9, 8, false},  {1, 8, true},
   };
   for (const Case& c : cases) {
-    Picture picture;
-    picture.type = c.type;
-    picture.depth = c.depth;
-    picture.topDown = c.topDown;
-    picture.width = 5;
-    picture.height = 3;
+    Picture picture = FiveByThree(c.type, c.depth, c.topDown);
     if (c.type == 1 || c.type == 9) {
       picture.mapEntrySize = 24;
       picture.mapLength = 2;
@@ -328,6 +335,60 @@ TEST(TgaReader, ShortFilesAndColourMapsStopAtTheirEnd) {
   CMemorySurface palette(2, 1, CPixelFormat(PIXEL_R8G8B8), paletteMemory.data());
   EXPECT_FALSE(ReadTgaPalette(mappedIn, header, palette));
   EXPECT_EQ(paletteMemory, Bytes(6, 0xEE));
+}
+
+namespace {
+
+// A buffered file holding `bytes`, read from its start.
+struct BufferedFile {
+  explicit BufferedFile(const std::string& bytes) : file(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::rewind(file);
+  }
+  ~BufferedFile() { std::fclose(file); }
+  std::FILE* file;
+};
+
+}  // namespace
+
+// The buffered-file readers decode as the stream readers do; the header
+// reader leaves the identification field to its caller, and a short file
+// leaves the rest of the surface as it was.
+TEST(TgaReader, BufferedFilesDecodeLikeStreams) {
+  struct Case {
+    uint8_t type;
+    uint8_t depth;
+    bool topDown;
+    size_t cut;  // bytes missing at the file's end
+    bool complete;
+  } const cases[] = {
+      {2, 24, false, 0, true}, {2, 32, true, 0, true}, {10, 16, false, 0, true},
+      {10, 24, true, 0, true}, {2, 24, true, 4, false}, {10, 32, true, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " depth " << int(c.depth) << " cut " << c.cut);
+    Picture picture = FiveByThree(c.type, c.depth, c.topDown);
+    picture.id = "id";
+    std::string bytes = Encode(picture);
+    bytes.resize(bytes.size() - c.cut);
+    BufferedFile in(bytes);
+    CTgaHeader header;
+    ASSERT_TRUE(ReadTgaHeaderFile(in.file, header));
+    EXPECT_EQ(std::ftell(in.file), 18) << "the identification field is not skipped";
+    EXPECT_EQ(header.width, 5);
+    EXPECT_EQ(header.idLength, 2);
+    std::fseek(in.file, header.idLength, SEEK_CUR);
+    CPixelFormat format;
+    Bytes memory(size_t{5} * 3 * PixelBytes(c.depth), 0xEE);
+    CMemorySurface image(5, 3, TgaImageFormat(header, format), memory.data());
+    EXPECT_EQ(ReadTgaPixelsFile(in.file, header, image), c.complete);
+    const Bytes expected = TopDownPixels(picture);
+    EXPECT_EQ(memory[0], expected[0]) << "the top row is read";
+    EXPECT_EQ(memory.back(), c.complete ? expected.back() : 0xEE);
+  }
+  BufferedFile empty("short");
+  CTgaHeader header;
+  EXPECT_FALSE(ReadTgaHeaderFile(empty.file, header));
 }
 
 TEST(TgaWriter, WritesTopDownTrueColourThatReadsBack) {

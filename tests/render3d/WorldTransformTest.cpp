@@ -11,11 +11,7 @@ namespace {
 using Updater = std::function<void(const CFrame3D&, const CFrame3D*)>;
 
 std::vector<std::pair<const char*, Updater>> Variants() {
-  std::vector<std::pair<const char*, Updater>> variants = {{"portable", UpdateWorldTransformPortable}};
-#if defined(__SSE__)
-  variants.emplace_back("sse", UpdateWorldTransformSse);
-#endif
-  return variants;
+  return {{"x87", UpdateWorldTransformX87}, {"sse", UpdateWorldTransformSse}, {"3dnow", UpdateWorldTransform3DNow}};
 }
 
 void ExpectNear(const C3DVector& a, const C3DVector& b) {
